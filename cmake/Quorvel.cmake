@@ -1,0 +1,90 @@
+# Build types and the small helpers every folder uses.
+#
+#   qv_library(<target> [DIRS ...] [DEPS ...])  all *.cpp of the current folder, or of the listed
+#                                              subfolders (never their tests/, bench/, fuzz/)
+#   qv_tests(<target> [DIRS ...] [DEPS ...])    tests/*.cpp of the same folders into <target>_tests,
+#                                              registered with CTest and labelled <target>
+#   qv_benchmarks(<target> [DIRS ...] [DEPS ...]) bench/*.cpp of the same folders into <target>_bench,
+#                                              a Google Benchmark program (not part of the test run)
+
+find_program(QV_CCACHE ccache)
+if(QV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
+endif()
+
+set(QV_WARNINGS -Wall -Wextra)
+
+set(CMAKE_CXX_FLAGS_FAST "-O2 -g1" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_FAST "-O2 -g1" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_FAST "" CACHE STRING "" FORCE)
+set(CMAKE_SHARED_LINKER_FLAGS_FAST "" CACHE STRING "" FORCE)
+
+set(QV_SAN_FLAGS "-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
+set(CMAKE_CXX_FLAGS_ASAN "${QV_SAN_FLAGS}" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_ASAN "${QV_SAN_FLAGS}" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_ASAN "-fsanitize=address,undefined" CACHE STRING "" FORCE)
+set(CMAKE_SHARED_LINKER_FLAGS_ASAN "-fsanitize=address,undefined" CACHE STRING "" FORCE)
+
+function(qv_library target)
+  cmake_parse_arguments(QV "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT QV_DIRS)
+    set(QV_DIRS .)
+  endif()
+  set(_src)
+  set(_hdr)
+  foreach(d ${QV_DIRS})
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    file(GLOB _h CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND _src ${_s})
+    list(APPEND _hdr ${_h})
+  endforeach()
+  add_library(${target} STATIC ${_src} ${_hdr})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS})
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  target_link_libraries(${target} PUBLIC ${QV_DEPS})
+endfunction()
+
+function(qv_tests target)
+  cmake_parse_arguments(QV "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT QV_DIRS)
+    set(QV_DIRS .)
+  endif()
+  set(_src)
+  foreach(d ${QV_DIRS})
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/tests/*.cpp)
+    list(APPEND _src ${_s})
+  endforeach()
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${target}_tests ${_src})
+  target_compile_options(${target}_tests PRIVATE ${QV_WARNINGS})
+  target_compile_definitions(${target}_tests PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target}_tests PRIVATE ${target} ${QV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${target}_tests
+    PROPERTIES LABELS ${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(qv_benchmarks target)
+  cmake_parse_arguments(QV "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT QV_DIRS)
+    set(QV_DIRS .)
+  endif()
+  set(_src)
+  foreach(d ${QV_DIRS})
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/bench/*.cpp)
+    list(APPEND _src ${_s})
+  endforeach()
+  find_package(benchmark QUIET)
+  if(NOT _src OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${target}_bench ${_src})
+  target_compile_options(${target}_bench PRIVATE ${QV_WARNINGS})
+  target_link_libraries(${target}_bench PRIVATE ${target} ${QV_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
