@@ -18,3 +18,6 @@ struct TMachineProc {
     return a.FCode == b.FCode && a.FData == b.FData;
   }
 };
+
+// A handler as stored in a registry entry (getter, setter, method): the same pair.
+using TGenericProc = TMachineProc;

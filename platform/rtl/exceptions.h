@@ -132,3 +132,7 @@ public:
 // (std::bad_alloc becomes EOutOfMemory "Out of memory", other std::exception an Exception
 // with its what() text, anything else an Exception "Unknown exception").
 std::unique_ptr<Exception> WrapCurrentException();
+
+// Variants: an operation the operands do not support, a type code that is no valid type.
+QV_DECLARE_EXCEPTION(EVariantInvalidOpError, EVariantError);
+QV_DECLARE_EXCEPTION(EVariantBadVarTypeError, EVariantError);

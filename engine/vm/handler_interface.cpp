@@ -1,0 +1,105 @@
+// The host handler interface: how a handler reads its arguments and indexes, returns its
+// result and writes back variable parameters while a member instruction runs.
+#include "engine/values/conversions.h"
+#include "engine/values/message_format.h"
+#include "engine/values/messages.h"
+#include "engine/vm/machine.h"
+
+namespace {
+inline bool IsMemberCall(const TSimplifiedCode* in) {
+  return in && (in->OpCode == inCallProc || in->OpCode == inCallClassProc);
+}
+}  // namespace
+
+const Variant& TwsVirtualMachine::SlotValue(int index) const {
+  if (Q_UNLIKELY(unsigned(index) >= unsigned(kStackSize))) StackOverflow();
+  const Variant& v = FProcStack[index];
+  return v.IsByRef() ? VarRefTarget(v) : v;
+}
+
+const Variant& TwsVirtualMachine::Top() const { return SlotValue(FStackTop - 1); }
+
+int TwsVirtualMachine::InputArgCount() const { return FCurrentInstruction ? FCurrentInstruction->vByte : 0; }
+
+Variant TwsVirtualMachine::GetInputArg(int index) const { return VarDeref(SlotValue(FCurrentInputArgBase + index)); }
+
+QString TwsVirtualMachine::GetInputArgAsString(int index) const {
+  return VarToScriptStr(SlotValue(FCurrentInputArgBase + index));
+}
+
+QString TwsVirtualMachine::GetInputArgAsWideString(int index) const {
+  const Variant v = VarAsType(VarDeref(SlotValue(FCurrentInputArgBase + index)), varOleStr);
+  return v.VString();
+}
+
+qint32 TwsVirtualMachine::GetInputArgAsInteger(int index) const {
+  return VarToInt32(SlotValue(FCurrentInputArgBase + index));
+}
+
+qint64 TwsVirtualMachine::GetInputArgAsInt64(int index) const {
+  return VarToInt64Value(SlotValue(FCurrentInputArgBase + index));
+}
+
+quint64 TwsVirtualMachine::GetInputArgAsUInt64(int index) const {
+  return VarToUInt64Value(SlotValue(FCurrentInputArgBase + index));
+}
+
+bool TwsVirtualMachine::GetInputArgAsBoolean(int index) const {
+  return VarToInt32(SlotValue(FCurrentInputArgBase + index)) != 0;
+}
+
+double TwsVirtualMachine::GetInputArgAsFloat(int index) const {
+  return VarToFloatValue(SlotValue(FCurrentInputArgBase + index));
+}
+
+double TwsVirtualMachine::GetInputArgAsDateTime(int index) const {
+  return VarToDateTime(VarDeref(SlotValue(FCurrentInputArgBase + index)));
+}
+
+quint8 TwsVirtualMachine::GetInputArgAsChar(int index) const {
+  return VarToCharValue(SlotValue(FCurrentInputArgBase + index));
+}
+
+QChar TwsVirtualMachine::GetInputArgAsWideChar(int index) const {
+  return VarToWideCharValue(SlotValue(FCurrentInputArgBase + index));
+}
+
+void* TwsVirtualMachine::GetInputArgAsObject(int index) const {
+  return VarToObject(SlotValue(FCurrentInputArgBase + index));
+}
+
+Variant TwsVirtualMachine::GetArrayIndex(int dim) const { return VarDeref(SlotValue(FCurrentArrayIndexBase + dim)); }
+
+qint32 TwsVirtualMachine::GetArrayIndexAsInteger(int dim) const {
+  return VarToInt(VarDeref(SlotValue(FCurrentArrayIndexBase + dim)));
+}
+
+QString TwsVirtualMachine::GetArrayIndexAsString(int dim) const {
+  return VarToScriptStr(SlotValue(FCurrentArrayIndexBase + dim));
+}
+
+void TwsVirtualMachine::ReturnOutputArg(const Variant& value) { Slot(FOutputBase) = value; }
+
+void TwsVirtualMachine::SetInputArg(int index, const Variant& value) {
+  Variant& slot = Slot(FCurrentInputArgBase + index);
+  if (!slot.IsByRef()) RuntimeError(FormatMessage(wsmsg::SArgNotByRef, {index}));
+  VarAssignThroughRef(slot, value);
+}
+
+void TwsVirtualMachine::SetInputArgIfByRef(int index, const Variant& value) {
+  Variant& slot = Slot(FCurrentInputArgBase + index);
+  if (slot.IsByRef()) VarAssignThroughRef(slot, value);
+}
+
+QString TwsVirtualMachine::CurrentMethodName() const {
+  if (FRunning && IsMemberCall(FCurrentInstruction) && FCurrentInstruction->vSmallInt == 1)
+    return FCurrentInstruction->vString;
+  return QString();
+}
+
+QString TwsVirtualMachine::CurrentPropertyName() const {
+  if (!FTempCurrentPropertyName.isEmpty()) return FTempCurrentPropertyName;
+  if (FRunning && IsMemberCall(FCurrentInstruction) && FCurrentInstruction->vSmallInt != 1)
+    return FCurrentInstruction->vString;
+  return QString();
+}

@@ -1,0 +1,605 @@
+// The machine object, its executions, run loops, protected blocks and error wrapping.
+// The instruction bodies are in machine_ops.cpp, binding in binding.cpp, the host handler
+// interface in handler_interface.cpp.
+#include "engine/vm/machine.h"
+
+#include "engine/values/const_args.h"
+#include "engine/values/conversions.h"
+#include "engine/values/engine_state.h"
+#include "engine/values/errors.h"
+#include "engine/values/message_format.h"
+#include "engine/values/messages.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The registers a nested execution must give back to the routine it interrupted.
+struct CallRegisters {
+  TSimplifiedCode* CurrentInstruction;
+  TSimplifiedCode* NextInstruction;
+  TSimplifiedCode* StopInstruction;
+  void* CurrentObject;
+  TwsClass* CurrentClass;
+  Variant CurrentOleObject;
+  qint32 StackTop;
+  qint32 OutputBase;
+  qint32 CurrentInputArgBase;
+  qint32 CurrentArrayIndexBase;
+  qint32 CurrentOutputArgIndex;
+  qint32 InTryExcept;
+  QString TempCurrentPropertyName;
+
+  explicit CallRegisters(const TwsVirtualMachine& m)
+      : CurrentInstruction(m.FCurrentInstruction),
+        NextInstruction(m.FNextInstruction),
+        StopInstruction(m.FStopInstruction),
+        CurrentObject(m.FCurrentObject),
+        CurrentClass(m.FCurrentClass),
+        CurrentOleObject(m.FCurrentOleObject),
+        StackTop(m.FStackTop),
+        OutputBase(m.FOutputBase),
+        CurrentInputArgBase(m.FCurrentInputArgBase),
+        CurrentArrayIndexBase(m.FCurrentArrayIndexBase),
+        CurrentOutputArgIndex(m.FCurrentOutputArgIndex),
+        InTryExcept(m.FInTryExcept),
+        TempCurrentPropertyName(m.FTempCurrentPropertyName) {}
+
+  void Restore(TwsVirtualMachine& m) const {
+    m.FCurrentInstruction = CurrentInstruction;
+    m.FNextInstruction = NextInstruction;
+    m.FStopInstruction = StopInstruction;
+    m.FCurrentObject = CurrentObject;
+    m.FCurrentClass = CurrentClass;
+    m.FCurrentOleObject = CurrentOleObject;
+    m.FStackTop = StackTop;
+    m.FOutputBase = OutputBase;
+    m.FCurrentInputArgBase = CurrentInputArgBase;
+    m.FCurrentArrayIndexBase = CurrentArrayIndexBase;
+    m.FCurrentOutputArgIndex = CurrentOutputArgIndex;
+    m.FInTryExcept = InTryExcept;
+    m.FTempCurrentPropertyName = TempCurrentPropertyName;
+  }
+};
+
+// The frame registers a run loop saves and gives back.
+struct FrameRegisters {
+  qint32 StackBase, InputBase, OutputBase, InputOffset, OutputOffset;
+  qint32 CurrentInputArgBase, CurrentArrayIndexBase, CurrentOutputArgIndex;
+  TSimplifiedCode* PrepareInstruction;
+  TSimplifiedCode* NextInstruction;
+
+  explicit FrameRegisters(const TwsVirtualMachine& m)
+      : StackBase(m.FStackBase),
+        InputBase(m.FInputBase),
+        OutputBase(m.FOutputBase),
+        InputOffset(m.FInputOffset),
+        OutputOffset(m.FOutputOffset),
+        CurrentInputArgBase(m.FCurrentInputArgBase),
+        CurrentArrayIndexBase(m.FCurrentArrayIndexBase),
+        CurrentOutputArgIndex(m.FCurrentOutputArgIndex),
+        PrepareInstruction(m.FPrepareInstruction),
+        NextInstruction(m.FNextInstruction) {}
+
+  void Restore(TwsVirtualMachine& m, qint32 top) const {
+    if (!m.FHalted) m.FNextInstruction = NextInstruction;
+    m.FStackBase = StackBase;
+    m.FInputBase = InputBase;
+    m.FOutputBase = OutputBase;
+    m.FInputOffset = InputOffset;
+    m.FOutputOffset = OutputOffset;
+    m.FCurrentInputArgBase = CurrentInputArgBase;
+    m.FCurrentArrayIndexBase = CurrentArrayIndexBase;
+    m.FCurrentOutputArgIndex = CurrentOutputArgIndex;
+    m.FPrepareInstruction = PrepareInstruction;
+    m.FStackTop = top;
+  }
+};
+
+// Arguments of an execution given as one Variant: Null none, a one-dimensional array its
+// elements, anything else one argument.
+QList<Variant> InputToArgs(const Variant& input) {
+  QList<Variant> args;
+  const Variant v = VarDeref(input);
+  if (v.VType() == varNull) return args;
+  if (VarIsArray(v) && VarArrayDimCount(v) == 1) {
+    const qint32 lo = VarArrayLowBound(v, 1), hi = VarArrayHighBound(v, 1);
+    for (qint32 i = lo; i <= hi; ++i) args.append(VarArrayGet(v, {i}));
+    return args;
+  }
+  args.append(v);
+  return args;
+}
+
+}  // namespace
+
+// Counts one level of run-loop nesting for as long as it lives.
+struct TwsVirtualMachine::RunLoopGuard {
+  TwsVirtualMachine& M;
+  explicit RunLoopGuard(TwsVirtualMachine& m) : M(m) { M.EnterRunLoop(); }
+  ~RunLoopGuard() { --M.FRunDepth; }
+  RunLoopGuard(const RunLoopGuard&) = delete;
+  RunLoopGuard& operator=(const RunLoopGuard&) = delete;
+};
+
+TwsVirtualMachine::TwsVirtualMachine(TwsVirtualMachines& collection) : FScript(collection.Owner()) {
+  for (auto& proc : FComputeProcs) proc = TComputeProc{&TwsVirtualMachine::ComputeThunk, this};
+}
+
+TwsVirtualMachine::~TwsVirtualMachine() = default;
+
+void TwsVirtualMachine::ComputeThunk(void* machine) {
+  auto* m = static_cast<TwsVirtualMachine*>(machine);
+  m->ExecuteInstruction(m->FCurrentInstruction);
+}
+
+// ---- state ----
+
+void TwsVirtualMachine::Clear() {
+  FDebugStackLevel = 0;
+  FRunning = false;
+  FMainBegin = nullptr;
+  FInitialized = false;
+  FInTryExcept = 0;
+  if (!FRunning) {
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
+    FPrepareInstruction = nullptr;
+    FStopInstruction = nullptr;
+  }
+  const Variant& null = wsNullValue();
+  for (Variant& slot : FProcStack) slot = null;
+}
+
+void TwsVirtualMachine::Halt() {
+  FCurrentInstruction = nullptr;
+  FNextInstruction = nullptr;
+  FHalted = FRunning;
+  SetPaused(false);
+}
+
+void TwsVirtualMachine::CheckNotHalted() const {
+  if (FHalted) RaiseFatalError(QLatin1String(wsmsg::SExecutionHalting));
+}
+
+bool TwsVirtualMachine::DoDebugHook() { return FScript ? FScript->DoDebugHook(this) : false; }
+
+void TwsVirtualMachine::DoSingleDebugHook() {
+  if (FScript) FScript->DoSingleDebugHook(this);
+}
+
+void TwsVirtualMachine::DoRunningChanged() {
+  if (OnRunningChanged.Assigned()) OnRunningChanged(this);
+  if (FScript && !FScript->IsDebugUnit()) FScript->ScripterRunningChanged(this);
+}
+
+void TwsVirtualMachine::SetRunning(bool value) {
+  if (value)
+    Execute();
+  else
+    Halt();
+}
+
+void TwsVirtualMachine::SetPaused(bool value) {
+  if (FPaused == value) return;
+  FPaused = value;
+  if (OnPauseChanged.Assigned()) OnPauseChanged(this);
+}
+
+qint32 TwsVirtualMachine::DebugExecutionLine(const TSimplifiedCode* instruction) const {
+  if (!instruction || !FScript) return 0;
+  qint32 row = 0, col = 0;
+  FScript->GetInstructionRowCol(instruction, row, col);
+  return row;
+}
+
+// ---- errors ----
+
+void TwsVirtualMachine::RuntimeError(const QString& msg) {
+  if (FScript) FScript->RuntimeError(msg, this);
+  // The unit's handling chose to go on, or there is no unit: the error still ends the
+  // instruction, so that a failure is never taken for success.
+  qint32 row = 0, col = 0;
+  if (FScript && FCurrentInstruction) FScript->GetInstructionRowCol(FCurrentInstruction, row, col);
+  throw EwsScripterRuntime(FScript, row, col, msg);
+}
+
+void TwsVirtualMachine::StackOverflow() const {
+  const_cast<TwsVirtualMachine*>(this)->RuntimeError(QLatin1String(wsmsg::SStackOverflow));
+}
+
+void TwsVirtualMachine::ClearLastException() {
+  FLastExceptionMessage.clear();
+  FLastExceptionClassName.clear();
+  FLastExceptionHelpContext = 0;
+  FLastExceptionLine = 0;
+  FLastExceptionCol = 0;
+}
+
+void TwsVirtualMachine::RecordException(const Exception& e) {
+  FLastExceptionMessage = e.Message();
+  FLastExceptionHelpContext = e.HelpContext();
+  FLastExceptionClassName = e.ClassName();
+  if (FLastExceptionLine == 0 && FLastExceptionCol == 0 && FCurrentInstruction && FScript)
+    FScript->GetInstructionRowCol(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+}
+
+bool TwsVirtualMachine::HandleMachineException(const Exception& e) {
+  if (FInTryExcept > 0) return false;
+  RecordException(e);
+  if (dynamic_cast<const EwsScripterRuntime*>(&e) || dynamic_cast<const EAbort*>(&e)) return false;
+  TSimplifiedCode* in = FCurrentInstruction;
+  if (!in) RuntimeError(QLatin1String(wsmsg::SUndefinedInstruction));
+  QString stack;
+  const int shown = std::min(FStackTop, 4);
+  for (int i = 0; i < shown; ++i) {
+    const int slot = FStackTop - 1 - i;
+    if (slot < 0 || slot >= kStackSize) break;
+    if (i) stack += u',';
+    stack += VarToTypedText(FProcStack[slot]);
+  }
+  if (FStackTop > 4) stack += QLatin1String(wsmsg::SStackContentMore);
+  QString text = FormatMessage(wsmsg::SInstructionError,
+                               {e.Message(), InstructionShortName(in->OpCode), in->vInteger, unsigned(in->vByte),
+                                in->vInteger2, in->vInteger3, in->vString, stack});
+  if (FScript) text += FScript->SourcePositionText(in->vDebugInfo);
+  RuntimeError(text);
+}
+
+// ---- run loops ----
+
+void TwsVirtualMachine::EnterRunLoop() {
+  if (FRunDepth >= kMaxRunDepth) StackOverflow();
+  ++FRunDepth;
+}
+
+void TwsVirtualMachine::AfterInstruction() {
+  if (FAutoPause && DebugExecutionLine(FNextInstruction) != FAutoPauseCurLine &&
+      FDebugStackLevel <= FMaxPauseStackLevel) {
+    SetPaused(true);
+    FAutoPause = false;
+  }
+  if (FPaused) WaitWhilePaused();
+  if (FCallExecHookEvent && OnExecHook.Assigned()) OnExecHook(this);
+}
+
+int TwsVirtualMachine::RunInstructions(int argCount) {
+  const qint32 top = FStackTop;
+  const FrameRegisters saved(*this);
+  RunLoopGuard depth(*this);
+  FInputBase = top - argCount;
+  FInputOffset = 0;
+  ++FDebugStackLevel;
+  FStackBase = top;
+  try {
+    RunLoop(nullptr, nullptr);
+  } catch (const Exception& e) {
+    --FDebugStackLevel;
+    saved.Restore(*this, top);
+    if (!HandleMachineException(e)) throw;
+    throw;
+  } catch (...) {
+    // A foreign exception from host code: fold it into the family and report it like the others.
+    std::unique_ptr<Exception> wrapped = WrapCurrentException();
+    --FDebugStackLevel;
+    saved.Restore(*this, top);
+    if (!HandleMachineException(*wrapped)) wrapped->Raise();
+    wrapped->Raise();
+  }
+  const int count = FStackTop - top;
+  --FDebugStackLevel;
+  saved.Restore(*this, top);
+  return count;
+}
+
+// ---- protected blocks ----
+
+void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
+  TSimplifiedCode* finallyStart = in.Target();
+  TSimplifiedCode* end = in.Target2();
+  TSimplifiedCode* previousStop = FStopInstruction;
+  const qint32 savedTop = FStackTop;
+  RunLoopGuard depth(*this);
+  std::exception_ptr pending;
+  TSimplifiedCode* failedAt = nullptr;
+  bool ranOut = false;
+  FCurrentInstruction = in.Next;
+  FStopInstruction = finallyStart;
+  try {
+    RunLoop(finallyStart, nullptr);
+    FStopInstruction = previousStop;
+    ClearLastException();
+    ranOut = FCurrentInstruction == nullptr;
+  } catch (const Exception& e) {
+    RecordException(e);
+    FStackTop = savedTop;
+    failedAt = FCurrentInstruction;
+    pending = std::current_exception();
+  } catch (...) {
+    RecordException(*WrapCurrentException());
+    FStackTop = savedTop;
+    failedAt = FCurrentInstruction;
+    pending = std::current_exception();
+  }
+  FNextInstruction = finallyStart;
+  FCurrentInstruction = finallyStart;
+  FStopInstruction = end;
+  try {
+    RunLoop(end, nullptr);
+  } catch (...) {
+    FStopInstruction = previousStop;
+    throw;
+  }
+  FStopInstruction = previousStop;
+  if (pending) {
+    // The error is reported at the instruction that failed, not at the end of the finally block.
+    FCurrentInstruction = failedAt;
+    std::rethrow_exception(pending);
+  }
+  // Continue after the construct, unless the block ended the routine (exit, halt).
+  FNextInstruction = (ranOut || FCurrentInstruction == nullptr) ? nullptr : end;
+}
+
+void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
+  TSimplifiedCode* exceptStart = in.Target();
+  TSimplifiedCode* end = in.Target2();
+  TSimplifiedCode* previousStop = FStopInstruction;
+  const qint32 savedTop = FStackTop;
+  RunLoopGuard depth(*this);
+  bool caught = false;
+  ++FInTryExcept;
+  FCurrentInstruction = in.Next;
+  FStopInstruction = exceptStart;
+  try {
+    RunLoop(exceptStart, end);
+    --FInTryExcept;
+  } catch (const Exception& e) {
+    --FInTryExcept;
+    RecordException(e);
+    FStackTop = savedTop;
+    caught = true;
+  } catch (...) {
+    // A foreign exception from host code is folded into the family and caught like the others.
+    --FInTryExcept;
+    RecordException(*WrapCurrentException());
+    FStackTop = savedTop;
+    caught = true;
+  }
+  if (!caught) {
+    FStopInstruction = previousStop;
+    FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
+    return;
+  }
+  FCurrentInstruction = exceptStart;
+  FNextInstruction = exceptStart;
+  FStopInstruction = end;
+  try {
+    RunLoop(end, nullptr);
+  } catch (...) {
+    FStopInstruction = previousStop;
+    throw;
+  }
+  FStopInstruction = previousStop;
+  FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
+}
+
+// ---- routine calls ----
+
+void TwsVirtualMachine::DoCall(TSimplifiedCode& in) {
+  TSimplifiedCode* target = in.Target();
+  if (!target || target->OpCode != inPrepare) {
+    QString msg = FormatMessage(target ? wsmsg::SInvalidEntryPoint : wsmsg::SCallTargetUnbound, {in.vString});
+    RuntimeError(msg);
+  }
+  FCurrentInstruction = target;
+  FOutputBase = FStackTop + target->vInteger;
+  RunInstructions(in.vByte);
+  FCurrentInstruction = &in;
+  Drop(in.vByte);
+}
+
+// ---- executions ----
+
+void TwsVirtualMachine::InitializeGlobals(bool fireBeforeExecute) {
+  if (FInitialized || !FScript || !FScript->Compiled() || FPrepareInstruction) return;
+  if (fireBeforeExecute) FScript->BeforeExecute(this, QString());
+  CheckNotHalted();
+  if (!FScript->FSolvedAddressing) SolveAbsoluteAddressing();
+  FScript->ExpandDebugInfo(false);
+  FNextInstruction = nullptr;
+  FCurrentInstruction = FScript->Code().First();
+  while (FCurrentInstruction && FCurrentInstruction->OpCode != inPrepare) {
+    FNextInstruction = FCurrentInstruction->Next;
+    ExecuteInstruction(FCurrentInstruction);
+    FCurrentInstruction = FNextInstruction;
+  }
+  FMainBegin = FCurrentInstruction;
+  FInitialStackTop = FStackTop;
+  FInitialized = true;
+}
+
+Variant TwsVirtualMachine::CollectResults(int first, int count) const {
+  if (count <= 0) return wsNullValue();
+  if (first < 0 || first + count > kStackSize) StackOverflow();
+  if (count == 1) return VarDeref(FProcStack[first]);
+  QList<Variant> values;
+  values.reserve(count);
+  for (int i = 0; i < count; ++i) values.append(VarDeref(FProcStack[first + i]));
+  return VarArrayOf(std::span<const Variant>(values.constData(), size_t(values.size())));
+}
+
+Variant TwsVirtualMachine::Execute(const Variant& input) { return ExecuteSubroutine(QString(), input); }
+
+Variant TwsVirtualMachine::Execute() { return Execute(wsNullValue()); }
+
+Variant TwsVirtualMachine::ExecuteSubroutine(const QString& label) { return ExecuteSubroutine(label, wsNullValue()); }
+
+Variant TwsVirtualMachine::ExecuteSubroutine(const QString& label, const Variant& input) {
+  const QList<Variant> args = InputToArgs(input);
+  return RunEntry(label, args, nullptr, nullptr, false);
+}
+
+Variant TwsVirtualMachine::ExecuteSubroutine(const QString& label, std::span<TVarRec> input) {
+  QList<Variant> args;
+  args.reserve(qsizetype(input.size()));
+  for (const TVarRec& rec : input) args.append(VarRecToVar(rec));
+  Variant result = ExecuteRoutineWithArgs(label, args);
+  for (size_t i = 0; i < input.size(); ++i)
+    if (input[i].VType == vtVariant && input[i].VVariant)
+      *const_cast<Variant*>(input[i].VVariant) = args[qsizetype(i)];
+  return result;
+}
+
+Variant TwsVirtualMachine::ExecuteRoutineWithArgs(const QString& name, QList<Variant>& args) {
+  QList<bool> byRef;
+  byRef.reserve(args.size());
+  for (int i = 0; i < args.size(); ++i) byRef.append(FScript && FScript->IsByRefArg(name, i));
+  return RunEntry(name, args, &byRef, &args, true);
+}
+
+Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& args, const QList<bool>* byRef,
+                                    QList<Variant>* argStore, bool nullSlotsAtEnd) {
+  if (!FScript) return wsNullValue();
+  TwsMachineUnit& unit = *FScript;
+  // 1. announce, check, compile and bind.
+  unit.BeforeExecute(this, label);
+  CheckNotHalted();
+  if (!unit.Compiled()) unit.Compile();
+  if (!unit.FSolvedAddressing) SolveAbsoluteAddressing();
+  unit.ExpandDebugInfo(false);
+  // 2. the routine must exist.
+  if (!label.isEmpty() && !unit.HasRoutine(label))
+    RuntimeError(FormatMessage(wsmsg::SSubroutineNotFound, {label}));
+  // 3. remember what the end gives back.
+  ClearLastException();
+  const bool scripterWasRunning = unit.ScripterRunning();
+  TwsMachineUnit* previousUnit = unit.ScripterCurrentUnit();
+  const bool nested = FPrepareInstruction != nullptr;
+  const CallRegisters savedCall(*this);
+  FRunning = true;
+  unit.SetScripterCurrentUnit(&unit);
+  const qint32 globals = FInitialized ? FInitialStackTop : 0;
+
+  auto finish = [&]() {
+    if (nested) {
+      savedCall.Restore(*this);
+    } else {
+      FNextInstruction = nullptr;
+      if (!unit.PreventStackInitialization()) {
+        const Variant fill = nullSlotsAtEnd ? wsNullValue() : Variant();
+        const qint32 from = std::clamp(FInitialized ? FInitialStackTop : globals, 0, qint32(kStackSize));
+        for (int i = kStackSize - 1; i >= from; --i)
+          if (FProcStack[i].VType() != fill.VType()) FProcStack[i] = fill;
+      }
+      FCurrentOleObject.Clear();
+      FRunning = false;
+      DoRunningChanged();
+    }
+    if (!scripterWasRunning) SetPaused(false);
+    unit.SetScripterCurrentUnit(previousUnit);
+  };
+
+  qint32 argsTop = -1;
+  try {
+    // 4. nested executions start above everything the interrupted routine uses: its pushes,
+    // the arguments of the host call in progress and that call's output slot.
+    if (nested) {
+      FStackTop = std::max(FStackTop, FOutputBase + 1);
+      FInTryExcept = 0;
+      FTempCurrentPropertyName.clear();
+    } else {
+      DoRunningChanged();
+      if (!unit.PreventStackInitialization()) {
+        const Variant& null = wsNullValue();
+        for (int i = std::clamp(globals, 0, qint32(kStackSize)); i < kStackSize; ++i)
+          if (FProcStack[i].VType() != varNull) FProcStack[i] = null;
+      }
+      if (FInitialized) {
+        FStackTop = FInitialStackTop;
+        FNextInstruction = FMainBegin;
+      } else {
+        FStackTop = 0;
+        InitializeGlobals(false);
+      }
+    }
+    argsTop = FStackTop;
+    // 5. the entry.
+    TSimplifiedCode* entry = label.isEmpty() ? FMainBegin : unit.EntryPoint(label);
+    if (!label.isEmpty() && !entry) RuntimeError(FormatMessage(wsmsg::SSubroutineNotFound, {label}));
+    Variant result = wsNullValue();
+    if (entry && !unit.Code().IsEmpty()) {
+      if (entry->OpCode != inPrepare) RuntimeError(QLatin1String(wsmsg::SInvalidEntryPoint));
+      // 6. the arguments.
+      const int n = int(args.size());
+      for (int i = 0; i < n; ++i) {
+        if (byRef && argStore && (*byRef)[i])
+          Push(Variant::MakeRef(&(*argStore)[i]));
+        else
+          Push(args[i]);
+      }
+      // 7. run and collect.
+      FCurrentInstruction = entry;
+      FNextInstruction = nullptr;
+      const int count = RunInstructions(n) - entry->vInteger;
+      result = CollectResults(FStackTop + entry->vInteger, count);
+      Drop(n);
+    }
+    finish();
+    // 9. a normal end clears a pending halt.
+    FHalted = false;
+    return result;
+  } catch (...) {
+    // The failed routine's arguments leave the stack with it.
+    if (argsTop >= 0 && !nested) FStackTop = argsTop;
+    finish();
+    throw;
+  }
+}
+
+Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount) {
+  CheckNotHalted();
+  if (!FScript) return wsNullValue();
+  TwsMachineUnit& unit = *FScript;
+  TSimplifiedCode* savedNext = FNextInstruction;
+  FCurrentInstruction = entry;
+  FNextInstruction = nullptr;
+  if (!entry || unit.Code().IsEmpty()) {
+    FNextInstruction = savedNext;
+    return wsNullValue();
+  }
+  if (entry->OpCode != inPrepare) {
+    FNextInstruction = savedNext;
+    RuntimeError(QLatin1String(wsmsg::SInvalidEntryPoint));
+  }
+  ClearLastException();
+  const bool scripterWasRunning = unit.ScripterRunning();
+  TwsMachineUnit* previousUnit = unit.ScripterCurrentUnit();
+  const bool nested = FPrepareInstruction != nullptr;
+  FRunning = true;
+  unit.SetScripterCurrentUnit(&unit);
+  if (!nested) DoRunningChanged();
+  auto finish = [&]() {
+    if (nested) {
+      FNextInstruction = savedNext;
+    } else {
+      FNextInstruction = nullptr;
+      FCurrentOleObject.Clear();
+      FRunning = false;
+      DoRunningChanged();
+    }
+    unit.SetScripterCurrentUnit(previousUnit);
+    if (!scripterWasRunning) SetPaused(false);
+  };
+  try {
+    const int count = RunInstructions(argCount) - entry->vInteger;
+    Variant result = CollectResults(FStackTop + entry->vInteger, count);
+    Drop(argCount);
+    finish();
+    FHalted = false;
+    return result;
+  } catch (...) {
+    finish();
+    throw;
+  }
+}

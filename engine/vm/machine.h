@@ -1,0 +1,270 @@
+// The stack virtual machine that runs a unit's instruction list.
+//
+// The machine owns a fixed operand stack of 3000 Variant slots and a temporary stack of 50;
+// globals take the lowest slots, and every running routine has a frame above them (the
+// caller's arguments just below the frame base, the routine's locals from the base up, its
+// results above its locals). Script routines call each other by nesting the run loop; host
+// code is reached through the member instructions, whose handlers read their arguments and
+// return their result through the host handler interface below.
+//
+// Limits: both stacks are bounds-checked and the nesting of run loops is limited, so deep
+// recursion or a bad list ends in the run-time error "Stack overflow", never in a crash.
+//
+// Member instructions (inCallProc, inCallClassProc, inCastClass, inWithObject) and the
+// late-bound handlers are the work of the member-access layer (member_access.h); the machine
+// hands it the instruction and exposes its registers as public fields named as in the design.
+#pragma once
+
+#include "engine/values/object_ref.h"
+#include "engine/vm/instruction.h"
+#include "engine/vm/machine_proc.h"
+#include "engine/vm/machine_unit.h"
+#include "platform/rtl/variant.h"
+#include "platform/rtl/varrec.h"
+
+#include <QList>
+#include <QString>
+#include <span>
+
+class TwsClass;
+class TwsMemberAccess;
+
+// A machine notification: (code, data) pair, assigned only when both are set.
+struct TwsMachineNotify {
+  using Fn = void (*)(void* data, TwsVirtualMachine* sender);
+  Fn Code = nullptr;
+  void* Data = nullptr;
+  bool Assigned() const { return Code != nullptr && Data != nullptr; }
+  void operator()(TwsVirtualMachine* sender) const { Code(Data, sender); }
+};
+
+class TwsVirtualMachine {
+public:
+  static constexpr int kStackSize = 3000;
+  static constexpr int kTempStackSize = 50;
+  // Deepest nesting of run loops (routine calls, protected blocks, nested executions).
+  static constexpr int kMaxRunDepth = 1000;
+
+  explicit TwsVirtualMachine(TwsVirtualMachines& collection);
+  virtual ~TwsVirtualMachine();
+  TwsVirtualMachine(const TwsVirtualMachine&) = delete;
+  TwsVirtualMachine& operator=(const TwsVirtualMachine&) = delete;
+
+  // ---- extension points ----
+  virtual void ShowMessage(const QString& text) = 0;
+  virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+  // The pause wait: returns when the machine is resumed, stepped or halted.
+  virtual void WaitWhilePaused() = 0;
+  virtual void DoRunningChanged();
+  // Binds the unit's list to this machine (once per compile or load).
+  virtual void SolveAbsoluteAddressing();
+  // The main block with `input` as its arguments (Null: none; an array: its elements).
+  virtual Variant Execute(const Variant& input);
+  virtual Variant Execute();
+
+  // ---- state ----
+  // Back to the state after creation: not running, stack slots Null.
+  void Clear();
+  // Ends every active loop after its current instruction; refuses new executions until the
+  // running one has ended.
+  void Halt();
+  // EwsScripterFatal while a halt is pending.
+  void CheckNotHalted() const;
+  bool DoDebugHook();
+  void DoSingleDebugHook();
+
+  // ---- execution ----
+  // Runs routine `label` (the main block for an empty name). Results: Null for none, the value
+  // for one, a Variant array 0..n-1 for several.
+  Variant ExecuteSubroutine(const QString& label, const Variant& input);
+  Variant ExecuteSubroutine(const QString& label);
+  // As ExecuteSubroutine; arguments at variable-parameter positions of the routine are passed
+  // as references to the list's elements, so the routine's writes reach `args`.
+  Variant ExecuteRoutineWithArgs(const QString& name, QList<Variant>& args);
+  // Arguments from a constant-argument list (VarRecToVar); afterwards every entry passed as a
+  // Variant receives the final value of its argument, so a variable parameter's new value
+  // reaches the caller.
+  Variant ExecuteSubroutine(const QString& label, std::span<TVarRec> input);
+  // Runs the global initialisation code once per compile.
+  void InitializeGlobals(bool fireBeforeExecute);
+  // Runs the routine that starts at `entry` with `argCount` arguments already pushed.
+  Variant ExecuteFromEntry(TSimplifiedCode* entry, int argCount);
+  // The run loop of one routine (FCurrentInstruction is its inPrepare); the number of values
+  // the routine left above its frame base.
+  int RunInstructions(int argCount);
+  // Executes the effect of one record (the opcode's handler), without hooks.
+  void ExecuteInstruction(TSimplifiedCode* instruction);
+  // Hands `msg` to the unit's run-time error handling (EwsScripterRuntime with the position of
+  // the current instruction); never returns.
+  [[noreturn]] void RuntimeError(const QString& msg);
+  // The wrapping of a foreign exception raised inside an instruction (false: let it travel on).
+  bool HandleMachineException(const Exception& e);
+
+  // ---- host handler interface ----
+  int InputArgCount() const;
+  Variant GetInputArg(int index) const;
+  Variant GetInputArgAsVariant(int index) const { return GetInputArg(index); }
+  QString GetInputArgAsString(int index) const;
+  QString GetInputArgAsWideString(int index) const;
+  qint32 GetInputArgAsInteger(int index) const;
+  qint64 GetInputArgAsInt64(int index) const;
+  quint64 GetInputArgAsUInt64(int index) const;
+  bool GetInputArgAsBoolean(int index) const;
+  double GetInputArgAsFloat(int index) const;
+  double GetInputArgAsDateTime(int index) const;
+  quint8 GetInputArgAsChar(int index) const;
+  QChar GetInputArgAsWideChar(int index) const;
+  void* GetInputArgAsObject(int index) const;
+  // The host class of the registry class the argument holds (as inPushClass pushes it);
+  // a run-time error when it holds none.
+  const TwsHostClass* GetInputArgAsClass(int index) const;
+  Variant GetArrayIndex(int dim) const;
+  qint32 GetArrayIndexAsInteger(int dim) const;
+  QString GetArrayIndexAsString(int dim) const;
+  void ReturnOutputArg(const Variant& value);
+  void ReturnOutputArgAsVariant(const Variant& value) { ReturnOutputArg(value); }
+  // Writes into the variable argument `index` refers to; a run-time error when it was passed by
+  // value.
+  void SetInputArg(int index, const Variant& value);
+  void SetInputArgIfByRef(int index, const Variant& value);
+  void* CurrentObject() const { return FCurrentObject; }
+  // FCurrentClass when set, else the registry class named like the current object's class.
+  TwsClass* CurrentClass() const;
+  QString CurrentMethodName() const;
+  QString CurrentPropertyName() const;
+
+  // ---- properties ----
+  TwsMachineUnit* Script() const { return FScript; }
+  const QString& LastExceptionMessage() const { return FLastExceptionMessage; }
+  qint32 LastExceptionLine() const { return FLastExceptionLine; }
+  qint32 LastExceptionCol() const { return FLastExceptionCol; }
+  qint32 LastExceptionHelpContext() const { return FLastExceptionHelpContext; }
+  const QString& LastExceptionClassName() const { return FLastExceptionClassName; }
+  bool Halted() const { return FHalted; }
+  bool Running() const { return FRunning; }
+  // true executes the main block, false halts.
+  void SetRunning(bool value);
+  bool Paused() const { return FPaused; }
+  void SetPaused(bool value);
+  bool CallExecHookEvent() const { return FCallExecHookEvent; }
+  void SetCallExecHookEvent(bool value) { FCallExecHookEvent = value; }
+  TSimplifiedCode* CurrentInstruction() const { return FCurrentInstruction; }
+  TSimplifiedCode* NextInstruction() const { return FNextInstruction; }
+  void SetNextInstruction(TSimplifiedCode* value) { FNextInstruction = value; }
+  TSimplifiedCode* PrepareInstruction() const { return FPrepareInstruction; }
+  TwsMachineNotify OnExecHook;
+  TwsMachineNotify OnPauseChanged;
+  TwsMachineNotify OnRunningChanged;
+
+  // ---- stack access for the member-access layer, the debugger and tests ----
+  // Slot `index` of the operand stack; a run-time error "Stack overflow" outside 0 .. 2999.
+  Variant& Slot(int index) {
+    if (Q_UNLIKELY(unsigned(index) >= unsigned(kStackSize))) StackOverflow();
+    return FProcStack[index];
+  }
+  const Variant& SlotValue(int index) const;  // through a by-reference value
+  void Push(const Variant& value) {
+    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= kStackSize)) StackOverflow();
+    FProcStack[FStackTop++] = value;
+  }
+  void Push(Variant&& value) {
+    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= kStackSize)) StackOverflow();
+    FProcStack[FStackTop++] = std::move(value);
+  }
+  // Lowers the top by `count` (a run-time error below slot 0).
+  void Drop(int count) {
+    if (Q_UNLIKELY(count < 0 || count > FStackTop)) StackOverflow();
+    FStackTop -= count;
+  }
+  [[noreturn]] void StackOverflow() const;
+  // The last-exception fields from `e` (row and column only while both are 0).
+  void RecordException(const Exception& e);
+  void ClearLastException();
+
+  // ---- registers (public for the member-access layer and the debugger) ----
+  TwsMachineUnit* FScript;
+  void* FScripter = nullptr;  // the unit's scripter; none yet for units without one
+  void* FCurrentObject = nullptr;
+  TwsClass* FCurrentClass = nullptr;
+  Variant FCurrentOleObject;
+  Variant FProcStack[kStackSize];
+  qint32 FStackTop = 0;
+  qint32 FStackBase = 0;
+  qint32 FInputBase = 0;
+  qint32 FOutputBase = 0;
+  qint32 FInputOffset = 0;
+  qint32 FOutputOffset = 0;
+  qint32 FCurrentInputArgBase = 0;
+  qint32 FCurrentArrayIndexBase = 0;
+  qint32 FCurrentOutputArgIndex = 0;
+  TSimplifiedCode* FNextInstruction = nullptr;
+  TSimplifiedCode* FCurrentInstruction = nullptr;
+  QString FLastExceptionMessage;
+  qint32 FLastExceptionLine = 0;
+  qint32 FLastExceptionCol = 0;
+  qint32 FLastExceptionHelpContext = 0;
+  QString FLastExceptionClassName;
+  TSimplifiedCode* FPrepareInstruction = nullptr;
+  bool FHalted = false;
+  bool FRunning = false;
+  bool FPaused = false;
+  bool FCallExecHookEvent = false;
+  TComputeProc FComputeProcs[kInstructionCount];
+  TSimplifiedCode* FMainBegin = nullptr;
+  qint32 FInitialStackTop = 0;
+  TSimplifiedCode* FStopInstruction = nullptr;
+  bool FInitialized = false;
+  qint32 FInTryExcept = 0;
+  bool FFastSolving = true;
+  bool FAutoPause = false;
+  qint32 FAutoPauseCurLine = 0;
+  Variant FTempStack[kTempStackSize];
+  qint32 FTempStackTop = 0;
+  qint32 FDebugStackLevel = 0;
+  qint32 FMaxPauseStackLevel = 0;
+  QString FTempCurrentPropertyName;
+  // Nesting of run loops of any kind (limited to kMaxRunDepth).
+  qint32 FRunDepth = 0;
+
+  // 1-based row of an instruction, as stepping compares lines; 0 for none.
+  qint32 DebugExecutionLine(const TSimplifiedCode* instruction) const;
+
+private:
+  friend class TwsMemberAccess;
+  struct RunLoopGuard;
+
+  // Runs records from FCurrentInstruction until the current one is null or one of the stops.
+  void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  // The effect of one record (the switch over its opcode).
+  [[gnu::always_inline]] inline void Step(TSimplifiedCode& in);
+  void AfterInstruction();
+  void EnterRunLoop();
+  // Result of an execution: the `count` values from slot `first`.
+  Variant CollectResults(int first, int count) const;
+  Variant RunEntry(const QString& label, const QList<Variant>& args, const QList<bool>* byRef,
+                   QList<Variant>* argStore, bool nullSlotsAtEnd);
+  void BindInstruction(TSimplifiedCode& record, const class TwsBindContext& ctx);
+
+  // Instruction bodies that are not on the fast path.
+  void DoPushClass(TSimplifiedCode& in);
+  void DoTryFinally(TSimplifiedCode& in);
+  void DoTryExcept(TSimplifiedCode& in);
+  void DoCall(TSimplifiedCode& in);
+  void DoMemberAccess(TSimplifiedCode& in);
+  void DoOperIs();
+  Variant ReadIndexed(const Variant& value, int first, int count);
+  void WriteIndexed(Variant& target, int first, int count, const Variant& value);
+  // Indexing an object value through its class's default property (false: no such property).
+  bool ReadDefaultProperty(const Variant& value, int first, Variant& result);
+  bool WriteDefaultProperty(const Variant& target, int first, int count);
+  void PrepareConstant(TSimplifiedCode& in);
+  void DoCastClass(TSimplifiedCode& in);
+  void DoWithObject(TSimplifiedCode& in);
+  Variant& LocalSlot(qint32 local) { return Slot(FStackBase + local); }
+  const Variant& Pop() {
+    if (Q_UNLIKELY(FStackTop <= 0)) StackOverflow();
+    return FProcStack[--FStackTop];
+  }
+  const Variant& Top() const;
+  static void ComputeThunk(void* machine);
+};

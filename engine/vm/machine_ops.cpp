@@ -1,0 +1,543 @@
+// The instruction bodies: one switch over the opcode of the bound record.
+#include "engine/values/conversions.h"
+#include "engine/values/engine_state.h"
+#include "engine/values/errors.h"
+#include "engine/values/message_format.h"
+#include "engine/values/messages.h"
+#include "engine/vm/machine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The value of a slot: a by-reference value is followed to its referent.
+inline const Variant& Val(const Variant& v) { return Q_LIKELY(!v.IsByRef()) ? v : VarRefTarget(v); }
+
+// Where a store through a reference goes: the referent of a 0x400C chain, else the slot.
+inline Variant& StoreTarget(Variant& slot) {
+  return slot.VType() == (varByRef | varVariant) ? VarRefTarget(slot) : slot;
+}
+
+// An operand rounded as the bitwise and integer operators read it.
+inline qint64 RoundedOperand(const Variant& v) {
+  const Variant& x = Val(v);
+  switch (x.VType()) {
+    case varInteger: return x.VInteger();
+    case varInt64: return x.VInt64();
+    case varByte: return x.VByte();
+    case varSmallint: return x.VSmallint();
+    case varWord: return x.VWord();
+    case varLongWord: return x.VLongWord();
+    case varShortInt: return x.VShortInt();
+    case varBoolean: return x.VBoolean() ? -1 : 0;
+    default: return ScriptRound(VarToDouble(x));
+  }
+}
+
+inline bool Truth(const Variant& v) {
+  const Variant& x = Val(v);
+  if (x.VType() == varBoolean) return x.VBoolean();
+  return VarToBool(x);
+}
+
+
+inline qint32 Low32(qint64 v) { return qint32(quint32(quint64(v))); }
+
+// Fast paths for the common integer operands (Integer and Int64); they give exactly what the
+// Variant operations give and leave every other case to them.
+inline bool IntOperands(const Variant& a, const Variant& b, qint64& x, qint64& y) {
+  const quint16 ta = a.VType(), tb = b.VType();
+  if (ta == varInteger) x = a.VInteger();
+  else if (ta == varInt64) x = a.VInt64();
+  else return false;
+  if (tb == varInteger) y = b.VInteger();
+  else if (tb == varInt64) y = b.VInt64();
+  else return false;
+  return true;
+}
+
+inline Variant IntResult(const Variant& a, const Variant& b, qint64 r) {
+  if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX) return Variant(qint32(r));
+  return Variant(r);
+}
+
+inline Variant Add(const Variant& a, const Variant& b) {
+  qint64 x, y, r;
+  if (IntOperands(a, b, x, y) && !__builtin_add_overflow(x, y, &r)) return IntResult(a, b, r);
+  return VarAdd(a, b);
+}
+
+inline Variant Sub(const Variant& a, const Variant& b) {
+  qint64 x, y, r;
+  if (IntOperands(a, b, x, y) && !__builtin_sub_overflow(x, y, &r)) return IntResult(a, b, r);
+  return VarSub(a, b);
+}
+
+inline TVariantRelationship Compare(const Variant& a, const Variant& b) {
+  qint64 x, y;
+  if (IntOperands(a, b, x, y)) return x < y ? vrLessThan : (x > y ? vrGreaterThan : vrEqual);
+  return VarCompare(a, b);
+}
+
+inline bool Equal(const Variant& a, const Variant& b) { return Compare(Val(a), Val(b)) == vrEqual; }
+
+}  // namespace
+
+void TwsVirtualMachine::PrepareConstant(TSimplifiedCode& in) {
+  switch (in.OpCode) {
+    case inPushInteger:
+    case inStoreVarInteger:
+    case inStoreVarRefInteger:
+      in.FConstValue = in.vByte ? Variant(in.valueUInt64) : Variant(in.valueInt64);
+      break;
+    case inPushDouble:
+    case inStoreVarDouble:
+    case inStoreVarRefDouble:
+    case inVarTestDouble:
+      in.FConstValue = Variant(in.vDouble);
+      break;
+    case inPushString:
+      in.FConstValue = Variant(in.vString);
+      break;
+    case inStoreVarString:
+    case inStoreVarRefString:
+    case inVarTestString:
+      in.FConstValue = Variant(in.vString.left(std::max(in.vInteger3, 0)));
+      break;
+    case inVarTestInteger:
+      in.FConstValue = Variant(in.vInteger3);
+      break;
+    default:
+      break;
+  }
+}
+
+#define QV_NEED(n)                                  \
+  do {                                              \
+    if (Q_UNLIKELY(FStackTop < (n))) StackOverflow(); \
+  } while (0)
+
+#define QV_CONST(in)                                                     \
+  (Q_UNLIKELY((in).FConstValue.VType() == varEmpty) ? (PrepareConstant(in), (in).FConstValue) \
+                                                    : (in).FConstValue)
+
+void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { Step(*instruction); }
+
+// The run loop, with the instruction bodies inlined into it.
+void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
+    FNextInstruction = cur->Next;
+    Step(*cur);
+    if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction();
+    FCurrentInstruction = FNextInstruction;
+  }
+}
+
+inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
+  switch (in.OpCode) {
+    case inPrepare: {
+      const qint32 n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      const Variant& null = wsNullValue();
+      for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = null;
+      FStackTop += n;
+      FPrepareInstruction = &in;
+      return;
+    }
+    case inPushInteger:
+    case inPushDouble:
+    case inPushString:
+      Push(QV_CONST(in));
+      return;
+    case inPushConst:
+      Push(wsConstant(in.vByte));
+      return;
+    case inPushOutput:
+      Push(Slot(FOutputBase + in.vInteger));
+      return;
+    case inPushClass:
+      DoPushClass(in);
+      return;
+    case inDuplicate:
+      QV_NEED(1);
+      Push(Variant(FProcStack[FStackTop - 1]));
+      return;
+    case inDuplicate2: {
+      QV_NEED(2);
+      Variant a = FProcStack[FStackTop - 2];
+      Variant b = FProcStack[FStackTop - 1];
+      Push(std::move(a));
+      Push(std::move(b));
+      return;
+    }
+    case inDrop:
+      Drop(in.vInteger);
+      return;
+    case inSwap2:
+      QV_NEED(2);
+      FProcStack[FStackTop - 2].Swap(FProcStack[FStackTop - 1]);
+      return;
+
+    // ---- comparisons and arithmetic: pop b, then a; push the result ----
+#define QV_BINARY(expr)                                        \
+  {                                                            \
+    QV_NEED(2);                                                \
+    Variant& a = FProcStack[FStackTop - 2];                    \
+    const Variant& b = FProcStack[FStackTop - 1];              \
+    a = (expr);                                                \
+    --FStackTop;                                               \
+    return;                                                    \
+  }
+    case inOperNE: QV_BINARY(Variant(Compare(Val(a), Val(b)) != vrEqual))
+    case inOperGE: QV_BINARY(Variant([&] {
+        const auto r = Compare(Val(a), Val(b));
+        return r == vrGreaterThan || r == vrEqual;
+      }()))
+    case inOperLE: QV_BINARY(Variant([&] {
+        const auto r = Compare(Val(a), Val(b));
+        return r == vrLessThan || r == vrEqual;
+      }()))
+    case inOperEqual: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrEqual))
+    case inOperGreater: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrGreaterThan))
+    case inOperLess: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrLessThan))
+    case inOperAdd: QV_BINARY(Add(Val(a), Val(b)))
+    case inOperConcat: QV_BINARY(Variant(VarToScriptStr(a) + VarToScriptStr(b)))
+    case inOperSub: QV_BINARY(Sub(Val(a), Val(b)))
+    case inOperMul: QV_BINARY(VarMul(Val(a), Val(b)))
+    case inOperSlash: QV_BINARY(VarDiv(Val(a), Val(b)))
+    case inOperOr: QV_BINARY(Variant(Low32(RoundedOperand(a) | RoundedOperand(b))))
+    case inOperXor: QV_BINARY(Variant(Low32(RoundedOperand(a) ^ RoundedOperand(b))))
+    case inOperAnd: QV_BINARY(Variant(Low32(RoundedOperand(a) & RoundedOperand(b))))
+    case inOperDiv: QV_BINARY(Variant([&] {
+        const qint64 x = RoundedOperand(a), y = RoundedOperand(b);
+        if (y == 0) throw EDivByZero(QLatin1String(wsmsg::SDivByZero));
+        // -2^63 div -1 wraps instead of trapping.
+        return Low32(y == -1 ? qint64(0 - quint64(x)) : x / y);
+      }()))
+    case inOperMod: QV_BINARY(Variant([&] {
+        const qint64 x = RoundedOperand(a), y = RoundedOperand(b);
+        if (y == 0) throw EDivByZero(QLatin1String(wsmsg::SDivByZero));
+        return Low32(y == -1 ? 0 : x % y);
+      }()))
+    case inOperShl: QV_BINARY(Variant(Low32(qint64(quint64(RoundedOperand(a)) << (RoundedOperand(b) & 63)))))
+    case inOperShr: QV_BINARY(Variant(Low32(qint64(quint64(RoundedOperand(a)) >> (RoundedOperand(b) & 63)))))
+    case inOperExp: QV_BINARY(Variant(std::pow(VarToDouble(Val(a)), VarToDouble(Val(b)))))
+#undef QV_BINARY
+    case inOperIs:
+      DoOperIs();
+      return;
+    case inOperNeg: {
+      QV_NEED(1);
+      Variant& a = FProcStack[FStackTop - 1];
+      a = VarNeg(Val(a));
+      return;
+    }
+    case inOperNot: {
+      QV_NEED(1);
+      Variant& a = FProcStack[FStackTop - 1];
+      a = Variant(RoundedOperand(a) == 0);
+      return;
+    }
+
+    // ---- jumps ----
+    case inJumpIfFalse:
+      QV_NEED(1);
+      if (!Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      return;
+    case inJumpIfTrue:
+      QV_NEED(1);
+      if (Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      return;
+    case inJump:
+      FNextInstruction = in.Target();
+      return;
+    case inTestIfFalse:
+      QV_NEED(1);
+      if (!Truth(FProcStack[FStackTop - 1])) FNextInstruction = in.Target();
+      return;
+    case inTestIfTrue:
+      QV_NEED(1);
+      if (Truth(FProcStack[FStackTop - 1])) FNextInstruction = in.Target();
+      return;
+
+    // ---- locals ----
+    case inStoreVar: {
+      QV_NEED(1);
+      Variant& slot = LocalSlot(in.vInteger);
+      slot = FProcStack[--FStackTop];
+      return;
+    }
+    case inStoreVarRef: {
+      QV_NEED(1);
+      Variant& slot = LocalSlot(in.vInteger);
+      VarAssignThroughRef(slot, Val(FProcStack[--FStackTop]));
+      return;
+    }
+    case inStoreIdxVar:
+    case inStoreIdxVarRef: {
+      const int n = in.vByte;
+      QV_NEED(n + 1);
+      Variant& slot = LocalSlot(in.vInteger);
+      FStackTop -= n + 1;
+      WriteIndexed(StoreTarget(slot), 1, n, FProcStack[FStackTop]);
+      return;
+    }
+    case inStoreVarInteger:
+    case inStoreVarDouble:
+    case inStoreVarString:
+      LocalSlot(in.vInteger) = QV_CONST(in);
+      return;
+    case inStoreVarRefInteger:
+    case inStoreVarRefDouble:
+    case inStoreVarRefString:
+      VarAssignThroughRef(LocalSlot(in.vInteger), QV_CONST(in));
+      return;
+    case inStoreVarConst:
+      LocalSlot(in.vInteger) = wsConstant(in.vByte);
+      return;
+    case inStoreVarRefConst:
+      VarAssignThroughRef(LocalSlot(in.vInteger), wsConstant(in.vByte));
+      return;
+    case inCopyVar: {
+      const Variant& source = Val(LocalSlot(in.vInteger));
+      Variant& target = LocalSlot(in.vInteger2);
+      if (&source != &target) target = Variant(source);
+      return;
+    }
+    case inCopyVarRef: {
+      const Variant source = Val(LocalSlot(in.vInteger));
+      VarAssignThroughRef(LocalSlot(in.vInteger2), source);
+      return;
+    }
+    case inStoreInput: {
+      const Variant value = Val(Slot(FInputBase + FInputOffset));
+      LocalSlot(in.vInteger) = value;
+      ++FInputOffset;
+      return;
+    }
+    case inPushVar:
+      Push(Variant(Val(LocalSlot(in.vInteger))));
+      return;
+    case inPushIdxVar: {
+      const int n = in.vByte;
+      QV_NEED(n);
+      const Variant& value = Val(LocalSlot(in.vInteger));
+      FStackTop -= n;
+      Variant element = ReadIndexed(value, 1, n);
+      Push(std::move(element));
+      return;
+    }
+    case inPushVarByRef:
+      Push(VarMakeRef(LocalSlot(in.vInteger)));
+      return;
+
+    // ---- tests of a case statement ----
+    case inVarTest: {
+      QV_NEED(1);
+      const bool eq = Equal(LocalSlot(in.vInteger2), FProcStack[--FStackTop]);
+      if (int(eq) == int(in.vByte)) FNextInstruction = in.Target();
+      return;
+    }
+    case inVarTestInteger:
+    case inVarTestString: {
+      const bool eq = Equal(LocalSlot(in.vInteger2), QV_CONST(in));
+      if (int(eq) == int(in.vByte)) FNextInstruction = in.Target();
+      return;
+    }
+    case inVarTestDouble: {
+      const bool eq = Equal(LocalSlot(in.vInteger1), QV_CONST(in));
+      if (int(eq) == int(in.vByte)) FNextInstruction = in.Target();
+      return;
+    }
+    case inVarTestVar: {
+      const bool eq = Equal(LocalSlot(in.vInteger2), LocalSlot(in.vInteger3));
+      if (int(eq) == int(in.vByte)) FNextInstruction = in.Target();
+      return;
+    }
+
+    // ---- globals ----
+    case inStoreGlobalVar: {
+      QV_NEED(1);
+      Variant& slot = Slot(in.vInteger);
+      slot = FProcStack[--FStackTop];
+      return;
+    }
+    case inStoreGlobalIdxVar: {
+      const int n = in.vByte;
+      QV_NEED(n + 1);
+      Variant& slot = Slot(in.vInteger);
+      FStackTop -= n + 1;
+      WriteIndexed(StoreTarget(slot), 1, n, FProcStack[FStackTop]);
+      return;
+    }
+    case inPushGlobalVar:
+      Push(Variant(Val(Slot(in.vInteger))));
+      return;
+    case inPushGlobalIdxVar: {
+      const int n = in.vByte;
+      QV_NEED(n);
+      const Variant& value = Val(Slot(in.vInteger));
+      FStackTop -= n;
+      Variant element = ReadIndexed(value, 1, n);
+      Push(std::move(element));
+      return;
+    }
+    case inPushGlobalVarByRef:
+      Push(VarMakeRef(Slot(in.vInteger)));
+      return;
+    case inCopyGlobalVar: {
+      const Variant& source = Val(Slot(in.vInteger));
+      Variant& target = Slot(in.vInteger2);
+      if (&source != &target) target = Variant(source);
+      return;
+    }
+
+    // ---- calls and blocks ----
+    case inCall:
+      DoCall(in);
+      return;
+    case inRet:
+      FNextInstruction = nullptr;
+      return;
+    case inExecFun:
+      RuntimeError(QLatin1String(wsmsg::SObsoleteUserFunctions));
+    case inCallProc:
+    case inCallClassProc:
+      DoMemberAccess(in);
+      return;
+    case inCastClass:
+      DoCastClass(in);
+      return;
+    case inWithObject:
+      DoWithObject(in);
+      return;
+    case inTryFinally:
+      DoTryFinally(in);
+      return;
+    case inTryExcept:
+      DoTryExcept(in);
+      return;
+    case inBreakPoint:
+      if (in.vProc.Assigned()) in.vProc(this);
+      return;
+    case inAbort:
+      throw EAbort(QLatin1String(wsmsg::SOperationAborted));
+
+    // ---- arrays and the temporary stack ----
+    case inArrayOf: {
+      const int n = in.vInteger;
+      if (Q_UNLIKELY(n < 0)) StackOverflow();
+      QV_NEED(n);
+      QList<Variant> values;
+      values.reserve(n);
+      for (int i = FStackTop - n; i < FStackTop; ++i) values.append(VarDeref(FProcStack[i]));
+      FStackTop -= n;
+      Push(VarArrayOf(std::span<const Variant>(values.constData(), size_t(values.size()))));
+      return;
+    }
+    case inInitArray: {
+      QV_NEED(1);
+      const qint64 high = ScriptRound(VarToDouble(Val(FProcStack[FStackTop - 1])));
+      if (high < -1 || high > std::numeric_limits<qint32>::max() - 1)
+        throw EVariantArrayCreateError(QLatin1String(wsmsg::SArrayCreateError));
+      Push(VarArrayCreate({0, qint32(high)}, varVariant));
+      return;
+    }
+    case inGlobalPrepare: {
+      const qint32 n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      FStackTop += n;
+      return;
+    }
+    case inSaveStackValue: {
+      const int n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || n > kTempStackSize - FTempStackTop)) StackOverflow();
+      QV_NEED(n);
+      for (int i = 0; i < n; ++i) FTempStack[FTempStackTop++] = std::move(FProcStack[--FStackTop]);
+      return;
+    }
+    case inLoadStackValue: {
+      const int n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || n > FTempStackTop)) StackOverflow();
+      for (int i = 0; i < n; ++i) {
+        Push(std::move(FTempStack[--FTempStackTop]));
+        FTempStack[FTempStackTop].Clear();
+      }
+      return;
+    }
+  }
+  RuntimeError(FormatMessage(wsmsg::SUnknownInstruction, {int(in.OpCode)}));
+}
+
+#undef QV_NEED
+#undef QV_CONST
+
+// ---- indexed variables ----
+
+Variant TwsVirtualMachine::ReadIndexed(const Variant& value, int first, int count) {
+  const Variant& v = Val(value);
+  const int base = FStackTop + first - 1;  // slot of this level's first index
+  if (VarIsArray(v)) {
+    const int dims = VarArrayDimCount(v);
+    const int available = count - first + 1;
+    if (available < dims) RuntimeError(FormatMessage(wsmsg::STooFewIndexes, {available, dims}));
+    qint32 idx[64];
+    for (int i = 0; i < dims; ++i) idx[i] = VarToInt(Val(Slot(base + i)));
+    Variant element = VarArrayGet(v, std::span<const qint32>(idx, size_t(dims)));
+    if (first + dims - 1 < count) return ReadIndexed(element, first + dims, count);
+    return element;
+  }
+  const quint16 t = v.VType();
+  if (t == varOleStr || t == varString || t == varUString) {
+    if (first != count) RuntimeError(QLatin1String(wsmsg::SStringOneDimension));
+    const qint32 pos = VarToInt(Val(Slot(base)));
+    const QString& s = v.VString();
+    if (pos < 1 || pos > s.size()) throw ERangeError(QLatin1String(wsmsg::SRangeError));
+    return Variant(QString(s[pos - 1]));
+  }
+  if (t == varInteger || t == varInt64) {
+    Variant result;
+    if (ReadDefaultProperty(v, first, result)) return result;
+  }
+  RuntimeError(QLatin1String(wsmsg::SNotAnArray));
+}
+
+void TwsVirtualMachine::WriteIndexed(Variant& target, int first, int count, const Variant& value) {
+  const int base = FStackTop + first;  // slot of this level's first index
+  if (VarIsArray(target)) {
+    const int dims = VarArrayDimCount(target);
+    const int available = count - first + 1;
+    if (available < dims) RuntimeError(FormatMessage(wsmsg::STooFewIndexes, {available, dims}));
+    qint32 idx[64];
+    for (int i = 0; i < dims; ++i) idx[i] = VarToInt(Val(Slot(base + i)));
+    const std::span<const qint32> at(idx, size_t(dims));
+    if (first + dims - 1 == count) {
+      VarArrayPut(target, Val(value), at);
+      return;
+    }
+    Variant element = VarArrayGet(target, at);
+    WriteIndexed(element, first + dims, count, value);
+    VarArrayPut(target, element, at);
+    return;
+  }
+  const Variant& v = Val(target);
+  const quint16 t = v.VType();
+  if (t == varOleStr || t == varString || t == varUString) {
+    if (first != count) RuntimeError(QLatin1String(wsmsg::SStringOneDimension));
+    const qint32 pos = VarToInt(Val(Slot(base)));
+    QString s = v.VString();
+    // Delete one character at pos, insert the text there (out-of-range positions delete
+    // nothing and insert at the nearest end).
+    if (pos >= 1 && pos <= s.size()) s.remove(pos - 1, 1);
+    const qsizetype at = std::clamp<qsizetype>(qsizetype(pos) - 1, 0, s.size());
+    s.insert(at, VarToScriptStr(value));
+    target = Variant::FromString(s, t);
+    return;
+  }
+  if (t == varInteger || t == varInt64) {
+    if (WriteDefaultProperty(v, first, count)) return;
+  }
+  RuntimeError(QLatin1String(wsmsg::SNotAnArray));
+}
