@@ -6,6 +6,9 @@
 #                                              registered with CTest and labelled <target>
 #   qv_benchmarks(<target> [DIRS ...] [DEPS ...]) bench/*.cpp of the same folders into <target>_bench,
 #                                              a Google Benchmark program (not part of the test run)
+#   qv_fuzzer(<name> SOURCE f.cpp CORPUS dir DEPS ...)  a fuzz target (LLVMFuzzerTestOneInput): its corpus
+#                                              is replayed as the CTest test <name>.corpus in every build;
+#                                              with -DQV_FUZZ=ON under clang it is also a libFuzzer binary
 
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
@@ -87,4 +90,23 @@ function(qv_benchmarks target)
   add_executable(${target}_bench ${_src})
   target_compile_options(${target}_bench PRIVATE ${QV_WARNINGS})
   target_link_libraries(${target}_bench PRIVATE ${target} ${QV_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+option(QV_FUZZ "Build libFuzzer binaries of the fuzz targets (clang only)" OFF)
+
+function(qv_fuzzer name)
+  cmake_parse_arguments(QV "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/${QV_CORPUS})
+  if(QV_FUZZ)
+    add_executable(${name} ${QV_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined ${QV_WARNINGS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${QV_DEPS})
+  else()
+    add_executable(${name}_replay ${QV_SOURCE})
+    target_compile_options(${name}_replay PRIVATE ${QV_WARNINGS})
+    target_link_libraries(${name}_replay PRIVATE ${QV_DEPS} qv_fuzz_replay)
+    add_test(NAME ${name}.corpus COMMAND ${name}_replay ${_corpus})
+    set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
