@@ -22,7 +22,9 @@ void GetObject(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Prop(d)->FVal
 void GetVariant(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(*Var<Variant>(d)); }
 void SetVariant(void* d, TwsVirtualMachine* m) { *Var<Variant>(d) = m->GetInputArg(0); }
 void GetInteger(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(*Var<qint32>(d))); }
-void SetInteger(void* d, TwsVirtualMachine* m) { *Var<qint32>(d) = VarToInt32(m->GetInputArg(0)); }
+// Host variables take the standard conversions (True is -1, text is read whole), not the
+// script rules of the argument access.
+void SetInteger(void* d, TwsVirtualMachine* m) { *Var<qint32>(d) = VarToInt(m->GetInputArg(0)); }
 void GetString(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(*Var<QString>(d))); }
 void SetString(void* d, TwsVirtualMachine* m) { *Var<QString>(d) = VarToScriptStr(m->GetInputArg(0)); }
 
@@ -43,11 +45,11 @@ void GetWideString(void* d, TwsVirtualMachine* m) {
 }
 void SetWideString(void* d, TwsVirtualMachine* m) { *Var<QString>(d) = VarToScriptStr(m->GetInputArg(0)); }
 void GetBoolean(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(*Var<bool>(d))); }
-void SetBoolean(void* d, TwsVirtualMachine* m) { *Var<bool>(d) = VarToBooleanValue(m->GetInputArg(0)); }
+void SetBoolean(void* d, TwsVirtualMachine* m) { *Var<bool>(d) = VarToBool(m->GetInputArg(0)); }
 void GetDouble(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(*Var<double>(d))); }
-void SetDouble(void* d, TwsVirtualMachine* m) { *Var<double>(d) = VarToFloatValue(m->GetInputArg(0)); }
+void SetDouble(void* d, TwsVirtualMachine* m) { *Var<double>(d) = VarToDouble(m->GetInputArg(0)); }
 void GetSingle(void* d, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(double(*Var<float>(d)))); }
-void SetSingle(void* d, TwsVirtualMachine* m) { *Var<float>(d) = float(VarToFloatValue(m->GetInputArg(0))); }
+void SetSingle(void* d, TwsVirtualMachine* m) { *Var<float>(d) = float(VarToDouble(m->GetInputArg(0))); }
 
 void GetOwned(void* d, TwsVirtualMachine* m) {
   auto* scripter = static_cast<TwsRegistryScripter*>(d);

@@ -29,6 +29,7 @@ struct CallRegisters {
   qint32 CurrentArrayIndexBase;
   qint32 CurrentOutputArgIndex;
   qint32 InTryExcept;
+  qint32 TempStackTop;
   QString TempCurrentPropertyName;
 
   explicit CallRegisters(const TwsVirtualMachine& m)
@@ -44,6 +45,7 @@ struct CallRegisters {
         CurrentArrayIndexBase(m.FCurrentArrayIndexBase),
         CurrentOutputArgIndex(m.FCurrentOutputArgIndex),
         InTryExcept(m.FInTryExcept),
+        TempStackTop(m.FTempStackTop),
         TempCurrentPropertyName(m.FTempCurrentPropertyName) {}
 
   void Restore(TwsVirtualMachine& m) const {
@@ -59,6 +61,7 @@ struct CallRegisters {
     m.FCurrentArrayIndexBase = CurrentArrayIndexBase;
     m.FCurrentOutputArgIndex = CurrentOutputArgIndex;
     m.FInTryExcept = InTryExcept;
+    m.DropTempStack(TempStackTop);
     m.FTempCurrentPropertyName = TempCurrentPropertyName;
   }
 };
@@ -150,6 +153,12 @@ void TwsVirtualMachine::Clear() {
   }
   const Variant& null = wsNullValue();
   for (Variant& slot : FProcStack) slot = null;
+  DropTempStack(0);
+}
+
+void TwsVirtualMachine::DropTempStack(qint32 top) {
+  top = std::max(top, 0);
+  while (FTempStackTop > top) FTempStack[--FTempStackTop].Clear();
 }
 
 void TwsVirtualMachine::Halt() {
@@ -300,6 +309,7 @@ void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   TSimplifiedCode* end = in.Target2();
   TSimplifiedCode* previousStop = FStopInstruction;
   const qint32 savedTop = FStackTop;
+  const qint32 savedTempTop = FTempStackTop;
   RunLoopGuard depth(*this);
   std::exception_ptr pending;
   TSimplifiedCode* failedAt = nullptr;
@@ -314,11 +324,13 @@ void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   } catch (const Exception& e) {
     RecordException(e);
     FStackTop = savedTop;
+    DropTempStack(savedTempTop);
     failedAt = FCurrentInstruction;
     pending = std::current_exception();
   } catch (...) {
     RecordException(*WrapCurrentException());
     FStackTop = savedTop;
+    DropTempStack(savedTempTop);
     failedAt = FCurrentInstruction;
     pending = std::current_exception();
   }
@@ -346,6 +358,7 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
   TSimplifiedCode* end = in.Target2();
   TSimplifiedCode* previousStop = FStopInstruction;
   const qint32 savedTop = FStackTop;
+  const qint32 savedTempTop = FTempStackTop;
   RunLoopGuard depth(*this);
   bool caught = false;
   ++FInTryExcept;
@@ -358,12 +371,14 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
     --FInTryExcept;
     RecordException(e);
     FStackTop = savedTop;
+    DropTempStack(savedTempTop);
     caught = true;
   } catch (...) {
     // A foreign exception from host code is folded into the family and caught like the others.
     --FInTryExcept;
     RecordException(*WrapCurrentException());
     FStackTop = savedTop;
+    DropTempStack(savedTempTop);
     caught = true;
   }
   if (!caught) {
@@ -484,6 +499,9 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
   auto finish = [&]() {
     if (nested) {
       savedCall.Restore(*this);
+      // A halt during the nested run ends the interrupted routines too: their loops find no
+      // next instruction, and the halt stays pending until the top-level execution ends.
+      if (FHalted) FNextInstruction = nullptr;
     } else {
       FNextInstruction = nullptr;
       if (!unit.PreventStackInitialization()) {
@@ -510,6 +528,8 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
       FTempCurrentPropertyName.clear();
     } else {
       DoRunningChanged();
+      // Values a failed execution left on the temporary stack are gone.
+      DropTempStack(0);
       if (!unit.PreventStackInitialization()) {
         const Variant& null = wsNullValue();
         for (int i = std::clamp(globals, 0, qint32(kStackSize)); i < kStackSize; ++i)
@@ -546,8 +566,8 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
       Drop(n);
     }
     finish();
-    // 9. a normal end clears a pending halt.
-    FHalted = false;
+    // 9. a normal end of the top-level execution clears a pending halt.
+    if (!nested) FHalted = false;
     return result;
   } catch (...) {
     // The failed routine's arguments leave the stack with it.
@@ -562,9 +582,11 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
   if (!FScript) return wsNullValue();
   TwsMachineUnit& unit = *FScript;
   TSimplifiedCode* savedNext = FNextInstruction;
+  TSimplifiedCode* savedCurrent = FCurrentInstruction;
   FCurrentInstruction = entry;
   FNextInstruction = nullptr;
   if (!entry || unit.Code().IsEmpty()) {
+    FCurrentInstruction = savedCurrent;
     FNextInstruction = savedNext;
     return wsNullValue();
   }
@@ -576,12 +598,28 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
   const bool scripterWasRunning = unit.ScripterRunning();
   TwsMachineUnit* previousUnit = unit.ScripterCurrentUnit();
   const bool nested = FPrepareInstruction != nullptr;
+  // A nested run gives the interrupted host call back all of its registers; its arguments
+  // (pushed by the caller) leave the stack with it.
+  FCurrentInstruction = savedCurrent;
+  FNextInstruction = savedNext;
+  const CallRegisters savedCall(*this);
+  const qint32 argsBase = std::max(FStackTop - argCount, 0);
+  FCurrentInstruction = entry;
+  FNextInstruction = nullptr;
   FRunning = true;
   unit.SetScripterCurrentUnit(&unit);
-  if (!nested) DoRunningChanged();
+  if (nested) {
+    FInTryExcept = 0;
+    FTempCurrentPropertyName.clear();
+  } else {
+    DoRunningChanged();
+    DropTempStack(0);
+  }
   auto finish = [&]() {
     if (nested) {
-      FNextInstruction = savedNext;
+      savedCall.Restore(*this);
+      FStackTop = argsBase;
+      if (FHalted) FNextInstruction = nullptr;
     } else {
       FNextInstruction = nullptr;
       FCurrentOleObject.Clear();
@@ -596,7 +634,7 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
     Variant result = CollectResults(FStackTop + entry->vInteger, count);
     Drop(argCount);
     finish();
-    FHalted = false;
+    if (!nested) FHalted = false;
     return result;
   } catch (...) {
     finish();

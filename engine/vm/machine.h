@@ -177,6 +177,10 @@ public:
     FStackTop -= count;
   }
   [[noreturn]] void StackOverflow() const;
+  // Lowers the temporary stack to `top` (values above it are released); nothing when it is
+  // not above `top`. Failures leave saved values behind: protected blocks and executions
+  // give the stack back to the height they started at.
+  void DropTempStack(qint32 top);
   // The last-exception fields from `e` (row and column only while both are 0).
   void RecordException(const Exception& e);
   void ClearLastException();

@@ -64,6 +64,10 @@ bool TwsVirtualMachine::ReadDefaultProperty(const Variant& value, int first, Var
   TwsProperty* prop = cls ? cls->DefaultProperty() : nullptr;
   if (!prop || !prop->Getter().Assigned()) return false;
   const int count = FCurrentInstruction ? FCurrentInstruction->vByte : first;
+  // The getter reads as many indexes as the property declares: fewer would let it read the
+  // slots above them.
+  const int available = count - first + 1;
+  if (available < prop->IndexCount()) RuntimeError(FormatMessage(wsmsg::STooFewIndexes, {available, prop->IndexCount()}));
   // The result goes to the free slot above the indexes, so no live slot is overwritten.
   const int output = FStackTop + count;
   Slot(output) = Variant::Null();
@@ -86,7 +90,6 @@ bool TwsVirtualMachine::ReadDefaultProperty(const Variant& value, int first, Var
 }
 
 bool TwsVirtualMachine::WriteDefaultProperty(const Variant& target, int first, int count) {
-  (void)count;
   void* object = VarToObject(target);
   if (!object) return false;
   TwsClasses* classes = FScript ? FScript->Classes() : nullptr;
@@ -94,6 +97,8 @@ bool TwsVirtualMachine::WriteDefaultProperty(const Variant& target, int first, i
   TwsClass* cls = (classes && hostClass) ? classes->ClassByName(hostClass->ClassName()) : nullptr;
   TwsProperty* prop = cls ? cls->DefaultProperty() : nullptr;
   if (!prop || !prop->Setter().Assigned()) return false;
+  const int available = count - first + 1;
+  if (available < prop->IndexCount()) RuntimeError(FormatMessage(wsmsg::STooFewIndexes, {available, prop->IndexCount()}));
   FCurrentInputArgBase = FStackTop;
   FCurrentArrayIndexBase = FStackTop + 1;
   for (int i = 0; i < prop->IndexCount(); ++i) Slot(FStackTop + 1 + i) = Variant(Slot(FStackTop + first + i));

@@ -137,8 +137,11 @@ void TwsMemberAccess::CastClass(TwsVirtualMachine& m, TSimplifiedCode& in) {
 }
 
 void TwsMemberAccess::WithObject(TwsVirtualMachine& m, TSimplifiedCode& in) {
-  void* object = ObjectOfValue(m.Slot(m.FStackBase + in.vInteger));
   TSimplifiedCode* next = in.Next;
+  // The object must be of the class the following access was bound for, as one taken from
+  // the stack must: its handler treats it as an object of that class.
+  const TwsHostClass* expected = (next && next->OpCode == inCallProc) ? ExpectedClass(m, *next) : nullptr;
+  void* object = ObjectOfValue(m.Slot(m.FStackBase + in.vInteger), expected);
   if (!next) return;
   // A null fixed object would make the access take its object from the stack, which holds
   // none: the access is refused here, as a late-bound one on no object would be.

@@ -450,6 +450,8 @@ TEST(Machine, RunTimeErrorTexts) {
        "", "String variable has only one dimension"},
       {"unbound call", [](TestProgram& p) { p.Prepare(0); p.Call(99, 0, "Far"); }, "",
        "Call of routine 'Far' whose entry point is not in the code"},
+      {"call into a routine's body", [](TestProgram& p) { p.Prepare(0); p.Call(2, 0, "Mid"); p.Ret(); }, "",
+       "Invalid subroutine call. Entry point should be a \"Prepare\" instruction"},
   };
   for (const Row& row : rows) {
     TestProgram p;
@@ -811,6 +813,68 @@ TEST(Machine, ClearingTheCodeLeavesNothingPointingIntoIt) {
   p.PushInt(2);
   p.Ret();
   EXPECT_EQ(VarToInt(p.Run()), 2);
+}
+
+TEST(Machine, FailuresDoNotLeakTemporaryStackSlots) {
+  // Between inSaveStackValue and inLoadStackValue the access in the middle fails. Caught 60
+  // times in one execution (more than the 50 temporary slots), and left uncaught in 60
+  // executions, it leaves nothing behind: the save and load around it keep working.
+  TestProgram p;
+  p.Prepare(1);                    // 0
+  p.Op(inStoreVarInteger, 0);      // 1: i := 0
+  p.Try(inTryExcept, 8, 8);        // 2: loop body, except block empty
+  p.PushInt(1);                    // 3
+  p.Op(inSaveStackValue, 1);       // 4
+  p.PushInt(1);                    // 5
+  p.PushInt(0);                    // 6
+  p.Op(inOperDiv);                 // 7: fails
+  p.Op(inPushVar, 0);              // 8: i := i + 1
+  p.PushInt(1);
+  p.Op(inOperAdd);
+  p.Op(inStoreVar, 0);
+  TSimplifiedCode& test = p.Op(inVarTestInteger, 2);  // 12: while i <> 60
+  test.vInteger2 = 0;
+  test.vInteger3 = 60;
+  test.vByte = 0;
+  p.PushInt(7);                    // 13: a save and load that must still work
+  p.Op(inSaveStackValue, 1);
+  p.Op(inLoadStackValue, 1);
+  p.Ret();
+  EXPECT_EQ(VarToInt(p.Run()), 7);
+  EXPECT_EQ(p.Machine->FTempStackTop, 0);
+
+  TestProgram q;
+  q.Prepare(0);
+  q.PushInt(1);
+  q.Op(inSaveStackValue, 1);
+  q.Op(inExecFun);
+  q.Prepare(0, "Ok");
+  q.PushInt(8);
+  q.Op(inSaveStackValue, 1);
+  q.Op(inLoadStackValue, 1);
+  q.Ret();
+  for (int i = 0; i < 60; ++i) EXPECT_THROW(q.Run(), EwsScripterRuntime);
+  EXPECT_EQ(VarToInt(q.Run("Ok")), 8);
+}
+
+TEST(Machine, ARoutineCalledTwiceStartsWithNullLocals) {
+  // F leaves its local's value as it found it, then sets the local to 5.
+  TestProgram p;
+  p.Prepare(0);                            // 0
+  TSimplifiedCode& c1 = p.Call(0, 0, "F"); // 1
+  p.Op(inPushOutput, 0);                   // 2
+  TSimplifiedCode& c2 = p.Call(0, 0, "F"); // 3
+  p.Op(inPushOutput, 0);                   // 4
+  p.Ret();                                 // 5
+  c1.vInteger = c2.vInteger = p.Here();
+  p.Prepare(1, "F");
+  p.Op(inPushVar, 0);
+  TSimplifiedCode& five = p.Op(inStoreVarInteger, 0);
+  five.valueInt64 = 5;
+  p.Ret();
+  const Variant r = p.Run();
+  EXPECT_EQ(VarType(VarArrayGet(r, {0})), varNull);
+  EXPECT_EQ(VarType(VarArrayGet(r, {1})), varNull);
 }
 
 }  // namespace

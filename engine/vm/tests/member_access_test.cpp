@@ -352,7 +352,10 @@ TEST_F(MemberAccess, ConstantsObjectsAndHostVariables) {
       {scope->AddVariable(QStringLiteral("Count"), count), Variant(2.6), [&] { return count == 3; }, "3"},
       {scope->AddVariable(QStringLiteral("Text"), text), Variant(qint32(12)), [&] { return text == "12"; }, "12"},
       {scope->AddVariable(QStringLiteral("Flag"), flag), Variant("1"), [&] { return flag; }, "True"},
-      {scope->AddVariable(QStringLiteral("Ratio"), ratio), Variant("0,5"), [&] { return ratio == 0.5; }, "0.5"},
+      {scope->AddVariable(QStringLiteral("Ratio"), ratio), Variant("0.5"), [&] { return ratio == 0.5; }, "0.5"},
+      // The standard conversions, not the script rules: True is -1, the text "True" is true.
+      {scope->AddVariable(QStringLiteral("Count"), count), Variant(true), [&] { return count == -1; }, "-1"},
+      {scope->AddVariable(QStringLiteral("Flag"), flag), Variant("True"), [&] { return flag; }, "True"},
       {scope->AddVariable(QStringLiteral("Short"), shortText), Variant("hi"),
        [&] { return shortText.Length == 2 && shortText.Chars[0] == 'h'; }, "hi"},
   };
@@ -599,6 +602,12 @@ TEST_F(MemberAccess, WithObjectFixesTheObjectOfTheNextAccess) {
   EXPECT_EQ(VarToInt(Run({Ref(w)})), 6);
   EXPECT_EQ(ErrorOf({Variant(qint64(0))}),
             QStringLiteral("Object or Record required to access property: 'Width'") + At(*Unit.Code().Item(4)));
+  // An object of another class is refused before the bound handler could take it for a TWidget.
+  Widget other(&kOther);
+  const QString foreign = ErrorOf({ObjectToVar(&other)});
+  EXPECT_TRUE(foreign.startsWith(
+      QStringLiteral("Invalid object reference: object of class 'TOther' where 'TWidget' is expected when evaluating instruction WithObject")))
+      << foreign.toStdString();
 }
 
 // ---- references the host must never trust ----
@@ -643,6 +652,54 @@ TEST_F(MemberAccess, MemberWithoutHandlerIsARuntimeError) {
   Op(inRet);
   EXPECT_EQ(ErrorOf({Ref(w)}), QStringLiteral("Member 'ReadOnly' has no handler") + At(set));
   EXPECT_EQ(w.Width, 0);
+}
+
+// Items[i] as the default property: read "<i>|<property name>"; write logs "<i>=<value>".
+void GetItem(void*, TwsVirtualMachine* m) {
+  m->ReturnOutputArg(Variant(QStringLiteral("%1|%2").arg(m->GetArrayIndexAsInteger(0)).arg(m->CurrentPropertyName())));
+}
+void SetItem(void*, TwsVirtualMachine* m) {
+  Self(m)->Log += QStringLiteral("%1=%2;").arg(m->GetArrayIndexAsInteger(0)).arg(m->GetInputArgAsString(0));
+}
+
+TEST_F(MemberAccess, IndexingAnObjectGoesThroughItsDefaultProperty) {
+  WidgetClass->SetDefaultProperty(WidgetClass->DefineProp(QStringLiteral("Items"), tkVariant, H(&GetItem), H(&SetItem),
+                                                          nullptr, false, 1));
+  Widget w;
+  // w[4] := 'x'; then w[2] and, through an array holding the object, a[0][5].
+  Op(inPrepare, 1);
+  PushString(QStringLiteral("x"));
+  PushInt(4);
+  TSimplifiedCode& store = Op(inStoreIdxVar, -1);
+  store.vByte = 1;
+  PushInt(2);
+  Op(inPushIdxVar, -1).vByte = 1;
+  Op(inPushVar, -1);
+  Op(inArrayOf, 1);
+  Op(inStoreVar, 0);
+  PushInt(0);
+  PushInt(5);
+  Op(inPushIdxVar, 0).vByte = 2;
+  Op(inRet);
+  const Variant r = Run({Ref(w)});
+  EXPECT_EQ(w.Log, QStringLiteral("4=x;"));
+  EXPECT_EQ(VarToStr(VarArrayGet(r, {0})), QStringLiteral("2|Items"));
+  EXPECT_EQ(VarToStr(VarArrayGet(r, {1})), QStringLiteral("5|Items"));
+  EXPECT_EQ(Machine->CurrentPropertyName(), QString());  // only set around the call
+
+  // A default property with more indexes than the access gives is refused, reading and writing.
+  WidgetClass->SetDefaultProperty(CellsProp);
+  WidgetClass->SetProp(QStringLiteral("Cells"), tkLString, H(&GetCell), H(&SetItem), nullptr, false, 2);
+  for (const bool write : {false, true}) {
+    Reset();
+    Op(inPrepare, 0);
+    if (write) PushString(QStringLiteral("y"));
+    PushInt(1);
+    Op(write ? inStoreIdxVar : inPushIdxVar, -1).vByte = 1;
+    Op(inRet);
+    EXPECT_EQ(ErrorOf({Ref(w)}), QStringLiteral("Not enough indexes for array: 1 given, 2 dimensions")) << write;
+  }
+  EXPECT_EQ(w.Log, QStringLiteral("4=x;"));
 }
 
 }  // namespace
