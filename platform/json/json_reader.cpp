@@ -85,16 +85,25 @@ private:
     return value;
   }
 
-  std::unique_ptr<JsonValue> ParseObject(int depth) {
-    if (depth > kJsonMaxDepth)
-      return Fail(QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
-    ++FPos;  // '{'
-    auto object = std::make_unique<JsonObject>();
-    SkipWhiteSpace();
-    if (FPos < Size() && At(FPos) == u'}') {
-      ++FPos;
-      return object;
+  // Steps over the opening bracket of a container at `depth`: false (the error set) when it
+  // nests too deep; `empty` tells that `close` followed at once (and is consumed too).
+  bool Enter(int depth, char16_t close, bool& empty) {
+    if (depth > kJsonMaxDepth) {
+      Fail(QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
+      return false;
     }
+    ++FPos;
+    SkipWhiteSpace();
+    empty = FPos < Size() && At(FPos) == close;
+    if (empty) ++FPos;
+    return true;
+  }
+
+  std::unique_ptr<JsonValue> ParseObject(int depth) {
+    bool empty = false;
+    if (!Enter(depth, u'}', empty)) return nullptr;
+    auto object = std::make_unique<JsonObject>();
+    if (empty) return object;
     for (;;) {
       SkipWhiteSpace();
       if (FPos >= Size()) return FailEnd();
@@ -121,15 +130,10 @@ private:
   }
 
   std::unique_ptr<JsonValue> ParseArray(int depth) {
-    if (depth > kJsonMaxDepth)
-      return Fail(QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
-    ++FPos;  // '['
+    bool empty = false;
+    if (!Enter(depth, u']', empty)) return nullptr;
     auto array = std::make_unique<JsonArray>();
-    SkipWhiteSpace();
-    if (FPos < Size() && At(FPos) == u']') {
-      ++FPos;
-      return array;
-    }
+    if (empty) return array;
     for (;;) {
       std::unique_ptr<JsonValue> value = ParseValue(depth);
       if (!value) return nullptr;

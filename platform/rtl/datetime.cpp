@@ -2,6 +2,7 @@
 #include "platform/rtl/datetime.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numconv.h"
 
 #include <QTimeZone>
 #include <cmath>
@@ -12,14 +13,6 @@ constexpr qint64 kMSecsPerDay = 86400000;
 constexpr int kDaysInMonth[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                      {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
-double RoundHalfEvenD(double x) {
-  const double f = std::floor(x);
-  const double diff = x - f;
-  if (diff > 0.5) return f + 1.0;
-  if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
-}
-
 // A value as a day number counted from 0001-01-01 (= 1) and milliseconds into that day.
 struct TimeStamp {
   qint64 Date = 0;
@@ -28,7 +21,7 @@ struct TimeStamp {
 
 bool ToTimeStamp(TDateTime v, TimeStamp& ts) {
   if (!std::isfinite(v) || std::fabs(v) > 1.0e8) return false;
-  const qint64 total = qint64(RoundHalfEvenD(v * MSecsPerDay));
+  const qint64 total = qint64(RoundHalfEvenValue(v * MSecsPerDay));
   ts.Date = DateDelta + total / kMSecsPerDay;  // truncates toward zero
   ts.Time = (total < 0 ? -total : total) % kMSecsPerDay;
   return true;

@@ -4,6 +4,10 @@
 // midnight with the sign of the whole value (-1.25 is 1899-12-29 06:00), as the classic
 // run-time library does it. Every text routine uses the process-wide FormatSettings()
 // unless settings are passed.
+//
+// A value before 0001-01-01, NaN, an infinity or a magnitude above 1E8 days decodes to zero
+// fields (year, month and day 0), so the text routines show it as "00.00.0000"
+// rather than fail; EncodeDate and IncMonth refuse to build such a value.
 #pragma once
 
 #include "platform/rtl/formatsettings.h"

@@ -170,6 +170,14 @@ struct Picture {
   bool Scientific = false;
 };
 
+// Index of the quote that closes the quoted text opened at `i`, or the length of `s`.
+int ClosingQuote(const QString& s, int i) {
+  const QChar quote = s[i];
+  int j = i + 1;
+  while (j < int(s.size()) && s[j] != quote) ++j;
+  return j;
+}
+
 bool IsExponentAt(const QString& s, int i) {
   return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-');
 }
@@ -182,9 +190,7 @@ Picture ScanPicture(const QString& s) {
   for (int i = 0; i < n; ++i) {
     const QChar c = s[i];
     if (c == u'"' || c == u'\'') {
-      int j = i + 1;
-      while (j < n && s[j] != c) ++j;
-      i = j;
+      i = ClosingQuote(s, i);
       continue;
     }
     if (IsExponentAt(s, i)) {
@@ -251,8 +257,7 @@ QString ApplyPicture(const QString& s, const Picture& p, const TFloatDecimal& va
   for (int i = 0; i < n; ++i) {
     const QChar c = s[i];
     if (c == u'"' || c == u'\'') {
-      int j = i + 1;
-      while (j < n && s[j] != c) ++j;
+      const int j = ClosingQuote(s, i);
       out += QStringView(s).mid(i + 1, j - i - 1);
       i = j;
       continue;

@@ -2,20 +2,14 @@
 #include "platform/rtl/fpenv.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numconv.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 thread_local TFpEnv tEnv;
-
-double RoundHalfEven(double v) {
-  const double f = std::floor(v);
-  const double diff = v - f;
-  if (diff > 0.5) return f + 1.0;
-  if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
-}
 
 TRoundingMode CheckedMode(TRoundingMode mode) { return TRoundingMode(quint8(mode) & 3); }
 
@@ -38,25 +32,19 @@ void ResetFpEnv() { tEnv = TFpEnv(); }
 TRoundingMode GetRoundMode() { return tEnv.RoundMode; }
 
 TRoundingMode SetRoundMode(TRoundingMode mode) {
-  const TRoundingMode old = tEnv.RoundMode;
-  tEnv.RoundMode = CheckedMode(mode);
-  return old;
+  return std::exchange(tEnv.RoundMode, CheckedMode(mode));
 }
 
 TFPUPrecisionMode GetPrecisionMode() { return tEnv.PrecisionMode; }
 
 TFPUPrecisionMode SetPrecisionMode(TFPUPrecisionMode mode) {
-  const TFPUPrecisionMode old = tEnv.PrecisionMode;
-  tEnv.PrecisionMode = TFPUPrecisionMode(quint8(mode) & 3);
-  return old;
+  return std::exchange(tEnv.PrecisionMode, TFPUPrecisionMode(quint8(mode) & 3));
 }
 
 TFPUExceptionMask GetExceptionMask() { return tEnv.ExceptionMask; }
 
 TFPUExceptionMask SetExceptionMask(TFPUExceptionMask mask) {
-  const TFPUExceptionMask old = tEnv.ExceptionMask;
-  tEnv.ExceptionMask = mask & kAllFpExceptions;
-  return old;
+  return std::exchange(tEnv.ExceptionMask, TFPUExceptionMask(mask & kAllFpExceptions));
 }
 
 bool FpExceptionMasked(TFPUException ex) { return (tEnv.ExceptionMask & ex) != 0; }
@@ -64,9 +52,7 @@ bool FpExceptionMasked(TFPUException ex) { return (tEnv.ExceptionMask & ex) != 0
 TFPUExceptionMask GetExceptionFlags() { return tEnv.ExceptionFlags; }
 
 TFPUExceptionMask SetExceptionFlags(TFPUExceptionMask flags) {
-  const TFPUExceptionMask old = tEnv.ExceptionFlags;
-  tEnv.ExceptionFlags = flags & kAllFpExceptions;
-  return old;
+  return std::exchange(tEnv.ExceptionFlags, TFPUExceptionMask(flags & kAllFpExceptions));
 }
 
 void ClearExceptionFlags() { tEnv.ExceptionFlags = 0; }
@@ -74,17 +60,13 @@ void ClearExceptionFlags() { tEnv.ExceptionFlags = 0; }
 TRoundingMode GetFpuRoundMode() { return tEnv.FpuRoundMode; }
 
 TRoundingMode SetFpuRoundMode(TRoundingMode mode) {
-  const TRoundingMode old = tEnv.FpuRoundMode;
-  tEnv.FpuRoundMode = CheckedMode(mode);
-  return old;
+  return std::exchange(tEnv.FpuRoundMode, CheckedMode(mode));
 }
 
 TFPUExceptionMask GetFpuExceptionMask() { return tEnv.FpuExceptionMask; }
 
 TFPUExceptionMask SetFpuExceptionMask(TFPUExceptionMask mask) {
-  const TFPUExceptionMask old = tEnv.FpuExceptionMask;
-  tEnv.FpuExceptionMask = mask & kAllFpExceptions;
-  return old;
+  return std::exchange(tEnv.FpuExceptionMask, TFPUExceptionMask(mask & kAllFpExceptions));
 }
 
 double FpRoundByMode(double v) {
@@ -95,7 +77,7 @@ double FpRoundByMode(double v) {
     case TRoundingMode::rmTruncate: return std::trunc(v);
     case TRoundingMode::rmNearest: break;
   }
-  return RoundHalfEven(v);
+  return RoundHalfEvenValue(v);
 }
 
 double FpApplyPrecision(double v) {

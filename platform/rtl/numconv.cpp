@@ -423,12 +423,18 @@ QString IntToHex(quint64 v, int digits) {
   return QString::number(v, 16).toUpper().rightJustified(qBound(0, digits, 64), u'0');
 }
 
-qint64 RoundHalfEven(double v) {
-  if (!std::isfinite(v)) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+double RoundHalfEvenValue(double v) noexcept {
+  if (!std::isfinite(v)) return v;
   const double f = std::floor(v);
   const double diff = v - f;
-  double r = f;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0.0)) r = f + 1.0;
+  if (diff > 0.5) return f + 1.0;
+  if (diff < 0.5) return f;
+  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
+}
+
+qint64 RoundHalfEven(double v) {
+  if (!std::isfinite(v)) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+  const double r = RoundHalfEvenValue(v);
   if (!(r >= -kTwo63 && r < kTwo63))
     throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
   return qint64(r);

@@ -75,6 +75,9 @@ QString IntToHex(T v, int digits) {
   return IntToHex(quint64(quint32(qint32(v))), digits);
 }
 
+// The nearest integral value, halves to even, independent of the processor's rounding mode
+// (2.5 gives 2, 3.5 gives 4, -2.5 gives -2). NaN and infinities come back unchanged.
+double RoundHalfEvenValue(double v) noexcept;
 // Banker's rounding (half to even), independent of the processor's rounding mode.
 // EInvalidOp "Invalid floating point operation" for NaN, infinities and values outside
 // the signed 64-bit range.

@@ -208,17 +208,20 @@ void TStringList::SetValues(const QString& name, const QString& value) {
     return;
   }
   const QString line = name + FNameValueSeparator + value;
-  if (i < 0) {
-    Add(line);
-  } else if (FSorted) {
+  if (i < 0) Add(line);
+  else ReplaceLine(i, line);
+}
+
+void TStringList::ReplaceLine(int index, const QString& line) {
+  if (FSorted) {
     // The name stays, so the line's place in the order may still change with the value.
     Mutate([&] {
-      void* object = FItems[i].FObject;
-      FItems.removeAt(i);
+      void* object = FItems[index].FObject;
+      FItems.removeAt(index);
       AddItem(line, object);
     }, true);
   } else {
-    SetStrings(i, line);
+    SetStrings(index, line);
   }
 }
 
@@ -234,16 +237,7 @@ void TStringList::SetValueFromIndex(int index, const QString& value) {
     Delete(index);
     return;
   }
-  const QString line = Names(index) + FNameValueSeparator + value;
-  if (FSorted) {
-    Mutate([&] {
-      void* object = FItems[index].FObject;
-      FItems.removeAt(index);
-      AddItem(line, object);
-    }, true);
-  } else {
-    SetStrings(index, line);
-  }
+  ReplaceLine(index, Names(index) + FNameValueSeparator + value);
 }
 
 QString TStringList::Text() const {

@@ -154,6 +154,8 @@ private:
   // Position for `s` in a sorted list honouring Duplicates; -1 for dupIgnore with a match.
   int SortedInsertPos(const QString& s, int* existing) const;
   int AddItem(const QString& s, void* object);
+  // Replaces line `index` by `line`, keeping its object (a sorted list re-sorts it).
+  void ReplaceLine(int index, const QString& line);
   // Reorders the lines by `compare` (on the indexes of the lines as they were before).
   void SortItems(const std::function<int(int, int)>& compare);
   QString JoinDelimited(QChar delimiter, QChar quote) const;

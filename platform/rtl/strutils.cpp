@@ -1,10 +1,28 @@
 // String helpers: 1-based positions, case, quoting, replacing and file names.
 #include "platform/rtl/strutils.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
+
+// Locale-aware comparison with a collator of our own, one per thread for the current default
+// locale. (The collator behind QString::localeAwareCompare is still allocated when the process
+// exits, which the leak checker reports; ours is destroyed with its thread.)
+int CollatedCompare(const QString& a, const QString& b) {
+  struct ThreadCollator {
+    QLocale Locale;
+    QCollator Collator{Locale};
+  };
+  thread_local ThreadCollator tc;
+  const QLocale current;
+  if (current != tc.Locale) {
+    tc.Locale = current;
+    tc.Collator = QCollator(current);
+  }
+  return tc.Collator.compare(a, b);
+}
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
@@ -172,13 +190,13 @@ bool AnsiSameText(const QString& a, const QString& b) { return AnsiCompareText(a
 int AnsiCompareText(const QString& a, const QString& b) {
   const QString fa = AnsiUpperCase(a), fb = AnsiUpperCase(b);
   if (fa == fb) return 0;
-  const int r = QString::localeAwareCompare(fa, fb);
+  const int r = CollatedCompare(fa, fb);
   return r != 0 ? Sign(r) : Sign(QString::compare(fa, fb));
 }
 
 int AnsiCompareStr(const QString& a, const QString& b) {
   if (a == b) return 0;
-  const int r = QString::localeAwareCompare(a, b);
+  const int r = CollatedCompare(a, b);
   return r != 0 ? Sign(r) : Sign(QString::compare(a, b));
 }
 

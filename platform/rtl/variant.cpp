@@ -2,6 +2,7 @@
 #include "platform/rtl/variant.h"
 
 #include "platform/rtl/variant_internal.h"
+#include "platform/rtl/numconv.h"
 
 #include <cmath>
 
@@ -198,17 +199,8 @@ void RaiseArrayCreate() {
 }
 void RaiseBadVarType() { throw EVariantBadVarTypeError(QStringLiteral("Invalid variant type")); }
 
-double RoundToEven(double x) noexcept {
-  if (!std::isfinite(x)) return x;
-  const double f = std::floor(x);
-  const double diff = x - f;
-  if (diff > 0.5) return f + 1.0;
-  if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
-}
-
 qint64 RoundToInt64(double x, quint16 from, quint16 to) {
-  const double r = RoundToEven(x);
+  const double r = RoundHalfEvenValue(x);
   // 2^63 is exactly representable; every double below it in magnitude converts.
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) RaiseOverflow(from, to);
   return qint64(r);

@@ -43,6 +43,13 @@
 //     Double; every other mix of floats is Double.
 //   * `/` always gives Double. x/0 raises EZeroDivide "Floating point division by zero",
 //     0/0 EInvalidOp "Invalid floating point operation".
+//   * Floating results follow this thread's emulated floating-point environment (fpenv.h), as
+//     the processor's would: a result that overflows from finite operands signals overflow
+//     (EOverflow "Floating point overflow"), an invalid one (Inf - Inf, 0 * Inf) invalid
+//     operation, x/0 division by zero (0/0 invalid operation). Each sets its sticky flag; when
+//     the condition is masked the quiet result (an infinity or NaN) is returned instead. By
+//     default overflow, invalid operation and division by zero are unmasked. NaN operands
+//     propagate quietly.
 //   * `div`, `mod`: operands rounded to integers (banker's), result Integer or Int64 (same
 //     widening as above); a zero divisor raises EDivByZero "Division by zero".
 //   * `shl`, `shr`: 32-bit for Integer-sized left operands (count and 31), 64-bit otherwise
@@ -65,6 +72,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <initializer_list>
 #include <span>
@@ -404,6 +412,14 @@ Variant AddSlow(const Variant& a, const Variant& b);
 Variant SubSlow(const Variant& a, const Variant& b);
 Variant MulSlow(const Variant& a, const Variant& b);
 TVariantRelationship CompareSlow(const Variant& a, const Variant& b);
+// Reports the floating-point condition of a result `r` of operands `x` and `y` that is not
+// finite, and returns it as a Double when the condition is masked.
+Variant NonFiniteResult(double r, double x, double y);
+// `r` as a Double; only results that are not finite take the long way.
+inline Variant DoubleResult(double r, double x, double y) {
+  if (std::isfinite(r)) [[likely]] return Variant(r);
+  return NonFiniteResult(r, x, y);
+}
 }  // namespace variant_detail
 
 // The common Integer and Double cases stay inline; everything else goes the long way.
@@ -412,7 +428,10 @@ inline Variant VarAdd(const Variant& a, const Variant& b) {
     const qint64 r = qint64(a.VInteger()) + b.VInteger();
     return r == qint32(r) ? Variant(qint32(r)) : Variant(r);
   }
-  if (a.VType() == varDouble && b.VType() == varDouble) return Variant(a.VDouble() + b.VDouble());
+  if (a.VType() == varDouble && b.VType() == varDouble) {
+    const double x = a.VDouble(), y = b.VDouble();
+    return variant_detail::DoubleResult(x + y, x, y);
+  }
   return variant_detail::AddSlow(a, b);
 }
 inline Variant VarSub(const Variant& a, const Variant& b) {
@@ -420,7 +439,10 @@ inline Variant VarSub(const Variant& a, const Variant& b) {
     const qint64 r = qint64(a.VInteger()) - b.VInteger();
     return r == qint32(r) ? Variant(qint32(r)) : Variant(r);
   }
-  if (a.VType() == varDouble && b.VType() == varDouble) return Variant(a.VDouble() - b.VDouble());
+  if (a.VType() == varDouble && b.VType() == varDouble) {
+    const double x = a.VDouble(), y = b.VDouble();
+    return variant_detail::DoubleResult(x - y, x, y);
+  }
   return variant_detail::SubSlow(a, b);
 }
 inline Variant VarMul(const Variant& a, const Variant& b) {
@@ -428,7 +450,10 @@ inline Variant VarMul(const Variant& a, const Variant& b) {
     const qint64 r = qint64(a.VInteger()) * b.VInteger();
     return r == qint32(r) ? Variant(qint32(r)) : Variant(r);
   }
-  if (a.VType() == varDouble && b.VType() == varDouble) return Variant(a.VDouble() * b.VDouble());
+  if (a.VType() == varDouble && b.VType() == varDouble) {
+    const double x = a.VDouble(), y = b.VDouble();
+    return variant_detail::DoubleResult(x * y, x, y);
+  }
   return variant_detail::MulSlow(a, b);
 }
 inline TVariantRelationship VarCompare(const Variant& a, const Variant& b) {

@@ -19,7 +19,7 @@ constexpr double kTwo64 = 18446744073709551616.0;
 
 // Rounds a float to an integer that fits 64 bits signed or unsigned.
 __int128 RoundToInt128(double x, quint16 from, quint16 to) {
-  const double r = RoundToEven(x);
+  const double r = RoundHalfEvenValue(x);
   if (!(r >= -kTwo63 && r < kTwo64)) RaiseOverflow(from, to);
   if (r >= kTwo63) return __int128(quint64(r));
   return __int128(qint64(r));

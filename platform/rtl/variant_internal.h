@@ -55,8 +55,6 @@ bool IsElementCode(quint16 c) noexcept;
 [[noreturn]] void RaiseArrayCreate();
 [[noreturn]] void RaiseBadVarType();
 
-// Half-to-even rounding that does not depend on the processor's rounding mode.
-double RoundToEven(double x) noexcept;
 // Rounds `x` to an integer; EVariantOverflowError (from, to) when it is no finite value in
 // the signed 64-bit range.
 qint64 RoundToInt64(double x, quint16 from, quint16 to);

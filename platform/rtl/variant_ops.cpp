@@ -2,6 +2,8 @@
 #include "platform/rtl/variant.h"
 #include "platform/rtl/variant_internal.h"
 
+#include "platform/rtl/fpenv.h"
+
 #include <cmath>
 #include <limits>
 
@@ -172,16 +174,21 @@ inline Variant FitSmall(qint64 r) noexcept { return r == qint32(r) ? Variant(qin
     if ((sa && (sb || b.VType() == varEmpty)) || (sb && a.VType() == varEmpty)) return Concat(a, b);
   }
   const Num x = NumOf(a), y = NumOf(b);
-  if (x.K == NK::Date || y.K == NK::Date) {
-    const double r = Apply(op, AsDouble(x), AsDouble(y));
-    if (op == Op::Mul || (op == Op::Sub && x.K == NK::Date && y.K == NK::Date)) return Variant(r);
-    return Variant::FromDate(r);
-  }
-  if (x.K == NK::Dbl || y.K == NK::Dbl) return Variant(Apply(op, AsDouble(x), AsDouble(y)));
-  if (x.K == NK::Sgl || y.K == NK::Sgl) {
-    const double r = Apply(op, AsDouble(x), AsDouble(y));
-    if (x.K == NK::Sgl && y.K == NK::Sgl) return Variant(float(r));
-    return Variant(r);
+  if (x.K == NK::Date || y.K == NK::Date || x.K == NK::Dbl || y.K == NK::Dbl || x.K == NK::Sgl ||
+      y.K == NK::Sgl) {
+    const double dx = AsDouble(x), dy = AsDouble(y);
+    const double r = Apply(op, dx, dy);
+    if (x.K == NK::Date || y.K == NK::Date) {
+      Variant v = DoubleResult(r, dx, dy);
+      if (op == Op::Mul || (op == Op::Sub && x.K == NK::Date && y.K == NK::Date)) return v;
+      return Variant::FromDate(v.VDouble());
+    }
+    if (x.K == NK::Dbl || y.K == NK::Dbl || x.K != y.K) return DoubleResult(r, dx, dy);
+    // Single with Single stays Single; a result too large for a Single overflows.
+    if (!std::isfinite(r)) return Variant(float(NonFiniteResult(r, dx, dy).VDouble()));
+    const float f = float(r);
+    if (!std::isfinite(f)) return Variant(float(FpSignal(exOverflow, f)));
+    return Variant(f);
   }
   if (x.K == NK::Cur || y.K == NK::Cur) {
     I128 r = 0;
@@ -301,22 +308,32 @@ Variant AddSlow(const Variant& a, const Variant& b) {
   qint64 x = 0, y = 0;
   if (SmallInt(a, x) && SmallInt(b, y)) return FitSmall(x + y);
   double dx = 0, dy = 0;
-  if (DoublePair(a, b, dx, dy)) return Variant(dx + dy);
+  if (DoublePair(a, b, dx, dy)) return DoubleResult(dx + dy, dx, dy);
   return Arith(a, b, Op::Add);
 }
 Variant SubSlow(const Variant& a, const Variant& b) {
   qint64 x = 0, y = 0;
   if (SmallInt(a, x) && SmallInt(b, y)) return FitSmall(x - y);
   double dx = 0, dy = 0;
-  if (DoublePair(a, b, dx, dy)) return Variant(dx - dy);
+  if (DoublePair(a, b, dx, dy)) return DoubleResult(dx - dy, dx, dy);
   return Arith(a, b, Op::Sub);
 }
 Variant MulSlow(const Variant& a, const Variant& b) {
   qint64 x = 0, y = 0;
   if (SmallInt(a, x) && SmallInt(b, y)) return FitSmall(x * y);
   double dx = 0, dy = 0;
-  if (DoublePair(a, b, dx, dy)) return Variant(dx * dy);
+  if (DoublePair(a, b, dx, dy)) return DoubleResult(dx * dy, dx, dy);
   return Arith(a, b, Op::Mul);
+}
+
+Variant NonFiniteResult(double r, double x, double y) {
+  if (std::isnan(r)) {
+    // A NaN operand propagates quietly; a NaN made from numbers is an invalid operation.
+    if (!std::isnan(x) && !std::isnan(y)) return Variant(FpSignal(exInvalidOp, r));
+  } else if (std::isfinite(x) && std::isfinite(y)) {
+    return Variant(FpSignal(exOverflow, r));
+  }
+  return Variant(r);
 }
 
 TVariantRelationship CompareSlow(const Variant& a0, const Variant& b0) {
@@ -360,9 +377,11 @@ TVariantRelationship CompareSlow(const Variant& a0, const Variant& b0) {
 
 namespace {
 
-[[noreturn]] void RaiseDivByZero(double x) {
-  if (x == 0 || std::isnan(x)) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
-  throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+// x / 0: 0/0 (and NaN/0) is an invalid operation, anything else a division by zero.
+[[gnu::noinline]] Variant DivByZero(double x, double y) {
+  const double quiet = x / y;
+  if (x == 0 || std::isnan(x)) return Variant(FpSignal(exInvalidOp, quiet));
+  return Variant(FpSignal(exZeroDivide, quiet));
 }
 
 [[gnu::noinline]] Variant DivSlow(const Variant& a0, const Variant& b0) {
@@ -372,8 +391,8 @@ namespace {
   if (a.VType() == varNull || b.VType() == varNull) return Variant::Null();
   const double x = AsDouble(NumOf(a));
   const double y = AsDouble(NumOf(b));
-  if (y == 0) RaiseDivByZero(x);
-  return Variant(x / y);
+  if (y == 0) return DivByZero(x, y);
+  return DoubleResult(x / y, x, y);
 }
 
 }  // namespace
@@ -381,8 +400,8 @@ namespace {
 Variant VarDiv(const Variant& a, const Variant& b) {
   double x = 0, y = 0;
   if (PlainDouble(a, x) && PlainDouble(b, y)) {
-    if (y == 0) RaiseDivByZero(x);
-    return Variant(x / y);
+    if (y == 0) [[unlikely]] return DivByZero(x, y);
+    return DoubleResult(x / y, x, y);
   }
   return DivSlow(a, b);
 }

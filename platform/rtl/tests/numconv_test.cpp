@@ -206,7 +206,16 @@ TEST(NumConv, RoundHalfEvenAndItsLimits) {
   } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {0.5, 0}, {1.5, 2}, {2.4999, 2},
                {-3.5, -4}, {-1.51, -2}, {1e15 + 0.5, 1000000000000000}, {-9223372036854775808.0,
                std::numeric_limits<qint64>::min()}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.r) << c.v;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundHalfEven(c.v), c.r) << c.v;
+    EXPECT_EQ(RoundHalfEvenValue(c.v), double(c.r)) << c.v;
+  }
+  // Beyond the integer range the float form still rounds, and passes non-finite values on.
+  EXPECT_EQ(RoundHalfEvenValue(1e300), 1e300);
+  EXPECT_EQ(RoundHalfEvenValue(4503599627370497.0), 4503599627370497.0);  // odd, already integral
+  EXPECT_TRUE(std::isnan(RoundHalfEvenValue(std::nan(""))));
+  EXPECT_EQ(RoundHalfEvenValue(-std::numeric_limits<double>::infinity()),
+            -std::numeric_limits<double>::infinity());
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 9223372036854775808.0,
                      -1e19}) {
     try {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLocale>
+
+#include <thread>
 
 namespace {
 
@@ -88,6 +91,20 @@ TEST(StrUtils, AsciiAndUnicodeCase) {
   EXPECT_EQ(AnsiCompareText(Q("abc"), Q("ABD")), -1);
   EXPECT_EQ(AnsiCompareStr(Q("b"), Q("a")), 1);
   EXPECT_EQ(AnsiCompareStr(Q("a"), Q("a")), 0);
+}
+
+// The locale-aware comparison follows the default locale as it changes, on every thread.
+TEST(StrUtils, LocaleAwareCompareFollowsTheDefaultLocale) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(AnsiCompareStr(Q("ä"), Q("z")), -1);  // a-umlaut sorts with a
+  QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+  EXPECT_EQ(AnsiCompareStr(Q("ä"), Q("z")), 1);   // and after z in Swedish
+  int onThread = 0;
+  std::thread([&] { onThread = AnsiCompareText(Q("Ä"), Q("z")); }).join();
+  EXPECT_EQ(onThread, 1);
+  QLocale::setDefault(saved);
+  EXPECT_EQ(AnsiCompareStr(Q("b"), Q("a")), 1);
 }
 
 TEST(StrUtils, QuotingAndReplacing) {

@@ -1,6 +1,8 @@
 // The operation profile of the Variant, pinned row by row.
 #include "platform/rtl/tests/variant_test_util.h"
 
+#include "platform/rtl/fpenv.h"
+
 #include <cmath>
 #include <limits>
 
@@ -200,6 +202,65 @@ TEST(VariantOps, ProfileTable) {
       }
     }
   }
+}
+
+// Floating results follow the thread's emulated exception mask: the default raises overflow,
+// invalid operation and division by zero; masked, the quiet infinity or NaN comes back and
+// only the sticky flag records the condition.
+TEST(VariantOps, FloatConditionsFollowTheExceptionMask) {
+  constexpr double Big = 1e308;
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const double NaN = std::nan("");
+  struct FRow {
+    int Line;
+    Op Operator;
+    Variant Left, Right;
+    const char* Raises;       // with the default mask
+    TFPUException Condition;  // its sticky flag
+    quint16 QuietCode;        // code of the quiet result when masked
+  };
+  const FRow rows[] = {
+      {__LINE__, Op::Add, Big, Big, "EOverflow", exOverflow, varDouble},
+      {__LINE__, Op::Sub, -Big, Big, "EOverflow", exOverflow, varDouble},
+      {__LINE__, Op::Mul, Big, 10.0, "EOverflow", exOverflow, varDouble},
+      {__LINE__, Op::Mul, Big, 10, "EOverflow", exOverflow, varDouble},      // Double with Integer
+      {__LINE__, Op::Add, Big, S("1e308"), "EOverflow", exOverflow, varDouble},
+      {__LINE__, Op::Add, Dt(Big), Big, "EOverflow", exOverflow, varDate},
+      {__LINE__, Op::Mul, 3e38f, 3e38f, "EOverflow", exOverflow, varSingle},  // fits a Double only
+      {__LINE__, Op::Div, Big, 1e-10, "EOverflow", exOverflow, varDouble},
+      {__LINE__, Op::Sub, Inf, Inf, "EInvalidOp", exInvalidOp, varDouble},
+      {__LINE__, Op::Mul, 0.0, Inf, "EInvalidOp", exInvalidOp, varDouble},
+      {__LINE__, Op::Div, 1, 0, "EZeroDivide", exZeroDivide, varDouble},
+      {__LINE__, Op::Div, -1.5, 0.0, "EZeroDivide", exZeroDivide, varDouble},
+      {__LINE__, Op::Div, 0, 0, "EInvalidOp", exInvalidOp, varDouble},
+  };
+  for (const FRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "row at line " << r.Line);
+    FpEnvSaver saver;
+    ClearExceptionFlags();
+    EXPECT_EQ(RaisedClass([&] { Apply(r.Operator, r.Left, r.Right); }), r.Raises);
+    EXPECT_EQ(GetExceptionFlags(), r.Condition);
+    ClearExceptionFlags();
+    SetExceptionMask(kAllFpExceptions);
+    const Variant quiet = Apply(r.Operator, r.Left, r.Right);
+    EXPECT_EQ(quiet.VType(), r.QuietCode);
+    EXPECT_FALSE(std::isfinite(r.QuietCode == varSingle ? double(quiet.VSingle()) : quiet.VDouble()));
+    EXPECT_EQ(GetExceptionFlags(), r.Condition);
+  }
+  // Infinities and NaNs that come in propagate without a condition.
+  const Row quiet[] = {
+      ROW(Op::Add, Inf, 1.0, Inf, nullptr),
+      ROW(Op::Mul, Inf, -2, -Inf, nullptr),
+      ROW(Op::Add, Inf, Inf, Inf, nullptr),
+  };
+  ClearExceptionFlags();
+  for (const Row& r : quiet) {
+    SCOPED_TRACE(testing::Message() << "row at line " << r.Line);
+    EXPECT_TRUE(SameVariant(Apply(r.Operator, r.Left, r.Right), r.Expected));
+  }
+  EXPECT_TRUE(std::isnan(VarAdd(NaN, 1.0).VDouble()));
+  EXPECT_TRUE(std::isnan(VarDiv(NaN, 2.0).VDouble()));
+  EXPECT_EQ(GetExceptionFlags(), 0);
 }
 
 TEST(VariantOps, OperandsAreReadThroughReferences) {
