@@ -135,3 +135,13 @@ inline constexpr const char SRuntimeErrorUnitPrefix[] = "File library %s: ";
 inline constexpr const char SNotYetSupported[] = "%s is not supported by this engine yet";
 
 }  // namespace wsmsg
+
+// ---- scripter ----
+namespace wsmsg {
+inline constexpr const char SDefaultScriptNotAvailable[] = "Default script is not available";
+inline constexpr const char SCompiledChangeWhileRunning[] = "Cannot change compiled property while script is running.";
+inline constexpr const char SUseSetProc[] = "Use SetProc instead";
+inline constexpr const char SRemoveScriptWhileRunning[] = "Cannot remove script while script is running.";
+inline constexpr const char SInvalidRoutineUnitIdentity[] = "'%s' is not a valid integer value";
+inline constexpr const char SScriptOfOtherScripter[] = "Script unit does not belong to this scripter";
+}  // namespace wsmsg

@@ -3,12 +3,14 @@
 // interface in handler_interface.cpp.
 #include "engine/vm/machine.h"
 
+#include "engine/registry/record_wrapper.h"
 #include "engine/values/const_args.h"
 #include "engine/values/conversions.h"
 #include "engine/values/engine_state.h"
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
+#include "engine/values/reflected_objects.h"
 
 #include <algorithm>
 #include <exception>
@@ -115,6 +117,20 @@ QList<Variant> InputToArgs(const Variant& input) {
   return args;
 }
 
+// Counts an execution started inside another one of the same machine for as long as it lives.
+struct NestedExecution {
+  int& Count;
+  const bool Nested;
+  NestedExecution(int& count, bool nested) : Count(count), Nested(nested) {
+    if (Nested) ++Count;
+  }
+  ~NestedExecution() {
+    if (Nested) --Count;
+  }
+  NestedExecution(const NestedExecution&) = delete;
+  NestedExecution& operator=(const NestedExecution&) = delete;
+};
+
 }  // namespace
 
 // Counts one level of run-loop nesting for as long as it lives.
@@ -128,6 +144,8 @@ struct TwsVirtualMachine::RunLoopGuard {
 
 TwsVirtualMachine::TwsVirtualMachine(TwsVirtualMachines& collection) : FScript(collection.Owner()) {
   for (auto& proc : FComputeProcs) proc = TComputeProc{&TwsVirtualMachine::ComputeThunk, this};
+  // Reflected objects a script holds must leave the live-object registry when destroyed.
+  wsWatchHostObjectLifetimes();
 }
 
 TwsVirtualMachine::~TwsVirtualMachine() = default;
@@ -154,6 +172,8 @@ void TwsVirtualMachine::Clear() {
   const Variant& null = wsNullValue();
   for (Variant& slot : FProcStack) slot = null;
   DropTempStack(0);
+  // Nothing of the machine refers to a record wrapper any more.
+  if (FRunDepth == 0 && FRecordWrappers) FRecordWrappers->Clear();
 }
 
 void TwsVirtualMachine::DropTempStack(qint32 top) {
@@ -491,6 +511,7 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
   const bool scripterWasRunning = unit.ScripterRunning();
   TwsMachineUnit* previousUnit = unit.ScripterCurrentUnit();
   const bool nested = FPrepareInstruction != nullptr;
+  const NestedExecution nesting(FNestedExecutions, nested);
   const CallRegisters savedCall(*this);
   FRunning = true;
   unit.SetScripterCurrentUnit(&unit);
@@ -567,12 +588,16 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
     }
     finish();
     // 9. a normal end of the top-level execution clears a pending halt.
-    if (!nested) FHalted = false;
+    if (!nested) {
+      FHalted = false;
+      CollectRecordWrappersAfterRun(&result, argStore);
+    }
     return result;
   } catch (...) {
     // The failed routine's arguments leave the stack with it.
     if (argsTop >= 0 && !nested) FStackTop = argsTop;
     finish();
+    if (!nested) CollectRecordWrappersAfterRun(nullptr, argStore);
     throw;
   }
 }
@@ -598,6 +623,7 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
   const bool scripterWasRunning = unit.ScripterRunning();
   TwsMachineUnit* previousUnit = unit.ScripterCurrentUnit();
   const bool nested = FPrepareInstruction != nullptr;
+  const NestedExecution nesting(FNestedExecutions, nested);
   // A nested run gives the interrupted host call back all of its registers; its arguments
   // (pushed by the caller) leave the stack with it.
   FCurrentInstruction = savedCurrent;
@@ -634,10 +660,14 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
     Variant result = CollectResults(FStackTop + entry->vInteger, count);
     Drop(argCount);
     finish();
-    if (!nested) FHalted = false;
+    if (!nested) {
+      FHalted = false;
+      CollectRecordWrappersAfterRun(&result, nullptr);
+    }
     return result;
   } catch (...) {
     finish();
+    if (!nested) CollectRecordWrappersAfterRun(nullptr, nullptr);
     throw;
   }
 }

@@ -24,10 +24,13 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <span>
 
+class TValue;
 class TwsClass;
 class TwsMemberAccess;
+class TwsRecordWrappers;
 
 // A machine notification: (code, data) pair, assigned only when both are set.
 struct TwsMachineNotify {
@@ -132,6 +135,25 @@ public:
   TwsClass* CurrentClass() const;
   QString CurrentMethodName() const;
   QString CurrentPropertyName() const;
+
+  // ---- reflection values (the host's run-time typed values) ----
+  // Returns `value` converted by ReflectionValueToVar.
+  void ReturnOutputArgValue(const TValue& value);
+  // Writes `value` into the variable argument `index` refers to (SetInputArg): an object as
+  // its object value, a Boolean as Boolean, an integer or character that fits 32 bits as a
+  // 32-bit integer, any other ordinal as a 64-bit integer, a record as a new record wrapper,
+  // anything else by the value's own conversion to a Variant.
+  void SetInputArgValue(int index, const TValue& value);
+  // The script value of a reflection value, by its type (first match): a record gives a new
+  // record wrapper holding a copy of it (owned by this machine, see record_wrapper.h), an
+  // object its object value, the Boolean type a Boolean, any other ordinal (integers,
+  // characters, enumerations, 64-bit integers) its ordinal as a 64-bit integer, a set its
+  // bits as a 32-bit integer, anything else the value's own conversion to a Variant.
+  Variant ReflectionValueToVar(const TValue& value);
+  // The record wrappers this machine owns (made on first use).
+  TwsRecordWrappers& RecordWrappers();
+  // Number of record wrappers this machine owns.
+  int RecordWrapperCount() const;
 
   // ---- properties ----
   TwsMachineUnit* Script() const { return FScript; }
@@ -271,4 +293,17 @@ private:
   }
   const Variant& Top() const;
   static void ComputeThunk(void* machine);
+
+  // Record wrappers: a collection after a top-level execution (the stacks, `result` and the
+  // execution's variable arguments keep theirs) and, during a run, after a member call once
+  // enough wrappers piled up and no host call of this machine is in progress.
+  void CollectRecordWrappersAfterRun(const Variant* result, const QList<Variant>* args) noexcept;
+  void CollectRecordWrappersDuringRun() noexcept;
+  // Takes the collection's marks from the stacks.
+  void MarkRecordWrapperRoots(bool followLiveReferences);
+  static constexpr int kMinRecordWrapperCollection = 1024;
+  std::unique_ptr<TwsRecordWrappers> FRecordWrappers;
+  int FCollectRecordWrappersAt = kMinRecordWrapperCollection;
+  // Executions started while another of this machine is in progress (host code is running).
+  int FNestedExecutions = 0;
 };

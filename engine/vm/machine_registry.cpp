@@ -3,6 +3,7 @@
 // side of the host handler interface.
 #include "engine/registry/classes.h"
 #include "engine/registry/host_bases.h"
+#include "engine/registry/record_wrapper.h"
 #include "engine/values/conversions.h"
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
@@ -121,6 +122,10 @@ void TwsVirtualMachine::DoMemberAccess(TSimplifiedCode& in) {
     TwsMemberAccess::CallProc(*this, in);
   else
     TwsMemberAccess::CallClassProc(*this, in);
+  // The handler has returned: a safe point to free the record wrappers nothing refers to.
+  if (Q_UNLIKELY(FRecordWrappers != nullptr) && FRecordWrappers->Count() >= FCollectRecordWrappersAt &&
+      FNestedExecutions == 0)
+    CollectRecordWrappersDuringRun();
 }
 
 void TwsVirtualMachine::DoCastClass(TSimplifiedCode& in) { TwsMemberAccess::CastClass(*this, in); }

@@ -6,14 +6,17 @@
 #include "engine/vm/machine_unit.h"
 
 #include <QString>
+#include <functional>
 
 class TwsClasses;
 
-// A unit that may be given a class registry.
+// A unit that may be given a class registry and a rule for variable parameters.
 class TestUnit : public TwsMachineUnit {
 public:
   TwsClasses* Registry = nullptr;
+  std::function<bool(const QString& routine, int index)> ByRefArgs;
   TwsClasses* Classes() const override { return Registry; }
+  bool IsByRefArg(const QString& name, int index) const override { return ByRefArgs && ByRefArgs(name, index); }
 };
 
 class TestProgram {
