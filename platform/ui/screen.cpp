@@ -1,0 +1,39 @@
+#include "platform/ui/screen.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+#include <QWidget>
+
+TForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= FForms.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  return FForms[index];
+}
+
+TForm* TScreen::ActiveForm() const {
+  for (TForm* f : FForms)
+    if (f->Visible() && f->Peer()->isActiveWindow()) return f;
+  for (qsizetype i = FShownOrder.size() - 1; i >= 0; --i)
+    if (FShownOrder[i]->Visible()) return FShownOrder[i];
+  return nullptr;
+}
+
+void TScreen::AddForm(TForm* form) {
+  if (!FForms.contains(form)) FForms.append(form);
+}
+
+void TScreen::RemoveForm(TForm* form) {
+  FForms.removeAll(form);
+  FShownOrder.removeAll(form);
+}
+
+void TScreen::FormShown(TForm* form) {
+  FShownOrder.removeAll(form);
+  FShownOrder.append(form);
+}
+
+QV_CLASS(TScreen, TComponent)
+  .Property("FormCount", &TScreen::FormCount)
+  .IndexedProperty("Forms", &TScreen::Forms).Params({"Index"})
+  .Property("ActiveForm", &TScreen::ActiveForm)
+QV_END_CLASS
