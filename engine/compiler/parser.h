@@ -1,0 +1,162 @@
+// TwsSyntaxParser: the generic, grammar-driven parser of the script languages.
+//
+// A language hands it a grammar text (one rule per line, "<name>flags:syntax"); the parser
+// matches the source against the start rule by backtracking and builds a tree of
+// TNoTerminalNode, one node per matched rule reference. Walking the tree (ScanSyntaxTree)
+// fires the callbacks the language attached to the rules. Comments are skipped by the
+// parser itself and can be handed to the host as remarks.
+//
+// Element kinds of the syntax notation (the numbers the matcher uses):
+//   0 [..] optional        1 (..) repetition        2 {a|b|..} alternatives (max 30)
+//   3 <rule> reference     4 "text" literal          5 # digit      6 @ letter or "_"
+//   7 ~ word end           8 other char, ASCII case ignored          9 blank: optional white space
+//  10 $ string literal    11 % any character        12 &d custom lexeme d / & accept callback
+//  13 blank + "\": white space with a line break    14 blank + "^": white space without one
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/compiler/syntax_tree.h"
+
+class TwsSyntaxParser {
+public:
+  using TExtractRemarkEvent = std::function<void(TwsSyntaxParser* parser, int startPos, int finalPos)>;
+  using TRefuseInputEvent = std::function<void(TInclude* include, int inputPos)>;
+  using TIncludeInputEvent =
+      std::function<void(TwsSyntaxParser* parser, const QString& name, QString& inputBuffer, void*& infoObject)>;
+
+  // Deepest nesting of pattern matches one parse may use, and the most stack it may take
+  // (the second bounds builds with large frames); deeper input is a syntax error at the place
+  // where the limit was reached instead of exhausting the stack.
+  static constexpr int MaxMatchDepth = 2500;
+  static constexpr std::uintptr_t MaxMatchStackBytes = 3u << 20;
+
+  TwsSyntaxParser();
+  ~TwsSyntaxParser();
+  TwsSyntaxParser(const TwsSyntaxParser&) = delete;
+  TwsSyntaxParser& operator=(const TwsSyntaxParser&) = delete;
+
+  // --- grammar and input
+  const QStringList& Grammar() const { return FGrammar; }
+  // Loads the rules; the start rule is the first line.
+  void SetGrammar(const QStringList& lines);
+  // Splits at CR LF, LF or CR (a trailing break adds no line) and loads the rules.
+  void SetGrammarText(const QString& text);
+  TNoTerminals& NoTerminals() { return FNoTerminals; }
+  const TNoTerminals& NoTerminals() const { return FNoTerminals; }
+
+  const QStringList& Strings() const { return FStrings; }
+  // The source lines; Input becomes the lines with CR LF after each.
+  void SetStrings(const QStringList& lines);
+  void SetStringsText(const QString& text);
+  // The text of the buffer being read (an include's while one is current).
+  const QString& Input() const { return FInput; }
+  // Only inside a remark handler.
+  void SetInput(const QString& s);
+  // The main input, also while an include is being read.
+  const QString& MainInput() const;
+
+  // --- parsing
+  TParsingResults CheckLanguage();
+  TParsingResults CheckExpression();
+  bool ScanSyntaxTree();
+  void ScanNode(TNoTerminalNode* node);
+  void Clear();
+  TNoTerminalNode* Node() const { return FNode.get(); }
+  int Effort() const { return FBranchCount; }
+  bool Parsing() const { return FParsing; }
+
+  int ScanningInputPos() const { return FScanningInputPos; }
+  bool DisableBranching() const { return FDisableBranching; }
+  void SetDisableBranching(bool v) { FDisableBranching = v; }
+
+  // --- node helpers
+  TNoTerminalNode* FindNodeByPosition(int pos) const;
+  QString RebuildFromNodes();
+  bool TestInputString(int pos, const QString& s, bool caseSensitive) const;
+
+  // --- lexical settings
+  TSyntaxComments& Comments() { return FComments; }
+  const TSyntaxComments& Comments() const { return FComments; }
+  QChar StringDelimitter() const { return FStringDelimitter; }
+  void SetStringDelimitter(QChar c) { FStringDelimitter = c; }
+  QString GetCustomLexeme(int i) const;
+  void SetCustomLexeme(int i, const QString& value);
+  bool AllowUnicodeIds() const { return FAllowUnicodeIds; }
+  void SetAllowUnicodeIds(bool v) { FAllowUnicodeIds = v; }
+  int TargetPos() const { return FTargetPos; }
+  void SetTargetPos(int v) { FTargetPos = v; }
+
+  // --- remarks and includes
+  bool ProcessingRemarks() const { return FProcessingRemarks; }
+  bool ContinueOnRemarks() const { return FContinueOnRemarks; }
+  void SetContinueOnRemarks(bool v);
+  int CurrentInputPos() const { return FCurrentInputPos; }
+  void SetCurrentInputPos(int v);
+  int CurrentMaxInputPos() const { return FCurrentMaxInputPos; }
+  void SetCurrentMaxInputPos(int v);
+  TInclude* CurrentInclude() const { return FCurrentInclude; }
+  // Switches to an include (only inside a remark handler).
+  void IncludeInput(const QString& name);
+  const TIncludes& Includes() const { return FIncludes; }
+
+  TExtractRemarkEvent OnExtractRemark;
+  TNodeNotifyEvent OnRefuseNode;
+  TRefuseInputEvent OnRefuseRemarks;
+  TIncludeInputEvent OnIncludeInput;
+  TNodeNotifyEvent OnNewNode;
+
+private:
+  friend class TNoTerminalNode;
+
+  // One matcher invocation: `pattern` into `nodes` from `inputPos` (see parser.cpp).
+  void Match(QStringView pattern, TNoTerminalNodes& nodes, int inputPos, bool literalMode, int ruleIndex,
+             TParsingResults& results);
+  struct MatchState;
+  void MatchTerminal(int kind, int lexeme, QChar c, int elemPat, int elemInput, int ruleIndex,
+                     TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results);
+  void SkipComments(int& pos, TParsingResults& results);
+  bool AtEnd(int& pos, TParsingResults& results);
+  int EndOfBuffer() const;
+  void RemoveNodesFrom(TNoTerminalNodes& nodes, int count);
+  void RefuseNodeTree(TNoTerminalNode* node);
+  void CheckRefusedRemarks(int pos);
+  [[noreturn]] void GrammarError(const char* text, int ruleIndex) const;
+  void RunParse(TNoTerminalNodes& nodes, TParsingResults& results);
+  void InputChanged();
+
+  bool FParsing = false;
+  int FBranchCount = 0;
+  std::unique_ptr<TNoTerminalNode> FNode;
+  TNoTerminals FNoTerminals;
+  QString FSyntax;
+  QStringList FGrammar;
+  QString FInput;
+  QStringList FStrings;
+  int FScanningInputPos = 0;
+  bool FDisableBranching = false;
+  QChar FStringDelimitter = u'\'';
+  std::array<QString, 10> FCustomLexemes;
+  int FCurrentInputPos = 0;
+  int FCurrentMaxInputPos = 0;
+  int FEndPos = 0;
+  int FTargetPos = 0;
+  TSyntaxComments FComments;
+  bool FContinueOnRemarks = false;
+  TSavedInputs FSavedInputs;
+  TInclude* FCurrentInclude = nullptr;
+  bool FProcessingRemarks = false;
+  TIncludes FIncludes;
+  int FLastRemarkFound = 0;
+  bool FAllowUnicodeIds = false;
+  std::vector<TNoTerminalNode*>* FTempNodes = nullptr;
+  int FDepth = 0;
+  std::uintptr_t FStackBase = 0;
+};

@@ -1,0 +1,3 @@
+procedure P();
+begin end;
+begin end.

@@ -1,0 +1,2 @@
+var begin: Integer;
+begin end.

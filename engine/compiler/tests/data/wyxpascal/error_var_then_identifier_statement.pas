@@ -1,0 +1,2 @@
+var x: Integer;
+x := 1

@@ -1,0 +1,1 @@
+if a then if b then x := 1 else x := 2

@@ -1,0 +1,1 @@
+BEGIN X := 1 END.

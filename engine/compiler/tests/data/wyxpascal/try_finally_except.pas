@@ -1,0 +1,6 @@
+try
+  x := 1;
+finally
+  x := 2;
+end;
+try x := 3 except ShowMessage(E.Message) end

@@ -1,0 +1,1 @@
+with Form1, Form1.Panel do Caption := 'x';

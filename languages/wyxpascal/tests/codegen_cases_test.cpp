@@ -1,0 +1,41 @@
+// Runs every script of tests/cases: NAME.pas is compiled and run as the unit "Main", and
+// the outcome must equal NAME.expected ("ok: " and the main routine's result as text, or
+// the error class and its whole message). Adding a case means adding the two files.
+#include "languages/wyxpascal/tests/codegen_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString ReadFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// Script files are kept with LF line breaks; the unit gets CR LF as an editor gives it.
+QString ToCrLf(QString s) {
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+TEST(WyxPascalCases, EveryCaseGivesItsExpectedOutcome) {
+  const QDir dir(QStringLiteral(QV_SOURCE_DIR "/languages/wyxpascal/tests/cases"));
+  const QStringList files = dir.entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(files.isEmpty());
+  // QV_WYX_CASE narrows the run to one case while debugging it.
+  const QString only = qEnvironmentVariable("QV_WYX_CASE");
+  for (const QString& file : files) {
+    const QString base = file.chopped(4);
+    if (!only.isEmpty() && base != only) continue;
+    const QString expected = ToCrLf(ReadFile(dir.filePath(base + QStringLiteral(".expected")))).trimmed();
+    wyxtest::Unit u(ToCrLf(ReadFile(dir.filePath(file))));
+    const QString got = wyxtest::Outcome(u).trimmed();
+    EXPECT_EQ(got.toStdString(), expected.toStdString()) << "case " << base.toStdString();
+  }
+}
+
+}  // namespace
