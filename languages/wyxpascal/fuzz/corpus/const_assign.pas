@@ -1,0 +1,4 @@
+const K = 6;
+begin
+  K := 1;
+end.

@@ -1,0 +1,5 @@
+var x;
+begin
+  x := 1;
+  continue;
+end.

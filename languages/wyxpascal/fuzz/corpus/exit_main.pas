@@ -1,0 +1,5 @@
+begin
+  Result := 1;
+  exit;
+  Result := 2;
+end.

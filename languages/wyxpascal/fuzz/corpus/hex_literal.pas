@@ -1,0 +1,3 @@
+begin
+  Result := $FF + $FFFFFFFF;
+end.

@@ -1,0 +1,6 @@
+procedure P(a); forward;
+procedure P(a, b);
+begin
+end;
+begin
+end.

@@ -1,0 +1,8 @@
+procedure P; forward;
+procedure Q;
+begin
+  P;
+end;
+begin
+  Q;
+end.

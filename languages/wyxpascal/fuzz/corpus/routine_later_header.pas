@@ -1,0 +1,10 @@
+procedure A;
+begin
+  B;
+end;
+procedure B;
+begin
+end;
+begin
+  A;
+end.

@@ -1,0 +1,8 @@
+procedure P;
+begin
+end;
+procedure P;
+begin
+end;
+begin
+end.

@@ -1,0 +1,3 @@
+begin
+  Result := 'a''b'#65#$42;
+end.

@@ -1,0 +1,5 @@
+var True;
+begin
+  True := 5;
+  Result := True;
+end.

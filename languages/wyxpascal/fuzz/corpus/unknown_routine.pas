@@ -1,0 +1,3 @@
+begin
+  Nowhere(1);
+end.

@@ -1,0 +1,5 @@
+var a;
+begin
+  a := [1, 'a', 3];
+  Result := a[2];
+end.

@@ -1,0 +1,1 @@
+--bench-host scripts/counter.pas

@@ -1,0 +1,1 @@
+scripts/syntax_error.pas scripts/int_result.pas

@@ -1,0 +1,1 @@
+scripts/div_zero.pas

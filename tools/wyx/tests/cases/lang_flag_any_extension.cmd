@@ -1,0 +1,1 @@
+--lang pascal scripts/unknown.txt

@@ -1,0 +1,1 @@
+--lang object scripts/int_result.pas

@@ -1,0 +1,1 @@
+scripts/no_result.pas

@@ -1,0 +1,5 @@
+var x;
+begin
+  x := 0;
+  Result := 1 div x;
+end.

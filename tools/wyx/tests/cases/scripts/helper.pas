@@ -1,0 +1,4 @@
+function Twice(N);
+begin
+  Result := N * 2;
+end;

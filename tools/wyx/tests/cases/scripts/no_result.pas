@@ -1,0 +1,4 @@
+var x;
+begin
+  x := 1;
+end.

@@ -1,0 +1,3 @@
+begin
+  Result := 1 +;
+end.

@@ -1,0 +1,5 @@
+var s;
+begin
+  s := 'abc';
+  Result := s + 'def';
+end.

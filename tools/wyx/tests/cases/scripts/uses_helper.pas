@@ -1,0 +1,4 @@
+uses helper;
+begin
+  Result := Twice(21);
+end.

@@ -1,0 +1,1 @@
+scripts/text_result.pas

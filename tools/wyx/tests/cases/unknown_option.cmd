@@ -1,0 +1,1 @@
+--frobnicate scripts/int_result.pas

@@ -1,0 +1,1 @@
+scripts/helper.pas scripts/uses_helper.pas
