@@ -115,16 +115,21 @@ qint64 ScriptRound(double value) {
   return qint64(FpRoundByMode(value));
 }
 
-qint64 VarToInt64Value(const Variant& value) {
+namespace {
+// The script rules shared by the integer conversions: standard integers and anything
+// unlisted take the standard conversion, floats and text are rounded (and cut to the
+// target's width), Null/Empty/objects give 0 and True gives 1.
+template <typename T, T (*Standard)(const Variant&)>
+T ScriptInteger(const Variant& value) {
   Variant tmp;
   const Variant& v = ReadTarget(value, tmp);
   const Group g = GroupOf(v.VType());
   switch (g) {
     case Group::StdInteger:
-      return VarToInt64(v);
+      return Standard(v);
     case Group::Float:
     case Group::Text:
-      return RoundedOf(v, g);
+      return T(quint64(RoundedOf(v, g)));
     case Group::Zero:
       return 0;
     case Group::Boolean:
@@ -132,48 +137,17 @@ qint64 VarToInt64Value(const Variant& value) {
     case Group::Other:
       break;
   }
-  return VarToInt64(v);
+  return Standard(v);
 }
 
-qint32 VarToInt32(const Variant& value) {
-  Variant tmp;
-  const Variant& v = ReadTarget(value, tmp);
-  const Group g = GroupOf(v.VType());
-  switch (g) {
-    case Group::StdInteger:
-      return VarToInt(v);
-    case Group::Float:
-    case Group::Text:
-      return qint32(quint32(quint64(RoundedOf(v, g))));
-    case Group::Zero:
-      return 0;
-    case Group::Boolean:
-      return v.VBoolean() ? 1 : 0;
-    case Group::Other:
-      break;
-  }
-  return VarToInt(v);
-}
+qint32 StandardInt32(const Variant& v) { return VarToInt(v); }
+}  // namespace
 
-quint64 VarToUInt64Value(const Variant& value) {
-  Variant tmp;
-  const Variant& v = ReadTarget(value, tmp);
-  const Group g = GroupOf(v.VType());
-  switch (g) {
-    case Group::StdInteger:
-      return VarToUInt64(v);
-    case Group::Float:
-    case Group::Text:
-      return quint64(RoundedOf(v, g));
-    case Group::Zero:
-      return 0;
-    case Group::Boolean:
-      return v.VBoolean() ? 1 : 0;
-    case Group::Other:
-      break;
-  }
-  return VarToUInt64(v);
-}
+qint64 VarToInt64Value(const Variant& value) { return ScriptInteger<qint64, VarToInt64>(value); }
+
+qint32 VarToInt32(const Variant& value) { return ScriptInteger<qint32, StandardInt32>(value); }
+
+quint64 VarToUInt64Value(const Variant& value) { return ScriptInteger<quint64, VarToUInt64>(value); }
 
 double VarToFloatValue(const Variant& value) {
   Variant tmp;

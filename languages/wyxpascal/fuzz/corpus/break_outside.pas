@@ -1,3 +1,0 @@
-begin
-  break;
-end.

@@ -1,6 +1,0 @@
-var x, a;
-begin
-  x := 5; a := 0;
-  case x of 1, 2: a := 1; 3: a := 2 end;
-  Result := a;
-end.

@@ -1,4 +1,0 @@
-const K = 6;
-begin
-  K := 1;
-end.

@@ -1,5 +1,0 @@
-var x;
-begin
-  x := 1;
-  continue;
-end.

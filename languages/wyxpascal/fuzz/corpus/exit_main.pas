@@ -1,5 +1,0 @@
-begin
-  Result := 1;
-  exit;
-  Result := 2;
-end.

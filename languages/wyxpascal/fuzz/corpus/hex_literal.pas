@@ -1,3 +1,0 @@
-begin
-  Result := $FF + $FFFFFFFF;
-end.

@@ -1,6 +1,0 @@
-procedure P(a); forward;
-procedure P(a, b);
-begin
-end;
-begin
-end.

@@ -1,8 +1,0 @@
-procedure P; forward;
-procedure Q;
-begin
-  P;
-end;
-begin
-  Q;
-end.

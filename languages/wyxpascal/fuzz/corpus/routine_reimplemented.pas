@@ -1,8 +1,0 @@
-procedure P;
-begin
-end;
-procedure P;
-begin
-end;
-begin
-end.

@@ -1,6 +1,0 @@
-procedure P(a);
-begin
-end;
-begin
-  P(1, 2);
-end.

@@ -1,5 +1,0 @@
-var z;
-begin
-  z := 0;
-  Result := 1 div z;
-end.

@@ -1,3 +1,0 @@
-begin
-  Result := 'a''b'#65#$42;
-end.

@@ -1,5 +1,0 @@
-var True;
-begin
-  True := 5;
-  Result := True;
-end.

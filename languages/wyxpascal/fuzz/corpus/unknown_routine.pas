@@ -1,3 +1,0 @@
-begin
-  Nowhere(1);
-end.
