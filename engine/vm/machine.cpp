@@ -324,6 +324,35 @@ int TwsVirtualMachine::RunInstructions(int argCount) {
 
 // ---- protected blocks ----
 
+// Inside a catch block of a protected block: records the failure (folding foreign exceptions
+// into the family) and drops what the failed part left on both stacks.
+void TwsVirtualMachine::RecoverFromBlockFailure(qint32 savedTop, qint32 savedTempTop) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    RecordException(e);
+  } catch (...) {
+    RecordException(*WrapCurrentException());
+  }
+  FStackTop = savedTop;
+  DropTempStack(savedTempTop);
+}
+
+// Runs the finally or except part [start, end) and restores the outer stop instruction.
+void TwsVirtualMachine::RunHandlerBlock(TSimplifiedCode* start, TSimplifiedCode* end,
+                                        TSimplifiedCode* previousStop) {
+  FCurrentInstruction = start;
+  FNextInstruction = start;
+  FStopInstruction = end;
+  try {
+    RunLoop(end, nullptr);
+  } catch (...) {
+    FStopInstruction = previousStop;
+    throw;
+  }
+  FStopInstruction = previousStop;
+}
+
 void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   TSimplifiedCode* finallyStart = in.Target();
   TSimplifiedCode* end = in.Target2();
@@ -341,29 +370,12 @@ void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
     FStopInstruction = previousStop;
     ClearLastException();
     ranOut = FCurrentInstruction == nullptr;
-  } catch (const Exception& e) {
-    RecordException(e);
-    FStackTop = savedTop;
-    DropTempStack(savedTempTop);
-    failedAt = FCurrentInstruction;
-    pending = std::current_exception();
   } catch (...) {
-    RecordException(*WrapCurrentException());
-    FStackTop = savedTop;
-    DropTempStack(savedTempTop);
+    RecoverFromBlockFailure(savedTop, savedTempTop);
     failedAt = FCurrentInstruction;
     pending = std::current_exception();
   }
-  FNextInstruction = finallyStart;
-  FCurrentInstruction = finallyStart;
-  FStopInstruction = end;
-  try {
-    RunLoop(end, nullptr);
-  } catch (...) {
-    FStopInstruction = previousStop;
-    throw;
-  }
-  FStopInstruction = previousStop;
+  RunHandlerBlock(finallyStart, end, previousStop);
   if (pending) {
     // The error is reported at the instruction that failed, not at the end of the finally block.
     FCurrentInstruction = failedAt;
@@ -387,18 +399,10 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
   try {
     RunLoop(exceptStart, end);
     --FInTryExcept;
-  } catch (const Exception& e) {
-    --FInTryExcept;
-    RecordException(e);
-    FStackTop = savedTop;
-    DropTempStack(savedTempTop);
-    caught = true;
   } catch (...) {
-    // A foreign exception from host code is folded into the family and caught like the others.
+    // Foreign exceptions from host code are folded into the family and caught like the others.
     --FInTryExcept;
-    RecordException(*WrapCurrentException());
-    FStackTop = savedTop;
-    DropTempStack(savedTempTop);
+    RecoverFromBlockFailure(savedTop, savedTempTop);
     caught = true;
   }
   if (!caught) {
@@ -406,16 +410,7 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
     FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
     return;
   }
-  FCurrentInstruction = exceptStart;
-  FNextInstruction = exceptStart;
-  FStopInstruction = end;
-  try {
-    RunLoop(end, nullptr);
-  } catch (...) {
-    FStopInstruction = previousStop;
-    throw;
-  }
-  FStopInstruction = previousStop;
+  RunHandlerBlock(exceptStart, end, previousStop);
   FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
 }
 

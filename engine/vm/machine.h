@@ -205,6 +205,8 @@ public:
   void DropTempStack(qint32 top);
   // The last-exception fields from `e` (row and column only while both are 0).
   void RecordException(const Exception& e);
+  void RecoverFromBlockFailure(qint32 savedTop, qint32 savedTempTop);
+  void RunHandlerBlock(TSimplifiedCode* start, TSimplifiedCode* end, TSimplifiedCode* previousStop);
   void ClearLastException();
 
   // ---- registers (public for the member-access layer and the debugger) ----
