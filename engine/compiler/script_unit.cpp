@@ -1,5 +1,7 @@
 #include "engine/compiler/script_unit.h"
 
+#include "engine/compiler/script_breaks.h"
+
 #include "engine/registry/classes.h"
 #include "engine/registry/default_instances.h"
 #include "engine/registry/host_bases.h"
@@ -111,6 +113,14 @@ TwsScript::~TwsScript() {
       // A unit being destroyed cannot refuse; what Clear could not do dies with it.
     }
   }
+  // Without a machine Clear did not run: other units must still stop using this one.
+  try {
+    RemoveAllLibraryRegistrations();
+  } catch (...) {
+  }
+  FLibraries.clear();
+  // A run unit going first lets its instance go; a form unit frees its own form.
+  ReleaseOriginalObject();
   FDefInstances.reset();
   if (FInternalObject) TwsLiveObjects::Unregister(FInternalObject.get());
 }
@@ -156,6 +166,7 @@ void TwsScript::Clear() {
     ~Reset() { flag = false; }
   } reset{FClearingScript};
   if (MachineRunning()) RaiseFatalError(QLatin1String(wsmsg::SClearWhileRunning));
+  RemoveAllLibraryRegistrations();
   UndefineScriptForm();
   UndefineScriptClass();
   if (!FIsDebugScript) FScriptInfo->Clear();
@@ -167,6 +178,7 @@ void TwsScript::Clear() {
   FCurrentRoutine = nullptr;
   FUsedUnits.Clear();
   FFileName.clear();
+  FCodeStream.clear();
 }
 
 void TwsScript::Compile() { InternalCompile(false); }
@@ -208,7 +220,8 @@ void TwsScript::InternalCompile(bool silent) {
   FSilentCompiled = true;
   FScriptInfo->SetCodeSize(CodeLine() + 1);
   FScriptInfo->SetUnitName(UnitName());
-  if (!silent) ExpandDebugInfo(false);
+  // A normal compile keeps the unit's image (this also packs the positions).
+  if (!silent) FCodeStream = WriteCompiledCode();
 }
 
 void TwsScript::ExpandDebugInfo(bool requiresCompilation) {
@@ -247,6 +260,8 @@ void TwsScript::ExpandDebugInfo(bool requiresCompilation) {
     r->vDebugInfo = PackPosition(row, col);
   }
   FExpandedDebugInfo = true;
+  // Rows are known now: the line breakpoints find their instructions.
+  Breaks().UpdateAll();
 }
 
 QString TwsScript::BuildDebugSource(const QString&, const QString&) {
@@ -255,13 +270,6 @@ QString TwsScript::BuildDebugSource(const QString&, const QString&) {
 
 int TwsScript::DeclareRoutine(const QString&) { return 0; }
 
-void TwsScript::LoadCodeFromStream(const QByteArray&) {
-  CheckMachine();
-  if (MachineRunning()) RaiseFatalError(QLatin1String(wsmsg::SLoadWhileRunning));
-  NotYetSupported(QStringLiteral("Loading compiled code"));
-}
-
-QByteArray TwsScript::SaveCodeToStream() { NotYetSupported(QStringLiteral("Saving compiled code")); }
 
 // ---- positions and errors ----
 
@@ -342,52 +350,7 @@ TwsProperty* TwsScript::DefineScriptProperty(const QString& name, TwsTypeKind ty
   return cls->DefineProp(name, typeKind, getter, setter, propertyClass, isClassProp, indexCount);
 }
 
-void TwsScript::DeclareScriptClass(const QString& className) {
-  FScriptInfo->SetScriptClassName(className);
-  FScriptInfo->SetBehavior(sbClass);
-  DefineScriptClass();
-}
-
-void TwsScript::DeclareScriptForm(const QString& className, const QString& fileName) {
-  (void)fileName;
-  FScriptInfo->SetScriptClassName(className);
-  FScriptInfo->SetBehavior(sbForm);
-  DefineScriptForm();
-}
-
-void TwsScript::DefineScriptClass() {
-  if (FScriptInfo->Behavior() != sbClass) return;
-  NotYetSupported(QStringLiteral("Script classes"));
-}
-
-void TwsScript::UndefineScriptClass() {
-  if (FScriptInfo->Behavior() != sbClass) return;
-  RemoveObject(QStringLiteral("Self"));
-  UnuseObject(FScriptInfo->ScriptClassName());
-}
-
-void TwsScript::DefineScriptForm() {
-  if (FScriptInfo->Behavior() != sbForm) return;
-  NotYetSupported(QStringLiteral("Script forms"));
-}
-
-void TwsScript::UndefineScriptForm() {
-  if (FScriptInfo->Behavior() != sbForm) return;
-  RemoveObject(QStringLiteral("Self"));
-  UnuseObject(FScriptInfo->ScriptClassName());
-}
-
-void* TwsScript::LoadLibrary(const QString& name, bool isDefault) {
-  if (!FScripter) NotYetSupported(QStringLiteral("Loading library '%1' without a scripter").arg(name));
-  return FScripter->LoadLibrary(name, isDefault, FSilentCompilation);
-}
-
-void TwsScript::SelfRegisterAsLibrary(const QString& name) {
-  (void)name;
-  NotYetSupported(QStringLiteral("Script units as libraries"));
-}
-
-void TwsScript::SelfUnregisterAsLibrary(const QString& name) { (void)name; }
+// Declaring and defining script classes and forms: script_unit_classes.cpp.
 
 void TwsScript::SetOriginalScript(TwsScript* derived, TwsScript* base) {
   if (!derived) return;
@@ -396,7 +359,11 @@ void TwsScript::SetOriginalScript(TwsScript* derived, TwsScript* base) {
     list.erase(std::remove(list.begin(), list.end(), derived), list.end());
   }
   derived->FOriginalScript = base;
-  if (base) base->FDerivedScripts.push_back(derived);
+  if (base) {
+    base->FDerivedScripts.push_back(derived);
+    // The base unit's line breakpoints reach the derived unit.
+    derived->Breaks().UpdateAll();
+  }
 }
 
 // ---- what the machine asks ----
@@ -451,6 +418,7 @@ TwsScript* TwsScripts::Add() {
   TwsScriptFactory factory = FScripter ? FScripter->NewScriptClass() : nullptr;
   if (!factory) factory = FItemClass;
   FItems.push_back(std::unique_ptr<TwsScript>(factory(*this)));
+  FItems.back()->FLanguageClass = factory;
   return FItems.back().get();
 }
 

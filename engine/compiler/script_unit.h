@@ -23,6 +23,7 @@
 class TwsObject;
 class TwsObjects;
 class TwsScripts;
+class TwsScriptBreaks;
 
 // The engine's empty internal object: the instance behind a unit's private class.
 struct TwsInternalObject {
@@ -67,6 +68,8 @@ private:
 // breaks. At or beyond the end: (line count + 1, 1); before the first line: (0, 0).
 void SourcePosToRowCol(const QStringList& lines, int pos, int& row, int& col);
 
+class TwsScriptRefactor;
+
 class TwsScript : public TwsCodeGenerator {
 public:
   explicit TwsScript(TwsScripts* collection);
@@ -108,8 +111,30 @@ public:
   virtual QString BuildDebugSource(const QString& varName, const QString& expression);
   // The refactor object's DeclareRoutine; 0 without one.
   virtual int DeclareRoutine(const QString& name);
+  // ---- refactoring ----
+  // The language's refactor object (null for a unit without one); the unit owns it.
+  virtual TwsScriptRefactor* Refactor() const { return nullptr; }
+  // Nesting count of source edits in progress: while above 0, clearing the unit keeps the
+  // event bindings of its routines.
+  qint32 Refactoring() const { return FRefactoring; }
+  void SetRefactoring(qint32 v) { FRefactoring = v; }
+  // ---- compiled code ----
+  // `ReadCompiledCode(stream, true)`.
   virtual void LoadCodeFromStream(const QByteArray& stream);
+  // The unit's code stream, compiling first (through the scripter) when not compiled.
   virtual QByteArray SaveCodeToStream();
+  // The image of the unit's current code; positions are packed first. Failures:
+  // EwsInternalError "Unable to write stream (%s)".
+  QByteArray WriteCompiledCode();
+  // Replaces the unit's code by an image, checked before anything can bind or run it;
+  // `declare`: the unit's script class or form is defined again from the loaded symbol info.
+  // A refused image leaves the unit cleared.
+  void ReadCompiledCode(const QByteArray& stream, bool declare);
+  // The image the last normal compile or load wrote; empty after a clear.
+  const QByteArray& CodeStream() const { return FCodeStream; }
+  void LoadCodeFromFile(const QString& fileName);
+  // Any failure: EwsInternalError "Unable to save file %s"; no half-written file is left.
+  void SaveCodeToFile(const QString& fileName);
 
   // ---- debug units ----
   bool IsDebugUnit() const override { return FIsDebugScript; }
@@ -139,11 +164,42 @@ public:
                                     const TwsHostClass* propertyClass, bool isClassProp, int indexCount);
   void DeclareScriptClass(const QString& className);
   void DeclareScriptForm(const QString& className, const QString& fileName);
-  // The scripter's LoadLibrary, silent while the unit compiles silently.
+  // ---- script classes and forms ----
+  // A run unit: the instance of a script class (or the script form) it runs for, and how that
+  // instance is let go when the unit is freed first. The getter of the unit's "Self" reads it.
+  using TwsReleaseOriginal = void (*)(void* instance, TwsScript* unit);
+  void* OriginalObject() const { return FOriginalObject; }
+  bool OriginalIsForm() const { return FOriginalIsForm; }
+  void SetOriginalObject(void* instance, bool isForm, TwsReleaseOriginal release);
+  // Forgets the instance without letting it go (the instance itself is being destroyed).
+  void DetachOriginalObject();
+  // Form text supplied by the host; a form directive prefers it to its form file.
+  const QString& DesignFormResource() const { return FDesignFormResource; }
+  void SetDesignFormResource(const QString& text) { FDesignFormResource = text; }
+  // The form a form unit uses as itself (made by the scripter); null otherwise.
+  void* ScriptForm() const { return FScriptForm; }
+  // The property "Self" of the unit's internal class, reading OriginalObject.
+  void DefineSelfProperty();
+  // ---- registration and libraries ----
+  // The scripter's library loading, silent while the unit compiles silently; the library
+  // object, null when a silent compile asked for a name nothing provides.
   void* LoadLibrary(const QString& name, bool isDefault);
-  void SelfRegisterAsLibrary(const QString& name);
-  void SelfUnregisterAsLibrary(const QString& name);
-  bool IsRegisteredAsLibrary() const { return false; }
+  // The unit as a library of other units of `scripter` (its own scripter when not given),
+  // under `name`, which also becomes the unit's name; compiles the unit first when it is not
+  // compiled. Replaces an earlier registration with that scripter. Returns the library object.
+  void* SelfRegisterAsLibrary(TwsScriptHost* scripter, const QString& name);
+  void* SelfRegisterAsLibrary(const QString& name) { return SelfRegisterAsLibrary(FScripter, name); }
+  // Removes at most one registration: the first one with `scripter` whose name is `name`
+  // (any name when empty).
+  void SelfUnregisterAsLibrary(TwsScriptHost* scripter, const QString& name);
+  void SelfUnregisterAsLibrary(const QString& name) { SelfUnregisterAsLibrary(FScripter, name); }
+  bool IsRegisteredAsLibrary(const TwsScriptHost* scripter) const { return FindLibraryFor(scripter) != nullptr; }
+  bool IsRegisteredAsLibrary() const { return IsRegisteredAsLibrary(FScripter); }
+  // The library object under which the unit is registered with `scripter`; null when none.
+  void* FindLibraryFor(const TwsScriptHost* scripter) const;
+  int LibraryRegistrationCount() const { return int(FLibraries.size()); }
+  // `scripter` is going away and frees the library objects itself: forget them.
+  void DropLibrariesOf(const TwsScriptHost* scripter);
 
   // ---- derived units ----
   TwsScript* OriginalScript() const { return FOriginalScript; }
@@ -159,6 +215,24 @@ public:
   int InternalClassIndex() const override;
 
   std::function<void(TwsScript*)> OnDestroy;
+
+  // ---- debugging ----
+  // The unit's line breakpoints.
+  TwsScriptBreaks& Breaks();
+  // The language class the unit was created with (null when made outside a collection).
+  TwsScriptFactory LanguageClass() const { return FLanguageClass; }
+  // The units derived from this one, in linking order.
+  const std::vector<TwsScript*>& DerivedScripts() const { return FDerivedScripts; }
+  // What the machines report goes to the scripter's hooks.
+  void BeforeExecute(TwsVirtualMachine* machine, const QString& label) override;
+  bool DoDebugHook(TwsVirtualMachine* machine) override;
+  void DoSingleDebugHook(TwsVirtualMachine* machine) override;
+  bool PreventStackInitialization() const override;
+  // Any unit of the scripter runs.
+  bool ScripterRunning() const override;
+  void ScripterSetPaused(bool value) override;
+  void AddRunToLineBreak(TwsVirtualMachine* machine, qint32 row) override;
+  void AddressingSolved(TwsVirtualMachine* machine) override;
 
 protected:
   bool IsDebugScript() const override { return FIsDebugScript; }
@@ -180,6 +254,7 @@ private:
   bool FIsDebugScript = false;
   TwsRoutineInfo* FDebugScriptMainRoutine = nullptr;
   QStringList FSourceCode;
+  qint32 FRefactoring = 0;
   bool FCompiled = false;
   bool FSilentCompiled = false;
   TwsUsedUnits FUsedUnits;
@@ -195,6 +270,30 @@ private:
   std::vector<TwsScript*> FDerivedScripts;
   bool FCompiling = false;
   bool FClearingScript = false;
+  // ---- compiled code ----
+  QByteArray FCodeStream;
+  // ---- script classes and forms ----
+  void* FOriginalObject = nullptr;
+  bool FOriginalIsForm = false;
+  TwsReleaseOriginal FReleaseOriginal = nullptr;
+  QString FDesignFormResource;
+  void* FScriptForm = nullptr;
+  void ReleaseOriginalObject();
+  // ---- registration and libraries ----
+  // The library objects under which other units use this one, one per scripter at most.
+  struct TwsLibraryRegistration {
+    TwsScriptHost* Scripter;
+    void* Library;
+    QString Name;
+  };
+  std::vector<TwsLibraryRegistration> FLibraries;
+  void* RegisterAsLibraryInstance(TwsScriptHost* scripter, const QString& name, const TwsHostClass* regClass,
+                                  const QString& regClassName, bool isDefault, bool addMethod);
+  void RemoveAllLibraryRegistrations();
+  // ---- debugging ----
+  friend class TwsScripts;
+  std::unique_ptr<TwsScriptBreaks> FBreaks;
+  TwsScriptFactory FLanguageClass = nullptr;
 };
 
 // The units of a scripter, in creation order.

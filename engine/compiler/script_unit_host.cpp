@@ -28,6 +28,12 @@ void TwsScriptHost::RaiseRuntimeErrorOf(const QString& msg, TwsScript* script, T
   throw EwsScripterRuntime(script, row, col, text);
 }
 
-void* TwsScriptHost::LoadLibrary(const QString& name, bool, bool) {
-  RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported, {QStringLiteral("Loading library '%1'").arg(name)}));
+void* TwsScriptHost::LoadUnitLibrary(const QString& name, bool, bool silent) {
+  if (silent) return nullptr;
+  RaiseInternalError(FormatMessage(wsmsg::SLibraryNotFound, {name}));
+}
+
+void* TwsScriptHost::AddUnitLibrary(TwsScript*, const QString& name, const TwsHostClass*, const QString&, bool, bool) {
+  // Only a scripter keeps library objects.
+  RaiseInternalError(FormatMessage(wsmsg::SNoLibraryHost, {name}));
 }

@@ -15,6 +15,7 @@
 
 #include "engine/registry/members.h"
 #include "engine/registry/name_index.h"
+#include "engine/registry/rtti_types.h"
 #include "engine/values/host_objects.h"
 #include "engine/values/ordinal_types.h"
 #include "engine/values/type_kinds.h"
@@ -250,7 +251,26 @@ public:
   bool TestCheckLoaded(const TwsHostClass* cls, TwsClass*& currentClass, const QString& className = QString());
   int ImplicitClassCount() const;
 
+  // ---- registration by type information ----
+  // A reflected class with its published properties whose kinds are in `kinds` (the parent
+  // and, for an alias, the class under its own name registered the same way first). An entry
+  // of that name that has a host class is returned unchanged.
+  TwsClass* DefinePublishedClass(const TClassInfo* cls, const QString& className, TTypeKinds kinds);
+  // A reflected class with its declared methods, properties, indexed properties and fields,
+  // filtered and redefined as `options` say.
+  TwsClass* DefineClass(const TClassInfo* cls, const TDefineClassOptions& options,
+                        const QString& className = QString());
+  // The entry of a record type (the type's own name when `recordName` is empty).
+  TwsClass* DefineRecordClass(const TTypeInfo* type, const QString& recordName = QString());
+  // A record entry with the fixed methods "Create" and "Free".
+  TwsClass* DefineRecord(const TTypeInfo* type, const QString& recordName = QString());
+  // DefineRecord under the type's own name, then its fields and declared methods.
+  TwsClass* DefineRecordByRTTI(const TTypeInfo* type);
+
 private:
+  // ---- registration by type information ----
+  void RegisterReferencedType(const TTypeInfo* type, const TDefineClassOptions& options);
+  void RegisterRecordTypeOf(const TTypeInfo* type);
   TwsRegistryScripter* FScripter;
   std::vector<std::unique_ptr<TwsClass>> FItems;
   TwsNameIndex<TwsClass> FIndexByName;

@@ -23,6 +23,7 @@ class TwsProperties;
 class TwsMethods;
 class TwsRegistryScripter;
 class TwsTypeRef;
+class TPropertyInfo;
 
 // Raises the lists' index error (EListError "List index out of bounds (%d)").
 [[noreturn]] void wsListIndexError(int index);
@@ -102,6 +103,10 @@ public:
   void Remove(TwsProperty* property);
   // Replaces the content with copies of `source`'s properties.
   void CopyFrom(const TwsProperties& source);
+  // ---- registration by type information ----
+  // Appends a property for the published host property `propInfo` (a TPropertyInfo): its name
+  // and kind, the published-property handlers for the accessors it has, and its class.
+  TwsProperty* AddByRTTI(const TPropertyInfo* propInfo);
 
 private:
   friend class TwsProperty;

@@ -6,11 +6,18 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class TwsClass;
 class TwsClasses;
 class TwsObjects;
 class TwsHostClass;
+class TTypeInfo;
+// ---- event binding ----
+class TObject;
+class TPropertyInfo;
+class TwsVirtualMachine;
+class Variant;
 
 class TwsRegistryScripter {
 public:
@@ -49,4 +56,30 @@ public:
     (void)object;
     return {};
   }
+
+  // ---- event binding ----
+  // A script reads (writes) the event property `propInfo` (a published property of method
+  // kind) of `instance`: the scripter's event-property translation gives the value (takes the
+  // value). False when the scripter translates none (then a read gives Null and a write does
+  // nothing).
+  virtual bool TranslateEventRead(TwsVirtualMachine* machine, TObject* instance, const TPropertyInfo* propInfo,
+                                  Variant& value) {
+    (void)machine, (void)instance, (void)propInfo, (void)value;
+    return false;
+  }
+  virtual bool TranslateEventWrite(TwsVirtualMachine* machine, TObject* instance, const TPropertyInfo* propInfo,
+                                   const Variant& value) {
+    (void)machine, (void)instance, (void)propInfo, (void)value;
+    return false;
+  }
+
+  // ---- registration by type information ----
+  // The kinds of published properties that registration turns into script properties (bit n
+  // for host kind n); the default admits event properties.
+  virtual quint32 TypeInfoFilter() const;
+  // The host class of script forms: their "Create" is not registered from type information.
+  virtual const TwsHostClass* ScriptFormHostClass() const { return nullptr; }
+  // Recursive registration met an enumeration type (a TEnumTypeInfo): its members become
+  // global constants where the scripter keeps them; nothing without a scripter.
+  virtual void AddEnumerationType(const TTypeInfo* typeInfo) { (void)typeInfo; }
 };

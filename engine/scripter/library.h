@@ -10,6 +10,7 @@
 // Finalize before removal.
 #pragma once
 
+#include "engine/scripter/scripter_events.h"
 #include "engine/values/host_objects.h"
 
 #include <QString>
@@ -90,3 +91,7 @@ TwsLibraryList& wsLibraryList();
 // Appends an item with that class and flag and returns it; checks nothing (a class
 // registered twice is listed twice).
 TwsLibraryListItem* RegisterScripterLibrary(const TwsLibraryClass* libraryClass, bool explicitLoad);
+
+// The scripter's OnLoadLibrary: (Sender, library name, default flag, var library, var handled);
+// fired when neither a library class nor a unit provides the name.
+using TLoadLibraryEvent = TwsEvent<TwsCustomScripter*, const QString&, bool, TwsScripterLibrary*&, bool&>;

@@ -38,7 +38,9 @@ TwsCustomScripter::TwsCustomScripter(TwsScriptFactory scriptClass, TwsMachineFac
   FScriptClass = scriptClass;
   InitScriptClass();
   FLibOptions = std::make_unique<TScripterLibraryOptions>();
-  FLibOptions->SearchPath << QStringLiteral("$(CURDIR)") << QStringLiteral("$(APPDIR)");
+  // The program's own folder comes before the current directory, so a library file planted in
+  // whatever directory the program was started from cannot stand in for an installed one.
+  FLibOptions->SearchPath << QStringLiteral("$(APPDIR)") << QStringLiteral("$(CURDIR)");
   FLibOptions->UseScriptFiles = false;
   FScripts = std::make_unique<TwsScripts>(this, FScriptClass);
   FSaveCompiledCode = false;
@@ -50,22 +52,28 @@ TwsCustomScripter::TwsCustomScripter(TwsScriptFactory scriptClass, TwsMachineFac
   FEventSupport = true;
   FEventSetMode = esReplaceEvent;
   FEventUnsetMode = euReplaceNil;
+  CreateEventBroker();  // event binding: the broker, and the translations of event support
   // The internal instance: a private object of the member-less class "TwsInternalObject",
   // whose registry entry receives every global registration of the host. (The units' own
   // internal classes carry a number behind that name; binding tells them apart by it.)
   FInternalObject = std::make_unique<TwsInternalObject>();
   FInternalObject->Id = ++gScripterInternalCounter;
   FInternalInstance = FDefaultInstances->Add(FInternalObject.get(), QString(), QString(), wsInternalObjectHostClass());
+  AddDefaultLibraries();
   AddConstant(QStringLiteral("True"), Variant(true));
   AddConstant(QStringLiteral("False"), Variant(false));
 }
 
 TwsCustomScripter::~TwsCustomScripter() {
+  // Scripts may hold the scripter as an object reference: no longer reachable from here on.
+  TwsLiveObjects::Unregister(this);
   FDestroying = true;
   FLibOptions.reset();
   FCurrentScript = nullptr;
   FScripts.reset();
+  FEventBroker.reset();  // event binding: after the units, whose bindings went with them
   FPCode.clear();
+  FreeLibraries();
   FDefaultInstances.reset();
   FInternalInstance = nullptr;
   if (FInternalObject) TwsLiveObjects::Unregister(FInternalObject.get());
@@ -82,6 +90,8 @@ void TwsCustomScripter::AttachScript(TwsScript* script) {
   }
   script->OnDestroy = [this](TwsScript* s) {
     if (FCurrentScript == s) FCurrentScript = nullptr;
+    std::erase(FLoadedScripts, s);
+    UnsetScriptEvents(s, true);  // event binding: no binding outlives its unit
   };
 }
 
@@ -187,7 +197,12 @@ bool TwsCustomScripter::Running() const {
 
 void TwsCustomScripter::Clear() {
   FPCode.clear();
-  for (int i = 0; i < FScripts->Count(); ++i) FScripts->GetItem(i)->Clear();
+  for (int i = 0; i < FScripts->Count(); ++i) {
+    TwsScript* unit = FScripts->GetItem(i);
+    unit->Clear();
+    // event binding: a cleared unit keeps no bindings (a compile or refactoring keeps them)
+    if (!unit->Compiling() && unit->Refactoring() == 0) UnsetScriptEvents(unit, true);
+  }
 }
 
 void TwsCustomScripter::Compile() {
@@ -198,7 +213,9 @@ void TwsCustomScripter::SilentCompile() {
   if (FCurrentScript) FCurrentScript->SilentCompile();
 }
 
-Variant TwsCustomScripter::Execute(const Variant& input) { return Machine().Execute(input); }
+Variant TwsCustomScripter::Execute(const Variant& input) {
+  return RunTopLevel([&] { return Machine().Execute(input); });
+}
 
 Variant TwsCustomScripter::Execute() { return Execute(Variant::Null()); }
 
@@ -228,7 +245,7 @@ Variant TwsCustomScripter::ExecuteSubroutine(const QString& label, const Variant
   TwsVirtualMachine* machine = nullptr;
   GetInfoFromRoutineName(name, machine);
   if (!machine) return Variant();
-  return machine->ExecuteSubroutine(name, input);
+  return RunTopLevel([&] { return machine->ExecuteSubroutine(name, input); });
 }
 
 Variant TwsCustomScripter::ExecuteSubroutine(const QString& label) {
@@ -236,7 +253,7 @@ Variant TwsCustomScripter::ExecuteSubroutine(const QString& label) {
   TwsVirtualMachine* machine = nullptr;
   GetInfoFromRoutineName(name, machine);
   if (!machine) return Variant();
-  return machine->ExecuteSubroutine(name);
+  return RunTopLevel([&] { return machine->ExecuteSubroutine(name); });
 }
 
 Variant TwsCustomScripter::ExecuteSubroutine(const QString& label, std::span<TVarRec> input) {
@@ -244,7 +261,7 @@ Variant TwsCustomScripter::ExecuteSubroutine(const QString& label, std::span<TVa
   TwsVirtualMachine* machine = nullptr;
   GetInfoFromRoutineName(name, machine);
   if (!machine) return Variant();
-  return machine->ExecuteSubroutine(name, input);
+  return RunTopLevel([&] { return machine->ExecuteSubroutine(name, input); });
 }
 
 bool TwsCustomScripter::InProcessExecute(const QString& scriptStub) {
@@ -281,28 +298,7 @@ void TwsCustomScripter::GetRowColFromSource(int pos, int& row, int& col) const {
   Script().GetRowColFromSource(pos, row, col);
 }
 
-void TwsCustomScripter::LoadCodeFromStream(const QByteArray& stream) {
-  TwsScript& s = Script();
-  BeforeLoadCode();
-  s.LoadCodeFromStream(stream);
-}
-
-QByteArray TwsCustomScripter::SaveCodeToStream() { return Script().SaveCodeToStream(); }
-
-void TwsCustomScripter::LoadCodeFromFile(const QString& fileName) {
-  Script();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-  LoadCodeFromStream(file.readAll());
-}
-
-void TwsCustomScripter::SaveCodeToFile(const QString& fileName) {
-  // The image is built first, so a unit that cannot produce one leaves no file behind.
-  const QByteArray image = SaveCodeToStream();
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size())
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-}
+// LoadCodeFromStream, SaveCodeToStream and their file versions: scripter_compiled_code.cpp.
 
 void TwsCustomScripter::ExpandDebugInfo(bool requiresCompilation) { Script().ExpandDebugInfo(requiresCompilation); }
 
@@ -397,4 +393,27 @@ void TwsCustomScripter::HandleRuntimeError(const QString& msg, TwsScript* script
     OnRuntimeError(this, text, row, col, showException);
   if (!showException) throw EAbort(QLatin1String(wsmsg::SOperationAborted));
   throw EwsScripterRuntime(script, row, col, text);
+}
+
+// ---- debugging ----
+
+void TwsCustomScripter::SetPaused(bool value) {
+  bool running = false;
+  for (int i = 0; i < FScripts->Count(); ++i) {
+    TwsScript* s = FScripts->GetItem(i);
+    for (int j = 0; j < s->Machines().Count(); ++j) {
+      TwsVirtualMachine* m = s->Machines().Items(j);
+      m->FPaused = value;
+      running = running || m->Running();
+    }
+  }
+  if (running && FCurrentScript && FCurrentScript->CurrentMachine()) FCurrentScript->CurrentMachine()->DoSingleDebugHook();
+}
+
+void TwsCustomScripter::SetRunning(bool value) {
+  TwsVirtualMachine& m = Machine();
+  if (!value)
+    m.Halt();
+  else if (!Running())
+    m.Execute();
 }

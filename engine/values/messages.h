@@ -145,3 +145,66 @@ inline constexpr const char SRemoveScriptWhileRunning[] = "Cannot remove script 
 inline constexpr const char SInvalidRoutineUnitIdentity[] = "'%s' is not a valid integer value";
 inline constexpr const char SScriptOfOtherScripter[] = "Script unit does not belong to this scripter";
 }  // namespace wsmsg
+
+// ---- compiled-code image ----
+namespace wsmsg {
+inline constexpr const char SInvalidImageSignature[] = "Invalid executable file signature";
+inline constexpr const char SInvalidImageVersion[] = "%d not is a valid executable file version, expected %d";
+inline constexpr const char SUnableToReadStream[] = "Unable to read stream (%s)";
+inline constexpr const char SUnableToWriteStream[] = "Unable to write stream (%s)";
+inline constexpr const char SUnableToSaveFile[] = "Unable to save file %s";
+// What the reader and the check of a loaded image refuse.
+inline constexpr const char SImageTruncated[] = "the image ends inside %s";
+inline constexpr const char SImageBadCount[] = "invalid %s count %d";
+inline constexpr const char SImageBadLength[] = "invalid %s length %d";
+inline constexpr const char SImageBadSymbolInfo[] = "invalid symbol info (%s)";
+inline constexpr const char SImageBadInstruction[] = "Invalid compiled code: instruction %d (%s): %s";
+inline constexpr const char SImageBadRoutine[] = "Invalid compiled code: routine '%s': %s";
+}  // namespace wsmsg
+
+// ---- scripter registration and libraries ----
+namespace wsmsg {
+inline constexpr const char SLibraryNotFound[] = "Library '%s' not found";
+inline constexpr const char SCircularUnitReference[] = "Circular reference for unit %s.";
+inline constexpr const char SCannotAddFormWithoutName[] = "Cannot add form without a name";
+inline constexpr const char SCannotAddDataModuleWithoutName[] = "Cannot add data module without a name";
+inline constexpr const char SScriptMethodNotSpecified[] = "Could not execute script-based method. Property/method not specified.";
+inline constexpr const char SAccessViolationNullObject[] = "Access Violation: Object reference in null";
+inline constexpr const char SNoLibraryHost[] = "Unit '%s' cannot serve as a library: the host keeps no libraries";
+}  // namespace wsmsg
+
+// ---- event binding ----
+namespace wsmsg {
+inline constexpr const char SInvalidEventTypeInfo[] = "Invalid procedure type information on DefineEventAdapter";
+inline constexpr const char SInvalidDispatcherClass[] = "Invalid class reference on DefineEventAdapter";
+inline constexpr const char SInvalidDispatcherMethod[] = "Invalid method pointer on DefineEventAdapter";
+inline constexpr const char SInvalidEventProperty[] = "Invalid property (event) information or property is not published";
+inline constexpr const char SEventAdapterNotDefined[] = "Event adapter not defined for '%s' property (%s)";
+inline constexpr const char SCannotSetEvent[] = "Cannot set event without an instance and a published property name";
+inline constexpr const char SCannotUnsetEvent[] = "Cannot unset event without an instance and a published property name";
+inline constexpr const char SCannotUnsetEvents[] = "Cannot unset events without an instance and a published property name";
+}  // namespace wsmsg
+
+// ---- script classes and forms ----
+namespace wsmsg {
+inline constexpr const char SObjectNoScripter[] = "Cannot creat script-based object: Scripter property of machine is not specified.";
+inline constexpr const char SObjectNoCurrentClass[] = "Cannot create script-based object: CurrentClass not specified.";
+inline constexpr const char SObjectNoBaseScript[] = "Cannot create script-based object: BaseScript not assigned.";
+inline constexpr const char SInvalidScriptFormClass[] =
+    "Invalid value for property ScriptFormClass. Class %s does not implement interface IScriptBasedForm";
+inline constexpr const char SAssertionFailure[] = "Assertion failure";
+// A class or form declared where the host offers no script classes.
+inline constexpr const char SNoScriptClasses[] = "Script class '%s' cannot be declared: the host has no script classes";
+}  // namespace wsmsg
+
+// ---- registration by type information ----
+namespace wsmsg {
+inline constexpr const char SIndexedPropertyNoAccessor[] = "Could not find getter or setter for indexed property.";
+inline constexpr const char SRecordMethodNoTypeInfo[] = "Cannot execute record method. No type info available.";
+// A call whose argument count fits no overload of the host method (method name, count).
+inline constexpr const char SNoOverloadForArgCount[] = "No overload of method '%s' takes %d argument(s)";
+// A member a handler serves is missing from the type information of the object's class.
+inline constexpr const char SRttiMemberNotFound[] = "Member '%s' not found in the type information of class %s";
+inline constexpr const char SRttiNoInstance[] = "Member '%s' needs an instance of class %s";
+inline constexpr const char SNotARecordType[] = "Cannot create a record of type %s: it is no record type";
+}  // namespace wsmsg

@@ -30,6 +30,9 @@ ReflectedClasses& Classes() {
 
 const TwsHostClass* wsHostClassOf(const TClassInfo* cls) {
   if (!cls) return nullptr;
+  // Whoever records a reflected object with its class has asked for this description first,
+  // so from here on destroyed objects leave the live-object registry.
+  wsWatchHostObjectLifetimes();
   ReflectedClasses& r = Classes();
   {
     std::lock_guard<std::mutex> guard(r.Lock);

@@ -41,5 +41,5 @@ Variant HostObjectToVar(const TObject* obj);
 TObject* VarToHostObject(const Variant& value);
 
 // Makes sure destroyed reflected objects leave the live-object registry (idempotent; done
-// by HostObjectToVar on its first use).
+// by wsHostClassOf and HostObjectToVar on their first use).
 void wsWatchHostObjectLifetimes();

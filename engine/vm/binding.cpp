@@ -193,6 +193,7 @@ void TwsVirtualMachine::SolveAbsoluteAddressing() {
   }
   FCurrentInstruction = savedCurrent;
   unit.FSolvedAddressing = true;
+  unit.AddressingSolved(this);
   FFastSolving = true;
   // A list is bound once per compile or load: its global initialisation has not run yet, and
   // nothing may point into the list it replaced.

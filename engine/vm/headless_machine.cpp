@@ -12,12 +12,13 @@ bool TwsHeadlessMachine::InputQuery(const QString& caption, const QString& promp
 }
 
 void TwsHeadlessMachine::WaitWhilePaused() {
+  if (!OnPauseWait) {
+    // No user interface: without a debug hook nothing could resume the machine.
+    RunPauseWait(nullptr);
+    return;
+  }
   while (FPaused && !FHalted) {
-    if (OnPauseWait) {
-      if (!OnPauseWait(*this)) break;
-    } else if (!DoDebugHook()) {
-      break;
-    }
+    if (!OnPauseWait(*this)) break;
   }
   SetPaused(false);
 }

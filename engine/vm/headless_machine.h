@@ -1,8 +1,10 @@
 // A machine without user interface, for tools, tests and hosts that run scripts headless.
 //
 // Messages go to a hook (or are collected), input queries answer from a hook (or refuse), and
-// the pause wait calls the unit's debug hook until the machine is resumed or halted; without
-// a hook it resumes at once, so a headless run can never hang in a pause.
+// the pause wait calls the unit's debug hook until the machine is resumed, stepped or halted;
+// without a hook it resumes at once, so a headless run can never hang in a pause. A debug
+// hook that has nothing to do must block briefly (on its channel, or a short sleep) before it
+// returns: the wait calls it again at once.
 #pragma once
 
 #include "engine/vm/machine.h"
@@ -22,7 +24,8 @@ public:
   std::function<void(const QString&)> OnShowMessage;
   // Answers an input query; when unset, queries are refused.
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> OnInputQuery;
-  // Called while paused; return false to stop waiting (the machine then resumes).
+  // Called while paused in place of the debug hooks; return false to stop waiting (the
+  // machine then resumes).
   std::function<bool(TwsVirtualMachine&)> OnPauseWait;
   QStringList Messages;
 };

@@ -11,6 +11,7 @@
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
 #include "engine/values/reflected_objects.h"
+#include "engine/vm/breakpoints.h"
 
 #include <algorithm>
 #include <exception>
@@ -143,12 +144,14 @@ struct TwsVirtualMachine::RunLoopGuard {
 };
 
 TwsVirtualMachine::TwsVirtualMachine(TwsVirtualMachines& collection) : FScript(collection.Owner()) {
+  FBreakPoints = std::make_unique<TwsScriptBreakPoints>(this);
   for (auto& proc : FComputeProcs) proc = TComputeProc{&TwsVirtualMachine::ComputeThunk, this};
   // Reflected objects a script holds must leave the live-object registry when destroyed.
   wsWatchHostObjectLifetimes();
 }
 
-TwsVirtualMachine::~TwsVirtualMachine() = default;
+// Scripts may hold the machine as an object reference: it leaves the live objects with it.
+TwsVirtualMachine::~TwsVirtualMachine() { TwsLiveObjects::Unregister(this); }
 
 void TwsVirtualMachine::ComputeThunk(void* machine) {
   auto* m = static_cast<TwsVirtualMachine*>(machine);
@@ -158,6 +161,9 @@ void TwsVirtualMachine::ComputeThunk(void* machine) {
 // ---- state ----
 
 void TwsVirtualMachine::Clear() {
+  // The breakpoints point into the list that is about to go; line breakpoints insert theirs
+  // again when the unit is compiled anew.
+  FBreakPoints->Clear();
   FDebugStackLevel = 0;
   FRunning = false;
   FMainBegin = nullptr;
@@ -213,6 +219,8 @@ void TwsVirtualMachine::SetRunning(bool value) {
 void TwsVirtualMachine::SetPaused(bool value) {
   if (FPaused == value) return;
   FPaused = value;
+  // Every machine of the scripter follows, so units called from this one stop too.
+  if (FScript) FScript->ScripterSetPaused(value);
   if (OnPauseChanged.Assigned()) OnPauseChanged(this);
 }
 
@@ -244,14 +252,20 @@ void TwsVirtualMachine::ClearLastException() {
   FLastExceptionHelpContext = 0;
   FLastExceptionLine = 0;
   FLastExceptionCol = 0;
+  FLastExceptionPositionDone = false;
 }
 
 void TwsVirtualMachine::RecordException(const Exception& e) {
   FLastExceptionMessage = e.Message();
   FLastExceptionHelpContext = e.HelpContext();
   FLastExceptionClassName = e.ClassName();
-  if (FLastExceptionLine == 0 && FLastExceptionCol == 0 && FCurrentInstruction && FScript)
+  if (((FLastExceptionLine == 0 && FLastExceptionCol == 0) || FLastExceptionPositionDone) && FCurrentInstruction &&
+      FScript) {
+    FLastExceptionLine = 0;
+    FLastExceptionCol = 0;
     FScript->GetInstructionRowCol(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+    FLastExceptionPositionDone = false;
+  }
 }
 
 bool TwsVirtualMachine::HandleMachineException(const Exception& e) {
@@ -284,9 +298,9 @@ void TwsVirtualMachine::EnterRunLoop() {
 }
 
 void TwsVirtualMachine::AfterInstruction() {
-  if (FAutoPause && DebugExecutionLine(FNextInstruction) != FAutoPauseCurLine &&
-      FDebugStackLevel <= FMaxPauseStackLevel) {
-    SetPaused(true);
+  // A line step that reaches its stop pauses this machine only, without events.
+  if (FAutoPause && DebugExecutionLine() != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+    FPaused = true;
     FAutoPause = false;
   }
   if (FPaused) WaitWhilePaused();
@@ -411,6 +425,8 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
     return;
   }
   RunHandlerBlock(exceptStart, end, previousStop);
+  // Handled: the next exception caught records where it was raised.
+  FLastExceptionPositionDone = true;
   FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
 }
 

@@ -24,11 +24,20 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 
 class TValue;
 class TwsClass;
+class TwsScriptBreakPoints;
+
+// ---- debugging ----
+// What the debugger keeps per machine (its watch list); owned by the machine.
+class TwsDebugWatchList {
+public:
+  virtual ~TwsDebugWatchList() = default;
+};
 class TwsMemberAccess;
 class TwsRecordWrappers;
 
@@ -254,8 +263,62 @@ public:
   // Nesting of run loops of any kind (limited to kMaxRunDepth).
   qint32 FRunDepth = 0;
 
+  // ---- last caught exception ----
+  // Set when a try..except handler has dealt with the exception whose position the
+  // last-exception fields hold: the next exception recorded takes its own position (while an
+  // exception travels through several blocks, the first position recorded is kept).
+  bool FLastExceptionPositionDone = false;
+
   // 1-based row of an instruction, as stepping compares lines; 0 for none.
   qint32 DebugExecutionLine(const TSimplifiedCode* instruction) const;
+
+  // ---- debugging ----
+  // The instruction breakpoints patched into this machine's unit.
+  TwsScriptBreakPoints& BreakPoints() { return *FBreakPoints; }
+  // The watch list evaluated in this machine (made by the debugger on first use).
+  TwsDebugWatchList* DebugWatchList() const { return FDebugWatchList.get(); }
+  void SetDebugWatchList(std::unique_ptr<TwsDebugWatchList> list);
+  // The first instruction of the unit's list on `row` (1-based); null when none.
+  TSimplifiedCode* InstructionByLine(qint32 row) const;
+  // The entry (inPrepare) of routine `label`, ignoring case; the run-time error "Subroutine
+  // '%s' does not exist in script" when there is none.
+  TSimplifiedCode* EntryPoint(const QString& label);
+  // Row of the next instruction; -1 when there is none.
+  qint32 DebugExecutionLine() const;
+  // Stepping while paused (each does nothing when not paused, then fires the single debug
+  // hook): one instruction entering calls, one instruction running calls to their end, to the
+  // next row entering calls, to the next row at this depth or shallower, to the row after the
+  // current routine has returned.
+  void DebugTraceInto();
+  void DebugStepOver();
+  void DebugTraceIntoLine();
+  void DebugStepOverLine();
+  void DebugRunUntilReturn();
+  // A one-shot stop at an instruction or a row, then resume (or start the unit's run).
+  void DebugRunToPoint(TSimplifiedCode* instruction);
+  void DebugRunToLine(qint32 row);
+  // Removes the breakpoint at the instruction or inserts a normal one; true only when one was
+  // removed.
+  bool DebugToggleBreakPoint(TSimplifiedCode* instruction);
+  // Toggles at InstructionByLine(row) and returns that instruction (null: nothing happens).
+  TSimplifiedCode* DebugToggleBreakLine(qint32 row);
+  qint32 DebugStackLevel() const { return FDebugStackLevel; }
+  // Nesting of pause waits.
+  qint32 FHooking = 0;
+
+protected:
+  // The pause wait shared by machine classes: the single debug hook once, then the debug
+  // hook over and over until the machine is resumed, stepped past the end of its loop or
+  // halted. When there is no debug hook, `idle` runs in its place; `idle` returning false
+  // means nothing can resume the machine, and the wait resumes it itself. Exceptions from the
+  // hooks end the wait and travel on through the run loop.
+  void RunPauseWait(const std::function<bool()>& idle);
+
+private:
+  std::unique_ptr<TwsScriptBreakPoints> FBreakPoints;
+  std::unique_ptr<TwsDebugWatchList> FDebugWatchList;
+
+public:
 
 private:
   friend class TwsMemberAccess;
@@ -289,6 +352,8 @@ private:
   void DoCastClass(TSimplifiedCode& in);
   void DoWithObject(TSimplifiedCode& in);
   Variant& LocalSlot(qint32 local) { return Slot(FStackBase + local); }
+  // `s := s + t`: appends to the text in place when the next store gives the variable back.
+  bool AppendInPlace(Variant& a, const Variant& b);
   const Variant& Pop() {
     if (Q_UNLIKELY(FStackTop <= 0)) StackOverflow();
     return FProcStack[--FStackTop];

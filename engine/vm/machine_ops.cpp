@@ -85,6 +85,33 @@ inline bool Equal(const Variant& a, const Variant& b) { return Compare(Val(a), V
 
 }  // namespace
 
+// `s := s + t` on texts. The store that follows overwrites the variable the left operand was
+// read from; when the variable and the operand hold the only references to the text, the
+// variable lets go of it first and the text grows in place, so a loop of appends takes linear
+// time instead of copying the whole text each pass. The result is the same either way.
+bool TwsVirtualMachine::AppendInPlace(Variant& a, const Variant& b) {
+  if (a.VType() != varUString || b.VType() != varUString) return false;
+  const TSimplifiedCode* next = FNextInstruction;
+  if (!next) return false;
+  Variant* slot = nullptr;
+  if (next->OpCode == inStoreGlobalVar) {
+    if (next->vInteger < 0 || next->vInteger >= kStackSize) return false;
+    slot = &Slot(next->vInteger);
+  } else if (next->OpCode == inStoreVar) {
+    const qint64 index = qint64(FStackBase) + next->vInteger;
+    if (index < 0 || index >= kStackSize) return false;
+    slot = &LocalSlot(next->vInteger);
+  } else {
+    return false;
+  }
+  if (!slot->SharesTextWith(a)) return false;
+  slot->Clear();
+  if (a.AppendToUnsharedText(b.VString())) return true;
+  // Someone else holds the text too: give the variable its value back, copy as usual.
+  *slot = a;
+  return false;
+}
+
 void TwsVirtualMachine::PrepareConstant(TSimplifiedCode& in) {
   switch (in.OpCode) {
     case inPushInteger:
@@ -202,8 +229,15 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
     case inOperEqual: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrEqual))
     case inOperGreater: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrGreaterThan))
     case inOperLess: QV_BINARY(Variant(Compare(Val(a), Val(b)) == vrLessThan))
-    case inOperAdd: QV_BINARY(Add(Val(a), Val(b)))
-    case inOperConcat: QV_BINARY(Variant(VarToScriptStr(a) + VarToScriptStr(b)))
+    case inOperAdd:
+    case inOperConcat: {
+      QV_NEED(2);
+      Variant& a = FProcStack[FStackTop - 2];
+      const Variant& b = FProcStack[FStackTop - 1];
+      if (!AppendInPlace(a, b)) a = in.OpCode == inOperAdd ? Add(Val(a), Val(b)) : Variant(VarToScriptStr(a) + VarToScriptStr(b));
+      --FStackTop;
+      return;
+    }
     case inOperSub: QV_BINARY(Sub(Val(a), Val(b)))
     case inOperMul: QV_BINARY(VarMul(Val(a), Val(b)))
     case inOperSlash: QV_BINARY(VarDiv(Val(a), Val(b)))

@@ -4,6 +4,7 @@
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
 #include "engine/values/names.h"
+#include "engine/vm/breakpoints.h"
 #include "engine/vm/machine.h"
 
 namespace {
@@ -17,6 +18,8 @@ TwsMachineFactory DefaultMachineClass() { return gDefaultMachineClass; }
 // ---- TwsVirtualMachines ----
 
 TwsVirtualMachines::~TwsVirtualMachines() { Clear(); }
+
+TwsVirtualMachines::TwsVirtualMachines(TwsMachineUnit* owner) : FOwner(owner) {}
 
 TwsVirtualMachine* TwsVirtualMachines::Add() {
   if (!gDefaultMachineClass) RaiseNoMachineClassError();
@@ -114,3 +117,19 @@ void TwsMachineUnit::ScripterRunningChanged(TwsVirtualMachine*) {}
 bool TwsMachineUnit::DoDebugHook(TwsVirtualMachine*) { return false; }
 
 void TwsMachineUnit::DoSingleDebugHook(TwsVirtualMachine*) {}
+
+// ---- debugging ----
+
+void TwsMachineUnit::ScripterSetPaused(bool value) {
+  bool running = false;
+  for (int i = 0; i < FMachines.Count(); ++i) {
+    TwsVirtualMachine* m = FMachines.Items(i);
+    m->FPaused = value;
+    running = running || m->Running();
+  }
+  if (running && CurrentMachine()) CurrentMachine()->DoSingleDebugHook();
+}
+
+void TwsMachineUnit::AddRunToLineBreak(TwsVirtualMachine* machine, qint32 row) {
+  if (machine) machine->BreakPoints().InsertTempBreak(machine->InstructionByLine(row));
+}

@@ -27,7 +27,8 @@ TwsMachineFactory DefaultMachineClass();
 // The machines of one unit, in creation order; the first is the unit's current machine.
 class TwsVirtualMachines {
 public:
-  explicit TwsVirtualMachines(class TwsMachineUnit* owner) : FOwner(owner) {}
+  // Out of line, so that headers using the collection need not see the machine class.
+  explicit TwsVirtualMachines(class TwsMachineUnit* owner);
   ~TwsVirtualMachines();
   TwsVirtualMachines(const TwsVirtualMachines&) = delete;
   TwsVirtualMachines& operator=(const TwsVirtualMachines&) = delete;
@@ -128,6 +129,19 @@ public:
   // The debugger's hooks for the pause wait; false: no hook.
   virtual bool DoDebugHook(TwsVirtualMachine* machine);
   virtual void DoSingleDebugHook(TwsVirtualMachine* machine);
+
+  // ---- debugging ----
+  // The scripter's Paused written: every machine of the scripter takes the value (no events),
+  // then, while any of them runs, the single debug hook fires with the current machine. Here:
+  // the machines of this unit.
+  virtual void ScripterSetPaused(bool value);
+  // A normal breakpoint of one of the unit's machines was hit.
+  virtual void DoBreakpointStop() {}
+  // A one-shot stop at `row` of this unit (and of the units derived from it); here a
+  // temporary instruction breakpoint in `machine`.
+  virtual void AddRunToLineBreak(TwsVirtualMachine* machine, qint32 row);
+  // The list was just bound to `machine`: breakpoints may be patched into it from now on.
+  virtual void AddressingSolved(TwsVirtualMachine* machine) { (void)machine; }
 
 private:
   TwsCodeList FCode;

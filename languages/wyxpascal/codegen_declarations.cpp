@@ -120,9 +120,8 @@ void TwsWyxPascalScript::LibraryClause(TNoTerminalNode* node, bool isDefault) {
     TwsUsedUnit* used = UsedUnits().Add();
     used->SetUnitName(name);
     used->SetIsDefault(isDefault);
-    used->SetIsScript(false);
+    used->SetIsScript(library && Scripter() && Scripter()->IsScriptLibrary(library));
     used->SetDeclSourcePos(idNode ? idNode->InputInitialPos() : ScanningInputPos());
-    (void)library;
     if (!error.isEmpty()) ReportCompileError(error, idNode ? idNode->InputInitialPos() : ScanningInputPos());
   }
 }

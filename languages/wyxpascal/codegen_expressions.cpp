@@ -50,7 +50,9 @@ TInstruction BinaryOpcode(const QString& upper) {
   } table[] = {{"^", inOperExp},   {"IS", inOperIs},    {"*", inOperMul},   {"/", inOperSlash}, {"DIV", inOperDiv},
                {"MOD", inOperMod}, {"AND", inOperAnd},  {"SHL", inOperShl}, {"SHR", inOperShr}, {"+", inOperAdd},
                {"-", inOperSub},   {"OR", inOperOr},    {"XOR", inOperXor}, {"<>", inOperNE},   {">=", inOperGE},
-               {"<=", inOperLE},   {"=", inOperEqual},  {">", inOperGreater}, {"<", inOperLess}};
+               {"<=", inOperLE},   {"=", inOperEqual},  {">", inOperGreater}, {"<", inOperLess},
+               // WyxObject spells three of them its own way.
+               {"==", inOperEqual}, {"&&", inOperAnd},  {"||", inOperOr}};
   for (const auto& e : table)
     if (upper == QLatin1String(e.Text)) return e.Op;
   return inOperEqual;
@@ -67,7 +69,7 @@ void TwsWyxPascalScript::OperatorMarker(TNoTerminalNode*) { PushStackMarker(stPe
 void TwsWyxPascalScript::EmitPendingOperator(qint32 pending) {
   const auto op = TInstruction(pending >> kOpShift);
   Emit(op);
-  if (FShortBooleanEval && (op == inOperOr || op == inOperAnd))
+  if (ShortBooleanEval() && (op == inOperOr || op == inOperAnd))
     DefineLabel(QStringLiteral("@Oper%1").arg(pending & kOpMask));
 }
 
@@ -77,8 +79,8 @@ void TwsWyxPascalScript::BinaryOperator(TNoTerminalNode* node) {
   while (!StackIsEmpty(stPendingOperators) && !PeekStackIsNull(stPendingOperators) &&
          Precedence(TInstruction(PeekStackInteger(stPendingOperators) >> kOpShift)) <= Precedence(op))
     EmitPendingOperator(PopStackInteger(stPendingOperators));
-  if (FShortBooleanEval && op == inOperOr) EmitJump(inTestIfTrue, (QStringLiteral("@Oper%1").arg(FCurrentOperator)));
-  if (FShortBooleanEval && op == inOperAnd)
+  if (ShortBooleanEval() && op == inOperOr) EmitJump(inTestIfTrue, (QStringLiteral("@Oper%1").arg(FCurrentOperator)));
+  if (ShortBooleanEval() && op == inOperAnd)
     EmitJump(inTestIfFalse, (QStringLiteral("@Oper%1").arg(FCurrentOperator)));
   PushStackElement(stPendingOperators, qint32((qint32(op) << kOpShift) | (FCurrentOperator & kOpMask)));
 }
@@ -119,11 +121,19 @@ void TwsWyxPascalScript::NumberLiteral(TNoTerminalNode* node) {
 }
 
 void TwsWyxPascalScript::HexLiteral(TNoTerminalNode* node) {
-  quint32 v = 0;
+  // Up to 8 significant digits: a 32-bit two's-complement value ($FFFFFFFF is -1); up to 16:
+  // a 64-bit one. Longer literals are refused rather than cut.
+  quint64 v = 0;
+  int digits = 0;
   const QString text = Text(node);
-  for (int i = 1; i < text.size(); ++i) v = (v << 4) | quint32(QString(text.at(i)).toUInt(nullptr, 16));
+  for (int i = 1; i < text.size(); ++i) {
+    const quint64 d = QString(text.at(i)).toUInt(nullptr, 16);
+    if (digits > 0 || d != 0) ++digits;
+    if (digits > 16) throw EConvertError(FormatMessage(wsmsg::cg::SInvalidNumber, {text}));
+    v = (v << 4) | d;
+  }
   Emit(inPushInteger);
-  LastInstruction()->valueInt64 = qint64(qint32(v));
+  LastInstruction()->valueInt64 = digits <= 8 ? qint64(qint32(quint32(v))) : qint64(v);
 }
 
 void TwsWyxPascalScript::StringLiteral(TNoTerminalNode* node) {

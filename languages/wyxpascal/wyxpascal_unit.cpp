@@ -4,13 +4,19 @@
 #include "engine/compiler/syntax_tree.h"
 #include "languages/wyxpascal/grammar.h"
 #include "languages/wyxpascal/grammar_directives.h"
+#include "languages/wyxpascal/refactor.h"
 
 namespace R = WyxPascalRule;
 
-TwsWyxPascalScript::TwsWyxPascalScript(TwsScripts* collection) : TwsScript(collection) {
-  SetupWyxPascalParser(Parser());
-  Parser().OnExtractRemark = [this](TwsSyntaxParser* parser, int startPos, int finalPos) {
-    const TWyxDirective d = ReadWyxPascalDirective(WyxPascalRemarkText(*parser, startPos, finalPos));
+TwsWyxPascalScript::TwsWyxPascalScript(TwsScripts* collection)
+    : TwsWyxPascalScript(collection,
+                         TSyntax{&SetupWyxPascalParser, &ReadWyxPascalDirective, &TwsWyxPascalRefactor::Create}) {}
+
+TwsWyxPascalScript::TwsWyxPascalScript(TwsScripts* collection, const TSyntax& syntax)
+    : TwsScript(collection), FRefactor(syntax.CreateRefactor(this)) {
+  syntax.SetupParser(Parser());
+  Parser().OnExtractRemark = [this, read = syntax.ReadDirective](TwsSyntaxParser* parser, int startPos, int finalPos) {
+    const TWyxDirective d = read(WyxPascalRemarkText(*parser, startPos, finalPos));
     if (d.Kind == TWyxDirectiveKind::None) return;
     if (!d.Error.isEmpty()) ReportCompileError(d.Error, startPos);
     if (d.Kind == TWyxDirectiveKind::Form)
@@ -24,6 +30,8 @@ TwsWyxPascalScript::TwsWyxPascalScript(TwsScripts* collection) : TwsScript(colle
 TwsWyxPascalScript::~TwsWyxPascalScript() = default;
 
 TwsScript* TwsWyxPascalScript::Create(TwsScripts& owner) { return new TwsWyxPascalScript(&owner); }
+
+int TwsWyxPascalScript::DeclareRoutine(const QString& name) { return FRefactor ? FRefactor->DeclareRoutine(name) : 0; }
 
 void TwsWyxPascalScript::AttachCallbacks() {
   TNoTerminals& rules = Parser().NoTerminals();

@@ -9,12 +9,14 @@
 
 #include "engine/compiler/script_unit.h"
 #include "engine/vm/machine.h"
+#include "languages/wyxpascal/grammar_directives.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
 class TNoTerminalNode;
+class TwsSyntaxParser;
 class TwsClass;
 class TwsMethod;
 class TwsProperty;
@@ -28,13 +30,26 @@ public:
 
   void Clear() override;
   QString BuildDebugSource(const QString& varName, const QString& expression) override;
+  TwsScriptRefactor* Refactor() const override { return FRefactor.get(); }
+  int DeclareRoutine(const QString& name) override;
 
   // Short-circuit evaluation of "and" and "or" (on by default, as the project runtime sets it).
-  bool ShortBooleanEval() const { return FShortBooleanEval; }
+  // The scripter's option; a unit without scripter (tests, tools) keeps its own setting.
+  bool ShortBooleanEval() const { return Scripter() ? Scripter()->ShortBooleanEval() : FShortBooleanEval; }
   void SetShortBooleanEval(bool v) { FShortBooleanEval = v; }
 
   // A unit factory for collections and scripters.
   static TwsScript* Create(TwsScripts& owner);
+
+protected:
+  // What a language of this family sets up differently: the parser (grammar text, reserved
+  // words, comments) and the reader of unit directives in comments.
+  struct TSyntax {
+    void (*SetupParser)(TwsSyntaxParser& parser);
+    TWyxDirective (*ReadDirective)(const QString& remark);
+    TwsScriptRefactor* (*CreateRefactor)(TwsScript* unit);
+  };
+  TwsWyxPascalScript(TwsScripts* collection, const TSyntax& syntax);
 
 private:
   using PushList = std::vector<TSimplifiedCode*>;
@@ -114,6 +129,7 @@ private:
   void EmitJump(TInstruction op, const QString& label, const QString& vString = QString());
 
   bool FShortBooleanEval = true;
+  std::unique_ptr<TwsScriptRefactor> FRefactor;
 
   qint32 FForCount = 0, FCurrentFor = 0;
   qint32 FWhileCount = 0, FCurrentWhile = 0;

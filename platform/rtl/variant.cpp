@@ -106,6 +106,12 @@ Variant::Variant(QString&& value) : FType(varUString), FManaged(1) {
 
 Variant::Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
 
+bool Variant::AppendToUnsharedText(const QString& tail) {
+  if (FType != varUString || !FManaged || FData.Obj->RefCount() != 1) return false;
+  static_cast<variant_detail::StringBox*>(FData.Obj)->Value.append(tail);
+  return true;
+}
+
 Variant Variant::FromString(const QString& value, quint16 code) {
   if (!IsStringCode(code)) RaiseBadVarType();
   return VariantAccess::WithType(Variant(value), code);

@@ -273,6 +273,16 @@ public:
 
   bool IsByRef() const noexcept { return (FType & varByRef) != 0; }
 
+  // ---- in-place growth of texts ----
+  // True when both are texts of one shared storage.
+  bool SharesTextWith(const Variant& o) const noexcept {
+    return FType == varUString && o.FType == varUString && FData.Obj == o.FData.Obj;
+  }
+  // When this is a text whose storage no other value holds: appends `tail` in place (the
+  // storage grows geometrically, so repeated appends take amortised constant time) and
+  // returns true. Otherwise changes nothing and returns false.
+  bool AppendToUnsharedText(const QString& tail);
+
 private:
   friend struct VariantAccess;
   union Payload {

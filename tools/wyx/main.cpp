@@ -1,14 +1,19 @@
 // wyx: runs script files on the engine.
 //
-//   wyx [--lang pascal|object|basic] [--allow-dll] [--bench-host] FILE...
+//   wyx [--lang pascal|object|basic] [--allow-dll] [--bench-host] [--debug] FILE...
 //
 // Each file becomes a unit named after the file without its extension; all are compiled in
 // the order given and the last one is executed. The main routine's result goes to stdout as
 // text followed by a newline. Exit codes: 0 success, 1 compile error, 2 run-time error (also
 // a language that is not available), 64 usage error, 66 a file that cannot be read.
+// --debug runs with the debugger switched on as a debugging host would, without breakpoints.
+#include "engine/compiler/script_breaks.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/conversions.h"
 #include "engine/vm/headless_machine.h"
+#include "languages/basic/basic_unit.h"
+#include "languages/libraries/standard_libraries.h"
+#include "languages/wyxpascal/wyxobject_unit.h"
 #include "languages/wyxpascal/wyxpascal_unit.h"
 #include "platform/rtl/exceptions.h"
 #include "tools/wyx/bench_host.h"
@@ -17,7 +22,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,7 +44,7 @@ void PrintErr(const QString& text) {
 
 int Usage(const QString& why) {
   PrintErr(QStringLiteral("wyx: %1").arg(why));
-  PrintErr(QStringLiteral("usage: wyx [--lang pascal|object|basic] [--allow-dll] [--bench-host] FILE..."));
+  PrintErr(QStringLiteral("usage: wyx [--lang pascal|object|basic] [--allow-dll] [--bench-host] [--debug] FILE..."));
   return kExitUsage;
 }
 
@@ -53,6 +60,8 @@ QString LanguageOf(const QString& file) {
 // The unit factory of a language, null when it is not built into this tool.
 TwsScriptFactory FactoryOf(const QString& language) {
   if (language == u"pascal") return &TwsWyxPascalScript::Create;
+  if (language == u"object") return &TwsWyxScript::Create;
+  if (language == u"basic") return &TwsBasicScript::Create;
   return nullptr;
 }
 
@@ -60,6 +69,7 @@ struct Options {
   QString Language;
   bool AllowDll = false;
   bool BenchHost = false;
+  bool Debug = false;
   QStringList Files;
 };
 
@@ -79,6 +89,8 @@ QString ParseArguments(int argc, char** argv, Options& opt) {
       opt.AllowDll = true;
     } else if (!onlyFiles && arg == u"--bench-host") {
       opt.BenchHost = true;
+    } else if (!onlyFiles && arg == u"--debug") {
+      opt.Debug = true;
     } else if (!onlyFiles && arg.startsWith(u'-') && arg.size() > 1) {
       return QStringLiteral("unknown option: %1").arg(arg);
     } else {
@@ -89,9 +101,26 @@ QString ParseArguments(int argc, char** argv, Options& opt) {
   return QString();
 }
 
+// ---- debugging ----
+// The debugger switched on as a debugging host does it, with no breakpoints: every unit has
+// its line breakpoint list, and the hooks are in place. Nobody can answer a pause here, so a
+// pause resumes after a short sleep (a hook must not spin while it waits).
+void EnableDebugger(TwsScripter& scripter, const std::vector<TwsScript*>& units) {
+  for (TwsScript* unit : units) unit->Breaks().Clear();
+  scripter.OnDebugHook = {[](void*, TwsCustomScripter* s) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            s->SetPaused(false);
+                          },
+                          &scripter};
+  scripter.OnSingleDebugHook = {[](void*, TwsCustomScripter*) {}, &scripter};
+  scripter.OnBreakpointStop = {[](void*, TwsCustomScripter*) {}, &scripter};
+  scripter.SetPaused(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  wsRegisterStandardLibraries();
   Options opt;
   if (const QString why = ParseArguments(argc, argv, opt); !why.isEmpty()) return Usage(why);
 
@@ -130,7 +159,6 @@ int main(int argc, char** argv) {
                              : scripter.AddScript(sources[i].UnitName, sources[i].Text, sources[i].Factory);
     unit->SetUnitName(sources[i].UnitName);
     unit->SetSourceText(sources[i].Text);
-    if (auto* pascal = dynamic_cast<TwsWyxPascalScript*>(unit)) pascal->SetShortBooleanEval(true);
     units.push_back(unit);
   }
 
@@ -145,6 +173,7 @@ int main(int argc, char** argv) {
   }
 
   scripter.SetCurrentScript(units.back());
+  if (opt.Debug) EnableDebugger(scripter, units);
   try {
     const Variant result = scripter.Execute();
     const QByteArray out = VarToScriptStr(result).toUtf8();

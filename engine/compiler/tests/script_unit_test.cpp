@@ -384,13 +384,15 @@ TEST(ScriptUnit, InternalObjectAndItsClass) {
 TEST(ScriptUnit, FeaturesOfLaterPartsAreClearInternalErrors) {
   Fixture f;
   EXPECT_EQ(Thrown([&] { f.unit->DeclareScriptClass("TFoo"); }),
-            "EwsInternalError: INTERNAL ERROR\r\nScript classes is not supported by this engine yet");
+            "EwsInternalError: INTERNAL ERROR\r\nScript class 'TFoo' cannot be declared: the host has no script classes");
   f.unit->Clear();  // undoes the declaration
   EXPECT_EQ(f.unit->ScriptInfo().Behavior(), sbNormal);
-  EXPECT_EQ(Thrown([&] { f.unit->SelfRegisterAsLibrary("Utils"); }),
-            "EwsInternalError: INTERNAL ERROR\r\nScript units as libraries is not supported by this engine yet");
-  EXPECT_EQ(Thrown([&] { f.unit->SaveCodeToStream(); }),
-            "EwsInternalError: INTERNAL ERROR\r\nSaving compiled code is not supported by this engine yet");
+  // A host that is no scripter keeps no libraries: the unit compiles, then is refused.
+  Fixture lib("result := 1;", "Lib");
+  EXPECT_EQ(Thrown([&] { lib.unit->SelfRegisterAsLibrary("Utils"); }),
+            "EwsInternalError: INTERNAL ERROR\r\nUnit 'Utils' cannot serve as a library: the host keeps no libraries");
+  EXPECT_TRUE(lib.unit->Compiled());
+  EXPECT_FALSE(lib.unit->IsRegisteredAsLibrary());
 }
 
 TEST(ScriptUnit, CollectionFindsUnitsByNameIgnoringCase) {

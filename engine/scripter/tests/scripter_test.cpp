@@ -61,7 +61,8 @@ TEST(Scripter, NewScripterHasOneCurrentUnitAndTheGlobalConstants) {
   EXPECT_NE(s.InternalClass()->PropertyByName("False"), nullptr);
   EXPECT_EQ(s.DefaultInstances()->Count(), 1);
   EXPECT_EQ(s.DefaultInstances()->GetItem(0), s.InternalInstance());
-  EXPECT_EQ(s.LibOptions().SearchPath, QStringList({"$(CURDIR)", "$(APPDIR)"}));
+  // The program's folder is searched before the current directory.
+  EXPECT_EQ(s.LibOptions().SearchPath, QStringList({"$(APPDIR)", "$(CURDIR)"}));
   EXPECT_FALSE(s.LibOptions().UseScriptFiles);
   EXPECT_FALSE(s.OptionExplicit());
   EXPECT_FALSE(s.ShortBooleanEval());
@@ -388,18 +389,15 @@ TEST(Scripter, HaltAndRefusedOrMissingFeatures) {
   EXPECT_FALSE(s.Halted());
   EXPECT_EQ(VarToInt(s.Execute()), 2);
   EXPECT_EQ(Thrown([&] { s.AddFunction("Foo", nullptr); }), "EwsDefinitionError: Definition ERROR\r\nUse SetProc instead");
-  // Compiled-code images and in-process execution come later: clear internal errors, and no
-  // file is written.
-  EXPECT_EQ(Thrown([&] { s.SaveCodeToStream(); }).rfind("EwsInternalError: INTERNAL ERROR\r\n", 0), 0u);
+  // In-process execution comes later: a clear internal error. (Compiled-code images:
+  // scripter_compiled_code_test.cpp.)
   EXPECT_EQ(Thrown([&] { s.LoadCodeFromStream(QByteArray("x")); }).rfind("EwsInternalError: INTERNAL ERROR\r\n", 0), 0u);
   QTemporaryDir dir;
-  const QString file = dir.filePath("unit.bin");
-  EXPECT_EQ(Thrown([&] { s.SaveCodeToFile(file); }).rfind("EwsInternalError: INTERNAL ERROR\r\n", 0), 0u);
-  EXPECT_FALSE(QFile::exists(file));
   EXPECT_EQ(Thrown([&] { s.LoadCodeFromFile(dir.filePath("missing.bin")); }).rfind("EFOpenError: ", 0), 0u);
   EXPECT_EQ(Thrown([&] { s.InProcessExecute("x := 1;"); }).rfind("EwsInternalError: INTERNAL ERROR\r\n", 0), 0u);
-  // A uses clause reaching a library gets the internal error of the library loading.
-  EXPECT_EQ(Thrown([&] { s.LoadLibrary("Math", false, false); }).rfind("EwsInternalError: INTERNAL ERROR\r\n", 0), 0u);
+  // A library that nothing provides.
+  EXPECT_EQ(Thrown([&] { s.LoadLibrary("Nowhere", false, false); }),
+            "EwsInternalError: INTERNAL ERROR\r\nLibrary 'Nowhere' not found");
 }
 
 }  // namespace

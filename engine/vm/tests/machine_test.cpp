@@ -324,7 +324,8 @@ TEST(Machine, ExceptionInCalledRoutineReachesTheCallersBlock) {
   EXPECT_FALSE(p.Machine->Running());
 }
 
-TEST(Machine, SecondCaughtExceptionKeepsTheFirstPosition) {
+// A handled exception's position does not stick: the next one caught records its own.
+TEST(Machine, EachCaughtExceptionRecordsItsOwnPosition) {
   TestProgram p;
   p.Prepare(0);                // 0
   p.Try(inTryExcept, 3, 3);    // 1
@@ -334,7 +335,7 @@ TEST(Machine, SecondCaughtExceptionKeepsTheFirstPosition) {
   p.Ret();                     // 5
   p.Run();
   EXPECT_EQ(p.Machine->LastExceptionClassName(), "EAbort");
-  EXPECT_EQ(p.Machine->LastExceptionLine(), 3);
+  EXPECT_EQ(p.Machine->LastExceptionLine(), 5);
 }
 
 TEST(Machine, TryFinallyRunsOnNormalEndAndOnException) {

@@ -89,7 +89,7 @@ TEST(WyxPascalLayout, ShortCircuitSkipsTheRightOperand) {
   const std::vector<TInstruction> ops = Ops(u.unit);
   EXPECT_NE(std::find(ops.begin(), ops.end(), inTestIfFalse), ops.end());
   wyxtest::Unit off("var a;\r\nbegin\r\n  a := 0;\r\n  Result := (a <> 0) and (a > 1);\r\nend.");
-  off.unit->SetShortBooleanEval(false);
+  off.host.ShortEval = false;
   off.Compile();
   const std::vector<TInstruction> plain = Ops(off.unit);
   EXPECT_EQ(std::find(plain.begin(), plain.end(), inTestIfFalse), plain.end());

@@ -22,18 +22,23 @@ public:
   bool Explicit = true;
   TwsClasses* Classes() const override { return const_cast<TwsClasses*>(&Registry); }
   TwsMachineFactory MachineClass() const override { return &NewHeadless; }
-  TwsScriptFactory NewScriptClass() const override { return &TwsWyxPascalScript::Create; }
+  TwsScriptFactory NewScriptClass() const override { return Language; }
+  TwsScriptFactory Language = &TwsWyxPascalScript::Create;
   bool OptionExplicit() const override { return Explicit; }
+  // On, as the project runtime sets it.
+  bool ShortEval = true;
+  bool ShortBooleanEval() const override { return ShortEval; }
   TwsObjects* DefaultInstances() const override { return Instances; }
   TwsObjects* Instances = nullptr;
 };
 
-// One unit named "Main" in its own scripter host.
+// One unit named "Main" in its own scripter host; WyxPascal unless another language is given.
 struct Unit {
   Host host;
   TwsScripts scripts{&host};
-  TwsWyxPascalScript* unit = static_cast<TwsWyxPascalScript*>(scripts.Add());
-  explicit Unit(const QString& source) {
+  TwsWyxPascalScript* unit;
+  explicit Unit(const QString& source, TwsScriptFactory language = &TwsWyxPascalScript::Create)
+      : unit((host.Language = language, static_cast<TwsWyxPascalScript*>(scripts.Add()))) {
     unit->SetUnitName(QStringLiteral("Main"));
     unit->SetSourceText(source);
   }

@@ -1,1 +1,1 @@
---lang object scripts/int_result.pas
+--lang object scripts/brace.txt

@@ -1,1 +1,3 @@
+Dim x
 x = 1
+Main = "basic " & x

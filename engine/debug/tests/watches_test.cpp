@@ -1,0 +1,99 @@
+// Watch statuses and results outside the happy path, scripter watches, and watches on a unit
+// whose language differs from the scripter's own unit class.
+#include "engine/debug/tests/debug_session.h"
+#include "engine/values/conversions.h"
+
+#include <gtest/gtest.h>
+
+using dbgtest::Session;
+
+namespace {
+const QString kLoop = QStringLiteral(
+    "var i, s;\r\nbegin\r\n  s := 0;\r\n  for i := 1 to 3 do\r\n    s := s + i;\r\n  Result := s;\r\nend.");
+}
+
+TEST(Watches, IdleMachineGivesCompileErrorOrProcessNotAvailable) {
+  Session d(kLoop);
+  d.Compile();
+  EXPECT_EQ(d.Watch(QStringLiteral("1 + 1")).Status, wsCompileError);
+  TwsScripterWatch* w = wsScripterWatches(d.Scripter).Add();
+  w->SetExpression(QStringLiteral("1 + 1"));
+  EXPECT_EQ(w->WatchStatus(), wsNotEvaluated);
+  w->Evaluate();
+  EXPECT_EQ(w->WatchStatus(), wsProcessNotAvailable);
+  w->Enabled = false;
+  w->Evaluate();
+  EXPECT_EQ(w->WatchStatus(), wsNotEvaluated);
+  EXPECT_EQ(VarToInt(d.Run()), 6);
+}
+
+TEST(Watches, ResultChangedFollowsTypeAndValue) {
+  Session d(kLoop);
+  TwsDebugWatch* w = wsDebugWatches(d.Machine()).Add();
+  w->SetLastResult(Variant(qint32(5)));
+  EXPECT_TRUE(w->ResultChanged());
+  w->SetLastResult(Variant(qint32(5)));
+  EXPECT_FALSE(w->ResultChanged());
+  w->SetLastResult(Variant(5.0));
+  EXPECT_TRUE(w->ResultChanged());
+  w->Reset();
+  EXPECT_EQ(w->LastResult().VType(), varNull);
+  EXPECT_EQ(w->WatchStatus(), wsNotEvaluated);
+}
+
+// Scripter watches evaluate in the current unit; kept watches recompile only when asked to, and
+// every evaluation leaves the paused run exactly where it was.
+TEST(Watches, ScripterAndKeptWatchesWhilePaused) {
+  Session d(kLoop);
+  d.Compile();
+  d.BreakAt(5);
+  TwsScripterWatch* sw = wsScripterWatches(d.Scripter).Add();
+  sw->SetExpression(QStringLiteral("i * i"));
+  TwsDebugWatches& kept = wsDebugWatches(d.Machine());
+  TwsDebugWatch* kw = kept.Add();
+  kw->SetExpression(QStringLiteral("s"));
+  kw->AlwaysCompile = false;
+  TwsDebugWatch* bad = kept.Add();
+  bad->SetExpression(QStringLiteral("s div 0"));
+  QStringList seen;
+  d.OnPause = [&](Session& s) {
+    sw->Evaluate();
+    kept.EvaluateAll();
+    seen << QStringLiteral("%1/%2/%3/%4")
+                .arg(int(sw->WatchStatus()))
+                .arg(VarToStr(sw->LastResult()))
+                .arg(VarToStr(kw->LastResult()))
+                .arg(int(bad->WatchStatus()));
+    s.Continue();
+  };
+  EXPECT_EQ(VarToInt(d.Run()), 6);
+  EXPECT_EQ(seen, (QStringList{"1/1/0/3", "1/4/1/3", "1/9/3/3"}));
+  EXPECT_FALSE(bad->LastError().isEmpty());
+  // The watches' debug units go with the watches.
+  const int units = d.Scripter.Scripts().Count();
+  kept.Delete(kw);
+  kept.Delete(bad);
+  EXPECT_EQ(d.Scripter.Scripts().Count(), units - 2);
+}
+
+// The debug unit takes the language of the paused unit, not the scripter's default class.
+TEST(Watches, DebugUnitUsesThePausedUnitsLanguage) {
+  TwsScripter scripter(nullptr, &dbgtest::NewHeadless);
+  TwsScript* unit = scripter.AddScript(QStringLiteral("Main"), kLoop, &TwsWyxPascalScript::Create);
+  scripter.SetCurrentScript(unit);
+  scripter.Compile();
+  unit->Breaks().Add()->SetLine(5);
+  QList<int> values;
+  struct Hook {
+    static void Pause(void* data, TwsCustomScripter* s) {
+      TwsDebugWatch* w = wsDebugWatches(*s->CurrentScript()->CurrentMachine()).Add();
+      w->SetExpression(QStringLiteral("i + 100"));
+      w->CompileAndEvaluate();
+      static_cast<QList<int>*>(data)->append(w->WatchStatus() == wsEvaluated ? VarToInt(w->LastResult()) : -1);
+      s->SetPaused(false);
+    }
+  };
+  scripter.OnDebugHook = {&Hook::Pause, &values};
+  EXPECT_EQ(VarToInt(scripter.Execute()), 6);
+  EXPECT_EQ(values, (QList<int>{101, 102, 103}));
+}

@@ -1,0 +1,2 @@
+Dim a
+a = 1 : a = a + 1 : Main = a

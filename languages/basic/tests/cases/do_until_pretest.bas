@@ -1,0 +1,5 @@
+Dim i = 0
+Do Until i >= 4
+  i = i + 1
+Loop
+Main = i

@@ -1,0 +1,2 @@
+Dim x = 1
+Exit Sub

@@ -1,0 +1,3 @@
+Sub P(a) Forward
+Sub P(a, b)
+End Sub

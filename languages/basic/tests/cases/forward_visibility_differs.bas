@@ -1,0 +1,3 @@
+Private Sub P Forward
+Public Sub P
+End Sub

@@ -1,0 +1,2 @@
+Dim x
+x = 1REM comment

@@ -1,0 +1,2 @@
+Return 7
+Main = 8

@@ -1,0 +1,3 @@
+Sub S
+  Return 5
+End Sub

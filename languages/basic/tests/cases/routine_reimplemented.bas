@@ -1,0 +1,4 @@
+Sub P
+End Sub
+Sub P
+End Sub

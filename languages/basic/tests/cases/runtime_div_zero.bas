@@ -1,0 +1,2 @@
+Dim z = 0
+Main = 1 Div z

@@ -1,0 +1,3 @@
+Dim x
+Set x = 4
+Main = x

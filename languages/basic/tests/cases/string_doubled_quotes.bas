@@ -1,0 +1,3 @@
+Dim s
+s = "say ""hi"""
+Main = s

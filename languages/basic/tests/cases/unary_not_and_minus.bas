@@ -1,0 +1,2 @@
+Dim x = 3
+Main = -x ^ 2 & " " & (Not True)

@@ -1,0 +1,3 @@
+Dim x
+x = Nothing
+Main = "[" & Empty & "]" & true & FALSE

@@ -1,0 +1,3 @@
+begin
+  Result := Power(2, 10);
+end.

@@ -1,0 +1,1 @@
+--lang basic scripts/twice.bas

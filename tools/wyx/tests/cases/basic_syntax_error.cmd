@@ -1,0 +1,1 @@
+scripts/basic_syntax_error.bas

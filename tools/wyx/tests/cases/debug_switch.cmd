@@ -1,0 +1,1 @@
+--debug scripts/int_result.pas

@@ -1,0 +1,2 @@
+Imports Math
+Main = Sqrt(16) & " " & Length("abc")

@@ -1,0 +1,4 @@
+uses nowhere;
+begin
+  Result := 1;
+end.

@@ -1,0 +1,1 @@
+scripts/uses_nowhere.pas
