@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   clang libclang-rt-14-dev
+  libffi-dev
 )
 
 missing=()

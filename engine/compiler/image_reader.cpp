@@ -9,6 +9,7 @@
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
+#include "engine/vm/member_access.h"
 #include "engine/vm/machine.h"
 
 #include <QFile>
@@ -143,11 +144,12 @@ void TwsScript::ReadCompiledCode(const QByteArray& stream, bool declare) {
       FSilentCompiled = true;
       FExpandedDebugInfo = true;
       FScriptInfo->RebuildRoutineDeclarations();
-      // Native routines need the native-library pseudo library, which this engine does not
-      // provide (compiling refuses them too): an image that declares one is refused.
-      for (int i = 0; i < FScriptInfo->Routines().Count(); ++i)
-        if (!FScriptInfo->Routines().GetItem(i)->ExternalDll().isEmpty())
-          RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported, {QStringLiteral("External routines")}));
+      // Native routines become methods of the native-library pseudo library again, as when
+      // the unit was compiled.
+      if (FScripter)
+        for (int i = 0; i < FScriptInfo->Routines().Count(); ++i)
+          if (TwsRoutineInfo* r = FScriptInfo->Routines().GetItem(i); !r->ExternalDll().isEmpty())
+            wsPrepareExternalRoutine(this, r);
     } catch (const EwsInternalError&) {
       throw;
     } catch (const Exception& e) {

@@ -1,5 +1,6 @@
 #include "engine/forms/scripter_machine.h"
 
+#include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogservice.h"
 
@@ -31,12 +32,13 @@ void TScripterMachine::WaitWhilePaused() {
     }
   } restore{*this, app, outermost};
   RunPauseWait([this, app] {
+    // Off the main thread there is no message to handle, and nothing here could resume.
+    if (!MainQueue::IsMainThread()) return false;
     app->HandleMessage();
     // An exception of the application ends the wait; it travels on from the run loop.
-    if (FExceptionRaised) SetPaused(false);
-    return true;
+    return !FExceptionRaised;
   });
-  if (outermost && FExceptionRaised) {
+  if (FExceptionRaised) {
     std::unique_ptr<Exception> e = std::move(FExceptionRaised);
     e->Raise();
   }

@@ -264,10 +264,17 @@ Variant TwsCustomScripter::ExecuteSubroutine(const QString& label, std::span<TVa
   return RunTopLevel([&] { return machine->ExecuteSubroutine(name, input); });
 }
 
+namespace {
+TwsCustomScripter::TwsInProcessExecutor gInProcessExecutor = nullptr;
+}
+
+void TwsCustomScripter::SetInProcessExecutor(TwsInProcessExecutor executor) { gInProcessExecutor = executor; }
+
 bool TwsCustomScripter::InProcessExecute(const QString& scriptStub) {
-  (void)scriptStub;
   if (!FCurrentScript || !FCurrentScript->CurrentMachine()) return false;
-  NotYetSupported(QStringLiteral("In-process execution"));
+  if (!gInProcessExecutor) NotYetSupported(QStringLiteral("In-process execution without the debug layer"));
+  gInProcessExecutor(*FCurrentScript->CurrentMachine(), scriptStub);
+  return true;
 }
 
 void TwsCustomScripter::Halt() {

@@ -159,7 +159,12 @@ public:
   // current machine (null for an identity that names no unit of this scripter). Any other
   // name is left as it is, with the current unit's machine.
   void GetInfoFromRoutineName(QString& name, TwsVirtualMachine*& machine) const;
+  // Compiles and runs the text in the paused context of the current unit's machine (through
+  // the installed executor); false without a current machine.
   bool InProcessExecute(const QString& scriptStub);
+  using TwsInProcessExecutor = void (*)(TwsVirtualMachine& machine, const QString& text);
+  // The debug layer installs the executor (wsInstallInProcessExecution).
+  static void SetInProcessExecutor(TwsInProcessExecutor executor);
   // Halts the current unit's machine, then the machine of every other unit.
   void Halt();
   void SolveAbsoluteAddressing();

@@ -3,6 +3,7 @@
 #include "engine/registry/classes.h"
 #include "engine/registry/host_bases.h"
 #include "engine/registry/registry_scripter.h"
+#include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
 #include "engine/values/object_ref.h"
@@ -87,6 +88,19 @@ Variant Invoke(TwsVirtualMachine& m, int kind, int argCount, const Variant& args
 
 void SetDispatchInvoke(TwsDispatchInvokeFn fn) { gDispatchInvoke = fn; }
 TwsDispatchInvokeFn DispatchInvoke() { return gDispatchInvoke; }
+
+// ---- external routines ----
+
+namespace {
+TwsPrepareExternalFn gPrepareExternal = nullptr;
+}
+
+void SetPrepareExternal(TwsPrepareExternalFn fn) { gPrepareExternal = fn; }
+
+void wsPrepareExternalRoutine(TwsMachineUnit* unit, TwsRoutineInfo* routine) {
+  if (!gPrepareExternal) RaiseInternalError(FormatMessage(wsmsg::SLibraryNotFound, {QStringLiteral("_DLL_")}));
+  gPrepareExternal(unit, routine);
+}
 
 // ---- the member instructions ----
 

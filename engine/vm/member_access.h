@@ -25,6 +25,19 @@ using TwsDispatchInvokeFn = Variant (*)(const Variant& dispatch, const QString& 
 void SetDispatchInvoke(TwsDispatchInvokeFn fn);
 TwsDispatchInvokeFn DispatchInvoke();
 
+// ---- external routines ----
+// A routine a unit declares external (in a native library) is called as a method of the
+// pseudo library "_DLL_", which lives in the scripter layer; that layer installs the
+// preparation that defines the method. Each language calls wsPrepareExternalRoutine right after
+// compiling an external declaration of a unit that has a scripter (WyxPascal "external", Basic
+// "Lib"). Without an installed preparation the program has no "_DLL_": EwsInternalError
+// "Library '_DLL_' not found".
+class TwsMachineUnit;
+class TwsRoutineInfo;
+using TwsPrepareExternalFn = void (*)(TwsMachineUnit* unit, TwsRoutineInfo* routine);
+void SetPrepareExternal(TwsPrepareExternalFn fn);
+void wsPrepareExternalRoutine(TwsMachineUnit* unit, TwsRoutineInfo* routine);
+
 class TwsMemberAccess {
 public:
   // inCallProc / inCallClassProc / inCastClass / inWithObject.

@@ -1,5 +1,6 @@
 // Basic code generation: the unit layout, routine headers and exits, parameters, libraries,
 // external routines, constants and variables.
+#include "engine/vm/member_access.h"
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "languages/basic/basic_unit.h"
@@ -152,10 +153,10 @@ void TwsBasicScript::ExternalRoutine(TNoTerminalNode* node) {
     for (const auto& e : table)
       if (word == QLatin1String(e.Word)) r->SetCallingConvention(e.Value);
   }
+  // Calls reach the native routine as a method of the pseudo library "_DLL_"; the routine
+  // itself takes the marker name, so script calls resolve to that method.
   r->SetName(QStringLiteral("@") + r->Name());
-  // Calls reach a native routine through the native-library pseudo library, which this
-  // engine does not provide yet: refuse clearly rather than compile a routine nobody can call.
-  RaiseInternalError(QStringLiteral("External routines are not supported by this engine yet"));
+  if (Scripter()) wsPrepareExternalRoutine(this, r);
 }
 
 void TwsBasicScript::Parameters(TNoTerminalNode* node) {

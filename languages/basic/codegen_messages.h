@@ -12,6 +12,5 @@ inline constexpr const char SReturnFromSub[] = "RETURN statement cannot return a
 inline constexpr const char SWithObjectRequired[] = "Object or variable required in \"with\" clause";
 inline constexpr const char SUnknownNewClass[] = "Unknown class or create method not found in class: '%s'";
 inline constexpr const char SPropertyNotReadable[] = "Property '%s' cannot be readed";
-inline constexpr const char SInvalidInteger[] = "'%s' is not a valid integer value";
 
 }  // namespace wsmsg::basic

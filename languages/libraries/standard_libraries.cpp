@@ -1,6 +1,7 @@
 // Start-up registration of the standard libraries.
 #include "languages/libraries/standard_libraries.h"
 
+#include "engine/debug/in_process.h"
 #include "engine/scripter/dll_library.h"
 #include "engine/scripter/library.h"
 #include "languages/libraries/math_library.h"
@@ -16,5 +17,7 @@ void wsRegisterStandardLibraries() {
     RegisterScripterLibrary(&TwsMathLibrary::Class(), true);
     // One random sequence for the process: the math library draws from the system library's.
     wsSetMathRandomSource(&wsSystemRandom32);
+    // Interpret and the scripter's InProcessExecute run text through the debug units.
+    wsInstallInProcessExecution();
   });
 }

@@ -1,5 +1,7 @@
 // The system library's dialogs, OLE objects and engine services: Raise, Interpret, Machine,
 // Scripter, the last-exception properties and the members of the root class.
+#include "languages/native/ole_classes.h"
+#include "engine/debug/in_process.h"
 #include "languages/libraries/system_library.h"
 #include "languages/libraries/system_library_file.h"
 #include "languages/libraries/system_library_routines.h"
@@ -20,10 +22,6 @@ namespace wssys {
 namespace {
 
 std::atomic<TwsBeepHandler> gBeep{nullptr};
-
-// This platform has no OLE Automation: every programmatic identifier is unknown.
-constexpr qint32 kClassStringError = qint32(0x800401F3u);  // CO_E_CLASSSTRING
-const char kClassStringText[] = "Invalid class string";
 
 TwsCustomScripter* ScripterOf(TwsVirtualMachine* m) { return static_cast<TwsCustomScripter*>(m->FScripter); }
 
@@ -70,24 +68,19 @@ void Beep(void*, TwsVirtualMachine*) {
   if (const TwsBeepHandler beep = gBeep.load()) beep();
 }
 
-void CreateOleObject(void*, TwsVirtualMachine* m) {
-  const QString progId = m->GetInputArgAsString(0);
-  throw EOleSysError(QStringLiteral("%1, ProgID: \"%2\"").arg(QLatin1String(kClassStringText), progId),
-                     kClassStringError);
-}
+// The platform has no OLE: the classes are the automation objects hosts register by ProgID
+// (none by default, so an identifier such as "Word.Application" is an invalid class string).
+void CreateOleObject(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(wsCreateOleObject(m->GetInputArgAsString(0))); }
 
 void GetActiveOleObject(void*, TwsVirtualMachine* m) {
-  (void)m->GetInputArgAsString(0);
-  throw EOleSysError(QLatin1String(kClassStringText), kClassStringError);
+  m->ReturnOutputArg(wsGetActiveOleObject(m->GetInputArgAsString(0)));
 }
 
 void Raise(void*, TwsVirtualMachine* m) { RaiseRuntimeError(m->GetInputArgAsString(0)); }
 
 void Interpret(void*, TwsVirtualMachine* m) {
   const QString code = m->GetInputArgAsString(0);
-  TwsCustomScripter* scripter = ScripterOf(m);
-  if (!m->Running() || !scripter) RaiseInternalError(QStringLiteral("Script is not running for debug"));
-  scripter->InProcessExecute(code);
+  wsInProcessExecute(*m, code);
 }
 
 void Machine(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(ObjectToVar(m, wsScriptMachineHostClass())); }

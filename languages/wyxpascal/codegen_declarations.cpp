@@ -2,6 +2,7 @@
 // libraries, external routines, constants and variables.
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
+#include "engine/vm/member_access.h"
 #include "languages/wyxpascal/codegen_messages.h"
 #include "languages/wyxpascal/codegen_nodes.h"
 #include "languages/wyxpascal/grammar.h"
@@ -150,10 +151,10 @@ void TwsWyxPascalScript::ExternalRoutine(TNoTerminalNode* node) {
   r->SetExternalDll(dll);
   TNoTerminalNode* entry = Child(node, next + 1);
   r->SetExternalName(entry ? Text(entry) : r->Name());
+  // Calls reach the native routine as a method of the pseudo library "_DLL_"; the routine
+  // itself takes the marker name, so script calls resolve to that method.
   r->SetName(QStringLiteral("@") + r->Name());
-  // Calls reach a native routine through the native-library pseudo library, which this
-  // engine does not provide yet: refuse clearly rather than compile a routine nobody can call.
-  RaiseInternalError(QStringLiteral("External routines are not supported by this engine yet"));
+  if (Scripter()) wsPrepareExternalRoutine(this, r);
 }
 
 void TwsWyxPascalScript::Parameters(TNoTerminalNode* node) {

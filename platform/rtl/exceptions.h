@@ -136,3 +136,6 @@ std::unique_ptr<Exception> WrapCurrentException();
 // Variants: an operation the operands do not support, a type code that is no valid type.
 QV_DECLARE_EXCEPTION(EVariantInvalidOpError, EVariantError);
 QV_DECLARE_EXCEPTION(EVariantBadVarTypeError, EVariantError);
+
+// A call of an operation a class leaves abstract.
+QV_DECLARE_EXCEPTION(EAbstractError, Exception);

@@ -13,6 +13,7 @@
 #include "engine/vm/headless_machine.h"
 #include "languages/basic/basic_unit.h"
 #include "languages/libraries/standard_libraries.h"
+#include "languages/native/native_calls.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
 #include "languages/wyxpascal/wyxpascal_unit.h"
 #include "platform/rtl/exceptions.h"
@@ -121,6 +122,8 @@ void EnableDebugger(TwsScripter& scripter, const std::vector<TwsScript*>& units)
 
 int main(int argc, char** argv) {
   wsRegisterStandardLibraries();
+  // Native calls still need --allow-dll for each run.
+  wsRegisterNativeCalls();
   Options opt;
   if (const QString why = ParseArguments(argc, argv, opt); !why.isEmpty()) return Usage(why);
 

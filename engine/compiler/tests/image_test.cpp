@@ -18,14 +18,7 @@
 
 namespace {
 
-std::string Thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return QString(e.ClassName() + ": " + e.Message()).toStdString();
-  }
-  return "<nothing>";
-}
+using langtest::Thrown;
 
 QString ReadText(const QString& path) {
   QFile f(path);
@@ -366,13 +359,15 @@ TEST(CompiledImage, CraftedInstructionsAreRefusedBeforeBinding) {
   EXPECT_EQ(Thrown([&] { u.unit->LoadCodeFromStream(patched(jump, 16, count)); }), "<nothing>");
 }
 
-TEST(CompiledImage, NativeRoutinesAreRefused) {
+// An image's native routines are prepared again on load; a host without the native-library
+// pseudo library refuses them and the unit stays cleared.
+TEST(CompiledImage, NativeRoutinesNeedTheNativeLibrary) {
   Compiled c;
   c.u.unit->ScriptInfo().RoutineByName("Twice")->SetExternalDll("libc.so.6");
   const QByteArray image = c.u.unit->WriteCompiledCode();
   wyxtest::Unit u{QString()};
   EXPECT_EQ(Thrown([&] { u.unit->LoadCodeFromStream(image); }),
-            "EwsInternalError: INTERNAL ERROR\r\nExternal routines is not supported by this engine yet");
+            "EwsInternalError: INTERNAL ERROR\r\nLibrary '_DLL_' not found");
   EXPECT_FALSE(u.unit->Compiled());
 }
 

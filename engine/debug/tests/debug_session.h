@@ -1,5 +1,5 @@
-// A headless debugging session for tests: one scripter with WyxPascal units on headless
-// machines, whose debug hook hands every pause to a test function.
+// A headless debugging session for tests: one scripter with units of one language (WyxPascal
+// unless another is given) on headless machines, whose debug hook hands every pause to a test function.
 #pragma once
 
 #include "engine/compiler/script_breaks.h"
@@ -16,7 +16,7 @@ namespace dbgtest {
 inline TwsVirtualMachine* NewHeadless(TwsVirtualMachines& owner) { return new TwsHeadlessMachine(owner); }
 
 struct Session {
-  TwsScripter Scripter{&TwsWyxPascalScript::Create, &NewHeadless};
+  TwsScripter Scripter;
   TwsScript* Unit = nullptr;
   // Called at every call of the debug hook while paused (the machine that paused is the
   // current unit's); it must resume or step, or the hook is called again at once.
@@ -24,7 +24,8 @@ struct Session {
   int BreakpointStops = 0;
   int SingleHooks = 0;
 
-  explicit Session(const QString& source) {
+  explicit Session(const QString& source, TwsScriptFactory language = &TwsWyxPascalScript::Create)
+      : Scripter(language, &NewHeadless) {
     Scripter.SetOptionExplicit(true);
     Unit = Scripter.CurrentScript();
     Unit->SetUnitName(QStringLiteral("Main"));

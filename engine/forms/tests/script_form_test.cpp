@@ -7,6 +7,7 @@
 #include "engine/forms/script_form_loader.h"
 #include "engine/forms/scripter_machine.h"
 #include "engine/scripter/scripter.h"
+#include "engine/scripter/tests/scripter_test_support.h"
 #include "engine/values/conversions.h"
 #include "engine/values/errors.h"
 #include "engine/values/object_ref.h"
@@ -81,14 +82,7 @@ QV_END_CLASS
 
 namespace {
 
-std::string Thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return QString(e.ClassName() + ": " + e.Message()).toStdString();
-  }
-  return "<nothing>";
-}
+using scriptertest::Thrown;
 
 const char kFormText[] =
     "object Form1: TScriptForm\n"
@@ -300,6 +294,30 @@ TEST(ScripterMachine, ThePauseWaitHandlesMessagesUntilResumed) {
   EXPECT_EQ(w.Turns, 3);
   ASSERT_NE(dynamic_cast<TScripterMachine*>(w.Paused), nullptr);
   EXPECT_EQ(static_cast<TScripterMachine*>(w.Paused)->ExceptionRaised(), nullptr);
+}
+
+TEST(ScripterMachine, AnExceptionDuringThePauseEndsTheWaitAndTravelsOn) {
+  Pascal s;
+  s.Main()->SetSourceText("var i;\nbegin\n  i := 1;\n  i := i + 1;\n  Result := i;\nend.");
+  s.Compile();
+  TwsVirtualMachine* m = s.Main()->CurrentMachine();
+  bool paused = false;
+  m->OnExecHook = {[](void* data, TwsVirtualMachine* vm) {
+                     bool& done = *static_cast<bool*>(data);
+                     if (done) return;
+                     done = true;
+                     MainQueue::ForceQueue([] { throw EConvertError("raised while paused"); });
+                     vm->SetPaused(true);
+                   },
+                   &paused};
+  m->SetCallExecHookEvent(true);
+  const TExceptionEvent before = Application()->OnException;
+  const std::string e = Thrown([&] { s.Execute(); });
+  EXPECT_NE(e.find("raised while paused"), std::string::npos) << e;
+  // The application's handler is back.
+  EXPECT_EQ(Application()->OnException.Code, before.Code);
+  EXPECT_EQ(Application()->OnException.Data, before.Data);
+  EXPECT_FALSE(m->Running());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/scripter/dll_library.h"
 #include "engine/scripter/script_based_library.h"
 #include "engine/scripter/scripter.h"
+#include "engine/scripter/tests/scripter_test_support.h"
 #include "engine/values/conversions.h"
 #include "engine/values/errors.h"
 #include "engine/values/object_ref.h"
@@ -27,32 +28,8 @@
 
 namespace {
 
-std::string Thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return QString(e.ClassName() + ": " + e.Message()).toStdString();
-  }
-  return "<nothing>";
-}
-
-TwsVirtualMachine* NewMachine(TwsVirtualMachines& owner) { return new TwsHeadlessMachine(owner); }
-
-// A scripter of WyxPascal units; the first unit is "Main".
-class Pascal : public TwsScripter {
-public:
-  Pascal() : TwsScripter(&TwsWyxPascalScript::Create, &NewMachine) { CurrentScript()->SetUnitName("Main"); }
-  TwsScript* Unit(const QString& name, const QString& source) {
-    return AddScript(name, source, &TwsWyxPascalScript::Create);
-  }
-  TwsScript* Main() { return Scripts().GetItem(0); }
-  Variant Run(const QString& source) {
-    SetCurrentScript(Main());
-    Main()->SetSourceText(source);
-    Compile();
-    return Execute();
-  }
-};
+using scriptertest::Pascal;
+using scriptertest::Thrown;
 
 std::vector<QString>& Events() {
   static std::vector<QString> events;

@@ -3,6 +3,7 @@
 // each keeps its own globals.
 #include "engine/scripter/script_objects.h"
 #include "engine/scripter/scripter.h"
+#include "engine/scripter/tests/scripter_test_support.h"
 #include "engine/values/conversions.h"
 #include "engine/values/errors.h"
 #include "engine/values/object_ref.h"
@@ -17,29 +18,8 @@
 
 namespace {
 
-std::string Thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return QString(e.ClassName() + ": " + e.Message()).toStdString();
-  }
-  return "<nothing>";
-}
-
-TwsVirtualMachine* NewMachine(TwsVirtualMachines& owner) { return new TwsHeadlessMachine(owner); }
-
-class Pascal : public TwsScripter {
-public:
-  Pascal() : TwsScripter(&TwsWyxPascalScript::Create, &NewMachine) { CurrentScript()->SetUnitName("Main"); }
-  TwsScript* Unit(const QString& name, const QString& source) { return AddScript(name, source, &TwsWyxPascalScript::Create); }
-  TwsScript* Main() { return Scripts().GetItem(0); }
-  Variant Run(const QString& source) {
-    SetCurrentScript(Main());
-    Main()->SetSourceText(source);
-    Compile();
-    return Execute();
-  }
-};
+using scriptertest::Pascal;
+using scriptertest::Thrown;
 
 const char kProgram[] =
     "var Items;\n"

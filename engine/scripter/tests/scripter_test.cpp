@@ -2,6 +2,7 @@
 // routines with arguments and qualified names, compile and run-time error handling with its
 // events, the running state, the guards while running, and what later parts still lack.
 #include "engine/scripter/scripter.h"
+#include "engine/scripter/tests/scripter_test_support.h"
 #include "engine/scripter/tests/test_language.h"
 #include "engine/values/errors.h"
 #include "engine/values/conversions.h"
@@ -16,14 +17,7 @@
 
 namespace {
 
-std::string Thrown(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return QString(e.ClassName() + ": " + e.Message()).toStdString();
-  }
-  return "<nothing>";
-}
+using scriptertest::Thrown;
 
 // A scripter of the test language that counts its compiles.
 class Scripter : public TwsScripter {

@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as the source of a WyxObject unit, parsed and compiled but never run.
-#include "languages/wyxpascal/fuzz/compile_one.h"
+#include "languages/common/fuzz/compile_one.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,11 +18,7 @@ QString ReadFile(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
-// Script files are kept with LF line breaks; the unit gets CR LF as an editor gives it.
-QString ToCrLf(QString s) {
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-}
+using langtest::ToCrLf;
 
 // Every NAME.<extension> of the folder against its NAME.expected.
 void RunCases(const QString& folder, const QString& extension, TwsScriptFactory language) {

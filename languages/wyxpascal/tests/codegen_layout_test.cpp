@@ -161,15 +161,15 @@ TEST(WyxPascalLayout, SilentCompileOfBrokenSourcesDoesNotCrash) {
   }
 }
 
-// The external clause records the native routine; compiling it is refused until native
-// libraries exist.
+// The external clause records the native routine; a host without the native-library pseudo
+// library "_DLL_" cannot make it callable and refuses the compile.
 TEST(WyxPascalLayout, ExternalRoutineIsRecordedThenRefused) {
   wyxtest::Unit u("procedure P; external 'user32.dll' name 'MessageBeep';\r\nbegin\r\nend.");
   try {
     u.Compile();
     ADD_FAILURE() << "compiled";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message().toStdString(), "INTERNAL ERROR\r\nExternal routines are not supported by this engine yet");
+    EXPECT_EQ(e.Message().toStdString(), "INTERNAL ERROR\r\nLibrary '_DLL_' not found");
   }
   TwsRoutineInfo* r = u.unit->ScriptInfo().RoutineByName("@P");
   ASSERT_NE(r, nullptr);

@@ -1,0 +1,1 @@
+--allow-dll scripts/native_abs.pas

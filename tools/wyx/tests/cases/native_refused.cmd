@@ -1,0 +1,1 @@
+scripts/native_abs.pas
