@@ -3,6 +3,7 @@
 #include "engine/compiler/script_info.h"
 #include "engine/compiler/script_unit.h"
 #include "engine/registry/members.h"
+#include "engine/vm/instruction.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QRegularExpression>
@@ -176,4 +177,42 @@ QString TwsScriptRefactor::SourceText() const { return SourceCode().join(QString
 
 void TwsScriptRefactor::AssignSourceText(const QString& text) {
   if (FScript) FScript->SetSourceCode(text.split(QStringLiteral("\r\n")));
+}
+
+int TwsScriptRefactor::FindOrInsertRoutine(const TwsRoutineInfo& info, const QStringList& block) {
+  // Rows and columns of instructions are 0-based.
+  if (const TwsRoutineInfo* existing = FScript->ScriptInfo().RoutineByName(info.Name());
+      existing && existing->DeclarationInstruction())
+    return InstructionRow(existing->DeclarationInstruction());
+  const TwsRoutineInfo* main = FScript->ScriptInfo().MainRoutine();
+  const TSimplifiedCode* at = main ? main->DeclarationInstruction() : nullptr;
+  QStringList lines = FScript->SourceCode();
+  const int line = InsertBlock(lines, at ? InstructionRow(at) : -1, at ? InstructionCol(at) : -1, block);
+  FScript->SetSourceCode(lines);
+  return line;
+}
+
+void TwsScriptRefactor::AddToUsesClause(const QString& unitName, const TUsesStyle& style) {
+  TwsRefactorScope scope(*this);
+  if (!FScript) return;
+  PrepareUnit();
+  const QStringList kept = NewUsedNames(unitName, style.BlanksSeparate);
+  if (kept.isEmpty()) return;
+  QString text = SourceText();
+  if (const int p = EndOfUsesClauses(); p > 0) {
+    int row = 0, col = 0;
+    SourcePosToRowCol(FScript->SourceCode(), p - 1, row, col);
+    text.insert(std::min<qsizetype>(p - 1, text.size()), QStringLiteral(", ") + WrapNames(kept, col));
+  } else {
+    const int d = std::max(FindText(style.FormMarker, 1), FindText(style.ClassMarker, 1));
+    qsizetype at = 0;
+    if (d > 0) {
+      // The start of the line after the directive, or the end of the text when it is the last.
+      const qsizetype cr = text.indexOf(u'\r', d - 1);
+      at = cr < 0 ? text.size() : std::min<qsizetype>(cr + 2, text.size());
+    }
+    text.insert(at, (at > 0 ? QStringLiteral("\r\n") : QString()) + QStringLiteral("uses\r\n  ") + WrapNames(kept, 4) +
+                        style.Terminator + QStringLiteral("\r\n"));
+  }
+  AssignSourceText(text);
 }

@@ -88,6 +88,21 @@ protected:
   // Names joined by ", ", wrapped before a name that would pass column 60 onto a new line
   // indented by two blanks.
   static QString WrapNames(const QStringList& names, int startColumn);
+  // The 0-based line of the header of the unit's routine named like `info`; when the unit has
+  // none, `block` is inserted before the main part (InsertBlock at the main routine's position)
+  // and the line of its first line is returned.
+  int FindOrInsertRoutine(const TwsRoutineInfo& info, const QStringList& block);
+  // How a language writes a uses clause: names separated by blanks too, the directive markers
+  // after whose line a new clause goes, and the clause's end (";" or nothing).
+  struct TUsesStyle {
+    bool BlanksSeparate;
+    QString FormMarker;
+    QString ClassMarker;
+    QString Terminator;
+  };
+  // Adds the names the unit does not use yet to its uses clause, or writes a new clause after
+  // the form or class directive's line, or at the start of the text.
+  void AddToUsesClause(const QString& unitName, const TUsesStyle& style);
   // Inserts `block` at 0-based `line`, first splitting that line at 0-based column `col` when
   // text stands before it, and leaving an empty line after a line with text. Returns the line
   // of the block's first line.

@@ -59,45 +59,13 @@ int TwsBasicRefactor::DeclareRoutine(const TwsRoutineInfo& info) {
   TwsRefactorScope scope(*this);
   if (!FScript) return 0;
   PrepareUnit();
-  int l = 0;
-  if (const TwsRoutineInfo* existing = FScript->ScriptInfo().RoutineByName(info.Name());
-      existing && existing->DeclarationInstruction()) {
-    l = InstructionRow(existing->DeclarationInstruction());  // 0-based
-  } else {
-    const TwsRoutineInfo* main = FScript->ScriptInfo().MainRoutine();
-    const TSimplifiedCode* at = main ? main->DeclarationInstruction() : nullptr;
-    QStringList lines = FScript->SourceCode();
-    const QString close = info.IsFunction() ? QStringLiteral("END FUNCTION") : QStringLiteral("END SUB");
-    l = InsertBlock(lines, at ? InstructionRow(at) : -1, at ? InstructionCol(at) : -1,
-                    {RoutineHeader(info), QString(), close, QString()});
-    FScript->SetSourceCode(lines);
-  }
-  return l + 1;
+  const QString close = info.IsFunction() ? QStringLiteral("END FUNCTION") : QStringLiteral("END SUB");
+  // The header's line, 1-based.
+  return FindOrInsertRoutine(info, {RoutineHeader(info), QString(), close, QString()}) + 1;
 }
 
+// A unit without directive and without uses clause gets the clause as its first lines (asked
+// to add a unit, the edit must not silently do nothing).
 void TwsBasicRefactor::AddUsedUnit(const QString& unitName) {
-  TwsRefactorScope scope(*this);
-  if (!FScript) return;
-  PrepareUnit();
-  const QStringList kept = NewUsedNames(unitName, false);
-  if (kept.isEmpty()) return;
-  QString text = SourceText();
-  int p = EndOfUsesClauses();
-  if (p > 0) {
-    int row = 0, col = 0;
-    SourcePosToRowCol(FScript->SourceCode(), p - 1, row, col);
-    text.insert(std::min<qsizetype>(p - 1, text.size()), QStringLiteral(", ") + WrapNames(kept, col));
-  } else {
-    p = std::max(FindText(QStringLiteral("#FORM"), 1), FindText(QStringLiteral("#CLASS"), 1));
-    if (p > 0) {
-      const qsizetype cr = text.indexOf(u'\r', p - 1);
-      const qsizetype at = cr < 0 ? text.size() : std::min<qsizetype>(cr + 2, text.size());
-      text.insert(at, QStringLiteral("\r\nuses\r\n  ") + WrapNames(kept, 4) + QStringLiteral("\r\n"));
-    } else {
-      // A unit without directive gets the clause as its first lines (asked to add a unit, the
-      // edit must not silently do nothing).
-      text.prepend(QStringLiteral("uses\r\n  ") + WrapNames(kept, 4) + QStringLiteral("\r\n"));
-    }
-  }
-  AssignSourceText(text);
+  AddToUsesClause(unitName, {false, QStringLiteral("#FORM"), QStringLiteral("#CLASS"), QString()});
 }

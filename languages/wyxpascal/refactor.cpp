@@ -80,45 +80,10 @@ int TwsWyxPascalRefactor::DeclareRoutine(const TwsRoutineInfo& info) {
   TwsRefactorScope scope(*this);
   if (!FScript) return 0;
   PrepareUnit();
-  int l = 0;
-  if (const TwsRoutineInfo* existing = FScript->ScriptInfo().RoutineByName(info.Name());
-      existing && existing->DeclarationInstruction()) {
-    l = InstructionRow(existing->DeclarationInstruction());  // rows and columns are 0-based
-  } else {
-    const TwsRoutineInfo* main = FScript->ScriptInfo().MainRoutine();
-    const TSimplifiedCode* at = main ? main->DeclarationInstruction() : nullptr;
-    const int row = at ? InstructionRow(at) : -1;
-    const int col = at ? InstructionCol(at) : -1;
-    QStringList lines = FScript->SourceCode();
-    l = InsertBlock(lines, row, col, {RoutineHeader(info), BlockOpen(), QString(), BlockClose(), QString()});
-    FScript->SetSourceCode(lines);
-  }
-  return l + 2;
+  // The empty line of the body: below the line after the header.
+  return FindOrInsertRoutine(info, {RoutineHeader(info), BlockOpen(), QString(), BlockClose(), QString()}) + 2;
 }
 
 void TwsWyxPascalRefactor::AddUsedUnit(const QString& unitName) {
-  TwsRefactorScope scope(*this);
-  if (!FScript) return;
-  PrepareUnit();
-  const QStringList kept = NewUsedNames(unitName, true);
-  if (kept.isEmpty()) return;
-
-  QString text = SourceText();
-  int p = EndOfUsesClauses();
-  if (p > 0) {
-    int row = 0, col = 0;
-    SourcePosToRowCol(FScript->SourceCode(), p - 1, row, col);
-    text.insert(std::min<qsizetype>(p - 1, text.size()), QStringLiteral(", ") + WrapNames(kept, col));
-  } else {
-    p = std::max(FindText(QStringLiteral("{$FORM"), 1), FindText(QStringLiteral("{$CLASS"), 1));
-    qsizetype at = 0;
-    if (p > 0) {
-      const qsizetype cr = text.indexOf(u'\r', p - 1);
-      // The start of the line after the directive, or the end of the text.
-      at = cr < 0 ? text.size() : std::min<qsizetype>(cr + 2, text.size());
-    }
-    text.insert(at, (at > 0 ? QStringLiteral("\r\n") : QString()) + QStringLiteral("uses\r\n  ") + WrapNames(kept, 4) +
-                        QStringLiteral(";\r\n"));
-  }
-  AssignSourceText(text);
+  AddToUsesClause(unitName, {true, QStringLiteral("{$FORM"), QStringLiteral("{$CLASS"), QStringLiteral(";")});
 }

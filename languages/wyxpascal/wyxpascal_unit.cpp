@@ -17,7 +17,8 @@ TwsWyxPascalScript::TwsWyxPascalScript(TwsScripts* collection, const TSyntax& sy
     : TwsCodegenScript(collection, TCodegenSyntax{R::Expression, R::Arg_list, R::Case_test, R::Case_branch, R::Except,
                                                   R::Frac, R::Exp,
                                                   &TwsWyxPascalScript::BinaryOpcode, wsmsg::cg::SPropertyNotReadable,
-                                                  wsmsg::cg::SWithObjectRequired, false, false}),
+                                                  wsmsg::cg::SWithObjectRequired,
+                                                  /*LargeStepIsDouble=*/true, /*UnsignedLiterals=*/false}),
       FRefactor(syntax.CreateRefactor(this)) {
   syntax.SetupParser(Parser());
   Parser().OnExtractRemark = [this, read = syntax.ReadDirective](TwsSyntaxParser* parser, int startPos, int finalPos) {
