@@ -166,8 +166,7 @@ void TwsCodeGenerator::CheckPendingLabels() {
   for (const auto& label : FLabels) {
     if (label->Refs.empty()) continue;
     if (IsDebugScript() && FScriptInfo->RoutineByName(label->Name))
-      RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported,
-                                       {QStringLiteral("Calling routine '%1' of the debugged unit").arg(label->Name)}));
+      RaiseNotYetSupported(QStringLiteral("Calling routine '%1' of the debugged unit").arg(label->Name));
     const TSimplifiedCode* first = label->Refs.front().Code;
     ReportCompileError(FormatMessage(wsmsg::SUnknownSubroutine, {label->Name}), first ? first->vDebugInfo : 0);
   }

@@ -19,9 +19,6 @@ namespace {
 
 std::atomic<quint64> gInternalObjectCounter{0};
 
-[[noreturn]] void NotYetSupported(const QString& what) {
-  RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported, {what}));
-}
 
 // Packed positions hold the row in 20 bits and the column in the 12 above them.
 constexpr qint32 kMaxPackedRow = 0xFFFFF;
@@ -265,7 +262,7 @@ void TwsScript::ExpandDebugInfo(bool requiresCompilation) {
 }
 
 QString TwsScript::BuildDebugSource(const QString&, const QString&) {
-  NotYetSupported(QStringLiteral("Debug units of this language"));
+  RaiseNotYetSupported(QStringLiteral("Debug units of this language"));
 }
 
 int TwsScript::DeclareRoutine(const QString&) { return 0; }

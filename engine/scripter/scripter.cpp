@@ -13,9 +13,6 @@ namespace {
 
 std::atomic<quint64> gScripterInternalCounter{0};
 
-[[noreturn]] void NotYetSupported(const QString& what) {
-  RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported, {what}));
-}
 
 void MachineRunningThunk(void* data, TwsVirtualMachine* machine) {
   static_cast<TwsCustomScripter*>(data)->MachineRunningChanged(machine);
@@ -272,7 +269,7 @@ void TwsCustomScripter::SetInProcessExecutor(TwsInProcessExecutor executor) { gI
 
 bool TwsCustomScripter::InProcessExecute(const QString& scriptStub) {
   if (!FCurrentScript || !FCurrentScript->CurrentMachine()) return false;
-  if (!gInProcessExecutor) NotYetSupported(QStringLiteral("In-process execution without the debug layer"));
+  if (!gInProcessExecutor) RaiseNotYetSupported(QStringLiteral("In-process execution without the debug layer"));
   gInProcessExecutor(*FCurrentScript->CurrentMachine(), scriptStub);
   return true;
 }

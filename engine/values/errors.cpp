@@ -31,6 +31,8 @@ void RaiseInternalError(const QString& msg) {
   throw EwsInternalError(QLatin1String(wsmsg::SInternalErrorPrefix) + msg);
 }
 
+void RaiseNotYetSupported(const QString& what) { RaiseInternalError(FormatMessage(wsmsg::SNotYetSupported, {what})); }
+
 void RaiseNoMachineClassError() { RaiseInternalError(QLatin1String(wsmsg::SNoMachineClass)); }
 
 void RaiseNoScriptFormClassError() { RaiseInternalError(QLatin1String(wsmsg::SNoScriptFormClass)); }

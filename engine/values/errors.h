@@ -52,5 +52,7 @@ private:
 [[noreturn]] void RaiseRuntimeError(const QString& msg);
 [[noreturn]] void RaiseDefinitionError(const QString& msg);
 [[noreturn]] void RaiseInternalError(const QString& msg);
+// The internal error "<what> is not supported by this engine yet".
+[[noreturn]] void RaiseNotYetSupported(const QString& what);
 [[noreturn]] void RaiseNoMachineClassError();
 [[noreturn]] void RaiseNoScriptFormClassError();

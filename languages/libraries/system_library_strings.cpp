@@ -31,19 +31,6 @@ int LocaleCompare(const QString& a, const QString& b, bool ignoreCase) {
   return Sign((ignoreCase ? insensitive : sensitive).compare(a, b));
 }
 
-bool IsIdentLetter(QChar c) {
-  switch (c.category()) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void UpperCase(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(::UpperCase(Arg(m, 0))); }
@@ -63,13 +50,7 @@ void TrimLeft(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(::TrimLeft(Arg(m
 void TrimRight(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(::TrimRight(Arg(m, 0))); }
 
 void IsValidIdent(void*, TwsVirtualMachine* m) {
-  const QString s = Arg(m, 0);
-  bool ok = !s.isEmpty() && (IsIdentLetter(s[0]) || s[0] == u'_');
-  for (qsizetype i = 1; ok && i < s.size(); ++i) {
-    const QChar c = s[i];
-    ok = IsIdentLetter(c) || c.category() == QChar::Number_DecimalDigit || c == u'_';
-  }
-  m->ReturnOutputArg(ok);
+  m->ReturnOutputArg(::IsValidIdent(Arg(m, 0)));
 }
 
 void Copy(void*, TwsVirtualMachine* m) {

@@ -43,7 +43,9 @@ TEST(BasicDebugging, InProcessExecutionInThePausedFrame) {
   d.BreakAt(4);
   int stops = 0;
   d.OnPause = [&](Session& s) {
-    if (stops++ == 0) EXPECT_TRUE(s.Scripter.InProcessExecute(QStringLiteral("s = 100")));
+    if (stops++ == 0) {
+      EXPECT_TRUE(s.Scripter.InProcessExecute(QStringLiteral("s = 100")));
+    }
     s.Continue();
   };
   EXPECT_EQ(VarToInt(d.Run()), 106);  // 100 + 1 + 2 + 3

@@ -123,8 +123,12 @@ TEST(BasicLayout, ForLoopTestAndStep) {
     for (size_t k = 2; k < code.size(); ++k)
       if (code[k]->OpCode == inOperAdd) {
         EXPECT_EQ(code[k - 2]->OpCode, row.StepPush) << row.Header;
-        if (row.StepPush == inPushDouble) EXPECT_EQ(code[k - 2]->vDouble, 0.5);
-        if (row.Test == inOperGE) EXPECT_EQ(code[k - 2]->valueInt64, -1);
+        if (row.StepPush == inPushDouble) {
+          EXPECT_EQ(code[k - 2]->vDouble, 0.5);
+        }
+        if (row.Test == inOperGE) {
+          EXPECT_EQ(code[k - 2]->valueInt64, -1);
+        }
       }
   }
 }
