@@ -10,6 +10,10 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   clang libclang-rt-14-dev
   libffi-dev
+  qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core fonts-wqy-microhei xvfb xauth
+  libsqlcipher-dev sqlcipher freetds-dev freetds-bin
+  libcpp-httplib-dev libpcre2-dev
+  python3-jwt lua5.4
 )
 
 missing=()

@@ -71,6 +71,9 @@ QV_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 QV_DECLARE_EXCEPTION(EInvalidPointer, Exception);
 QV_DECLARE_EXCEPTION(EInvalidCast, Exception);
 
+// The IDE's and the runtime's own failures, raised with a plain message.
+QV_DECLARE_EXCEPTION(EQuorvelException, Exception);
+
 // Integer arithmetic.
 QV_DECLARE_EXCEPTION(EIntError, Exception);
 QV_DECLARE_EXCEPTION(EDivByZero, EIntError);
