@@ -58,11 +58,14 @@ void TForm::UpdatePeerVisibility() {
   Peer()->setVisible(Visible());
   if (Visible() && !was) {
     Screen()->FormShown(this);
-    OnShow.Invoke(this);
+    DoShow();
   } else if (!Visible() && was) {
-    OnHide.Invoke(this);
+    DoHide();
   }
 }
+
+void TForm::DoShow() { OnShow.Invoke(this); }
+void TForm::DoHide() { OnHide.Invoke(this); }
 
 void TForm::Show() {
   SetVisible(true);

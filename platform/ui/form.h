@@ -44,6 +44,9 @@ class TForm : public TControl {
 
 protected:
   virtual void DoClose(TCloseAction& action);
+  // Called when the form becomes visible (fires OnShow) and hidden (fires OnHide).
+  virtual void DoShow();
+  virtual void DoHide();
   void UpdatePeerVisibility() override;
   void ParentChanged() override {}
 
