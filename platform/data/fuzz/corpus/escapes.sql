@@ -1,0 +1,1 @@
+select a::int, [x:y], "q:z", /* :w */ :P1, :p1
