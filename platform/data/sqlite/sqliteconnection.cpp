@@ -49,7 +49,8 @@ void TFDConnection::Open() {
     DatabaseError(QStringLiteral("Driver '%1' is not available here; use DriverID=SQLite").arg(driver), this);
   QString database = FParams.Values(QStringLiteral("Database"));
   if (database.isEmpty()) DatabaseError(QStringLiteral("No database file given (Database)"), this);
-  int flags = SQLITE_OPEN_READWRITE;
+  // One thread uses a connection at a time: no locking inside the library.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (!ParamIsFalse(FParams.Values(QStringLiteral("CreateDatabase")))) flags |= SQLITE_OPEN_CREATE;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(database.toUtf8().constData(), &db, flags, nullptr);

@@ -289,6 +289,14 @@ bool TFDQuery::Run(bool wantRows, bool requireRows) {
 void TFDQuery::ReadResult(sqlite3_stmt* stmt) {
   sqlite3* db = FConnection->Handle();
   const int ncol = sqlite3_column_count(stmt);
+  // Declared types first; a column whose values all are already stored as its type needs no
+  // second pass.
+  QList<TSqliteColumnType> types(ncol);
+  QList<bool> direct(ncol, true);
+  for (int c = 0; c < ncol; ++c) {
+    const char* decl = sqlite3_column_decltype(stmt, c);
+    types[c] = MapSqliteDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+  }
   QList<TRecord> rows;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -312,6 +320,11 @@ void TFDQuery::ReadResult(sqlite3_stmt* stmt) {
         }
         default: rec.append(Variant::Null()); break;
       }
+      if (direct[c]) {
+        TSqliteColumnType& t = types[c];
+        if (t.Type == ftUnknown && rec[c].VType() != varNull) t.Type = SqliteTypeOfValue(rec[c]);
+        if (t.Type != ftUnknown) direct[c] = SqliteValueIsStored(rec[c], t.Type, t.Size);
+      }
     }
     rows.append(std::move(rec));
   }
@@ -321,26 +334,20 @@ void TFDQuery::ReadResult(sqlite3_stmt* stmt) {
   }
 
   FieldDefs()->Clear();
-  QList<Variant> fitted(rows.size());
+  QList<Variant> fitted;
   for (int c = 0; c < ncol; ++c) {
-    const char* decl = sqlite3_column_decltype(stmt, c);
-    TSqliteColumnType t = MapSqliteDeclaredType(decl ? QString::fromUtf8(decl) : QString());
-    if (t.Type == ftUnknown) {
-      t.Type = ftWideMemo;
-      for (const TRecord& r : rows)
-        if (r[c].VType() != varNull) {
-          t.Type = SqliteTypeOfValue(r[c]);
-          break;
-        }
+    TSqliteColumnType t = types[c];
+    if (t.Type == ftUnknown) t.Type = ftWideMemo;  // no value at all
+    if (!direct[c]) {
+      fitted.resize(rows.size());
+      bool fits = true;
+      for (int r = 0; r < rows.size() && fits; ++r) fits = FitSqliteValue(rows[r][c], t.Type, t.Size, fitted[r]);
+      if (!fits) {
+        t = {ftWideMemo, 0};
+        for (int r = 0; r < rows.size(); ++r) FitSqliteValue(rows[r][c], ftWideMemo, 0, fitted[r]);
+      }
+      for (int r = 0; r < rows.size(); ++r) rows[r][c] = std::move(fitted[r]);
     }
-    bool fits = true;
-    for (int r = 0; r < rows.size() && fits; ++r) fits = FitSqliteValue(rows[r][c], t.Type, t.Size, fitted[r]);
-    if (!fits) {
-      t = {ftWideMemo, 0};
-      for (int r = 0; r < rows.size(); ++r) FitSqliteValue(rows[r][c], ftWideMemo, 0, fitted[r]);
-    }
-    for (int r = 0; r < rows.size(); ++r) rows[r][c] = std::move(fitted[r]);
-
     QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
     if (name.isEmpty()) name = QStringLiteral("COLUMN%1").arg(c + 1);
     QString unique = name;

@@ -105,6 +105,16 @@ bool ParseIsoDateTime(const QString& text, double& value) {
   return true;
 }
 
+bool SqliteValueIsStored(const Variant& raw, TFieldType type, int size) {
+  switch (raw.VType()) {
+    case varNull: return true;
+    case varInt64: return type == ftLargeint;
+    case varDouble: return type == ftFloat;
+    case varUString: return type == ftWideMemo || (type == ftWideString && (size <= 0 || raw.VString().size() <= size));
+    default: return false;
+  }
+}
+
 bool FitSqliteValue(const Variant& raw, TFieldType type, int size, Variant& out) {
   const quint16 vt = raw.VType();
   if (vt == varNull || vt == varEmpty) {
@@ -182,7 +192,7 @@ bool FitSqliteValue(const Variant& raw, TFieldType type, int size, Variant& out)
       return false;
     case ftWideString:
       if (vt == varString) return false;
-      out = Variant(SqliteValueAsText(raw));
+      out = vt == varUString ? raw : Variant(SqliteValueAsText(raw));
       return size <= 0 || out.VString().size() <= size;
     default:  // memo: any value as text
       out = vt == varUString ? raw : Variant(SqliteValueAsText(raw));

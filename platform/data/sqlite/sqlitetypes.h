@@ -20,6 +20,8 @@ TSqliteColumnType MapSqliteDeclaredType(const QString& declared);
 // 256: a blob, one character per byte).
 // Converts `raw` to the storage of `type` (field.h); false when it does not fit.
 bool FitSqliteValue(const Variant& raw, TFieldType type, int size, Variant& out);
+// True when `raw` already is what a field of `type` stores (no conversion needed).
+bool SqliteValueIsStored(const Variant& raw, TFieldType type, int size);
 // The value as text, as a memo column shows any value.
 QString SqliteValueAsText(const Variant& raw);
 // The type a column without a usable declared type takes from a value of this class.
