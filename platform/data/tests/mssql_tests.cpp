@@ -5,6 +5,7 @@
 #include "qstring_printer.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -321,23 +322,29 @@ TEST(MSSQLServer, EncryptionRequiredByDefault) {
   EXPECT_FALSE(log.contains("LOGIN7"));
 }
 
-TEST(MSSQLServer, UserConfigurationDoesNotApply) {
+// The library looks for freetds.conf in $FREETDS/etc, then in the user's home, then in the
+// system folder, each only when the file before it lacks the server asked for. A file on that
+// path saying "tds version = 5.0" (and a wrong port) must change nothing: ours is found first.
+TEST(MSSQLServer, OtherConfigurationFilesDoNotApply) {
   Peer peer;
   ASSERT_GT(peer.Port(), 0);
-  QTemporaryDir home;
+  QTemporaryDir root;
+  QDir(root.path()).mkpath("etc");
   {
-    QFile f(home.filePath(".freetds.conf"));
+    QFile f(root.filePath("etc/freetds.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[global]\n\ttds version = 5.0\n\tport = 1\n");
+    f.write("[global]\n\ttds version = 5.0\n\tport = 1\n\tencryption = require\n[qv1]\n\thost = 192.0.2.1\n");
   }
-  QByteArray oldHome = qgetenv("HOME");
-  qputenv("HOME", home.path().toLocal8Bit());
+  const QByteArray oldFreetds = qgetenv("FREETDS");
+  qputenv("FREETDS", root.path().toLocal8Bit());
   TUniConnection c;
   Configure(c, peer.Port());
   QString msg = MessageOf([&] { c.Connect(); });
-  qputenv("HOME", oldHome);
+  if (oldFreetds.isNull()) qunsetenv("FREETDS");
+  else qputenv("FREETDS", oldFreetds);
   EXPECT_EQ(msg, "<no error>");
   EXPECT_TRUE(c.Connected());
+  EXPECT_EQ(c.ExecSQL("create table t (a integer); insert into t values (1)"), 1);
 }
 
 TEST(MSSQLServer, CallsDuringAWorkerConnectAreBusy) {
