@@ -2,6 +2,7 @@
 
 #include "platform/data/mssql/mssqlquery.h"
 #include "platform/data/mssql/mssqltypes.h"
+#include "platform/data/mssql/prelogin.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,19 @@ void TUniConnection::DoConnect() {
   const bool trustAny = OptionTrue(Option("TrustServerCertificate"));
   const int loginTimeout = LoginTimeoutSeconds();
 
+  // A look first: a refused, silent or unencrypted server fails here, before any login data.
+  int serverEncryption = -1;
+  if (address.Instance.isEmpty()) {
+    TPreloginProbe probe = ProbePrelogin(address.Host, address.Port, loginTimeout);
+    if (probe.TimedOut) throw EMSSQLError(QStringLiteral("SQL Server: login timed out after %1 s").arg(loginTimeout));
+    if (!probe.Connected || probe.Encryption < 0)
+      throw EMSSQLError(QStringLiteral("SQL Server: cannot connect to %1: %2")
+                            .arg(where, probe.Error.isEmpty() ? QStringLiteral("no answer") : probe.Error));
+    serverEncryption = probe.Encryption;
+    if (!plainAllowed && serverEncryption == 2)
+      throw EMSSQLError(QStringLiteral("SQL Server: the server does not support encryption (set the option Encrypt=False to allow a plain connection)"));
+  }
+
   // The configuration this login reads, and nothing else.
   static std::atomic<int> serial{0};
   const QString section = QStringLiteral("qv%1").arg(++serial);
@@ -291,7 +305,12 @@ void TUniConnection::DoConnect() {
       reason = sink->Errors.last().Text;
       reason.remove(QRegularExpression(QStringLiteral("\\s*\\(qv\\d+\\)$")));  // our section name
     }
-    if (encryptionRefused)
+    if (encryptionRefused && serverEncryption != 2 && address.Instance.isEmpty() && !trustAny) {
+      QString why = CheckServerCertificate(address.Host, address.Port, loginTimeout, SystemCaBundle());
+      if (!why.isEmpty())
+        throw EMSSQLError(QStringLiteral("SQL Server: the server certificate is not trusted: %1 (set the option TrustServerCertificate=True to accept it, or name its CA file in QUORVEL_CA_BUNDLE)").arg(why));
+    }
+    if (encryptionRefused && serverEncryption == 2)
       throw EMSSQLError(QStringLiteral("SQL Server: the server does not support encryption (set the option Encrypt=False to allow a plain connection)"));
     throw EMSSQLError(QStringLiteral("SQL Server: cannot connect to %1: %2").arg(where, reason.isEmpty() ? QStringLiteral("no answer") : reason));
   }

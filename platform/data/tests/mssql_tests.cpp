@@ -367,3 +367,88 @@ TEST(MSSQLServer, CallsDuringAWorkerConnectAreBusy) {
   d->BeginConnect();
   delete d;
 }
+
+namespace {
+
+// A throw-away CA and a server certificate for 127.0.0.1 signed by it.
+struct TestCertificates {
+  QTemporaryDir dir;
+  bool ok = false;
+  TestCertificates() {
+    auto run = [&](const QStringList& args) {
+      QProcess p;
+      p.setWorkingDirectory(dir.path());
+      p.start("openssl", args);
+      return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    QFile ext(dir.filePath("ext.cnf"));
+    ok = ext.open(QIODevice::WriteOnly) && ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") > 0;
+    ext.close();
+    ok = ok &&
+         run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+              "-subj", "/CN=Quorvel test CA"}) &&
+         run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+              "/CN=127.0.0.1"}) &&
+         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+              "server.pem", "-days", "2", "-extfile", "ext.cnf"});
+  }
+  QString Path(const char* name) const { return dir.filePath(name); }
+};
+
+// Sets or clears an environment variable for one scope.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name)) {
+    if (value.isNull()) qunsetenv(name);
+    else qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (FHad) qputenv(FName, FOld);
+    else qunsetenv(FName);
+  }
+  const char* FName;
+  QByteArray FOld;
+  bool FHad;
+};
+
+}  // namespace
+
+TEST(MSSQLServer, TlsCertificateIsVerifiedUnlessTrusted) {
+  TestCertificates certs;
+  ASSERT_TRUE(certs.ok);
+  Peer peer({"--tls-cert", certs.Path("server.pem"), "--tls-key", certs.Path("server.key")});
+  ASSERT_GT(peer.Port(), 0);
+
+  {
+    ScopedEnv noBundle("QUORVEL_CA_BUNDLE", QByteArray());
+    TUniConnection c;
+    Configure(c, peer.Port());
+    c.SpecificOptions().SetValues("Encrypt", "");  // required
+    QString msg = MessageOf([&] { c.Connect(); });
+    EXPECT_TRUE(msg.startsWith("SQL Server: the server certificate is not trusted: unable to get local issuer certificate"))
+        << msg.toStdString();
+    EXPECT_TRUE(msg.contains("TrustServerCertificate")) << msg.toStdString();
+    EXPECT_FALSE(c.Connected());
+    EXPECT_FALSE(peer.Log().contains("LOGIN7"));
+
+    c.SpecificOptions().SetValues("TrustServerCertificate", "True");
+    c.Connect();
+    EXPECT_EQ(c.ExecSQL("create table t (a integer); insert into t values (1)"), 1);
+  }
+  {
+    ScopedEnv bundle("QUORVEL_CA_BUNDLE", certs.Path("ca.pem").toLocal8Bit());
+    TUniConnection c;
+    Configure(c, peer.Port());
+    c.SpecificOptions().SetValues("Encrypt", "True");
+    c.Connect();  // verified against the named CA
+    TUniQuery q;
+    q.SetConnection(&c);
+    q.SQL().SetText("select 7 as n");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n")->AsInteger(), 7);
+  }
+  QByteArray log = peer.Log();
+  EXPECT_TRUE(log.contains("LOGIN7 tls"));
+  EXPECT_TRUE(log.contains("BATCH tls"));
+  EXPECT_FALSE(log.contains("LOGIN7 plain"));
+  EXPECT_FALSE(log.contains("BATCH plain"));
+}

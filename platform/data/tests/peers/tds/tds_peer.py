@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A small SQL Server stand-in speaking TDS 7.4 on 127.0.0.1, for the data layer's tests.
 
-It answers PRELOGIN (plain only: it says encryption is not supported), LOGIN7 (the password
+It answers PRELOGIN (plain: it says encryption is not supported; with --tls-cert and
+--tls-key it requires encryption and runs the TLS handshake inside PRELOGIN packets, then
+carries everything in TLS), LOGIN7 (the password
 given by --password; a wrong one gets error 18456), SQL batches run on its own in-memory
 SQLite database (result sets and ERROR tokens), "exec sp_executesql N'...', N'decl', @p = v"
 batches, "types_sample" (a result of many column types, then a row of nulls), and
@@ -9,14 +11,15 @@ batches, "types_sample" (a result of many column types, then a row of nulls), an
 
 Options: --silent (accepts connections and never answers), --drop-after-rows N (closes the
 connection after sending N rows in total). The first line on stdout is "PORT <n>"; then one
-line per packet: its kind, and "plain" (this peer never carries TLS). Passwords are never
-logged.
+line per packet: its kind, and whether TLS carried it ("tls" or "plain"). Passwords are
+never logged.
 """
 import argparse
 import re
 import select
 import socket
 import sqlite3
+import ssl
 import struct
 import sys
 import threading
@@ -55,7 +58,66 @@ class Session:
         self.rows_sent = rows_sent
         self.db = sqlite3.connect(":memory:", check_same_thread=False)
         self.db.isolation_level = None
-        self.pending = b""
+        self.tls = None
+        self.tls_in = None
+        self.tls_out = None
+
+    # ---- transport: the socket, or TLS over it once the handshake is done ----
+    def raw_recv(self, n):
+        if self.tls is None:
+            return self.conn.recv(n)
+        while True:
+            try:
+                return self.tls.read(n)
+            except ssl.SSLWantReadError:
+                data = self.conn.recv(65536)
+                if not data:
+                    return b""
+                self.tls_in.write(data)
+            except ssl.SSLError:
+                return b""
+
+    def raw_send(self, data):
+        if self.tls is None:
+            self.conn.sendall(data)
+            return
+        self.tls.write(data)
+        self.conn.sendall(self.tls_out.read())
+
+    def readable(self, timeout):
+        if self.tls is not None and self.tls.pending():
+            return True
+        r, _, _ = select.select([self.conn], [], [], timeout)
+        return bool(r)
+
+    def carried(self):
+        return "tls" if self.tls is not None else "plain"
+
+    def handshake(self):
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_2
+        ctx.load_cert_chain(self.args.tls_cert, self.args.tls_key)
+        self.tls_in, self.tls_out = ssl.MemoryBIO(), ssl.MemoryBIO()
+        obj = ctx.wrap_bio(self.tls_in, self.tls_out, server_side=True)
+        while True:
+            kind, data = self.read_packet()
+            log("TLS-HANDSHAKE plain")
+            self.tls_in.write(data)
+            try:
+                obj.do_handshake()
+                done = True
+            except ssl.SSLWantReadError:
+                done = False
+            except ssl.SSLError as e:
+                log("TLS-FAILED %s" % e.reason)
+                raise Dropped()
+            out = self.tls_out.read()
+            if out:
+                self.send(out, PRELOGIN)
+            if done:
+                self.tls = obj
+                log("TLS-READY")
+                return
 
     # ---- packets ----
     def read_packet(self):
@@ -71,7 +133,7 @@ class Session:
     def recv_exact(self, n):
         out = b""
         while len(out) < n:
-            chunk = self.conn.recv(n - len(out))
+            chunk = self.raw_recv(n - len(out))
             if not chunk:
                 raise Dropped()
             out += chunk
@@ -82,7 +144,7 @@ class Session:
         chunks = [payload[i:i + size] for i in range(0, len(payload), size)] or [b""]
         for i, chunk in enumerate(chunks):
             status = 1 if i == len(chunks) - 1 else 0
-            self.conn.sendall(struct.pack(">BBHHBB", kind, status, len(chunk) + 8, 0, i + 1, 0) + chunk)
+            self.raw_send(struct.pack(">BBHHBB", kind, status, len(chunk) + 8, 0, i + 1, 0) + chunk)
 
     # ---- tokens ----
     @staticmethod
@@ -111,13 +173,19 @@ class Session:
                 wanted = data[off]
             i += 5
         log("ENCRYPTION requested %s" % wanted)
-        opts = [(0, bytes([15, 0, 0x07, 0xD0, 0, 0])), (1, bytes([2])), (2, b"\x00"), (3, b""), (4, b"\x00")]
+        tls = bool(self.args.tls_cert)
+        # 2: not supported; 3: required.
+        opts = [(0, bytes([15, 0, 0x07, 0xD0, 0, 0])), (1, bytes([3 if tls else 2])), (2, b"\x00"), (3, b""), (4, b"\x00")]
         offset = 5 * len(opts) + 1
         head, body = b"", b""
         for token, value in opts:
             head += struct.pack(">BHH", token, offset + len(body), len(value))
             body += value
         self.send(head + b"\xFF" + body)
+        if tls and wanted in (1, 3):
+            self.handshake()
+        elif tls:
+            raise Dropped()
 
     def login(self, data):
         def field(pos):
@@ -262,10 +330,9 @@ class Session:
             seconds = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + int(m.group(3))
             end = time.time() + seconds
             while time.time() < end:
-                r, _, _ = select.select([self.conn], [], [], 0.05)
-                if r:
+                if self.readable(0.05):
                     kind, _ = self.read_packet()
-                    log(KINDS.get(kind, "0x%02X" % kind) + " plain")
+                    log(KINDS.get(kind, "0x%02X" % kind) + " " + self.carried())
                     if kind == ATTENTION:
                         self.send(self.done(0x20))
                         return
@@ -315,7 +382,7 @@ class Session:
         try:
             while True:
                 kind, data = self.read_packet()
-                log(KINDS.get(kind, "0x%02X" % kind) + " plain")
+                log(KINDS.get(kind, "0x%02X" % kind) + " " + self.carried())
                 if kind == PRELOGIN:
                     self.prelogin(data)
                 elif kind == LOGIN7:
@@ -360,6 +427,8 @@ def main():
     ap.add_argument("--password", default="Secret#1")
     ap.add_argument("--silent", action="store_true")
     ap.add_argument("--drop-after-rows", type=int, default=None)
+    ap.add_argument("--tls-cert", default=None)
+    ap.add_argument("--tls-key", default=None)
     args = ap.parse_args()
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
