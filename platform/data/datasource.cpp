@@ -34,6 +34,7 @@ void TDataSource::SetDataSet(TDataSet* value) {
     FDataSet->AttachDataSource(this);
     FDataSet->FreeNotification(this);
   }
+  FLinksSawActive = FDataSet && FDataSet->Active();
   for (TDataLink* link : QList<TDataLink*>(FLinks)) link->ActiveChanged();
 }
 
@@ -60,6 +61,13 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
   if (!FEnabled) return;
   if (event == deUpdateState) {
     OnStateChange.Invoke(this);
+    // Opening and closing also tell the links the fields may have been replaced.
+    const bool active = FDataSet && FDataSet->Active();
+    if (active != FLinksSawActive) {
+      FLinksSawActive = active;
+      for (TDataLink* link : QList<TDataLink*>(FLinks))
+        if (FLinks.contains(link)) link->ActiveChanged();
+    }
   } else {
     OnDataChange.Invoke(this, event == deFieldChange ? field : nullptr);
   }

@@ -29,7 +29,7 @@ public:
 
 protected:
   friend class TDataSource;
-  // The dataset was opened, closed or replaced.
+  // The dataset was opened, closed or replaced (its fields may be new objects).
   virtual void ActiveChanged() {}
   // The records changed as a whole (open, refresh, post, delete, enable controls).
   virtual void DataSetChanged() {}
@@ -69,5 +69,6 @@ private:
   void NotifyLinks(TDataEvent event, TField* field);
   TDataSet* FDataSet = nullptr;
   bool FEnabled = true;
+  bool FLinksSawActive = false;
   QList<TDataLink*> FLinks;
 };

@@ -292,6 +292,10 @@ TEST(DataSource, LinksHearScrollsAndFreedSourceDetaches) {
     t->Post();
     EXPECT_EQ(link.scrolls, 1);
     EXPECT_EQ(link.changes, 1);
+    int active = link.active;
+    t->Close();
+    t->Open();
+    EXPECT_EQ(link.active, active + 2);
   }
   EXPECT_EQ(link.DataSource(), nullptr);
   t->Next();  // the freed source is no longer called
