@@ -400,6 +400,16 @@ void TFDQuery::DetectLive(sqlite3_stmt* stmt) {
   }
   sqlite3_finalize(info);
   if (keys.isEmpty()) {
+    // No primary key: the rowid keys the rows when the result includes it (SQLite names the
+    // origin of every alias of it "rowid").
+    for (int c = 0; c < FColumns.size(); ++c)
+      if (FColumns[c].compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+        FKeyFields.append(c);
+        FRowidAlias = c;
+        FTable = database == QLatin1String("main") ? QuoteIdent(table) : QuoteIdent(database) + u'.' + QuoteIdent(table);
+        FLive = true;
+        return;
+      }
     FColumns.clear();
     return;
   }

@@ -5,8 +5,9 @@
 // when the last statement returns columns (even no rows) and executes otherwise. Prepared
 // statements are kept while SQL stays the same.
 //
-// The result of a plain SELECT of one table that includes its primary key is live: Post and
-// Delete write back by parameterised UPDATE/INSERT/DELETE keyed on the primary key, inside
+// The result of a plain SELECT of one table that includes its primary key (or, for a table
+// without one, its rowid) is live: Post and Delete write back by parameterised
+// UPDATE/INSERT/DELETE keyed on the primary key (or rowid), inside
 // the connection's transaction when one is open. Other results (joins, groups, expression
 // columns, no key) are read-only: Edit/Insert/Append/Delete raise "Cannot modify a read-only
 // dataset". A column holding a value its declared type cannot take becomes a memo, so no

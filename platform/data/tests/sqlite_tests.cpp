@@ -183,6 +183,28 @@ TEST_F(Sqlite, LiveResultsWriteBackByPrimaryKey) {
   q.Cancel();
 }
 
+TEST_F(Sqlite, TablesWithoutAKeyWriteBackByRowid) {
+  con.ExecSQL("create table nokey (a, b); insert into nokey values (1, 'x'), (1, 'x')");
+  q.SQL().SetText("select rowid as r, a, b from nokey order by rowid");
+  q.Open();
+  EXPECT_TRUE(q.CanModify());
+  q.Last();
+  q.Edit();
+  q.FieldByName("b")->SetAsString("changed");  // only the second of two equal rows
+  q.Post();
+  q.Append();
+  q.FieldByName("a")->SetAsInteger(2);
+  q.Post();
+  EXPECT_EQ(q.FieldByName("r")->AsInteger(), 3);
+  q.First();
+  q.Delete();
+  TFDQuery check;
+  check.SetConnection(&con);
+  check.SQL().SetText("select group_concat(rowid || ':' || a || ':' || ifnull(b, '-'), ',') as s from nokey");
+  check.Open();
+  EXPECT_EQ(check.FieldByName("s")->AsString(), "2:1:changed,3:2:-");
+}
+
 TEST_F(Sqlite, ResultsWithoutAKeyAreReadOnly) {
   con.ExecSQL("create table t (id integer primary key, name text); create table nokey (a, b);"
               "create table u (id integer primary key, t_id integer);"
