@@ -357,6 +357,7 @@ void TUniConnection::RaiseQueryFailure(const QString& fallback) {
     for (TUniQuery* q : QList<TUniQuery*>(FQueries)) q->Close();
     throw EMSSQLError(QStringLiteral("SQL Server: connection lost"));
   }
+  dbcancel(FProc);  // drop what is left of the batch, so the next call starts clean
   for (const TMSSQLMessage& m : s.Errors)
     if (m.Number > 0 && m.Number < 20000) throw EMSSQLError(m.Text, m.Number, m.Severity, m.Line);
   if (!s.Errors.isEmpty()) throw EMSSQLError(QStringLiteral("SQL Server: ") + s.Errors.first().Text);
@@ -386,8 +387,8 @@ int TUniConnection::Execute(const QString& sql, TMSSQLResult* result, bool* hadC
       if (hadColumns) *hadColumns = true;
       if (result && !taken) {
         taken = true;
-        ReadMSSQLResult(FProc, *result);
-        if (FSink->Dead || DBDEAD(FProc) || FSink->TimedOut) RaiseQueryFailure(QStringLiteral("the result was cut off"));
+        if (!ReadMSSQLResult(FProc, *result) || FSink->Dead || DBDEAD(FProc) || FSink->TimedOut)
+          RaiseQueryFailure(QStringLiteral("the result was cut off"));
       } else {
         RETCODE r;
         while ((r = dbnextrow(FProc)) != NO_MORE_ROWS)

@@ -102,7 +102,7 @@ Variant ReadValue(DBPROCESS* proc, int c, TFieldType target) {
 
 }  // namespace
 
-void ReadMSSQLResult(DBPROCESS* proc, TMSSQLResult& result) {
+bool ReadMSSQLResult(DBPROCESS* proc, TMSSQLResult& result) {
   const int ncol = dbnumcols(proc);
   result.Columns.clear();
   result.Rows.clear();
@@ -117,7 +117,7 @@ void ReadMSSQLResult(DBPROCESS* proc, TMSSQLResult& result) {
   }
   RETCODE rc;
   while ((rc = dbnextrow(proc)) != NO_MORE_ROWS) {
-    if (rc == FAIL) return;
+    if (rc == FAIL) return false;
     if (rc != REG_ROW) continue;
     TDataSet::TRecord rec;
     rec.reserve(ncol);
@@ -143,4 +143,5 @@ void ReadMSSQLResult(DBPROCESS* proc, TMSSQLResult& result) {
     }
     result.Rows.append(std::move(rec));
   }
+  return true;
 }

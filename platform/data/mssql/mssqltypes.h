@@ -17,5 +17,5 @@ struct TMSSQLColumnType {
 // From db-lib's column type and length (in bytes of UTF-8 for texts).
 TMSSQLColumnType MapMSSQLColumn(int dbType, int length);
 
-// Reads the columns and every row of the current result set.
-void ReadMSSQLResult(tds_dblib_dbprocess* proc, TMSSQLResult& result);
+// Reads the columns and every row of the current result set; false when the rows broke off.
+bool ReadMSSQLResult(tds_dblib_dbprocess* proc, TMSSQLResult& result);

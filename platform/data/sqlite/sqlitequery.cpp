@@ -307,9 +307,10 @@ void TFDQuery::ReadResult(sqlite3_stmt* stmt) {
         case SQLITE_INTEGER: rec.append(Variant(qint64(sqlite3_column_int64(stmt, c)))); break;
         case SQLITE_FLOAT: rec.append(Variant(sqlite3_column_double(stmt, c))); break;
         case SQLITE_TEXT: {
-          auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
-          int bytes = sqlite3_column_bytes16(stmt, c);
-          rec.append(Variant(QString::fromUtf16(text, bytes / 2)));
+          // UTF-8 as stored: one conversion, straight into the string.
+          auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          int bytes = sqlite3_column_bytes(stmt, c);
+          rec.append(Variant(QString::fromUtf8(text, bytes)));
           break;
         }
         case SQLITE_BLOB: {
