@@ -234,6 +234,24 @@ TEST(MSSQLServer, TypesSampleAndNulls) {
   for (int i = 0; i < q.FieldCount(); ++i) EXPECT_TRUE(q.Fields(i)->IsNull()) << i;
 }
 
+TEST(MSSQLServer, FreeTdsToolLogsInToThePeer) {
+  Peer peer;
+  ASSERT_GT(peer.Port(), 0);
+  QProcess tsql;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TDSVER", "7.4");
+  tsql.setProcessEnvironment(env);
+  tsql.setProcessChannelMode(QProcess::MergedChannels);
+  tsql.start("tsql", {"-H", "127.0.0.1", "-p", QString::number(peer.Port()), "-U", "sa", "-P", "Secret#1"});
+  ASSERT_TRUE(tsql.waitForStarted(5000));
+  tsql.write("select 'peer' as who\ngo\nexit\n");
+  tsql.closeWriteChannel();
+  ASSERT_TRUE(tsql.waitForFinished(15000));
+  QByteArray out = tsql.readAll();
+  EXPECT_TRUE(out.contains("peer")) << out.toStdString();
+  EXPECT_TRUE(out.contains("(1 row affected)")) << out.toStdString();
+}
+
 TEST(MSSQLServer, BadPasswordGetsTheServerError) {
   Peer peer;
   ASSERT_GT(peer.Port(), 0);
