@@ -138,6 +138,7 @@ TEST(MSSQLServer, LoginBatchesParametersAndErrors) {
   ASSERT_GT(peer.Port(), 0);
   TUniConnection c;
   Configure(c, peer.Port());
+  c.SpecificOptions().SetValues("ApplicationName", "QvTests");
   c.Connect();
   EXPECT_TRUE(c.Connected());
   EXPECT_EQ(c.ExecSQL("create table t (id integer, name text); insert into t values (1, 'a'); insert into t values (2, 'b')"), 2);
@@ -189,6 +190,7 @@ TEST(MSSQLServer, LoginBatchesParametersAndErrors) {
   EXPECT_FALSE(c.Connected());
   QByteArray log = peer.Log();
   EXPECT_TRUE(log.contains("SP_EXECUTESQL 2 parameters"));
+  EXPECT_TRUE(log.contains("LOGIN user=sa app=QvTests"));
   EXPECT_FALSE(log.contains("Secret#1"));  // the peer never logs passwords
 }
 

@@ -2,6 +2,7 @@
 #include "platform/data/sqlite/sqliteconnection.h"
 #include "platform/data/sqlite/sqlitequery.h"
 #include "platform/data/sqlite/sqlitetypes.h"
+#include "platform/rtl/datetime.h"
 #include "qstring_printer.h"
 
 #include <QTemporaryDir>
@@ -137,6 +138,27 @@ TEST_F(Sqlite, ParametersStatementsAndRowsAffected) {
   } catch (const ESQLiteError& e) {
     EXPECT_EQ(e.Message(), "no such table: nope");  // the database's own text
   }
+}
+
+TEST_F(Sqlite, DatesAndBytesTravelAsTheirColumnsKeepThem) {
+  con.ExecSQL("create table t (id integer primary key, d datetime, day date, b blob)");
+  q.SQL().SetText("insert into t (d, day, b) values (:d, :day, :b)");
+  q.ParamByName("d")->SetAsDateTime(EncodeDate(2024, 3, 1) + EncodeTime(10, 20, 30, 500));
+  q.ParamByName("day")->SetAsDateTime(EncodeDate(2024, 3, 2));
+  q.ParamByName("day")->SetDataType(ftDate);
+  q.ParamByName("b")->SetAsBytes(QByteArray("\x00\x01\xfe", 3));
+  q.ExecSQL();
+  q.SQL().SetText("select d, day, b, typeof(b) as kind, d as raw_d from t");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 1) + EncodeTime(10, 20, 30, 500));
+  EXPECT_EQ(q.FieldByName("day")->AsString(), "02.03.2024");
+  EXPECT_EQ(q.FieldByName("kind")->AsString(), "blob");
+  EXPECT_EQ(dynamic_cast<TBlobField*>(q.FieldByName("b"))->AsBytes(), QByteArray("\x00\x01\xfe", 3));
+  q.Close();
+  q.SQL().SetText("select cast(d as text) as s, cast(day as text) as s2 from t");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("s")->AsString(), "2024-03-01 10:20:30.500");  // ISO text in the file
+  EXPECT_EQ(q.FieldByName("s2")->AsString(), "2024-03-02");
 }
 
 TEST_F(Sqlite, LiveResultsWriteBackByPrimaryKey) {
