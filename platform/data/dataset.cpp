@@ -90,6 +90,15 @@ const Variant& TDataSet::FieldData(const TField* field) const {
   return i < rec.size() ? rec[i] : null;
 }
 
+const Variant& TDataSet::RecordValue(int row, int field) const {
+  static const Variant null = Variant::Null();
+  CheckActive();
+  if (FState == dsEdit && row == FCurrent) return field >= 0 && field < FBuffer.size() ? FBuffer[field] : null;
+  if (row < 0 || row >= FRecords.size()) return null;
+  const TRecord& rec = FRecords[row];
+  return field >= 0 && field < rec.size() ? rec[field] : null;
+}
+
 void TDataSet::SetFieldData(TField* field, const Variant& value) {
   CheckActive();
   if (FState != dsEdit && FState != dsInsert) Error(QStringLiteral("Dataset not in edit or insert mode"));

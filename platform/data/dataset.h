@@ -92,6 +92,16 @@ class TDataSet : public TComponent {
   void EnableControls();
   bool ControlsDisabled() const { return FDisableCount > 0; }
 
+  // ---- reading any record without moving (for grids) ----
+  // The stored value of field `field` in record `row` (0-based; Null outside the records).
+  // While editing, the row being edited reads from the edit buffer.
+  const Variant& RecordValue(int row, int field) const;
+  // Its text, as the field's AsString gives it.
+  QString RecordText(int row, int field) const { return Fields(field)->TextOf(RecordValue(row, field)); }
+  // The 0-based record the cursor is on (-1 when there is none); while inserting, the row the
+  // new record will take.
+  int CurrentRow() const { return FCurrent; }
+
   // ---- for fields and data sources ----
   const Variant& FieldData(const TField* field) const;
   void SetFieldData(TField* field, const Variant& value);

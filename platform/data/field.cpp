@@ -200,8 +200,9 @@ void TField::SetValue(const Variant& value) {
   }
 }
 
-QString TField::AsString() const {
-  const Variant& v = RawValue();
+QString TField::AsString() const { return TextOf(RawValue()); }
+
+QString TField::TextOf(const Variant& v) const {
   if (v.VType() == varNull || v.VType() == varEmpty) return QString();
   switch (StorageOf(FDataType)) {
     case TFieldStorage::Text:

@@ -69,6 +69,8 @@ class TField : public TComponent {
   void SetAsDateTime(double v);
   // The text a control shows (AsString).
   QString DisplayText() const { return AsString(); }
+  // AsString of a stored value of this field (of any record, see TDataSet::RecordValue).
+  QString TextOf(const Variant& stored) const;
 
   // The stored value, Null included (no conversion).
   const Variant& RawValue() const;

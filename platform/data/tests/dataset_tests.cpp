@@ -178,6 +178,21 @@ TEST(DataSet, ErrorTextsAndNamedPrefix) {
   EXPECT_EQ(req.RecordCount(), 1);
 }
 
+TEST(DataSet, RecordsReadWithoutMoving) {
+  auto t = MakeTable({1, 2, 3});
+  t->SetRecNo(2);
+  EXPECT_EQ(t->RecordText(2, 1), "n3");
+  EXPECT_EQ(VarToInt(t->RecordValue(0, 0)), 1);
+  EXPECT_EQ(t->RecordValue(9, 0).VType(), varNull);
+  t->Edit();
+  t->FieldByName("Name")->SetAsString("edited");
+  EXPECT_EQ(t->RecordText(1, 1), "edited");  // the row being edited shows the edit
+  EXPECT_EQ(t->CurrentRow(), 1);
+  EXPECT_EQ(t->RecNo(), 2);  // nothing moved
+  t->Cancel();
+  EXPECT_EQ(t->RecordText(1, 1), "n2");
+}
+
 TEST(DataSet, LocateMatchesFirstOrStays) {
   TFDMemTable t;
   t.FieldDefs()->Add("ID", ftInteger);
