@@ -154,6 +154,29 @@ void TDataSet::Close() {
   SetState(dsInactive);
 }
 
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  const int row = FCurrent;
+  DisableControls();
+  try {
+    InternalRefresh();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  if (Active() && !FRecords.isEmpty()) {
+    FCurrent = qBound(0, row, int(FRecords.size()) - 1);
+    FBof = FCurrent == 0;
+    FEof = false;
+  }
+  EnableControls();
+}
+
+void TDataSet::InternalRefresh() {
+  Close();
+  Open();
+}
+
 void TDataSet::SetState(TDataSetState state) {
   if (state == FState) return;
   FState = state;
@@ -494,6 +517,7 @@ QV_CLASS(TDataSet, TComponent)
   .Property("ControlsDisabled", &TDataSet::ControlsDisabled)
   .Method("Open", &TDataSet::Open)
   .Method("Close", &TDataSet::Close)
+  .Method("Refresh", &TDataSet::Refresh)
   .Method("First", &TDataSet::First)
   .Method("Last", &TDataSet::Last)
   .Method("Next", &TDataSet::Next)

@@ -36,6 +36,9 @@ class TDataSet : public TComponent {
   void Open();
   void Close();
   bool Active() const { return FState != dsInactive; }
+  // Reads the records again (a query runs again), keeping the cursor's position where it can;
+  // a pending edit is posted or cancelled first.
+  void Refresh();
   void SetActive(bool value);
   TDataSetState State() const { return FState; }
 
@@ -126,6 +129,8 @@ protected:
   // a generated key. Raising leaves the dataset in edit or insert mode.
   virtual void InternalPost(const TRecord* old, TRecord& record) { (void)old, (void)record; }
   virtual void InternalDelete(const TRecord& record) { (void)record; }
+  // Reads the records again; the default closes and opens. The in-memory table keeps its rows.
+  virtual void InternalRefresh();
   // Keeps the fields over Close and Open while the definitions stay (the in-memory table).
   virtual bool KeepsFields() const { return false; }
   // The kind of field object for a type (TBlobField for blobs).

@@ -19,4 +19,5 @@ class TFDMemTable : public TDataSet {
 protected:
   void InternalOpen() override;
   bool KeepsFields() const override { return true; }
+  void InternalRefresh() override {}
 };

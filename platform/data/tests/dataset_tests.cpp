@@ -191,6 +191,9 @@ TEST(DataSet, RecordsReadWithoutMoving) {
   EXPECT_EQ(t->RecNo(), 2);  // nothing moved
   t->Cancel();
   EXPECT_EQ(t->RecordText(1, 1), "n2");
+  t->Refresh();  // the memory table keeps its rows and the place
+  EXPECT_EQ(t->RecordCount(), 3);
+  EXPECT_EQ(t->RecNo(), 2);
 }
 
 TEST(DataSet, LocateMatchesFirstOrStays) {

@@ -227,6 +227,21 @@ TEST_F(Sqlite, TablesWithoutAKeyWriteBackByRowid) {
   EXPECT_EQ(check.FieldByName("s")->AsString(), "2:1:changed,3:2:-");
 }
 
+TEST_F(Sqlite, RefreshRunsTheQueryAgainAndKeepsThePlace) {
+  con.ExecSQL("create table t (id integer primary key, v); insert into t (v) values (1), (2), (3)");
+  q.SQL().SetText("select * from t order by id");
+  q.Open();
+  q.SetRecNo(2);
+  con.ExecSQL("update t set v = 20 where id = 2");
+  q.Refresh();
+  EXPECT_EQ(q.RecNo(), 2);
+  EXPECT_EQ(q.FieldByName("v")->AsInteger(), 20);
+  con.ExecSQL("delete from t where id > 1");
+  q.Refresh();
+  EXPECT_EQ(q.RecNo(), 1);
+  EXPECT_EQ(q.RecordCount(), 1);
+}
+
 TEST_F(Sqlite, ResultsWithoutAKeyAreReadOnly) {
   con.ExecSQL("create table t (id integer primary key, name text); create table nokey (a, b);"
               "create table u (id integer primary key, t_id integer);"
