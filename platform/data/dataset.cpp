@@ -48,6 +48,7 @@ void TDataSet::CreateFields() {
     if (same) return;
     DestroyFields();
   }
+  FFieldsRecreated = true;
   for (int i = 0; i < FFieldDefs->Count(); ++i) {
     const TFieldDef* d = FFieldDefs->Items(i);
     TField* f = CreateField(d->DataType());
@@ -155,8 +156,9 @@ void TDataSet::Close() {
 }
 
 void TDataSet::Refresh() {
-  CheckBrowseMode();
+  CheckBrowseMode();  // raises when closed
   const int row = FCurrent;
+  FFieldsRecreated = false;
   DisableControls();
   try {
     InternalRefresh();
@@ -170,11 +172,28 @@ void TDataSet::Refresh() {
     FEof = false;
   }
   EnableControls();
+  if (FFieldsRecreated && Active()) DataEvent(deLayoutChange);
 }
 
 void TDataSet::InternalRefresh() {
-  Close();
-  Open();
+  // Fields whose definitions stay are kept, so references to them stay good.
+  InternalClose();
+  FRecords.clear();
+  try {
+    InternalOpen();
+    CreateFields();
+  } catch (...) {
+    FRecords.clear();
+    InternalClose();
+    FCurrent = -1;
+    FBof = FEof = true;
+    if (!KeepsFields()) DestroyFields();
+    SetState(dsInactive);
+    throw;
+  }
+  FCurrent = FRecords.isEmpty() ? -1 : 0;
+  FBof = true;
+  FEof = FRecords.isEmpty();
 }
 
 void TDataSet::SetState(TDataSetState state) {

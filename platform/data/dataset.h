@@ -23,7 +23,8 @@
 
 class TDataSource;
 
-enum TDataEvent { deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deUpdateState };
+// deLayoutChange: the fields were replaced while the dataset stayed open.
+enum TDataEvent { deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deUpdateState, deLayoutChange };
 
 class TDataSet : public TComponent {
   QV_OBJECT(TDataSet)
@@ -158,5 +159,6 @@ private:
   bool FModified = false;
   TRecord FBuffer;  // the record being edited or inserted
   int FDisableCount = 0;
+  bool FFieldsRecreated = false;
   TDataSetState FDisabledState = dsInactive;
 };

@@ -83,6 +83,7 @@ void TDataSource::NotifyLinks(TDataEvent event, TField* field) {
       case deDataSetChange: link->DataSetChanged(); break;
       case deDataSetScroll: link->DataSetScrolled(); break;
       case deUpdateState: link->StateChanged(); break;
+      case deLayoutChange: link->ActiveChanged(); break;
     }
   }
 }

@@ -520,6 +520,11 @@ void TFDQuery::InternalClose() {
   FieldDefs()->Clear();
 }
 
+void TFDQuery::InternalRefresh() {
+  Unprepare();
+  TDataSet::InternalRefresh();
+}
+
 void TFDQuery::ExecSQL() {
   Close();
   Run(false, false);

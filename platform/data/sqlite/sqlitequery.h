@@ -53,6 +53,8 @@ class TFDQuery : public TDataSet {
 protected:
   void InternalOpen() override;
   void InternalClose() override;
+  // Compiles the SQL again, so a changed schema shows.
+  void InternalRefresh() override;
   void InternalPost(const TRecord* old, TRecord& record) override;
   void InternalDelete(const TRecord& record) override;
 

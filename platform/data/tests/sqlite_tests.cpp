@@ -1,4 +1,5 @@
 // SQLite through TFDConnection and TFDQuery: types, parameters, statements, write-back.
+#include "platform/data/datasource.h"
 #include "platform/data/sqlite/sqliteconnection.h"
 #include "platform/data/sqlite/sqlitequery.h"
 #include "platform/data/sqlite/sqlitetypes.h"
@@ -232,14 +233,32 @@ TEST_F(Sqlite, RefreshRunsTheQueryAgainAndKeepsThePlace) {
   q.SQL().SetText("select * from t order by id");
   q.Open();
   q.SetRecNo(2);
+  TField* v = q.FieldByName("v");
   con.ExecSQL("update t set v = 20 where id = 2");
   q.Refresh();
+  EXPECT_EQ(q.FieldByName("v"), v);  // the same columns keep their field objects
   EXPECT_EQ(q.RecNo(), 2);
   EXPECT_EQ(q.FieldByName("v")->AsInteger(), 20);
   con.ExecSQL("delete from t where id > 1");
   q.Refresh();
   EXPECT_EQ(q.RecNo(), 1);
   EXPECT_EQ(q.RecordCount(), 1);
+  struct Link : TDataLink {
+    int active = 0;
+    void ActiveChanged() override { ++active; }
+  } link;
+  TDataSource src;
+  src.SetDataSet(&q);
+  link.SetDataSource(&src);
+  int before = link.active;
+  con.ExecSQL("alter table t add column w");  // new columns: new fields, and the links hear it
+  q.Refresh();
+  EXPECT_EQ(q.FieldCount(), 3);
+  EXPECT_EQ(link.active, before + 1);
+  con.ExecSQL("drop table t");
+  EXPECT_THROW(q.Refresh(), ESQLiteError);
+  EXPECT_EQ(link.active, before + 2);
+  EXPECT_FALSE(q.Active());
 }
 
 TEST_F(Sqlite, ResultsWithoutAKeyAreReadOnly) {
