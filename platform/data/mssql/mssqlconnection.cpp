@@ -75,14 +75,21 @@ void EnsureDblib() {
   done = true;
 }
 
-// A folder only this user can read, for the configuration files of the logins.
+// A folder only this user can read, for the configuration files of the logins; removed when
+// the process ends (each file goes right after its login).
 QString PrivateConfigDir() {
-  static QString dir = [] {
-    QByteArray templ = QDir::temp().filePath(QStringLiteral("qv-tds-XXXXXX")).toLocal8Bit();
-    char* made = mkdtemp(templ.data());
-    return made ? QString::fromLocal8Bit(made) : QString();
-  }();
-  return dir;
+  struct Folder {
+    QString Path;
+    Folder() {
+      QByteArray templ = QDir::temp().filePath(QStringLiteral("qv-tds-XXXXXX")).toLocal8Bit();
+      if (char* made = mkdtemp(templ.data())) Path = QString::fromLocal8Bit(made);
+    }
+    ~Folder() {
+      if (!Path.isEmpty()) QDir().rmdir(Path);
+    }
+  };
+  static Folder folder;
+  return folder.Path;
 }
 
 bool OptionTrue(const QString& v) { return v.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
