@@ -18,7 +18,7 @@ struct TQvScriptApiLink {
   std::function<void()> ResetProjectState;
   std::function<void(TComponent* form)> PushFormNavHistory;
   // `action`: the form's close action (ordinal of TCloseAction).
-  std::function<void(TComponent* form, int action)> ScriptFormCloseProc;
+  std::function<void(TComponent* form, int& action)> ScriptFormCloseProc;
   std::function<bool()> ReloadActiveFormData;
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> ScriptInputQuery;
 

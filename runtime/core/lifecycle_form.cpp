@@ -1,0 +1,66 @@
+#include "runtime/core/lifecycle_form.h"
+
+#include "engine/values/reflected_objects.h"
+#include "platform/ui/control.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/hooks/script_api_link.h"
+
+bool TQvScripterMachine::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  return QV_SCRIPT_API(ScriptInputQuery, caption, prompt, value);
+}
+
+TwsVirtualMachine* TQvScripterMachine::Create(TwsVirtualMachines& owner) { return new TQvScripterMachine(owner); }
+
+QV_CLASS(TQvLifecycleScriptForm, TScriptForm)
+  .Factory(ComponentFactory<TQvLifecycleScriptForm>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TQvLifecycleScriptForm(AOwner); }).Params({"AOwner"})
+QV_END_CLASS
+
+const TScriptFormClass* TQvLifecycleScriptForm::Class() {
+  static const TScriptFormClass cls = [] {
+    TScriptFormClass c = *TScriptForm::Class();
+    c.HostClass = wsHostClassOf(TQvLifecycleScriptForm::StaticClass());
+    c.CreateFromScript = &CreateScriptFormFromScript<TQvLifecycleScriptForm>;
+    c.Create = [](TComponent* owner) -> TComponent* { return new TQvLifecycleScriptForm(owner); };
+    return c;
+  }();
+  return &cls;
+}
+
+void TQvLifecycleScriptForm::RevealChildControls() {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TControl*>(Components(i));
+    if (!c || c == this) continue;
+    if (!c->Parent()) c->SetParent(this);
+    c->SetVisible(true);
+    if (c->Opacity() <= 0) c->SetOpacity(1);
+    c->BringToFront();
+  }
+}
+
+void TQvLifecycleScriptForm::DoShow() {
+  RevealChildControls();
+  QV_SCRIPT_API(PushFormNavHistory, this);
+  TScriptForm::DoShow();
+}
+
+void TQvLifecycleScriptForm::DoClose(TCloseAction& action) {
+  auto closeProc = [this, &action] {
+    if (action == caFree) return;
+    int a = action;
+    QV_SCRIPT_API(ScriptFormCloseProc, this, a);
+    action = TCloseAction(a);
+  };
+  try {
+    TScriptForm::DoClose(action);
+  } catch (...) {
+    // The form still leaves the navigation and the session's registry; the first failure
+    // is the one that travels on.
+    try {
+      closeProc();
+    } catch (...) {
+    }
+    throw;
+  }
+  closeProc();
+}
