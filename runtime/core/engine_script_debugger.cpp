@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "runtime/core/blocking_wait.h"
 #include "runtime/core/engine_script_runtime.h"
+#include "runtime/core/lifecycle_form.h"
 #include "runtime/core/ui_language.h"
 
 #include <QCoreApplication>
@@ -115,14 +116,28 @@ void TQvEngineScriptRuntime::OnPauseChangedThunk(void* data, TwsVirtualMachine*)
 }
 
 void TQvEngineScriptRuntime::HandleBreakpointStop() {
-  if (!FDebugEnabled || FPauseLatched) return;
+  if (!FDebugEnabled || FPauseLatched || FEvaluating) return;
   FPauseLatched = true;
   NotifyPaused(true);
 }
 
 void TQvEngineScriptRuntime::HandlePauseChanged() {
-  if (!FDebugEnabled || !FScripter) return;
-  if (FScripter->Paused()) {
+  if (!FDebugEnabled || !FScripter || FEvaluating) return;
+  // The machine waiting in the pause may be another unit's (a step into its routine): the
+  // pause is reported there, and the steps go on from there.
+  bool paused = FScripter->Paused();
+  bool noRow = false;
+  if (TQvScripterMachine* waiting = TQvScripterMachine::WaitingMachine()) {
+    auto* script = dynamic_cast<TwsScript*>(waiting->Script());
+    if (script && script->Scripter() == FScripter.get() && script != FScripter->CurrentScript())
+      FScripter->SetCurrentScript(script);
+    paused = waiting->Paused();
+    // Between a routine's end and the caller's next instruction there is no row to show:
+    // the step goes on into the caller, and the pause is announced there.
+    noRow = waiting->DebugExecutionLine() < 1;
+  }
+  if (paused && noRow && !FPauseLatched) return;
+  if (paused) {
     if (!FPauseLatched) {
       FPauseLatched = true;
       NotifyPaused(true);
@@ -133,6 +148,11 @@ void TQvEngineScriptRuntime::HandlePauseChanged() {
 }
 
 void TQvEngineScriptRuntime::HandleDebugHook() {
+  // A watch runs script code: a breakpoint it reaches does not stop it.
+  if (FEvaluating) {
+    if (FScripter) FScripter->SetPaused(false);
+    return;
+  }
   if (FDebugEnabled) HandlePauseChanged();
   const bool wasInPause = FInPause;
   FInPause = true;
@@ -409,7 +429,23 @@ void TQvEngineScriptRuntime::EvaluateExpression(const QString& expression, QStri
     ~Free() { list.Delete(w); }
   } free{watches, w};
   w->SetExpression(expression);
-  w->CompileAndEvaluate();
+  {
+    // The watch may call routines: they run to their end while the paused machine waits.
+    CurrentScriptKeeper keep(FScripter.get());
+    const bool wasPaused = FScripter->Paused();
+    const bool wasEvaluating = FEvaluating;
+    FEvaluating = true;
+    FScripter->SetPaused(false);
+    struct Restore {
+      TQvEngineScriptRuntime* rt;
+      bool paused, evaluating;
+      ~Restore() {
+        rt->FScripter->SetPaused(paused);
+        rt->FEvaluating = evaluating;
+      }
+    } restore{this, wasPaused, wasEvaluating};
+    w->CompileAndEvaluate();
+  }
   auto failure = [&](const char* fallback) {
     QString m = WithoutPosition(w->LastError());
     if (m.isEmpty()) m = FScripter->LastExceptionMessage().trimmed();

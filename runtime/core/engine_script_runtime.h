@@ -108,6 +108,7 @@ private:
   QString FExceptionUnit;
   int FExceptionLine = 0;
   bool FInPause = false;
+  bool FEvaluating = false;  // a watch is running script code
   QHash<QString, TQvLineMap> FLineMaps;  // by lower-cased unit name
   QVector<TQvBreakpoint> FPendingBreakpoints;  // in units not compiled yet
   TComponent* FSelf = nullptr;

@@ -2,11 +2,37 @@
 
 #include "engine/values/reflected_objects.h"
 #include "platform/ui/control.h"
+
+#include <vector>
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/hooks/script_api_link.h"
 
 bool TQvScripterMachine::InputQuery(const QString& caption, const QString& prompt, QString& value) {
   return QV_SCRIPT_API(ScriptInputQuery, caption, prompt, value);
+}
+
+namespace {
+
+std::vector<TQvScripterMachine*>& WaitingMachines() {
+  static std::vector<TQvScripterMachine*> machines;
+  return machines;
+}
+
+} // namespace
+
+void TQvScripterMachine::WaitWhilePaused() {
+  auto& waiting = WaitingMachines();
+  waiting.push_back(this);
+  struct Pop {
+    std::vector<TQvScripterMachine*>& w;
+    ~Pop() { w.pop_back(); }
+  } pop{waiting};
+  TScripterMachine::WaitWhilePaused();
+}
+
+TQvScripterMachine* TQvScripterMachine::WaitingMachine() {
+  auto& waiting = WaitingMachines();
+  return waiting.empty() ? nullptr : waiting.back();
 }
 
 TwsVirtualMachine* TQvScripterMachine::Create(TwsVirtualMachines& owner) { return new TQvScripterMachine(owner); }

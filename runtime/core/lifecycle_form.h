@@ -9,7 +9,11 @@ class TQvScripterMachine : public TScripterMachine {
 public:
   using TScripterMachine::TScripterMachine;
   bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
+  // Records the machine as the one whose pause the debugger reports while it waits.
+  void WaitWhilePaused() override;
   static TwsVirtualMachine* Create(TwsVirtualMachines& owner);
+  // The innermost machine waiting in a pause (UI thread), or null.
+  static TQvScripterMachine* WaitingMachine();
 };
 
 class TQvLifecycleScriptForm : public TScriptForm {

@@ -1,11 +1,26 @@
 #include "runtime/core/qv_scripter.h"
 
 #include "languages/basic/basic_unit.h"
+#include "languages/libraries/standard_libraries.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
 #include "languages/wyxpascal/wyxpascal_unit.h"
 #include "runtime/core/lifecycle_form.h"
 
-TQvScripter::TQvScripter() : TwsCustomScripter(nullptr, &TQvScripterMachine::Create) {
+namespace {
+
+// The languages' libraries join the process list before the first scripter exists.
+TwsScriptFactory StartLanguages() {
+  static const bool started = [] {
+    wsRegisterStandardLibraries();
+    return true;
+  }();
+  (void)started;
+  return nullptr;
+}
+
+} // namespace
+
+TQvScripter::TQvScripter() : TwsCustomScripter(StartLanguages(), &TQvScripterMachine::Create) {
   SetOptionExplicit(true);
   SetShortBooleanEval(true);
 }

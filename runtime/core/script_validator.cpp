@@ -78,9 +78,12 @@ void TQvScriptValidator::ResetForTesting() {
 }
 
 QString TQvScriptValidator::StripStringsAndComments(const QString& source) {
+  // A WyxPascal unit declares functions too ("function F(x: Integer)"): there "{" still opens
+  // a comment, or a commented-out call would block a valid project.
   const bool braceSyntax =
-      Qv::RegexMatches(source, QStringLiteral("(?im)^\\s*(void|function)\\s+[A-Za-z_][A-Za-z0-9_]*\\s*\\(")) ||
-      Qv::RegexMatches(source, QStringLiteral("(?m)^\\s*\\{\\s*$"));
+      (Qv::RegexMatches(source, QStringLiteral("(?im)^\\s*(void|function)\\s+[A-Za-z_][A-Za-z0-9_]*\\s*\\(")) ||
+       Qv::RegexMatches(source, QStringLiteral("(?m)^\\s*\\{\\s*$"))) &&
+      Qv::DetectLanguage(source) != slWyxPascal;
   enum State { Normal, Line, Brace, ParenStar, SlashStar, String } state = Normal;
   QString out = source;
   const qsizetype n = source.size();

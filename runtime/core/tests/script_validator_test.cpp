@@ -26,6 +26,9 @@ TEST(ScriptValidatorStrip, KeepsLengthAndLineFeeds) {
   // Brace syntax: "{" and "(*" are code.
   const QString brace = "void f() {\n  x.Foo;\n}";
   EXPECT_EQ(TQvScriptValidator::StripStringsAndComments(brace), brace);
+  // A WyxPascal unit with a function keeps its brace comments.
+  EXPECT_EQ(TQvScriptValidator::StripStringsAndComments("{x.Y}\nfunction F(a: Integer): Integer;\nbegin end;"),
+            QString(5, u' ') + "\nfunction F(a: Integer): Integer;\nbegin end;");
   // Double quotes are no strings in the Pascal rules; Basic strips them and its comments.
   EXPECT_EQ(TQvScriptValidator::StripBasicStringsAndComments("x = \"a.B\" ' c.D\nREM e.F\ny # g"),
             QString("x =            \n       \ny    "));
