@@ -4,6 +4,7 @@
 #include "runtime/core/script_validator.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpressionMatchIterator>
 #include <functional>
 
@@ -11,6 +12,21 @@ namespace Qv {
 namespace {
 
 const QString kUsesPattern = QStringLiteral("(?im)^\\s*uses\\s+([^;]+);");
+
+// Lower-cased identifiers of the text, each as a whole word; `dotted`: only those that a dot
+// follows (after optional white space). One pass instead of one search per project unit.
+QSet<QString> Identifiers(const QString& stripped, bool dotted) {
+  QSet<QString> out;
+  const QRegularExpression rx = CachedRegex(dotted ? QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s*\\.")
+                                                   : QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)"));
+  QRegularExpressionMatchIterator it = rx.globalMatch(stripped);
+  while (it.hasNext()) out.insert(it.next().captured(1).toLower());
+  return out;
+}
+
+bool IsPlainIdentifier(const QString& name) {
+  return RegexMatches(name, QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+}
 
 QString Stripped(const QString& text) {
   return TQvScriptValidator::IsBasicText(text) ? TQvScriptValidator::StripBasicStringsAndComments(text)
@@ -59,13 +75,16 @@ QString InsertMissingUses(const QString& text, const QString& unitName, const TQ
   }
 
   QStringList missing;
+  const QSet<QString> dotted = Identifiers(stripped, true);
   for (const TQvScriptUnit& u : project.Units) {
     const QString n = u.UnitName.trimmed();
     if (n.isEmpty() || n.compare(unitName.trimmed(), Qt::CaseInsensitive) == 0 ||
         unitVars.contains(n, Qt::CaseInsensitive) || missing.contains(n, Qt::CaseInsensitive))
       continue;
     const QString esc = QRegularExpression::escape(n);
-    if (!RegexMatches(stripped, QStringLiteral("(?i)\\b") + esc + QStringLiteral("\\s*\\."))) continue;
+    if (IsPlainIdentifier(n) ? !dotted.contains(n.toLower())
+                             : !RegexMatches(stripped, QStringLiteral("(?i)\\b") + esc + QStringLiteral("\\s*\\.")))
+      continue;
     if (!existing.isEmpty() &&
         RegexMatches(existing, QStringLiteral("(?i)(^|,)\\s*") + esc + QStringLiteral("\\s*(,|$)")))
       continue;
@@ -121,11 +140,10 @@ QVector<TQvScriptUnit> OrderProjectUnits(const TQvProject& project) {
         if (it != index.constEnd() && *it != i) deps << *it;
       }
     }
+    const QSet<QString> words = Identifiers(stripped, false);
     for (qsizetype j = 0; j < n; ++j) {
-      if (j == i || formClass[j].isEmpty()) continue;
-      if (RegexMatches(stripped, QStringLiteral("(?i)\\b") + QRegularExpression::escape(formClass[j]) +
-                                     QStringLiteral("\\b")))
-        deps << j;
+      // Form class names are identifiers (FormClassNameOfUnit): a whole-word lookup.
+      if (j != i && !formClass[j].isEmpty() && words.contains(formClass[j].toLower())) deps << j;
     }
     return deps;
   };
