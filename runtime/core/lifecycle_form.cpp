@@ -46,7 +46,12 @@ const TScriptFormClass* TQvLifecycleScriptForm::Class() {
   static const TScriptFormClass cls = [] {
     TScriptFormClass c = *TScriptForm::Class();
     c.HostClass = wsHostClassOf(TQvLifecycleScriptForm::StaticClass());
-    c.CreateFromScript = &CreateScriptFormFromScript<TQvLifecycleScriptForm>;
+    // A form a script creates joins the session's registry; a form unit's own instance does not.
+    c.CreateFromScript = [](TComponent* owner, TwsVirtualMachine* machine) -> TComponent* {
+      TComponent* form = CreateScriptFormFromScript<TQvLifecycleScriptForm>(owner, machine);
+      GComponentCreatedHook.Invoke(static_cast<TObject*>(form));
+      return form;
+    };
     c.Create = [](TComponent* owner) -> TComponent* { return new TQvLifecycleScriptForm(owner); };
     return c;
   }();
