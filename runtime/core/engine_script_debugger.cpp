@@ -485,20 +485,16 @@ void TQvEngineScriptRuntime::EvaluateOnMachine(TwsScript* current, TwsVirtualMac
   } free{watches, w};
   w->SetExpression(expression);
   {
-    // The watch may call routines: they run to their end while the paused machine waits.
+    // The watch may call routines: they run to their end (the engine runs them without
+    // breakpoints or pauses) while the paused machine waits; no notice comes from them.
     CurrentScriptKeeper keep(FScripter.get());
-    const bool wasPaused = FScripter->Paused();
     const bool wasEvaluating = FEvaluating;
     FEvaluating = true;
-    FScripter->SetPaused(false);
     struct Restore {
-      TQvEngineScriptRuntime* rt;
-      bool paused, evaluating;
-      ~Restore() {
-        rt->FScripter->SetPaused(paused);
-        rt->FEvaluating = evaluating;
-      }
-    } restore{this, wasPaused, wasEvaluating};
+      bool& flag;
+      bool value;
+      ~Restore() { flag = value; }
+    } restore{FEvaluating, wasEvaluating};
     w->CompileAndEvaluate();
   }
   auto failure = [&](const char* fallback) {

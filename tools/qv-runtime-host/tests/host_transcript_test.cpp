@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
 
 namespace {
 
