@@ -422,53 +422,6 @@ void TQvEngineScriptRuntime::EvaluateExpression(const QString& expression, QStri
     return;
   }
   EvaluateOnMachine(current, *machine, expression, value, error);
-  // The engine cannot call a routine of the unit a watch stands in; through the unit's own
-  // name (the unit as a library) it can.
-  if (error.contains(QLatin1String("of the debugged unit is not supported"))) {
-    const QString qualified = QualifyUnitRoutines(current, expression);
-    if (qualified != expression) {
-      QString v, e;
-      EvaluateOnMachine(current, *machine, qualified, v, e);
-      if (e.isEmpty()) {
-        value = v;
-        error.clear();
-      }
-    }
-  }
-}
-
-QString TQvEngineScriptRuntime::QualifyUnitRoutines(TwsScript* script, const QString& expression) {
-  if (!script || script->UnitName().trimmed().isEmpty()) return expression;
-  QString out;
-  qsizetype i = 0;
-  const qsizetype n = expression.size();
-  auto isStart = [](QChar c) { return c.isLetter() || c == u'_'; };
-  auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-  while (i < n) {
-    const QChar c = expression[i];
-    if (c == u'\'' || c == u'"') {
-      const qsizetype end = expression.indexOf(c, i + 1);
-      const qsizetype stop = end < 0 ? n : end + 1;
-      out += expression.mid(i, stop - i);
-      i = stop;
-      continue;
-    }
-    if (isStart(c) && (i == 0 || !isPart(expression[i - 1]))) {
-      qsizetype j = i;
-      while (j < n && isPart(expression[j])) ++j;
-      const QString word = expression.mid(i, j - i);
-      qsizetype before = i - 1;
-      while (before >= 0 && expression[before].isSpace()) --before;
-      const bool member = before >= 0 && expression[before] == u'.';
-      if (!member && script->ScriptInfo().RoutineByName(word)) out += script->UnitName().trimmed() + u'.';
-      out += word;
-      i = j;
-      continue;
-    }
-    out += c;
-    ++i;
-  }
-  return out;
 }
 
 void TQvEngineScriptRuntime::EvaluateOnMachine(TwsScript* current, TwsVirtualMachine& machine, const QString& expression,

@@ -97,11 +97,6 @@ private:
   void EvaluateOnMachine(TwsScript* current, TwsVirtualMachine& machine, const QString& expression, QString& value,
                          QString& error);
 
-public:
-  // Prefixes the routines of the unit named in an expression with the unit's name.
-  static QString QualifyUnitRoutines(TwsScript* script, const QString& expression);
-
-private:
   bool EventRoutinesAllowed() const;
 
   std::unique_ptr<TQvScripter> FScripter;
