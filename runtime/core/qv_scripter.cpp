@@ -1,5 +1,10 @@
 #include "runtime/core/qv_scripter.h"
 
+#include "engine/compiler/script_info.h"
+#include "engine/forms/script_form.h"
+#include "engine/forms/script_form_factory.h"
+#include "engine/values/host_objects.h"
+#include "engine/values/reflected_objects.h"
 #include "languages/basic/basic_unit.h"
 #include "languages/libraries/standard_libraries.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
@@ -8,10 +13,13 @@
 
 namespace {
 
-// The languages' libraries join the process list before the first scripter exists.
+// The languages' libraries join the process list, and the form defaults are set, before the
+// first scripter exists.
 TwsScriptFactory StartLanguages() {
   static const bool started = [] {
     wsRegisterStandardLibraries();
+    // The user-interface defaults: machine class, script form class and the form factory.
+    wsInitScriptForms();
     return true;
   }();
   (void)started;
@@ -45,4 +53,14 @@ TwsScript* TQvScripter::AddScript(const QString& sourceCode) {
 TwsScriptFactory TQvScripter::NewScriptClass() const {
   if (TwsScriptFactory f = TwsCustomScripter::NewScriptClass()) return f;
   return &TwsWyxScript::Create;
+}
+
+QString TQvScripter::ScriptClassNameOf(void* object) const {
+  static const TwsHostClass* const formClass = wsHostClassOf(TScriptForm::StaticClass());
+  const TwsHostClass* cls = object ? TwsLiveObjects::ClassOf(object) : nullptr;
+  if (!cls || !formClass || !cls->InheritsFrom(formClass)) return TwsCustomScripter::ScriptClassNameOf(object);
+  auto* form = dynamic_cast<TScriptForm*>(static_cast<TObject*>(object));
+  TwsScript* run = form ? form->GetRunScript() : nullptr;
+  if (!run || run->Scripter() != this) return TwsCustomScripter::ScriptClassNameOf(object);
+  return run->ScriptInfo().ScriptClassName();
 }

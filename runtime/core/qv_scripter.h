@@ -13,4 +13,7 @@ public:
   TwsScript* AddScript(const QString& sourceCode);
   static TwsScriptFactory FactoryOf(TQvScriptLanguage language);
   TwsScriptFactory NewScriptClass() const override;
+  // A script form answers with its unit's script class, so that untyped variables reach the
+  // form's routines, variables, components and properties by late binding.
+  QString ScriptClassNameOf(void* object) const override;
 };

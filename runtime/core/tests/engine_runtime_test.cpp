@@ -143,6 +143,18 @@ TEST_F(RuntimeTest, EvaluateWithoutRunAndStop) {
   EXPECT_FALSE(Rt->IsRunning());
 }
 
+TEST_F(RuntimeTest, UntypedVariablesReachScriptFormMembers) {
+  Rt->AddUnit("Form1", "var Counter: Integer;\r\nfunction Twice(x: Integer): Integer;\r\nbegin\r\n  Result := x * 2;\r\nend;\r\n"
+                       "begin\r\nend.",
+              "object Form1: TForm1\r\nend\r\n");
+  Rt->AddUnit("Main", "uses Form1;\r\nvar F;\r\nbegin\r\n  F := TForm1.Create(nil);\r\n  F.Counter := 5;\r\n"
+                      "  QuorvelLog(IntToStr(F.Twice(21) + F.Counter));\r\n  F.Free;\r\nend.",
+              "");
+  Rt->Compile();
+  Rt->RunUnit("Main");
+  EXPECT_EQ(Log.last(), "[Script] 47");
+}
+
 TEST(DebuggerText, CompactErrorTextAndLocation) {
   EXPECT_EQ(TQvEngineScriptRuntime::CompactErrorText("  RUNTIME ERROR\r\nFile library Lib:  boom\n\nnow. Stack content is: [1]\r\nx"),
             "RUNTIME ERROR File library Lib: boom now.");
