@@ -180,3 +180,4 @@ TEST(DebuggerText, FormatWatchValue) {
   delete c;
   EXPECT_NE(TQvEngineScriptRuntime::FormatWatchValue(gone), "(TComponent)");
 }
+
