@@ -207,3 +207,21 @@ TEST_F(SessionTest, LegacyFormsAndSaveProjectAs) {
   EXPECT_ANY_THROW(Manager.SaveProjectAs("  "));
   qunsetenv("QUORVEL_DOCUMENTS_DIR");
 }
+
+TEST_F(SessionTest, ApiExportAndBusyGuardDemoNeedTheirPreconditions) {
+  auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return QString();
+  };
+  EXPECT_EQ(message([&] { Manager.ExportApiJSON("api.json"); }),
+            "Script API export requires an active compiled session (Compile first).");
+  ASSERT_EQ(Open(MainOnly("begin end.")), "");
+  EXPECT_EQ(message([&] { Manager.ExportApiJSON("  "); }), "Script API export path is empty.");
+  EXPECT_EQ(message([&] { Manager.ExportApiJSON("api.json"); }), "SaveScriptApiJson is not available yet");
+  Manager.RunBusyGuardTest();
+  EXPECT_EQ(Log.last(), "[Demo] Open the Counter Demo project for the busy-guard test (Counter unit required)");
+}
