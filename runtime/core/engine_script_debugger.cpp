@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <utility>
 
 namespace {
 
@@ -270,11 +271,22 @@ int TQvEngineScriptRuntime::NearestCodeLine(TwsScript* script, int line) const {
 
 void TQvEngineScriptRuntime::SetBreakpoints(const QVector<TQvBreakpoint>& items) {
   if (!FScripter) return;
-  FPendingBreakpoints = items;
+  FPendingBreakpoints.clear();
   ClearAllBreakpoints();
   PrepareDebugInfo();
+  FPendingBreakpoints = ApplyBreakpoints(items);
+}
+
+void TQvEngineScriptRuntime::ApplyWaitingBreakpoints() {
+  if (!FScripter || FPendingBreakpoints.isEmpty()) return;
+  PrepareDebugInfo();
+  const QVector<TQvBreakpoint> waiting = std::exchange(FPendingBreakpoints, {});
+  FPendingBreakpoints = ApplyBreakpoints(waiting);
+}
+
+QVector<TQvBreakpoint> TQvEngineScriptRuntime::ApplyBreakpoints(const QVector<TQvBreakpoint>& items) {
   CurrentScriptKeeper keep(FScripter.get());
-  bool waiting = false;
+  QVector<TQvBreakpoint> waiting;
   for (const TQvBreakpoint& b : items) {
     if (b.UnitName.trimmed().isEmpty() || b.Line <= 0) continue;
     TwsScript* script = FindScript(b.UnitName);
@@ -286,7 +298,7 @@ void TQvEngineScriptRuntime::SetBreakpoints(const QVector<TQvBreakpoint>& items)
     }
     // A unit that is not compiled yet takes its breakpoints when it compiles.
     if (!script->Compiled()) {
-      waiting = true;
+      waiting << b;
       continue;
     }
     FScripter->SetCurrentScript(script);
@@ -311,7 +323,7 @@ void TQvEngineScriptRuntime::SetBreakpoints(const QVector<TQvBreakpoint>& items)
                   .arg(MessageOf(std::current_exception())));
     }
   }
-  if (!waiting) FPendingBreakpoints.clear();
+  return waiting;
 }
 
 void TQvEngineScriptRuntime::EvaluateWatch(const QString& expression, QString& value, QString& error) {

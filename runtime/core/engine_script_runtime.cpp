@@ -251,7 +251,7 @@ void TQvEngineScriptRuntime::Compile() {
               .arg(successes));
   PrepareDebugInfo();
   // Breakpoints that waited for a unit's compile.
-  if (!FPendingBreakpoints.isEmpty()) SetBreakpoints(FPendingBreakpoints);
+  ApplyWaitingBreakpoints();
 }
 
 // ---- run ----
@@ -265,9 +265,8 @@ void TQvEngineScriptRuntime::RunUnit(const QString& unitName) {
   }
   ClearExceptionState();
   try {
-    const bool wasCompiled = script->Compiled();
     CompileScript(script);
-    if (!wasCompiled && !FPendingBreakpoints.isEmpty()) SetBreakpoints(FPendingBreakpoints);
+    ApplyWaitingBreakpoints();
     TwsScript* previous = FScripter->CurrentScript();
     FScripter->SetCurrentScript(script);
     struct Restore {
@@ -308,8 +307,19 @@ void TQvEngineScriptRuntime::RunProc(const QString& procPath) {
   }
   try {
     CompileScript(script);
+    ApplyWaitingBreakpoints();
     TwsVirtualMachine* machine = script->VirtualMachine();
     if (!machine) throw EQuorvelException(QStringLiteral("No machine"));
+    // The debugger reports the unit that runs.
+    TwsScript* previous = FScripter->CurrentScript();
+    if (!FScripter->Running()) FScripter->SetCurrentScript(script);
+    struct Restore {
+      TQvScripter* s;
+      TwsScript* p;
+      ~Restore() {
+        if (s->CurrentScript() != p && !s->Running()) s->SetCurrentScript(p);
+      }
+    } restore{FScripter.get(), previous};
     machine->ExecuteSubroutine(routine);
   } catch (...) {
     const QString message = ToStoredMessage(script, MessageOf(std::current_exception()));
@@ -334,6 +344,7 @@ void TQvEngineScriptRuntime::CallScriptRoutine(const QString& path) {
     if (script && !script->Compiled()) {
       try {
         CompileScript(script);
+        ApplyWaitingBreakpoints();
       } catch (...) {
       }
     }

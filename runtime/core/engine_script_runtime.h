@@ -88,6 +88,10 @@ private:
   void ClearExceptionState();
   void AttachPauseHandlers();
   void ClearAllBreakpoints();
+  // Sets the breakpoints of compiled units; those of units not compiled yet come back.
+  QVector<TQvBreakpoint> ApplyBreakpoints(const QVector<TQvBreakpoint>& items);
+  // Units compiled since: their waiting breakpoints are set now.
+  void ApplyWaitingBreakpoints();
   void PrepareDebugInfo();
   TwsScript* CurrentDebugScript() const;
   int DebugLineOf(TwsScript* script) const;

@@ -3,6 +3,7 @@
 #include "engine/values/object_ref.h"
 #include "engine/values/reflected_objects.h"
 #include "platform/component/component.h"
+#include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
 #include "runtime/core/engine_script_runtime.h"
 #include "runtime/core/script_validator.h"
@@ -181,3 +182,25 @@ TEST(DebuggerText, FormatWatchValue) {
   EXPECT_NE(TQvEngineScriptRuntime::FormatWatchValue(gone), "(TComponent)");
 }
 
+
+TEST_F(RuntimeTest, BreakpointsInUncompiledUnitsWaitForTheirCompile) {
+  Rt->AddUnit("Main", "begin\r\nend.", "");
+  Rt->AddUnit("Later", "procedure Go;\r\nbegin\r\n\r\n  QuorvelLog('go');\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  Rt->SetDebugEnabled(true);
+  QVector<TQvDebugState> pauses;
+  Rt->SetOnDebugPaused([&](const TQvDebugState& s) {
+    pauses << s;
+    // As a debug channel does it: the command arrives inside the pause wait.
+    MainQueue::ForceQueue([this] { Rt->DebugContinue(); });
+  });
+  Rt->SetBreakpoints({{"Later", 3}});
+  EXPECT_TRUE(Log.filter("[Debug]").isEmpty());
+  Rt->RunProc("Later.Go");  // compiles Later, then its breakpoint is set
+  EXPECT_TRUE(Log.contains("[Debug] Breakpoint moved Later:3 -> 4")) << Log.join('\n').toStdString();
+  ASSERT_EQ(pauses.size(), 1);
+  EXPECT_EQ(pauses[0].UnitName, "Later");
+  EXPECT_EQ(pauses[0].Line, 4);
+  EXPECT_EQ(pauses[0].Stack.value(0).Routine, "Go");
+  EXPECT_EQ(Log.last(), "[Script] go");
+}
