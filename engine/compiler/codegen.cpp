@@ -165,8 +165,13 @@ void TwsCodeGenerator::ClearLabels() {
 void TwsCodeGenerator::CheckPendingLabels() {
   for (const auto& label : FLabels) {
     if (label->Refs.empty()) continue;
-    if (IsDebugScript() && FScriptInfo->RoutineByName(label->Name))
-      RaiseNotYetSupported(QStringLiteral("Calling routine '%1' of the debugged unit").arg(label->Name));
+    if (IsDebugScript() && FScriptInfo->RoutineByName(label->Name)) {
+      // A routine of the debugged unit: the debugger binds these calls to it (-1: not here).
+      for (const TAddress& ref : label->Refs)
+        if (ref.Code) ref.Code->vInteger = -1;
+      label->Refs.clear();
+      continue;
+    }
     const TSimplifiedCode* first = label->Refs.front().Code;
     ReportCompileError(FormatMessage(wsmsg::SUnknownSubroutine, {label->Name}), first ? first->vDebugInfo : 0);
   }

@@ -105,9 +105,15 @@ bool wsCompileDebugScript(TwsScript& debugUnit, TwsVirtualMachine& machine) {
   TwsVirtualMachine* own = debugUnit.CurrentMachine();
   if (!debugUnit.FSolvedAddressing && own) own->SolveAbsoluteAddressing();
   debugUnit.ExpandDebugInfo(false);
-  // Everything runs on the paused machine.
+  // Everything runs on the paused machine; calls of the paused unit's routines go to their
+  // entries in that unit's code.
   for (TSimplifiedCode* r = debugUnit.Code().First(); r; r = r->Next) {
     r->Compute.FData = &machine;
+    if (r->OpCode == inCall && !r->vPointer) {
+      TwsRoutineInfo* target = paused->ScriptInfo().RoutineByName(r->vString);
+      TSimplifiedCode* entry = target ? target->DeclarationInstruction() : nullptr;
+      if (entry && entry->OpCode == inPrepare) r->vPointer = entry;
+    }
     if ((r->OpCode == inCallProc || r->OpCode == inCallClassProc) && r->vProc.FData == own) r->vProc.FData = &machine;
   }
   return true;
@@ -124,6 +130,12 @@ bool wsRunDebugScript(TwsScript& debugUnit, TwsVirtualMachine& machine, Variant*
   } restore{saved, machine};
   machine.FPaused = false;
   machine.FAutoPause = false;
+  // Routines the unit calls run without breakpoints, pauses or hooks too.
+  struct NoDebugChecks {
+    TwsVirtualMachine& m;
+    explicit NoDebugChecks(TwsVirtualMachine& machine) : m(machine) { ++m.FDebugScriptRuns; }
+    ~NoDebugChecks() { --m.FDebugScriptRuns; }
+  } noChecks{machine};
   // A bare loop: no debug check, no pause, no hook.
   for (TSimplifiedCode* cur = first; cur; cur = machine.FNextInstruction) {
     machine.FCurrentInstruction = cur;

@@ -298,6 +298,7 @@ void TwsVirtualMachine::EnterRunLoop() {
 }
 
 void TwsVirtualMachine::AfterInstruction() {
+  if (FDebugScriptRuns) return;
   // A line step that reaches its stop pauses this machine only, without events.
   if (FAutoPause && DebugExecutionLine() != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
     FPaused = true;

@@ -305,6 +305,8 @@ public:
   qint32 DebugStackLevel() const { return FDebugStackLevel; }
   // Nesting of pause waits.
   qint32 FHooking = 0;
+  // A watch's debug unit is running on this machine: breakpoints, pauses and hooks are off.
+  qint32 FDebugScriptRuns = 0;
 
 protected:
   // The pause wait shared by machine classes: the single debug hook once, then the debug

@@ -454,7 +454,7 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
       DoTryExcept(in);
       return;
     case inBreakPoint:
-      if (in.vProc.Assigned()) in.vProc(this);
+      if (in.vProc.Assigned() && !FDebugScriptRuns) in.vProc(this);
       return;
     case inAbort:
       throw EAbort(QLatin1String(wsmsg::SOperationAborted));

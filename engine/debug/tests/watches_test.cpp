@@ -97,3 +97,27 @@ TEST(Watches, DebugUnitUsesThePausedUnitsLanguage) {
   EXPECT_EQ(VarToInt(scripter.Execute()), 6);
   EXPECT_EQ(values, (QList<int>{101, 102, 103}));
 }
+
+// A watch may call a routine of the unit it stands in, also the routine it is paused in.
+TEST(Watches, CallRoutineOfThePausedUnit) {
+  dbgtest::Session d(QStringLiteral(
+      "function Twice(x: Integer): Integer;\r\n"  // 1
+      "begin\r\n"                                  // 2
+      "  Result := x * 2;\r\n"                     // 3
+      "end;\r\n"                                   // 4
+      "var n: Integer;\r\n"                        // 5
+      "begin\r\n"                                  // 6
+      "  n := Twice(5);\r\n"                       // 7
+      "  Result := n;\r\n"                         // 8
+      "end."));
+  d.Compile();
+  d.BreakAt(3);
+  QList<int> seen;
+  d.OnPause = [&](dbgtest::Session& s) {
+    const auto w = s.Watch(QStringLiteral("Twice(21) + x"));
+    seen << (w.Status == wsEvaluated ? VarToInt(w.Value) : -1);
+    s.Continue();
+  };
+  EXPECT_EQ(VarToInt(d.Run()), 10);
+  EXPECT_EQ(seen, (QList<int>{47}));
+}

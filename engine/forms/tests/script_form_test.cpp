@@ -230,6 +230,27 @@ TEST(ScriptForms, SavedPropertiesAndSets) {
   EXPECT_EQ(Thrown([&] { SetSavedProperty(&form, "Width2", "wide"); }), "EConvertError: 'wide' is not a valid integer value");
 }
 
+// The form's own saved lists may stand in its text; a child's block is no list of the form.
+TEST(ScriptForms, SavedListsInTheFormText) {
+  THostForm form;
+  form.SaveProps().Clear();
+  TScriptFormLoader loader(&form);
+  loader.LoadFormResource("object F: THostForm\r\n"
+                          "  SaveEvents.Strings = (\r\n"
+                          "    'Self.OnShow=FormShow'\r\n"
+                          "    'Button1.OnClick=It''s' +\r\n"
+                          "      'Click')\r\n"
+                          "  SaveProps.Strings = ('Width2=12')\r\n"
+                          "  Title = 'T'\r\n"
+                          "end\r\n",
+                          true);
+  ASSERT_EQ(form.SaveEvents().Count(), 2);
+  EXPECT_EQ(form.SaveEvents().Strings(0), "Self.OnShow=FormShow");
+  EXPECT_EQ(form.SaveEvents().Strings(1), "Button1.OnClick=It'sClick");
+  EXPECT_EQ(form.Width2, 12);
+  EXPECT_EQ(form.Title, "T");
+}
+
 // ---- the user-interface machine ----
 
 class Answerer : public TDialogAnswerer {

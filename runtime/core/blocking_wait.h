@@ -1,0 +1,27 @@
+#pragma once
+// Waiting on the UI thread without letting the user reach the scripts.
+//
+// While a TQvBlockingWaitScope exists, an application event filter drops (never defers) user
+// input and close requests aimed at script forms; queued work, timers and painting go on.
+// QvBlockingWait pumps one application message per turn (TApplication::HandleMessage, which
+// idles briefly when nothing is pending) until `done` says so. The debugger's pauses and the
+// cloud client's waits use both.
+
+#include <functional>
+
+class TQvBlockingWaitScope {
+public:
+  TQvBlockingWaitScope();
+  ~TQvBlockingWaitScope();
+  TQvBlockingWaitScope(const TQvBlockingWaitScope&) = delete;
+  TQvBlockingWaitScope& operator=(const TQvBlockingWaitScope&) = delete;
+  // A wait is in progress (nested waits share one filter).
+  static bool Active();
+};
+
+// Pumps until `done` returns true, the application terminates or `timeoutMs` passed (< 0: no
+// limit). True when `done` ended it.
+bool QvBlockingWait(const std::function<bool()>& done, int timeoutMs = -1);
+
+// One turn of a blocking wait: queued calls, then one application message.
+void QvBlockingWaitTurn();

@@ -1,0 +1,206 @@
+// The engine runtime on its own: run and routine paths, the two-pass compile, breakpoint
+// placement in stored lines and the debugger's text helpers.
+#include "engine/values/object_ref.h"
+#include "engine/values/reflected_objects.h"
+#include "platform/component/component.h"
+#include "platform/os/mainqueue.h"
+#include "platform/rtl/exceptions.h"
+#include "runtime/core/engine_script_runtime.h"
+#include "runtime/core/script_validator.h"
+#include "runtime/core/tests/test_support.h"
+
+namespace {
+
+struct RuntimeTest : ::testing::Test {
+  std::unique_ptr<TQvEngineScriptRuntime> Rt = std::make_unique<TQvEngineScriptRuntime>();
+  QStringList Log;
+  void SetUp() override {
+    Rt->SetLogHandler([this](const QString& m) { Log << m; });
+    Rt->Prepare();
+  }
+  void TearDown() override {
+    Rt.reset();
+    TQvScriptValidator::ResetForTesting();
+  }
+  QString CompileError() {
+    try {
+      Rt->Compile();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return QString();
+  }
+};
+
+// Code on lines 8 and 12 only (1-based), blank elsewhere.
+QString SparseUnit() {
+  QString s;
+  for (int i = 1; i <= 13; ++i) {
+    if (i == 1) s += "var n: Integer;";
+    else if (i == 7) s += "begin";
+    else if (i == 8) s += "  n := 1;";
+    else if (i == 12) s += "  n := 2;";
+    else if (i == 13) s += "end.";
+    s += "\r\n";
+  }
+  return s;
+}
+
+} // namespace
+
+TEST_F(RuntimeTest, CompileTakesFormAndClassUnitsThenMainOnly) {
+  Rt->AddUnit("Helpers", "procedure H;\r\nbegin\r\nend;\r\nbegin\r\nend.", "");
+  Rt->AddUnit("Main", "begin\r\nend.", "");
+  EXPECT_EQ(CompileError(), "");
+  EXPECT_TRUE(Log.contains("[Compile] Success: Main"));
+  EXPECT_FALSE(Log.contains("[Compile] Success: Helpers"));
+  EXPECT_TRUE(Log.contains("[Compile] Project ready: 1 unit(s) compiled."));
+}
+
+TEST_F(RuntimeTest, LibraryUnitsCompileAsTheyLoad) {
+  // Form and class units register as libraries, which compiles them: their errors come from
+  // AddUnit, logged with the unit's name.
+  EXPECT_THROW(Rt->AddUnit("Class1", "{$CLASS TThing}\r\nbegin\r\n  c := ;\r\nend.", ""), Exception);
+  EXPECT_TRUE(Log.last().startsWith("[Runtime] Error (Compile Class1): ")) << Log.last().toStdString();
+  Rt->AddUnit("Main", "begin\r\n  a := ;\r\nend.", "");
+  // Both failing units are named in one exception, after both were logged.
+  const QString msg = CompileError();
+  EXPECT_TRUE(msg.startsWith("Compile failed: 2 unit(s) have errors. The script was not run.\r\nUnit \"Class1\": Syntax error."))
+      << msg.toStdString();
+  EXPECT_TRUE(msg.contains("\r\nUnit \"Main\": Syntax error.")) << msg.toStdString();
+  EXPECT_EQ(Log.filter("[Compile] Error: ").size(), 2);
+}
+
+TEST_F(RuntimeTest, RunAndRoutinePaths) {
+  Rt->AddUnit("Main", "procedure Hello;\r\nbegin\r\n  QuorvelLog('hi');\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  Rt->RunProc("Hello");
+  EXPECT_EQ(Log.last(), "[Runtime] Error (RunProc): invalid path Hello");
+  Rt->RunProc(".Hello");
+  EXPECT_EQ(Log.last(), "[Runtime] Error (RunProc): invalid path .Hello");
+  Rt->RunProc("Nowhere.Hello");
+  EXPECT_EQ(Log.last(), "[Runtime] Error (RunProc): unit not found Nowhere");
+  Rt->RunProc("Main.Hello");
+  EXPECT_EQ(Log.last(), "[Script] hi");
+  Rt->RunUnit("Nowhere");
+  EXPECT_EQ(Log.last(), "[Runtime] Error: unit not found Nowhere");
+  Rt->CallScriptRoutine("Hello");
+  EXPECT_EQ(Log.last(), "[Script] hi");
+  Rt->CallScriptRoutine("Main.Missing");
+  EXPECT_EQ(Log.last(), "[Runtime] Error (AskAndCall): routine not found Main.Missing");
+  Rt->CallScriptRoutine("   ");
+  EXPECT_EQ(Log.last(), "[Runtime] Error (AskAndCall): routine not found Main.Missing");
+}
+
+TEST_F(RuntimeTest, RunUnitErrorRaisesWithStoredPosition) {
+  TQvLineMap inserted;
+  inserted.InsertAtTop();  // the caller put a uses line on top
+  Rt->AddUnit("Main", "uses Lib;\r\nvar a, b: Integer;\r\nbegin\r\n  a := 0;\r\n  b := 1 div a;\r\nend.", "", inserted);
+  Rt->AddUnit("Lib", "begin\r\nend.", "");
+  Rt->Compile();
+  try {
+    Rt->RunUnit("Main");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains("Source position: 4,")) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(Log.last().startsWith("[Runtime] Error (RunUnit Main): "));
+  const qsizetype dump = Log.last().indexOf("Stack content is:");
+  if (dump >= 0) EXPECT_EQ(Log.last().mid(dump, 29), "Stack content is: [REDACTED].");
+}
+
+TEST_F(RuntimeTest, BreakpointsLandOnCodeInStoredLines) {
+  Rt->AddUnit("Main", SparseUnit(), "");
+  Rt->Compile();
+  Rt->SetBreakpoints({{"Main", 10}, {"", 3}, {"Main", 0}, {"Nowhere", 4}, {"Main", 12}});
+  EXPECT_EQ(Log.filter("[Debug]"),
+            (QStringList{"[Debug] Breakpoint moved Main:10 -> 12", "[Debug] Breakpoint unit not found: Nowhere:4"}));
+  Log.clear();
+  Rt->SetBreakpoints({{"Main", 40}, {"Main", 9}});
+  EXPECT_EQ(Log.filter("[Debug]"),
+            (QStringList{"[Debug] No executable code at Main:40", "[Debug] Breakpoint moved Main:9 -> 8"}));
+}
+
+TEST_F(RuntimeTest, FormUnitBreakpointsUseStoredLines) {
+  // No directive of its own: the runtime puts one on top, which takes no breakpoint.
+  Rt->AddUnit("Form1", "var n: Integer;\r\nbegin\r\n  n := 1;\r\nend.", "object Form1: TForm1\r\nend");
+  Rt->Compile();
+  EXPECT_EQ(Rt->LineMapOf("Form1").InsertedCount(), 1);
+  Rt->SetBreakpoints({{"Form1", 3}});
+  EXPECT_TRUE(Log.filter("[Debug]").isEmpty()) << Log.join('\n').toStdString();
+  EXPECT_EQ(Rt->StoredTextOf(Rt->Scripter()->ScriptByName("Form1")), "var n: Integer;\r\nbegin\r\n  n := 1;\r\nend.");
+}
+
+TEST_F(RuntimeTest, EvaluateWithoutRunAndStop) {
+  QString value = "x", error;
+  Rt->EvaluateWatch("1 + 1", value, error);
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(error, "Process is not accessible");
+  const TQvDebugState st = Rt->GetDebugState();
+  EXPECT_FALSE(st.Paused);
+  EXPECT_TRUE(st.Stack.isEmpty());
+  Rt->Stop();
+  Rt->Stop();  // twice is fine
+  EXPECT_FALSE(Rt->IsRunning());
+}
+
+TEST_F(RuntimeTest, UntypedVariablesReachScriptFormMembers) {
+  Rt->AddUnit("Form1", "var Counter: Integer;\r\nfunction Twice(x: Integer): Integer;\r\nbegin\r\n  Result := x * 2;\r\nend;\r\n"
+                       "begin\r\nend.",
+              "object Form1: TForm1\r\nend\r\n");
+  Rt->AddUnit("Main", "uses Form1;\r\nvar F;\r\nbegin\r\n  F := TForm1.Create(nil);\r\n  F.Counter := 5;\r\n"
+                      "  QuorvelLog(IntToStr(F.Twice(21) + F.Counter));\r\n  F.Free;\r\nend.",
+              "");
+  Rt->Compile();
+  Rt->RunUnit("Main");
+  EXPECT_EQ(Log.last(), "[Script] 47");
+}
+
+TEST(DebuggerText, CompactErrorTextAndLocation) {
+  EXPECT_EQ(TQvEngineScriptRuntime::CompactErrorText("  RUNTIME ERROR\r\nFile library Lib:  boom\n\nnow. Stack content is: [1]\r\nx"),
+            "RUNTIME ERROR File library Lib: boom now.");
+  QString unit;
+  int line = -1;
+  TQvEngineScriptRuntime::ParseErrorLocation("RUNTIME ERROR\r\nFile library  Lib : x.\r\nSource position: 12,5", unit, line);
+  EXPECT_EQ(unit, "Lib");
+  EXPECT_EQ(line, 12);
+  TQvEngineScriptRuntime::ParseErrorLocation("plain", unit, line);
+  EXPECT_EQ(unit, "");
+  EXPECT_EQ(line, 0);
+}
+
+TEST(DebuggerText, FormatWatchValue) {
+  EXPECT_EQ(TQvEngineScriptRuntime::FormatWatchValue(Variant("it's")), "'it''s'");
+  EXPECT_EQ(TQvEngineScriptRuntime::FormatWatchValue(Variant()), "(empty)");
+  EXPECT_EQ(TQvEngineScriptRuntime::FormatWatchValue(Variant(qint32(42))), "42");
+  EXPECT_EQ(TQvEngineScriptRuntime::FormatWatchValue(Variant(qint64(123456789))), "123456789");
+  auto* c = new TComponent();
+  const Variant ref = ObjectToVar(c, wsHostClassOf(c->ClassType()));
+  EXPECT_EQ(TQvEngineScriptRuntime::FormatWatchValue(ref), "(TComponent)");
+  const Variant gone = ref;
+  delete c;
+  EXPECT_NE(TQvEngineScriptRuntime::FormatWatchValue(gone), "(TComponent)");
+}
+
+
+TEST_F(RuntimeTest, BreakpointsInUncompiledUnitsWaitForTheirCompile) {
+  Rt->AddUnit("Main", "begin\r\nend.", "");
+  Rt->AddUnit("Later", "procedure Go;\r\nbegin\r\n\r\n  QuorvelLog('go');\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  Rt->SetDebugEnabled(true);
+  QVector<TQvDebugState> pauses;
+  Rt->SetOnDebugPaused([&](const TQvDebugState& s) {
+    pauses << s;
+    // As a debug channel does it: the command arrives inside the pause wait.
+    MainQueue::ForceQueue([this] { Rt->DebugContinue(); });
+  });
+  Rt->SetBreakpoints({{"Later", 3}});
+  EXPECT_TRUE(Log.filter("[Debug]").isEmpty());
+  Rt->RunProc("Later.Go");  // compiles Later, then its breakpoint is set
+  EXPECT_TRUE(Log.contains("[Debug] Breakpoint moved Later:3 -> 4")) << Log.join('\n').toStdString();
+  ASSERT_EQ(pauses.size(), 1);
+  EXPECT_EQ(pauses[0].UnitName, "Later");
+  EXPECT_EQ(pauses[0].Line, 4);
+  EXPECT_EQ(pauses[0].Stack.value(0).Routine, "Go");
+  EXPECT_EQ(Log.last(), "[Script] go");
+}
