@@ -1,0 +1,111 @@
+#include "cloud/wire.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace qvcloud {
+
+QByteArray TCloudRequest::Header(const QByteArray& lowerName) const {
+  for (const auto& [n, v] : Headers)
+    if (n == lowerName) return v;
+  return QByteArray();
+}
+
+void TCloudRequest::SetHeader(const QByteArray& name, const QByteArray& value) {
+  const QByteArray lower = name.toLower();
+  for (auto& [n, v] : Headers)
+    if (n == lower) {
+      v = value;
+      return;
+    }
+  Headers.emplace_back(lower, value);
+}
+
+QByteArray EnvelopeBytes(bool status, const QString& message, const JsonArray& data) {
+  // Written by hand around the data so that the member order is fixed and no copy is made.
+  QByteArray out = status ? QByteArrayLiteral("{\"status\":true,\"message\":")
+                          : QByteArrayLiteral("{\"status\":false,\"message\":");
+  JsonString m(message);
+  out += m.ToJson(JsonStyle::Escaped).toLatin1();
+  out += ",\"data\":";
+  out += data.ToJson(JsonStyle::Escaped).toLatin1();
+  out += '}';
+  return out;
+}
+
+TCloudReply OkReply(std::unique_ptr<JsonArray> data, const QString& message) {
+  TCloudReply r;
+  static const JsonArray kEmpty;
+  r.Body = EnvelopeBytes(true, message, data ? *data : kEmpty);
+  return r;
+}
+
+TCloudReply OkReply(std::unique_ptr<JsonObject> first, const QString& message) {
+  auto a = std::make_unique<JsonArray>();
+  a->Add(std::move(first));
+  return OkReply(std::move(a), message);
+}
+
+TCloudReply ErrorReply(int status, const QString& message) {
+  TCloudReply r;
+  r.Status = status;
+  r.Body = EnvelopeBytes(false, message, JsonArray());
+  return r;
+}
+
+QString PercentDecode(const QByteArray& text, bool plusIsBlank) {
+  QByteArray out;
+  out.reserve(text.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int h = hex(text[i + 1]), l = hex(text[i + 2]);
+      if (h >= 0 && l >= 0) {
+        out += char(h * 16 + l);
+        i += 2;
+        continue;
+      }
+    }
+    out += (plusIsBlank && c == '+') ? ' ' : c;
+  }
+  return QString::fromUtf8(out);
+}
+
+std::vector<std::pair<QString, QString>> ParseQuery(const QByteArray& query) {
+  std::vector<std::pair<QString, QString>> out;
+  for (const QByteArray& part : query.split('&')) {
+    if (part.isEmpty()) continue;
+    const int eq = part.indexOf('=');
+    if (eq < 0)
+      out.emplace_back(PercentDecode(part, true), QString());
+    else
+      out.emplace_back(PercentDecode(part.left(eq), true), PercentDecode(part.mid(eq + 1), true));
+  }
+  return out;
+}
+
+QString NormalizeGuid(const QString& text) {
+  QString s = text.trimmed();
+  if (s.startsWith(u'{') && s.endsWith(u'}') && s.size() >= 2) s = s.mid(1, s.size() - 2).trimmed();
+  return s.toUpper();
+}
+
+QString FormatUtc(qint64 unixSeconds) {
+  return QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+bool ParseUtc(const QString& text, qint64& unixSeconds) {
+  QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+  if (!dt.isValid()) return false;
+  dt.setTimeZone(QTimeZone::utc());
+  unixSeconds = dt.toSecsSinceEpoch();
+  return true;
+}
+
+}  // namespace qvcloud
