@@ -55,6 +55,11 @@ void TRequestLog::LeaveFlight() {
   --FInFlight;
 }
 
+int TRequestLog::InFlight() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FInFlight;
+}
+
 int TRequestLog::PeakInFlight() const {
   std::lock_guard<std::mutex> lock(FLock);
   return FPeak;

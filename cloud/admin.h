@@ -43,6 +43,7 @@ public:
   void EnterFlight();
   void LeaveFlight();
   int PeakInFlight() const;
+  int InFlight() const;
 
 private:
   mutable std::mutex FLock;

@@ -127,6 +127,17 @@ void TCloudServer::Stop() {
   if (FAdminThread.joinable()) FAdminThread.join();
 }
 
+void TCloudServer::Shutdown(int graceMs) {
+  if (FMain) FMain->stop();
+  if (FAdmin) FAdmin->stop();
+  FFaults.Clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (FLog.InFlight() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::lock_guard<std::mutex> lock(FAccessLock);
+  FAccessLog.flush();
+}
+
 void TCloudServer::WriteAccessLog(const QString& method, const QString& path, int status, double ms) {
   // Method, path, status and time only: no query, header or body ever reaches this file.
   const QByteArray line = (FormatUtc(QDateTime::currentSecsSinceEpoch()) + u' ' + method + u' ' + path.left(512) +

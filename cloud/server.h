@@ -52,6 +52,9 @@ public:
   QString AdminUrl() const;
   void Start();  // listens on threads of its own
   void Stop();
+  // Closes both listeners and waits up to `graceMs` for the requests in flight; idle
+  // keep-alive connections are not waited for (the process is about to end).
+  void Shutdown(int graceMs);
 
 private:
   void Serve(const httplib::Request& req, httplib::Response& res);

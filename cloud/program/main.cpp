@@ -152,9 +152,13 @@ int Run(int argc, char** argv) {
 
   int sig = 0;
   sigwait(&signals, &sig);
-  server.Stop();
   QFile::remove(endpointPath);
-  return 0;
+  server.Shutdown(2000);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Every change is committed to the store when its request ends; idle keep-alive
+  // connections would hold a full stop for their time-out, so the process ends here.
+  _exit(0);
 }
 
 }  // namespace

@@ -24,6 +24,26 @@ bool TLocalCloud::Start(const QString& seedFile, const QStringList& extraArgs, i
     FError = QStringLiteral("no temporary folder");
     return false;
   }
+  FSeed = seedFile;
+  FArgs = extraArgs;
+  return Launch(timeoutMs);
+}
+
+bool TLocalCloud::Restart(int timeoutMs) {
+  Stop();
+  if (!FDir) return false;
+  QFile::remove(FDir->path() + QStringLiteral("/ready.json"));
+  return Launch(timeoutMs);
+}
+
+QString TLocalCloud::Output() const {
+  QFile f(FDir ? FDir->path() + QStringLiteral("/output.txt") : QString());
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool TLocalCloud::Launch(int timeoutMs) {
+  const QString& seedFile = FSeed;
+  const QStringList& extraArgs = FArgs;
   const QString data = FDir->path() + QStringLiteral("/data");
   const QString ready = FDir->path() + QStringLiteral("/ready.json");
   QStringList args = {QStringLiteral(QV_CLOUD_PROGRAM), QStringLiteral("--data"), data, QStringLiteral("--listen"),
@@ -40,7 +60,7 @@ bool TLocalCloud::Start(const QString& seedFile, const QStringList& extraArgs, i
   const QByteArray logPath = QFile::encodeName(FDir->path() + QStringLiteral("/output.txt"));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);

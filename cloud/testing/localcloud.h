@@ -10,6 +10,7 @@
 #include "platform/net/httpclient.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -33,6 +34,10 @@ public:
   // Starts the service; false (and Error()) when it did not come up within the time.
   // `seedFile` empty: no seed ("none"); "demo": the demo set.
   bool Start(const QString& seedFile, const QStringList& extraArgs = {}, int timeoutMs = 20000);
+  // Stops and starts again on the same data folder.
+  bool Restart(int timeoutMs = 20000);
+  // What the program wrote to stdout and stderr so far.
+  QString Output() const;
   // Sends SIGTERM to the pid and waits; SIGKILL after the time.
   void Stop(int timeoutMs = 10000);
   bool IsRunning() const { return FPid > 0; }
@@ -41,7 +46,7 @@ public:
   const QString& BaseUrl() const { return FBaseUrl; }  // ".../services"
   const QString& AdminUrl() const { return FAdminUrl; }
   const QString& CaBundle() const { return FCaBundle; }
-  QString DataDir() const { return FDir ? FDir->path() : QString(); }
+  QString DataDir() const { return FDir ? FDir->path() + QStringLiteral("/data") : QString(); }
   pid_t Pid() const { return FPid; }
   // BaseUrl() + "/" + path.
   QString Url(const QString& path) const;
@@ -60,7 +65,10 @@ public:
                       bool withToken = true) const;
 
 private:
+  bool Launch(int timeoutMs);
   std::unique_ptr<QTemporaryDir> FDir;
+  QString FSeed;
+  QStringList FArgs;
   pid_t FPid = -1;
   QString FError;
   QString FBaseUrl;
