@@ -148,6 +148,9 @@ const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
       {"PUT", "params/unit", &TCloudService::UpdateUnit, false},
       {"DELETE", "params/unit", &TCloudService::DeleteUnit, false},
       {"GET", "params/projectuserdata", &TCloudService::ProjectUserData, false},
+      {"POST", "template/projecttables", &TCloudService::ProjectTables, false},
+      {"POST", "template/tableschema", &TCloudService::TableSchema, false},
+      {"POST", "template/executequery", &TCloudService::ExecuteQuery, false},
       {"POST", "diagnostics/crashreport", &TCloudService::CrashReport, false},
   };
   return routes;

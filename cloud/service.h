@@ -29,6 +29,11 @@ inline constexpr int kLockFailures = 10;
 inline constexpr qint64 kLockWindowSeconds = 10 * 60;
 inline constexpr qint64 kLockSeconds = 5 * 60;
 inline constexpr int kFirmNameMax = 50;
+inline constexpr int kSqlTimeLimitMs = 5000;
+inline constexpr int kSqlMaxRows = 10000;
+
+// "SELECT TOP (n) rest" as "SELECT rest LIMIT n;"; other text unchanged.
+QString SqlServerTopToLimit(const QString& sql);
 
 struct TMember {
   QString Guid;
@@ -140,6 +145,12 @@ private:
   TCloudReply UpdateUnit(TCall&);
   TCloudReply DeleteUnit(TCall&);
   TCloudReply ProjectUserData(TCall&);
+  // Cloud tables
+  QString TablesPath(const QString& project) const;
+  void OpenTables(const QString& project, TDatabase& db, bool create);
+  TCloudReply ProjectTables(TCall&);
+  TCloudReply TableSchema(TCall&);
+  TCloudReply ExecuteQuery(TCall&);
   // Diagnostics
   TCloudReply CrashReport(TCall&);
 
