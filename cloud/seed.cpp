@@ -6,6 +6,7 @@
 //               "projects": [{"guid", "name", "type", "recDate",
 //                             "params": [{"guid", "moduleName", "paramName", "valueStr", "valueText"}],
 //                             "userData": [{"dataId", "value"}],
+//                             "assets": [{"guid", "fileName", "fileType", "dataBase64" | "url"}],
 //                             "tables": "SQL run in the project's own database"}]}]}
 // Dates are "2025-03-01T14:05:09Z"; a missing GUID or date is made up.
 #include "cloud/crypto.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -42,6 +44,7 @@ void TCloudService::SeedFromJson(const JsonObject& seed) {
   const qint64 now = Now();
   TTransaction tx(FDb);
   std::vector<std::pair<QString, QString>> tables;  // project GUID, SQL
+  std::vector<std::pair<QString, QByteArray>> files;  // asset file, bytes
   if (const JsonArray* members = seed.GetArray(QStringLiteral("members"))) {
     for (qsizetype i = 0; i < members->Count(); ++i) {
       const JsonObject* m = members->At(i)->AsObject();
@@ -99,10 +102,36 @@ void TCloudService::SeedFromJson(const JsonObject& seed) {
                     {project, row->GetString(QStringLiteral("dataId")),
                      v && v->IsString() ? v->AsString() : (v ? v->ToJson() : QString())});
           }
+        if (const JsonArray* assets = p->GetArray(QStringLiteral("assets")))
+          for (qsizetype r = 0; r < assets->Count(); ++r) {
+            const JsonObject* a = assets->At(r)->AsObject();
+            if (!a) continue;
+            const QString guid = GuidOf(*a);
+            const QString name = a->GetString(QStringLiteral("fileName"));
+            const QByteArray bytes = QByteArray::fromBase64(a->GetString(QStringLiteral("dataBase64")).toLatin1());
+            QString type = a->GetString(QStringLiteral("fileType"));
+            if (type.isEmpty()) type = GuessContentType(name);
+            const QString link = a->GetString(QStringLiteral("url"));
+            FDb.Run(QStringLiteral("INSERT INTO assets(guid, project_guid, file_name, logical_path, physical_path, "
+                                   "file_type, file_size, storage_type, bytes, access_key, rec_date, rec_update) "
+                                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {guid, project, name, QString(QStringLiteral("/asset/") + name), link, type,
+                     qint64(link.isEmpty() ? bytes.size() : 0), qint64(link.isEmpty() ? 2 : 0),
+                     qint64(link.isEmpty() ? bytes.size() : 0),
+                     link.isEmpty() ? QString::fromLatin1(RandomBytes(16).toHex()) : QString(), DateOf(*a, date),
+                     DateOf(*a, date)});
+            if (link.isEmpty()) files.emplace_back(FDataDir + QStringLiteral("/projects/") + project +
+                                                       QStringLiteral("/assets/") + guid,
+                                                   bytes);
+          }
         const QString sql = p->GetString(QStringLiteral("tables"));
         if (!sql.trimmed().isEmpty()) tables.emplace_back(project, sql);
       }
     }
+  }
+  for (const auto& [path, bytes] : files) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WritePrivateFile(path, bytes);
   }
   for (const auto& [project, sql] : tables) {
     const QString folder = FDataDir + QStringLiteral("/projects/") + project;
@@ -147,6 +176,12 @@ QString TCloudService::SeedDemo(const QString& demoFolder) {
   ud->AddString(QStringLiteral("dataId"), member);
   ud->AddString(QStringLiteral("value"), QStringLiteral("{\"theme\":\"light\",\"greeting\":\"Merhaba\"}"));
   p->AddString(QStringLiteral("tables"), ReadText(demoFolder + QStringLiteral("/tables.sql")));
+  QByteArray logo;
+  if (!ReadWholeFile(demoFolder + QStringLiteral("/logo.png"), logo))
+    throw std::runtime_error("cannot read the demo logo");
+  JsonObject* asset = p->AddArray(QStringLiteral("assets"))->AddObject();
+  asset->AddString(QStringLiteral("fileName"), QStringLiteral("logo.png"));
+  asset->AddString(QStringLiteral("dataBase64"), QString::fromLatin1(logo.toBase64()));
   SeedFromJson(seed);
   return password;
 }

@@ -63,6 +63,7 @@ TCloudService::TCloudService(const QString& dataDir) : FDataDir(QDir(dataDir).ab
   QDir(FDataDir).mkpath(QStringLiteral("projects"));
   QDir(FDataDir).mkpath(QStringLiteral("outbox"));
   FSigner = std::make_unique<TTokenSigner>(LoadOrCreateKey(FDataDir + QStringLiteral("/token.key"), kTokenKeyBytes));
+  FStorageKey = LoadOrCreateKey(FDataDir + QStringLiteral("/storage.key"), 32);
   const QString dbPath = FDataDir + QStringLiteral("/cloud.db");
   if (!QFile::exists(dbPath)) WritePrivateFile(dbPath, QByteArray());
   FDb.Open(dbPath);
@@ -111,7 +112,11 @@ CREATE TABLE IF NOT EXISTS user_data(
 CREATE TABLE IF NOT EXISTS assets(
   rec_id INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT NOT NULL UNIQUE,
   project_guid TEXT NOT NULL REFERENCES projects(guid) ON DELETE CASCADE,
-  bytes INTEGER NOT NULL DEFAULT 0);
+  file_name TEXT NOT NULL, logical_path TEXT NOT NULL, physical_path TEXT NOT NULL DEFAULT '',
+  file_type TEXT NOT NULL DEFAULT '', file_size INTEGER NOT NULL DEFAULT 0,
+  storage_type INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0,
+  access_key TEXT NOT NULL DEFAULT '', rec_date INTEGER NOT NULL, rec_update INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS assets_project ON assets(project_guid);
 CREATE TABLE IF NOT EXISTS crash_reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT, firm_guid TEXT NOT NULL, project_guid TEXT NOT NULL,
   member_guid TEXT NOT NULL, body TEXT NOT NULL, rec_date INTEGER NOT NULL);
@@ -151,6 +156,11 @@ const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
       {"POST", "template/projecttables", &TCloudService::ProjectTables, false},
       {"POST", "template/tableschema", &TCloudService::TableSchema, false},
       {"POST", "template/executequery", &TCloudService::ExecuteQuery, false},
+      {"POST", "assets/getassets", &TCloudService::GetAssets, false},
+      {"POST", "assets/postasset", &TCloudService::PostAsset, false},
+      {"PUT", "assets/putasset", &TCloudService::PutAsset, false},
+      {"DELETE", "assets/delasset", &TCloudService::DelAsset, false},
+      {"POST", "assets/inspecturl", &TCloudService::InspectUrl, false},
       {"POST", "diagnostics/crashreport", &TCloudService::CrashReport, false},
   };
   return routes;
@@ -175,6 +185,10 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
   // "/services/<segments>"; an empty segment (a doubled "/") matches nothing.
   QString path = request.Path;
   if (!path.startsWith(u'/')) return ErrorReply(404, QStringLiteral("Not found."));
+  if (path.startsWith(QStringLiteral("/storage/"))) {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return Storage(request);
+  }
   QStringList parts = path.mid(1).split(u'/');
   if (parts.size() >= 2 && parts.last().isEmpty()) parts.removeLast();  // one trailing "/"
   if (parts.size() < 2 || parts[0].compare(QStringLiteral("services"), Qt::CaseInsensitive) != 0)

@@ -31,6 +31,10 @@ inline constexpr qint64 kLockSeconds = 5 * 60;
 inline constexpr int kFirmNameMax = 50;
 inline constexpr int kSqlTimeLimitMs = 5000;
 inline constexpr int kSqlMaxRows = 10000;
+inline constexpr qint64 kUploadUrlLifeSeconds = 15 * 60;
+
+// The media type of a file name by its extension ("application/octet-stream" when unknown).
+QString GuessContentType(const QString& fileName);
 
 // "SELECT TOP (n) rest" as "SELECT rest LIMIT n;"; other text unchanged.
 QString SqlServerTopToLimit(const QString& sql);
@@ -151,6 +155,16 @@ private:
   TCloudReply ProjectTables(TCall&);
   TCloudReply TableSchema(TCall&);
   TCloudReply ExecuteQuery(TCall&);
+  // Assets and their storage
+  std::unique_ptr<JsonObject> AssetJson(const QString& origin, const QString& assetGuid,
+                                        const QString& signedUrl = QString());
+  QString SignedUploadUrl(const QString& origin, const QString& assetGuid);
+  TCloudReply GetAssets(TCall&);
+  TCloudReply PostAsset(TCall&);
+  TCloudReply PutAsset(TCall&);
+  TCloudReply DelAsset(TCall&);
+  TCloudReply InspectUrl(TCall&);
+  TCloudReply Storage(const TCloudRequest&);
   // Diagnostics
   TCloudReply CrashReport(TCall&);
 
@@ -158,6 +172,7 @@ private:
   TDatabase FDb;
   std::recursive_mutex FLock;
   std::unique_ptr<TTokenSigner> FSigner;
+  QByteArray FStorageKey;
   std::atomic<qint64> FClockOffset{0};
   QHash<QString, std::deque<qint64>> FFailures;  // lower-case e-mail -> failure times
   QHash<QString, qint64> FLockedUntil;

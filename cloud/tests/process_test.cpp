@@ -253,3 +253,30 @@ TEST(ProcessStart, SharedDataFolderIsRefused) {
                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup);
   EXPECT_THROW(TCloudService svc(data), std::runtime_error);
 }
+
+TEST_F(ProcessTest, AssetUploadOverHttps) {
+  const QString token = Cloud.Token("alice@example.test");
+  const QByteArray body = R"({"firmGuid":")" + kFirmA.toLatin1() +
+                          R"(","projectGuid":"P0000000-0000-4000-8000-0000000000A1","asset":{"fileName":"d.json",)"
+                          R"("physicalPath":"","fileType":"","fileSize":5,"storageType":2}})";
+  THttpResponse post = Send(THttpMethod::Post, "Assets/PostAsset", body, token);
+  ASSERT_EQ(post.StatusCode, 200) << post.Body.constData();
+  auto o = ParseJsonObject(post.Body);
+  const QString upload = o->GetArray("data")->At(0)->AsObject()->GetString("SignedUploadUrl");
+  EXPECT_TRUE(upload.startsWith(Cloud.BaseUrl().chopped(9) + "/storage/upload/")) << upload.toStdString();
+  THttpClient client;
+  EXPECT_EQ(client.Put(upload, "{\"a\":1}", "application/json").StatusCode, 200);
+  THttpResponse list = Send(THttpMethod::Post, "Assets/GetAssets",
+                            R"({"firmGuid":")" + kFirmA.toLatin1() +
+                                R"(","projectGuid":"P0000000-0000-4000-8000-0000000000A1"})",
+                            token);
+  auto l = ParseJsonObject(list.Body);
+  const QString address = l->GetArray("data")->At(0)->AsObject()->GetString("Asset_Physical_Path");
+  const THttpResponse got = client.Get(address);
+  EXPECT_EQ(got.StatusCode, 200);
+  EXPECT_EQ(got.Body, "{\"a\":1}");
+  EXPECT_EQ(got.MimeType(), "application/json");
+  // 65 MiB: refused before the body is read.
+  const THttpResponse big = client.Put(upload, QByteArray(65 << 20, 'x'), "application/octet-stream");
+  EXPECT_EQ(big.StatusCode, 413) << big.ErrorMessage.toStdString();
+}
