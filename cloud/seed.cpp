@@ -6,6 +6,7 @@
 //               "projects": [{"guid", "name", "type", "recDate",
 //                             "params": [{"guid", "moduleName", "paramName", "valueStr", "valueText"}],
 //                             "userData": [{"dataId", "value"}],
+//                             "lists": {"Products": [{"Rec_GUID", members...}], ...},
 //                             "assets": [{"guid", "fileName", "fileType", "dataBase64" | "url"}],
 //                             "tables": "SQL run in the project's own database"}]}]}
 // Dates are "2025-03-01T14:05:09Z"; a missing GUID or date is made up.
@@ -124,6 +125,26 @@ void TCloudService::SeedFromJson(const JsonObject& seed) {
                                                        QStringLiteral("/assets/") + guid,
                                                    bytes);
           }
+        if (const JsonObject* lists = p->GetObject(QStringLiteral("lists")))
+          for (qsizetype l = 0; l < lists->Count(); ++l) {
+            const char* list = ListName(lists->NameAt(l));
+            const JsonArray* rows = lists->ValueAt(l)->AsArray();
+            if (!list || !rows) throw std::runtime_error("unknown list in the seed: " + lists->NameAt(l).toStdString());
+            for (qsizetype r = 0; r < rows->Count(); ++r) {
+              const JsonObject* row = rows->At(r)->AsObject();
+              if (!row) continue;
+              JsonObject own;
+              QString guid;
+              for (qsizetype k = 0; k < row->Count(); ++k) {
+                if (row->NameAt(k) == u"Rec_GUID") guid = NormalizeGuid(row->ValueAt(k)->AsString());
+                else own.Add(row->NameAt(k), row->ValueAt(k)->Clone());
+              }
+              FDb.Run(QStringLiteral("INSERT INTO list_rows(guid, project_guid, list_name, data, rec_date, rec_update) "
+                                     "VALUES(?, ?, ?, ?, ?, ?)"),
+                      {guid.isEmpty() ? NewGuid() : guid, project, QString::fromLatin1(list),
+                       own.ToJson(JsonStyle::Escaped), date, date});
+            }
+          }
         const QString sql = p->GetString(QStringLiteral("tables"));
         if (!sql.trimmed().isEmpty()) tables.emplace_back(project, sql);
       }
@@ -176,6 +197,15 @@ QString TCloudService::SeedDemo(const QString& demoFolder) {
   ud->AddString(QStringLiteral("dataId"), member);
   ud->AddString(QStringLiteral("value"), QStringLiteral("{\"theme\":\"light\",\"greeting\":\"Merhaba\"}"));
   p->AddString(QStringLiteral("tables"), ReadText(demoFolder + QStringLiteral("/tables.sql")));
+  JsonArray* products = p->AddObject(QStringLiteral("lists"))->AddArray(QStringLiteral("Products"));
+  JsonObject* tea = products->AddObject();
+  tea->AddString(QStringLiteral("Name"), QString::fromUtf8("Çay"));
+  tea->AddFloat(QStringLiteral("Price"), 12.5);
+  tea->AddString(QStringLiteral("Unit"), QStringLiteral("glass"));
+  JsonObject* coffee = products->AddObject();
+  coffee->AddString(QStringLiteral("Name"), QString::fromUtf8("Türk kahvesi"));
+  coffee->AddFloat(QStringLiteral("Price"), 40.0);
+  coffee->AddString(QStringLiteral("Unit"), QStringLiteral("cup"));
   QByteArray logo;
   if (!ReadWholeFile(demoFolder + QStringLiteral("/logo.png"), logo))
     throw std::runtime_error("cannot read the demo logo");

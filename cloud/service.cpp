@@ -117,6 +117,23 @@ CREATE TABLE IF NOT EXISTS assets(
   storage_type INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0,
   access_key TEXT NOT NULL DEFAULT '', rec_date INTEGER NOT NULL, rec_update INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS assets_project ON assets(project_guid);
+CREATE TABLE IF NOT EXISTS list_rows(
+  rec_id INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT NOT NULL UNIQUE,
+  project_guid TEXT NOT NULL REFERENCES projects(guid) ON DELETE CASCADE, list_name TEXT NOT NULL,
+  data TEXT NOT NULL, rec_deleted INTEGER NOT NULL DEFAULT 0, rec_date INTEGER NOT NULL,
+  rec_update INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS list_rows_project ON list_rows(project_guid, list_name);
+CREATE TABLE IF NOT EXISTS notices(
+  guid TEXT PRIMARY KEY, project_guid TEXT NOT NULL REFERENCES projects(guid) ON DELETE CASCADE,
+  from_member TEXT NOT NULL, title TEXT NOT NULL, body TEXT NOT NULL, rec_date INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS notice_recipients(
+  notice_guid TEXT NOT NULL REFERENCES notices(guid) ON DELETE CASCADE, member_guid TEXT NOT NULL,
+  PRIMARY KEY(notice_guid, member_guid));
+CREATE INDEX IF NOT EXISTS notice_recipients_member ON notice_recipients(member_guid);
+CREATE TABLE IF NOT EXISTS device_tokens(
+  member_guid TEXT NOT NULL REFERENCES members(guid) ON DELETE CASCADE, device_id TEXT NOT NULL,
+  token TEXT NOT NULL, app_type TEXT NOT NULL, rec_date INTEGER NOT NULL,
+  PRIMARY KEY(member_guid, device_id));
 CREATE TABLE IF NOT EXISTS crash_reports(
   id INTEGER PRIMARY KEY AUTOINCREMENT, firm_guid TEXT NOT NULL, project_guid TEXT NOT NULL,
   member_guid TEXT NOT NULL, body TEXT NOT NULL, rec_date INTEGER NOT NULL);
@@ -161,6 +178,16 @@ const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
       {"PUT", "assets/putasset", &TCloudService::PutAsset, false},
       {"DELETE", "assets/delasset", &TCloudService::DelAsset, false},
       {"POST", "assets/inspecturl", &TCloudService::InspectUrl, false},
+      {"POST", "*/listof", &TCloudService::ListRows, false},
+      {"POST", "*/listoff", &TCloudService::ListRows, false},
+      {"POST", "*/insertupdate", &TCloudService::SaveRows, false},
+      {"POST", "mail/sendnoreplay", &TCloudService::SendNoReplay, false},
+      {"POST", "notification/sendtoproject", &TCloudService::SendNotification, false},
+      {"POST", "notification/sendtoprojectexcept", &TCloudService::SendNotification, false},
+      {"POST", "notification/sendtouser", &TCloudService::SendNotification, false},
+      {"POST", "notification/registerdevicetoken", &TCloudService::DeviceToken, false},
+      {"POST", "notification/unregisterdevicetoken", &TCloudService::DeviceToken, false},
+      {"GET", "notification/getnotifications", &TCloudService::GetNotifications, false},
       {"POST", "diagnostics/crashreport", &TCloudService::CrashReport, false},
   };
   return routes;
@@ -204,7 +231,8 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
     if (rp.size() != parts.size()) continue;
     bool match = true;
     for (int i = 0; i < rp.size() && match; ++i)
-      match = rp[i] == u"*" || rp[i].compare(parts[i], Qt::CaseInsensitive) == 0;
+      match = (rp[i] == u"*" && (rp.size() != 2 || ListName(parts[i]))) ||
+              rp[i].compare(parts[i], Qt::CaseInsensitive) == 0;
     if (!match) continue;
     // A fixed path wins over a pattern of the same length ("Params/Unit" over "Projects/*/*").
     pathKnown = true;
@@ -313,7 +341,8 @@ bool TCloudService::IsEmpty() {
 void TCloudService::Reset() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   FDb.Exec(QStringLiteral(
-      "DELETE FROM crash_reports; DELETE FROM assets; DELETE FROM user_data; DELETE FROM params; "
+      "DELETE FROM crash_reports; DELETE FROM notice_recipients; DELETE FROM notices; DELETE FROM device_tokens; "
+      "DELETE FROM list_rows; DELETE FROM assets; DELETE FROM user_data; DELETE FROM params; "
       "DELETE FROM projects; DELETE FROM firm_members; DELETE FROM firms; DELETE FROM codes; DELETE FROM members;"));
   QDir(FDataDir + QStringLiteral("/projects")).removeRecursively();
   QDir(FDataDir).mkpath(QStringLiteral("projects"));

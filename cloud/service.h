@@ -165,6 +165,14 @@ private:
   TCloudReply DelAsset(TCall&);
   TCloudReply InspectUrl(TCall&);
   TCloudReply Storage(const TCloudRequest&);
+  // Cloud data lists, mail, notifications
+  static const char* ListName(const QString& segment);  // the list's name, or nullptr
+  TCloudReply ListRows(TCall&);
+  TCloudReply SaveRows(TCall&);
+  TCloudReply SendNoReplay(TCall&);
+  TCloudReply SendNotification(TCall&);
+  TCloudReply DeviceToken(TCall&);
+  TCloudReply GetNotifications(TCall&);
   // Diagnostics
   TCloudReply CrashReport(TCall&);
 
