@@ -18,11 +18,13 @@ SELECT p.guid, p.firm_guid, p.name, p.title, p.activation_code, p.project_type, 
   (SELECT coalesce(sum(a.bytes), 0) FROM assets a WHERE a.project_guid = p.guid),
   (SELECT coalesce(sum(length(u.value_text)), 0) FROM params u WHERE u.project_guid = p.guid
      AND u.rec_deleted = 0 AND u.module_name IN ('PROJECT.SCRIPT', 'PROJECT.SCRIPT.UNIT')),
-  (SELECT max(c.rec_date) FROM crash_reports c WHERE c.project_guid = p.guid)
+  (SELECT max(c.rec_date) FROM crash_reports c WHERE c.project_guid = p.guid),
+  p.has_tables
 FROM projects p
 )SQL";
 
-std::unique_ptr<JsonObject> ProjectFromRow(const TStatement& st, bool isTable) {
+std::unique_ptr<JsonObject> ProjectFromRow(const TStatement& st) {
+  const bool isTable = st.Int(14) != 0;
   auto o = std::make_unique<JsonObject>();
   o->AddString(QStringLiteral("Project_GUID"), st.Text(0));
   o->AddString(QStringLiteral("Firm_GUID"), st.Text(1));
@@ -65,8 +67,7 @@ std::unique_ptr<JsonObject> TCloudService::ProjectJson(const QString& projectGui
   TStatement st(FDb.Handle(), QString::fromLatin1(kProjectSelect) + QStringLiteral(" WHERE p.guid = ?"));
   st.Bind(1, projectGuid);
   if (!st.Step()) return nullptr;
-  const bool isTable = QFile::exists(FDataDir + QStringLiteral("/projects/") + projectGuid + QStringLiteral("/tables.db"));
-  return ProjectFromRow(st, isTable);
+  return ProjectFromRow(st);
 }
 
 TCloudReply TCloudService::ListFirms(TCall& call) {
@@ -92,9 +93,7 @@ TCloudReply TCloudService::ProjectsByFirm(TCall& call) {
   auto data = std::make_unique<JsonArray>();
   TStatement st(FDb.Handle(), QString::fromLatin1(kProjectSelect) + QStringLiteral(" WHERE p.firm_guid = ? ORDER BY p.seq"));
   st.Bind(1, firm);
-  const QString base = FDataDir + QStringLiteral("/projects/");
-  while (st.Step())
-    data->Add(ProjectFromRow(st, QFile::exists(base + st.Text(0) + QStringLiteral("/tables.db"))));
+  while (st.Step()) data->Add(ProjectFromRow(st));
   return OkReply(std::move(data));
 }
 
@@ -161,7 +160,7 @@ TCloudReply TCloudService::ProjectIsTable(TCall& call) {
       CheckProject(call, call.Str(QStringLiteral("firmGuid")), call.Str(QStringLiteral("projectGuid")));
   auto o = std::make_unique<JsonObject>();
   o->AddBoolean(QStringLiteral("isTable"),
-                QFile::exists(FDataDir + QStringLiteral("/projects/") + project + QStringLiteral("/tables.db")));
+                FDb.Scalar(QStringLiteral("SELECT has_tables FROM projects WHERE guid = ?"), {project}).toLongLong() != 0);
   return OkReply(std::move(o));
 }
 

@@ -162,6 +162,7 @@ void TCloudService::SeedFromJson(const JsonObject& seed) {
     TDatabase db;
     db.Open(path);
     db.Exec(sql);
+    FDb.Run(QStringLiteral("UPDATE projects SET has_tables = 1 WHERE guid = ?"), {project});
   }
   tx.Commit();
 }

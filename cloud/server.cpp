@@ -80,6 +80,7 @@ void TCloudServer::Bind() {
     s->set_write_timeout(30, 0);
     s->set_keep_alive_timeout(30);
     s->set_keep_alive_max_count(100000);
+    s->set_tcp_nodelay(true);
   }
   const char* pattern = R"(.*)";
   auto main = [this](const httplib::Request& q, httplib::Response& s) { Serve(q, s); };

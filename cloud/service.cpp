@@ -97,6 +97,7 @@ CREATE TABLE IF NOT EXISTS projects(
   name TEXT NOT NULL, title TEXT NOT NULL DEFAULT '', activation_code TEXT NOT NULL DEFAULT '',
   project_type TEXT NOT NULL DEFAULT 'Quorvel', join_group TEXT NOT NULL DEFAULT '',
   visibility INTEGER NOT NULL DEFAULT 0, traffic_bytes INTEGER NOT NULL DEFAULT 0,
+  has_tables INTEGER NOT NULL DEFAULT 0,
   rec_date INTEGER NOT NULL, rec_update INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS projects_firm ON projects(firm_guid);
 CREATE TABLE IF NOT EXISTS params(
@@ -226,8 +227,14 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
 
   const TRoute* route = nullptr;
   bool pathKnown = false;
-  for (const TRoute& r : Routes()) {
-    const QStringList rp = QString::fromLatin1(r.Path).split(u'/');
+  static const std::vector<QStringList> routePaths = [] {
+    std::vector<QStringList> out;
+    for (const TRoute& r : Routes()) out.push_back(QString::fromLatin1(r.Path).split(u'/'));
+    return out;
+  }();
+  for (size_t ri = 0; ri < Routes().size(); ++ri) {
+    const TRoute& r = Routes()[ri];
+    const QStringList& rp = routePaths[ri];
     if (rp.size() != parts.size()) continue;
     bool match = true;
     for (int i = 0; i < rp.size() && match; ++i)

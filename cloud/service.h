@@ -149,8 +149,12 @@ private:
   TCloudReply UpdateUnit(TCall&);
   TCloudReply DeleteUnit(TCall&);
   TCloudReply ProjectUserData(TCall&);
-  // Cloud tables
+public:
+  // Cloud tables (public for the query's clean-up step)
   QString TablesPath(const QString& project) const;
+  void NoteTables(const QString& project, bool hasTables);
+
+private:
   void OpenTables(const QString& project, TDatabase& db, bool create);
   TCloudReply ProjectTables(TCall&);
   TCloudReply TableSchema(TCall&);

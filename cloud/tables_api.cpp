@@ -77,6 +77,10 @@ QString SqlServerTopToLimit(const QString& sql) {
   return QStringLiteral("SELECT ") + m.captured(2) + QStringLiteral(" LIMIT ") + m.captured(1) + u';';
 }
 
+void TCloudService::NoteTables(const QString& project, bool hasTables) {
+  FDb.Run(QStringLiteral("UPDATE projects SET has_tables = ? WHERE guid = ?"), {qint64(hasTables ? 1 : 0), project});
+}
+
 QString TCloudService::TablesPath(const QString& project) const {
   return FDataDir + QStringLiteral("/projects/") + project + QStringLiteral("/tables.db");
 }
@@ -182,24 +186,29 @@ TCloudReply TCloudService::ExecuteQuery(TCall& call) {
   const bool existed = QFile::exists(TablesPath(project));
   TDatabase db;
   OpenTables(project, db, true);
-  // A project has cloud tables once its database holds one: a query that made none leaves
-  // no database behind.
-  struct TDropEmpty {
+  // A project has cloud tables once its database holds one (the flag the project lists
+  // show); a query that made none leaves no database behind.
+  struct TNoteTables {
+    TCloudService& Svc;
     TDatabase& Db;
-    QString Path;
-    bool Active;
-    ~TDropEmpty() {
-      if (!Active) return;
-      bool empty = false;
+    QString Project;
+    bool Existed;
+    ~TNoteTables() {
+      qint64 count = 0;
       try {
         sqlite3_set_authorizer(Db.Handle(), nullptr, nullptr);
-        empty = Db.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLongLong() == 0;
+        sqlite3_progress_handler(Db.Handle(), 0, nullptr, nullptr);
+        count = Db.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toLongLong();
       } catch (...) {
       }
       Db.Close();
-      if (empty) QFile::remove(Path);
+      try {
+        Svc.NoteTables(Project, count > 0);
+      } catch (...) {
+      }
+      if (!Existed && count == 0) QFile::remove(Svc.TablesPath(Project));
     }
-  } dropEmpty{db, TablesPath(project), !existed};
+  } noteTables{*this, db, project, existed};
   sqlite3* h = db.Handle();
   sqlite3_set_authorizer(h, Authorizer, nullptr);
   TProgress progress;

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <cstdio>
+
 namespace qvcloud {
 
 QByteArray TCloudRequest::Header(const QByteArray& lowerName) const {
@@ -97,7 +99,26 @@ QString NormalizeGuid(const QString& text) {
 }
 
 QString FormatUtc(qint64 unixSeconds) {
-  return QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+  // Civil date of a day number (proleptic Gregorian), without the time-zone machinery.
+  qint64 days = unixSeconds / 86400;
+  qint64 secs = unixSeconds % 86400;
+  if (secs < 0) {
+    secs += 86400;
+    --days;
+  }
+  const qint64 z = days + 719468;
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const qint64 d = doy - (153 * mp + 2) / 5 + 1;
+  const qint64 m = mp < 10 ? mp + 3 : mp - 9;
+  const qint64 y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", (long long)y, (long long)m, (long long)d,
+                (long long)(secs / 3600), (long long)(secs / 60 % 60), (long long)(secs % 60));
+  return QString::fromLatin1(buf);
 }
 
 bool ParseUtc(const QString& text, qint64& unixSeconds) {

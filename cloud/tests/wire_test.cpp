@@ -77,3 +77,15 @@ TEST(WireHelpers, QueryDecodingAndGuids) {
   ASSERT_TRUE(ParseUtc("2025-03-01T14:05:09Z", t));
   EXPECT_EQ(t, 1740837909);
 }
+
+TEST(WireHelpers, UtcTextAcrossTheCalendar) {
+  for (qint64 t : {qint64(0), qint64(951782400) /* 2000-02-29 */, qint64(4102444799), qint64(1740837909),
+                   qint64(-86401), qint64(253402300799)}) {
+    qint64 back = 0;
+    const QString text = FormatUtc(t);
+    ASSERT_TRUE(ParseUtc(text, back)) << text.toStdString();
+    EXPECT_EQ(back, t) << text.toStdString();
+  }
+  EXPECT_EQ(FormatUtc(951782400), "2000-02-29T00:00:00Z");
+  EXPECT_EQ(FormatUtc(-1), "1969-12-31T23:59:59Z");
+}
