@@ -196,7 +196,9 @@ const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
 
 TCloudReply TCloudService::Handle(const TCloudRequest& request) noexcept {
   try {
-    return Dispatch(request);
+    TCloudReply reply = Dispatch(request);
+    reply.Seal();
+    return reply;
   } catch (const TCloudError& e) {
     return ErrorReply(e.Status, e.Message);
   } catch (const std::exception& e) {
@@ -210,7 +212,7 @@ TCloudReply TCloudService::Handle(const TCloudRequest& request) noexcept {
 }
 
 TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
-  // "/services/<segments>"; an empty segment (a doubled "/") matches nothing.
+  // "/services/<segments>"; an empty segment (a doubled or trailing "/") matches nothing.
   QString path = request.Path;
   if (!path.startsWith(u'/')) return ErrorReply(404, QStringLiteral("Not found."));
   if (path.startsWith(QStringLiteral("/storage/"))) {
@@ -218,7 +220,6 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
     return Storage(request);
   }
   QStringList parts = path.mid(1).split(u'/');
-  if (parts.size() >= 2 && parts.last().isEmpty()) parts.removeLast();  // one trailing "/"
   if (parts.size() < 2 || parts[0].compare(QStringLiteral("services"), Qt::CaseInsensitive) != 0)
     return ErrorReply(404, QStringLiteral("Not found."));
   parts.removeFirst();

@@ -37,9 +37,15 @@ QByteArray EnvelopeBytes(bool status, const QString& message, const JsonArray& d
 
 TCloudReply OkReply(std::unique_ptr<JsonArray> data, const QString& message) {
   TCloudReply r;
-  static const JsonArray kEmpty;
-  r.Body = EnvelopeBytes(true, message, data ? *data : kEmpty);
+  r.PendingData = data ? std::shared_ptr<JsonArray>(std::move(data)) : std::make_shared<JsonArray>();
+  r.PendingMessage = message;
   return r;
+}
+
+void TCloudReply::Seal() {
+  if (!PendingData) return;
+  Body = EnvelopeBytes(true, PendingMessage, *PendingData);
+  PendingData.reset();
 }
 
 TCloudReply OkReply(std::unique_ptr<JsonObject> first, const QString& message) {
@@ -115,7 +121,7 @@ QString FormatUtc(qint64 unixSeconds) {
   const qint64 d = doy - (153 * mp + 2) / 5 + 1;
   const qint64 m = mp < 10 ? mp + 3 : mp - 9;
   const qint64 y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  char buf[32];
+  char buf[96];
   std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", (long long)y, (long long)m, (long long)d,
                 (long long)(secs / 3600), (long long)(secs / 60 % 60), (long long)(secs % 60));
   return QString::fromLatin1(buf);

@@ -35,6 +35,11 @@ struct TCloudReply {
   QByteArray ContentType = QByteArrayLiteral("application/json; charset=utf-8");
   QByteArray Body;
   std::vector<std::pair<QByteArray, QByteArray>> Headers;
+  // An envelope not yet written (OkReply): written by Seal, outside the service's lock.
+  std::shared_ptr<JsonArray> PendingData;
+  QString PendingMessage;
+
+  void Seal();
 };
 
 // A failure a handler reports to the caller: the status and the short English message.

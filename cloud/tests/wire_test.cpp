@@ -12,7 +12,6 @@ TEST_F(WireTest, PathsMatchIgnoringCaseOthersAre404Or405) {
   const QByteArray t = AliceToken();
   EXPECT_EQ(Call("GET", "/services/Firms", {}, t).Status, 200);
   EXPECT_EQ(Call("GET", "/SERVICES/fIRMS", {}, t).Status, 200);
-  EXPECT_EQ(Call("GET", "/services/Firms/", {}, t).Status, 200);
   struct Case {
     const char* Method;
     const char* Path;
@@ -20,7 +19,7 @@ TEST_F(WireTest, PathsMatchIgnoringCaseOthersAre404Or405) {
   } cases[] = {
       {"GET", "/services//Firms", 404},     {"GET", "/services/Firmss", 404},  {"GET", "/Firms", 404},
       {"GET", "/services/Auth//Login", 404}, {"POST", "/services/Firms", 405}, {"GET", "/services/Auth/Login", 405},
-      {"PATCH", "/services/Params/Unit", 405}, {"GET", "/services", 404},
+      {"PATCH", "/services/Params/Unit", 405}, {"GET", "/services", 404}, {"GET", "/services/Firms/", 404},
   };
   for (const Case& c : cases) {
     TAnswer a = Call(c.Method, c.Path, {}, t);
