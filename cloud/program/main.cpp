@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvcloud;
@@ -164,6 +165,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ::umask(077);  // everything the service writes is the user's alone
   QCoreApplication app(argc, argv);
   try {
     return Run(argc, argv);

@@ -97,7 +97,11 @@ TEST_F(ProcessTest, AdminNeedsItsToken) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(Cloud.DataDir()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  for (const char* f : {"/admin.token", "/token.key", "/server.key", "/cloud.db"}) {
+  for (const char* f : {"/outbox", "/projects"}) {
+    ASSERT_EQ(::stat(QFile::encodeName(Cloud.DataDir() + f).constData(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+  }
+  for (const char* f : {"/admin.token", "/token.key", "/storage.key", "/server.key", "/cloud.db", "/access.log"}) {
     ASSERT_EQ(::stat(QFile::encodeName(Cloud.DataDir() + f).constData(), &st), 0) << f;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
   }
