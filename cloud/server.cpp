@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -41,6 +43,20 @@ TCloudReply AdminOk() {
   return AdminJson(200, o);
 }
 }  // namespace
+
+QString MaskStoragePath(const QString& path) {
+  // "/storage/a/<asset>/<key>/<name>": the key is what lets anyone read the asset.
+  if (!path.startsWith(QStringLiteral("/storage/a/"))) return path;
+  QStringList parts = path.split(u'/');
+  if (parts.size() >= 5) parts[4] = QStringLiteral("***");
+  return parts.join(u'/');
+}
+
+QString MaskQuery(const QString& query) {
+  static const QRegularExpression sig(QStringLiteral("(^|&)sig=[^&]*"));
+  QString q = query;
+  return q.replace(sig, QStringLiteral("\\1sig=***"));
+}
 
 bool IsLoopbackHost(const QString& host) {
   if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -140,9 +156,10 @@ void TCloudServer::Shutdown(int graceMs) {
 }
 
 void TCloudServer::WriteAccessLog(const QString& method, const QString& path, int status, double ms) {
-  // Method, path, status and time only: no query, header or body ever reaches this file.
-  const QByteArray line = (FormatUtc(QDateTime::currentSecsSinceEpoch()) + u' ' + method + u' ' + path.left(512) +
-                           u' ' + QString::number(status) + u' ' + QString::number(ms, 'f', 1) + u'\n')
+  // Method, path, status and milliseconds only: no query, header or body ever reaches this
+  // file, and the read key of a stored asset is masked.
+  const QByteArray line = (method + u' ' + MaskStoragePath(path).left(512) + u' ' + QString::number(status) + u' ' +
+                           QString::number(ms, 'f', 1) + u'\n')
                               .toUtf8();
   std::lock_guard<std::mutex> lock(FAccessLock);
   if (FAccessLog.isOpen()) {
@@ -166,8 +183,8 @@ void TCloudServer::Serve(const httplib::Request& req, httplib::Response& res) {
 
   TLoggedRequest entry;
   entry.Method = q.Method;
-  entry.Path = q.Path;
-  entry.Query = PercentDecode(q.Query, true);
+  entry.Path = MaskStoragePath(q.Path);
+  entry.Query = MaskQuery(PercentDecode(q.Query, true));
   entry.Headers = q.Headers;
   entry.Body = q.Body;
   entry.StartedMs = QDateTime::currentMSecsSinceEpoch();

@@ -36,6 +36,10 @@ struct TServerOptions {
   std::function<void()> Reseed;
 };
 
+// The path and query as logged: the read key of a stored asset and an upload signature masked.
+QString MaskStoragePath(const QString& path);
+QString MaskQuery(const QString& query);
+
 // True for 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackHost(const QString& host);
 

@@ -280,6 +280,17 @@ TEST_F(ProcessTest, AssetUploadOverHttps) {
   EXPECT_EQ(got.StatusCode, 200);
   EXPECT_EQ(got.Body, "{\"a\":1}");
   EXPECT_EQ(got.MimeType(), "application/json");
+  // The read key and the upload signature reach neither the access log nor the request log.
+  const QString key = address.section('/', -2, -2);
+  const QString sig = upload.section("sig=", 1);
+  QByteArray accessLog;
+  ASSERT_TRUE(ReadWholeFile(Cloud.DataDir() + "/access.log", accessLog));
+  EXPECT_TRUE(accessLog.contains("/storage/a/"));
+  EXPECT_FALSE(accessLog.contains(key.toLatin1()));
+  EXPECT_FALSE(accessLog.contains(sig.toLatin1()));
+  const QString requests = Cloud.Requests()->ToJson();
+  EXPECT_FALSE(requests.contains(key));
+  EXPECT_FALSE(requests.contains(sig));
   // 65 MiB: refused before the body is read.
   const THttpResponse big = client.Put(upload, QByteArray(65 << 20, 'x'), "application/octet-stream");
   EXPECT_EQ(big.StatusCode, 413) << big.ErrorMessage.toStdString();

@@ -1,6 +1,7 @@
 // The wire rules every path shares: matching, methods, bodies, envelope, queries.
 #include "cloudtest.h"
 
+#include "cloud/server.h"
 #include "cloud/wire.h"
 
 using namespace qvcloud;
@@ -87,4 +88,12 @@ TEST(WireHelpers, UtcTextAcrossTheCalendar) {
   }
   EXPECT_EQ(FormatUtc(951782400), "2000-02-29T00:00:00Z");
   EXPECT_EQ(FormatUtc(-1), "1969-12-31T23:59:59Z");
+}
+
+TEST(WireHelpers, LoggedPathsHideAssetKeysAndSignatures) {
+  EXPECT_EQ(MaskStoragePath("/storage/a/ABC/0123456789abcdef0123456789abcdef/logo.png"), "/storage/a/ABC/***/logo.png");
+  EXPECT_EQ(MaskStoragePath("/services/Firms"), "/services/Firms");
+  EXPECT_EQ(MaskQuery("exp=1&sig=abcd"), "exp=1&sig=***");
+  EXPECT_EQ(MaskQuery("sig=abcd&x=1"), "sig=***&x=1");
+  EXPECT_EQ(MaskQuery("design=1"), "design=1");
 }
