@@ -150,21 +150,34 @@ void TCloudService::SeedFromJson(const JsonObject& seed) {
       }
     }
   }
-  for (const auto& [path, bytes] : files) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    WritePrivateFile(path, bytes);
+  // Files last: a seed that fails leaves neither records nor files behind.
+  try {
+    for (const auto& [path, bytes] : files) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      WritePrivateFile(path, bytes);
+    }
+    for (const auto& [project, sql] : tables) {
+      const QString folder = FDataDir + QStringLiteral("/projects/") + project;
+      QDir().mkpath(folder);
+      const QString path = folder + QStringLiteral("/tables.db");
+      if (!QFile::exists(path)) WritePrivateFile(path, QByteArray());
+      TDatabase db;
+      db.Open(path);
+      try {
+        db.Exec(sql);
+      } catch (const ESqlite& e) {
+        throw std::runtime_error("the tables of seeded project " + project.toStdString() + " fail: " +
+                                 e.Message().toStdString());
+      }
+      FDb.Run(QStringLiteral("UPDATE projects SET has_tables = 1 WHERE guid = ?"), {project});
+    }
+    tx.Commit();
+  } catch (...) {
+    // Seeding needs an empty store, so every project folder is the seed's own.
+    QDir(FDataDir + QStringLiteral("/projects")).removeRecursively();
+    QDir(FDataDir).mkpath(QStringLiteral("projects"));
+    throw;
   }
-  for (const auto& [project, sql] : tables) {
-    const QString folder = FDataDir + QStringLiteral("/projects/") + project;
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/tables.db");
-    if (!QFile::exists(path)) WritePrivateFile(path, QByteArray());
-    TDatabase db;
-    db.Open(path);
-    db.Exec(sql);
-    FDb.Run(QStringLiteral("UPDATE projects SET has_tables = 1 WHERE guid = ?"), {project});
-  }
-  tx.Commit();
 }
 
 QString TCloudService::SeedDemo(const QString& demoFolder) {

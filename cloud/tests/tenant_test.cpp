@@ -1,6 +1,8 @@
 // Firms, projects, units and user data, and that one member never reaches another's.
 #include "cloudtest.h"
 
+#include <QDir>
+
 using namespace qvcloud;
 using namespace qvcloud::test;
 
@@ -181,4 +183,18 @@ TEST_F(TenantTest, CrashReportsFeedLastErrors) {
   TAnswer a = Post("Projects/GetProjectLastError", Body({{"firmGuid", kFirmA}, {"projectGuid", kProjectA}}), t);
   ASSERT_EQ(a.Data()->Count(), 10);
   EXPECT_EQ(a.First()->GetString("projectError"), "EFoo: failure 11");
+}
+
+TEST(Seed, AFailingSeedLeavesNothingBehind) {
+  QTemporaryDir dir;
+  TCloudService svc(dir.path() + "/data");
+  auto seed = ParseJsonObject(QByteArray(R"({"members":[{"guid":"A0000000-0000-4000-8000-000000000001",
+    "email":"a@x.test","displayName":"A","password":"Aa-123456"}],
+    "firms":[{"guid":"F0000000-0000-4000-8000-00000000000A","name":"F","members":["A0000000-0000-4000-8000-000000000001"],
+    "projects":[{"guid":"P0000000-0000-4000-8000-0000000000A1","name":"P","tables":"CREATE TABLE T(x); NOT SQL"}]}]})"));
+  ASSERT_TRUE(seed);
+  EXPECT_THROW(svc.SeedFromJson(*seed), std::runtime_error);
+  EXPECT_TRUE(svc.IsEmpty());
+  EXPECT_TRUE(QDir(dir.path() + "/data/projects").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  EXPECT_TRUE(svc.IssueTokenFor("a@x.test").isEmpty());
 }
