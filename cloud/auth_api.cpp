@@ -80,25 +80,41 @@ bool TCloudService::CheckCode(const QString& memberGuid, const QString& kind, co
 TCloudReply TCloudService::Login(TCall& call) {
   const QString email = call.Str(QStringLiteral("user")).trimmed();
   const QString password = call.Str(QStringLiteral("password"));
+  std::unique_lock<std::recursive_mutex> lock(FLock);
   if (IsLocked(email))
     return ErrorReply(429, QStringLiteral("Too many failed sign-ins. Please try again in a few minutes."));
-  TStatement st(FDb.Handle(), QStringLiteral("SELECT guid, email, display_name, pw_salt, pw_hash, active, gen "
-                                             "FROM members WHERE email = ?"));
-  st.Bind(1, email);
-  if (!st.Step()) {
-    ScryptHash(password, DummySalt());
-    NoteLoginFailure(email);
-    return ErrorReply(400, kBadLogin);
+  QString guid, storedEmail, name;
+  QByteArray salt, hash;
+  bool found = false, active = false;
+  qint64 gen = 0;
+  {
+    TStatement st(FDb.Handle(), QStringLiteral("SELECT guid, email, display_name, pw_salt, pw_hash, active, gen "
+                                               "FROM members WHERE email = ?"));
+    st.Bind(1, email);
+    if (st.Step()) {
+      found = true;
+      guid = st.Text(0);
+      storedEmail = st.Text(1);
+      name = st.Text(2);
+      salt = st.Blob(3);
+      hash = st.Blob(4);
+      active = st.Int(5) != 0;
+      gen = st.Int(6);
+    }
   }
-  const QString guid = st.Text(0), storedEmail = st.Text(1), name = st.Text(2);
-  const QByteArray salt = st.Blob(3), hash = st.Blob(4);
-  const bool active = st.Int(5) != 0;
-  const qint64 gen = st.Int(6);
-  if (salt.isEmpty() || !ConstantTimeEquals(ScryptHash(password, salt), hash)) {
+  lock.unlock();
+  // An unknown address costs the same hash as a known one.
+  const QByteArray computed = ScryptHash(password, found && !salt.isEmpty() ? salt : DummySalt());
+  const bool match = found && !salt.isEmpty() && ConstantTimeEquals(computed, hash);
+  lock.lock();
+  if (!match) {
     NoteLoginFailure(email);
     return ErrorReply(400, kBadLogin);
   }
   if (!active) return ErrorReply(400, kNotActive);
+  // The password may have changed while it was being hashed: the generation must still hold.
+  if (FDb.Scalar(QStringLiteral("SELECT gen FROM members WHERE guid = ?"), {guid}).toLongLong() != gen)
+    return ErrorReply(400, kBadLogin);
   FFailures.remove(email.toLower());
   auto o = std::make_unique<JsonObject>();
   o->AddString(QStringLiteral("jwtToken"), QString::fromLatin1(FSigner->Issue(guid, storedEmail, gen, Now())));
@@ -118,15 +134,17 @@ TCloudReply TCloudService::MemberRegister(TCall& call) {
       email.contains(u' '))
     return ErrorReply(400, QStringLiteral("E-mail address is invalid."));
   if (!IsStrongPassword(password)) return ErrorReply(400, kWeak);
+  const QByteArray salt = RandomBytes(kSaltBytes);
+  const QByteArray hash = ScryptHash(password, salt);  // before the lock
+  std::lock_guard<std::recursive_mutex> lock(FLock);
   if (!FDb.Scalar(QStringLiteral("SELECT 1 FROM members WHERE email = ?"), {email}).isNull())
     return ErrorReply(409, QStringLiteral("This e-mail address is already registered."));
   const QString guid = NewGuid(), firm = NewGuid();
-  const QByteArray salt = RandomBytes(kSaltBytes);
   const qint64 now = Now();
   TTransaction tx(FDb);
   FDb.Run(QStringLiteral("INSERT INTO members(guid, email, display_name, pw_salt, pw_hash, active, gen, rec_date) "
                          "VALUES(?, ?, ?, ?, ?, 0, 1, ?)"),
-          {guid, email, displayName, salt, ScryptHash(password, salt), now});
+          {guid, email, displayName, salt, hash, now});
   FDb.Run(QStringLiteral("INSERT INTO firms(guid, name, activation_code, package_type, rec_date) VALUES(?, ?, ?, 0, ?)"),
           {firm, displayName.left(kFirmNameMax), RandomDigits(8), now});
   FDb.Run(QStringLiteral("INSERT INTO firm_members(firm_guid, member_guid) VALUES(?, ?)"), {firm, guid});
@@ -170,16 +188,18 @@ TCloudReply TCloudService::ChangePassword(TCall& call) {
   const QString pw2 = call.Str(QStringLiteral("reNewPassword"));
   if (pw != pw2) return ErrorReply(400, QStringLiteral("The passwords do not match."));
   if (!IsStrongPassword(pw)) return ErrorReply(400, kWeak);
+  const QByteArray salt = RandomBytes(kSaltBytes);
+  const QByteArray hash = ScryptHash(pw, salt);  // before the lock
+  std::lock_guard<std::recursive_mutex> lock(FLock);
   TStatement st(FDb.Handle(), QStringLiteral("SELECT guid FROM members WHERE email = ?"));
   st.Bind(1, email);
   if (!st.Step()) return ErrorReply(400, kBadCode);
   const QString guid = st.Text(0);
   if (!CheckCode(guid, kRecovery, code)) return ErrorReply(400, kBadCode);
-  const QByteArray salt = RandomBytes(kSaltBytes);
   // A new generation revokes every token issued before. Proving the mailed code also
   // proves the address, so an account waiting for activation becomes active.
   FDb.Run(QStringLiteral("UPDATE members SET pw_salt = ?, pw_hash = ?, gen = gen + 1, active = 1 WHERE guid = ?"),
-          {salt, ScryptHash(pw, salt), guid});
+          {salt, hash, guid});
   FFailures.remove(email.toLower());
   FLockedUntil.remove(email.toLower());
   return OkReply(std::unique_ptr<JsonArray>(), QStringLiteral("Password changed."));

@@ -146,12 +146,12 @@ qint64 TCloudService::Now() const { return QDateTime::currentSecsSinceEpoch() + 
 
 const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
   static const std::vector<TRoute> routes = {
-      {"POST", "auth/login", &TCloudService::Login, true},
-      {"POST", "auth/memberregister", &TCloudService::MemberRegister, true},
+      {"POST", "auth/login", &TCloudService::Login, true, true},
+      {"POST", "auth/memberregister", &TCloudService::MemberRegister, true, true},
       {"POST", "auth/valmemresendactcode", &TCloudService::ResendActCode, true},
       {"POST", "auth/valmemactcode", &TCloudService::ActivateCode, true},
       {"POST", "auth/recoverpassword", &TCloudService::RecoverPassword, true},
-      {"POST", "auth/changepassword", &TCloudService::ChangePassword, true},
+      {"POST", "auth/changepassword", &TCloudService::ChangePassword, true, true},
       {"POST", "auth/googlelogin", &TCloudService::ExternalLogin, true},
       {"POST", "auth/applelogin", &TCloudService::ExternalLogin, true},
       {"GET", "auth/getmemberprofile", &TCloudService::MemberProfile, false},
@@ -266,6 +266,7 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
     call.BodyArray = call.Json->AsArray();
   }
 
+  if (route->SelfLocked) return (this->*route->Handler)(call);
   std::lock_guard<std::recursive_mutex> lock(FLock);
   if (!route->Anonymous) {
     if (!Authenticate(request.Header("authorization"), call.Member, &call.Claims))

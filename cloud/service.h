@@ -105,6 +105,8 @@ private:
     const char* Path;  // lower case, segments after "services/"; "*" matches one segment
     THandler Handler;
     bool Anonymous;
+    // The handler takes the lock itself (it hashes a password, which must not hold up others).
+    bool SelfLocked = false;
   };
   static const std::vector<TRoute>& Routes();
   TCloudReply Dispatch(const TCloudRequest& request);
