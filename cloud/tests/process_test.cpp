@@ -239,6 +239,27 @@ TEST(ProcessStart, DemoSeedSignsInAndShowsTheDemoProject) {
   EXPECT_EQ(data->At(1)->AsObject()->GetString("Value_Str"), "WyxFormCode");
   EXPECT_EQ(data->At(2)->AsObject()->GetString("Param_Name"), "Form1.dfm");
   EXPECT_EQ(data->At(2)->AsObject()->GetString("Value_Str"), "WyxFormDesign");
+
+  const QByteArray ids = R"("firmGuid":")" + firm->GetString("Firm_GUID").toLatin1() + R"(","projectGuid":")" +
+                         project->GetString("Project_GUID").toLatin1() + "\"";
+  const QByteArray listIds = R"("FirmGuid":")" + firm->GetString("Firm_GUID").toLatin1() + R"(","ProjectGuid":")" +
+                             project->GetString("Project_GUID").toLatin1() + "\"";
+  const THttpResponse products = client.Post(cloud.Url("Products/listoff"),
+                                             "{" + listIds + R"(,"FilterGuid":"","FilterStr":""})", "application/json", auth);
+  EXPECT_TRUE(products.Body.contains("\\u00C7ay")) << products.Body.constData();
+  auto customers = ParseJsonObject(client.Post(cloud.Url("Template/ExecuteQuery"),
+                                               "{" + ids + R"(,"queryText":"SELECT TOP (1000) * FROM Customers;"})",
+                                               "application/json", auth)
+                                       .Body);
+  ASSERT_TRUE(customers);
+  EXPECT_EQ(customers->GetArray("data")->At(0)->AsArray()->Count(), 3);
+  auto assets = ParseJsonObject(client.Post(cloud.Url("Assets/GetAssets"), "{" + ids + "}", "application/json", auth).Body);
+  const JsonObject* logo = assets->GetArray("data")->At(0)->AsObject();
+  EXPECT_EQ(logo->GetString("Asset_FileName"), "logo.png");
+  const THttpResponse png = client.Get(logo->GetString("Asset_Physical_Path"));
+  EXPECT_EQ(png.StatusCode, 200);
+  EXPECT_TRUE(png.Body.startsWith("\x89PNG"));
+  EXPECT_EQ(png.MimeType(), "image/png");
 }
 
 TEST(ProcessStart, PlainHttpOffLoopbackIsRefused) {
