@@ -35,13 +35,24 @@ void TRequestLog::Add(TLoggedRequest e) {
   e.Body = MaskPasswords(e.Path, e.Body.left(kLoggedBodyBytes));
   std::lock_guard<std::mutex> lock(FLock);
   e.Id = FNextId++;
+  FBodyBytes += e.Body.size();
   FItems.push_back(std::move(e));
-  while (int(FItems.size()) > kRequestLogSize) FItems.pop_front();
+  while (int(FItems.size()) > kRequestLogSize) {
+    FBodyBytes -= FItems.front().Body.size();
+    FItems.pop_front();
+  }
+  for (auto it = FItems.begin(); FBodyBytes > kLoggedBodyTotalBytes && it != FItems.end(); ++it) {
+    if (it->Body.isEmpty()) continue;
+    FBodyBytes -= it->Body.size();
+    it->Body.clear();
+    it->BodyDropped = true;
+  }
 }
 
 void TRequestLog::Clear() {
   std::lock_guard<std::mutex> lock(FLock);
   FItems.clear();
+  FBodyBytes = 0;
   FPeak = FInFlight;
 }
 
@@ -85,6 +96,7 @@ std::unique_ptr<JsonObject> TRequestLog::ToJson() const {
     else
       o->AddString(QStringLiteral("bodyBase64"), QString::fromLatin1(e.Body.toBase64()));
     o->AddInteger(QStringLiteral("bodySize"), e.BodySize);
+    if (e.BodyDropped) o->AddBoolean(QStringLiteral("bodyDropped"), true);
     o->AddInteger(QStringLiteral("status"), e.Status);
     o->AddString(QStringLiteral("started"), FormatUtc(e.StartedMs / 1000));
     o->AddInteger(QStringLiteral("startedMs"), e.StartedMs);

@@ -16,6 +16,8 @@ namespace qvcloud {
 
 inline constexpr int kRequestLogSize = 10000;
 inline constexpr int kLoggedBodyBytes = 64 * 1024;
+// Bodies of all logged requests together; the oldest bodies are dropped beyond it.
+inline constexpr qint64 kLoggedBodyTotalBytes = qint64(64) << 20;
 inline constexpr int kMaxFaultRules = 1000;
 inline constexpr int kMaxStallMs = 10 * 60 * 1000;
 
@@ -31,6 +33,7 @@ struct TLoggedRequest {
   qint64 StartedMs = 0;  // Unix milliseconds
   double DurationMs = 0;
   QString Fault;  // the fault action applied, if any
+  bool BodyDropped = false;  // the body was dropped to bound the log's memory
 };
 
 class TRequestLog {
@@ -49,6 +52,7 @@ private:
   mutable std::mutex FLock;
   std::deque<TLoggedRequest> FItems;
   qint64 FNextId = 1;
+  qint64 FBodyBytes = 0;
   int FInFlight = 0;
   int FPeak = 0;
 };
