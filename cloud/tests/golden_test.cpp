@@ -179,12 +179,12 @@ TEST(GoldenCatalogue, EveryPathAnswersAsRecorded) {
     const THttpResponse r = client.Execute(req);
     ASSERT_GT(r.StatusCode, 0) << r.ErrorMessage.toStdString();
     if (*c.Capture) {
-      const QString spec = QString::fromLatin1(c.Capture);
+      const QString capture = QString::fromLatin1(c.Capture);
       auto o = ParseJsonObject(r.Body);
       const JsonArray* d = o ? o->GetArray("data") : nullptr;
       const JsonObject* first = d && d->Count() ? d->At(0)->AsObject() : nullptr;
       ASSERT_TRUE(first) << r.Body.constData();
-      vars[spec.section('=', 0, 0)] = first->GetString(spec.section('=', 1));
+      vars[capture.section(QLatin1Char(0x3d), 0, 0)] = first->GetString(capture.section(QLatin1Char(0x3d), 1));
     }
     const QString actual = QString::number(r.StatusCode) + u'\n' + Normalize(QString::fromUtf8(r.Body), guids) + u'\n';
     const QString file = folder + u'/' + QString::fromLatin1(c.Name) + QStringLiteral(".txt");
