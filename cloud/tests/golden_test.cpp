@@ -184,7 +184,7 @@ TEST(GoldenCatalogue, EveryPathAnswersAsRecorded) {
       const JsonArray* d = o ? o->GetArray("data") : nullptr;
       const JsonObject* first = d && d->Count() ? d->At(0)->AsObject() : nullptr;
       ASSERT_TRUE(first) << r.Body.constData();
-      vars[capture.section(QLatin1Char(0x3d), 0, 0)] = first->GetString(capture.section(QLatin1Char(0x3d), 1));
+      vars[capture.section(u'=', 0, 0)] = first->GetString(capture.section(u'=', 1));
     }
     const QString actual = QString::number(r.StatusCode) + u'\n' + Normalize(QString::fromUtf8(r.Body), guids) + u'\n';
     const QString file = folder + u'/' + QString::fromLatin1(c.Name) + QStringLiteral(".txt");
