@@ -31,6 +31,7 @@ inline constexpr qint64 kLockSeconds = 5 * 60;
 inline constexpr int kFirmNameMax = 50;
 inline constexpr int kSqlTimeLimitMs = 5000;
 inline constexpr int kSqlMaxRows = 10000;
+inline constexpr int kSqlMaxValueBytes = 16 << 20;
 inline constexpr qint64 kUploadUrlLifeSeconds = 15 * 60;
 
 // The media type of a file name by its extension ("application/octet-stream" when unknown).

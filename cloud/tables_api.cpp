@@ -210,6 +210,7 @@ TCloudReply TCloudService::ExecuteQuery(TCall& call) {
     }
   } noteTables{*this, db, project, existed};
   sqlite3* h = db.Handle();
+  sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kSqlMaxValueBytes);  // no single value beyond this
   sqlite3_set_authorizer(h, Authorizer, nullptr);
   TProgress progress;
   progress.Timer.start();

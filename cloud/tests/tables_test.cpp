@@ -72,6 +72,9 @@ TEST_F(TablesTest, DangerousStatementsAreRefused) {
     EXPECT_EQ(a.Status, 400) << sql;
     EXPECT_FALSE(a.Ok()) << sql;
   }
+  TAnswer huge = SqlA("SELECT length(zeroblob(100000000))");
+  EXPECT_EQ(huge.Status, 400);
+  EXPECT_EQ(huge.Message(), "string or blob too big");
   // The store of the service is not reachable from a project's database.
   EXPECT_EQ(SqlA("SELECT * FROM members").Status, 400);
 }
