@@ -89,11 +89,21 @@ TCloudReply TCloudService::UpdateFirm(TCall& call) {
 }
 
 TCloudReply TCloudService::ProjectsByFirm(TCall& call) {
-  const QString firm = CheckFirm(call, call.Str(QStringLiteral("firmGuid")));
+  QString firm;
+  {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    firm = CheckFirm(call, call.Str(QStringLiteral("firmGuid")));
+  }
+  // One query on a reader of its own: long listings do not hold up the other requests.
   auto data = std::make_unique<JsonArray>();
-  TStatement st(FDb.Handle(), QString::fromLatin1(kProjectSelect) + QStringLiteral(" WHERE p.firm_guid = ? ORDER BY p.seq"));
-  st.Bind(1, firm);
-  while (st.Step()) data->Add(ProjectFromRow(st));
+  std::unique_ptr<TDatabase> reader = TakeReader();
+  {
+    TStatement st(reader->Handle(),
+                  QString::fromLatin1(kProjectSelect) + QStringLiteral(" WHERE p.firm_guid = ? ORDER BY p.seq"));
+    st.Bind(1, firm);
+    while (st.Step()) data->Add(ProjectFromRow(st));
+  }
+  ReturnReader(std::move(reader));
   return OkReply(std::move(data));
 }
 

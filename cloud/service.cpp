@@ -73,6 +73,25 @@ TCloudService::TCloudService(const QString& dataDir) : FDataDir(QDir(dataDir).ab
 
 TCloudService::~TCloudService() = default;
 
+std::unique_ptr<TDatabase> TCloudService::TakeReader() {
+  {
+    std::lock_guard<std::mutex> lock(FReadersLock);
+    if (!FReaders.empty()) {
+      auto db = std::move(FReaders.back());
+      FReaders.pop_back();
+      return db;
+    }
+  }
+  auto db = std::make_unique<TDatabase>();
+  db->Open(FDataDir + QStringLiteral("/cloud.db"), true);
+  return db;
+}
+
+void TCloudService::ReturnReader(std::unique_ptr<TDatabase> db) {
+  std::lock_guard<std::mutex> lock(FReadersLock);
+  if (FReaders.size() < 64) FReaders.push_back(std::move(db));
+}
+
 void TCloudService::CreateSchema() {
   FDb.Exec(QStringLiteral(R"SQL(
 CREATE TABLE IF NOT EXISTS members(
@@ -159,7 +178,7 @@ const std::vector<TCloudService::TRoute>& TCloudService::Routes() {
       {"GET", "auth/sessionkontrol", &TCloudService::SessionKontrol, false},
       {"GET", "firms", &TCloudService::ListFirms, false},
       {"POST", "firms/updatefirm", &TCloudService::UpdateFirm, false},
-      {"POST", "projects/getprojectsbyfirm", &TCloudService::ProjectsByFirm, false},
+      {"POST", "projects/getprojectsbyfirm", &TCloudService::ProjectsByFirm, false, true},
       {"POST", "projects/addnewproject", &TCloudService::AddNewProject, false},
       {"PUT", "projects/updateproject", &TCloudService::UpdateProject, false},
       {"DELETE", "projects/*/*", &TCloudService::DeleteProject, false},
@@ -266,7 +285,11 @@ TCloudReply TCloudService::Dispatch(const TCloudRequest& request) {
     call.BodyArray = call.Json->AsArray();
   }
 
-  if (route->SelfLocked) return (this->*route->Handler)(call);
+  if (route->SelfLocked) {
+    if (!route->Anonymous && !Authenticate(request.Header("authorization"), call.Member, &call.Claims))
+      return ErrorReply(401, kSessionExpired);
+    return (this->*route->Handler)(call);
+  }
   std::lock_guard<std::recursive_mutex> lock(FLock);
   if (!route->Anonymous) {
     if (!Authenticate(request.Header("authorization"), call.Member, &call.Claims))

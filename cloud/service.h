@@ -183,8 +183,15 @@ private:
   // Diagnostics
   TCloudReply CrashReport(TCall&);
 
+  // Read-only connections for listings that run beside the lock (the store is in WAL mode,
+  // so readers see the last committed state and never wait for a writer).
+  std::unique_ptr<TDatabase> TakeReader();
+  void ReturnReader(std::unique_ptr<TDatabase> db);
+
   QString FDataDir;
   TDatabase FDb;
+  std::mutex FReadersLock;
+  std::vector<std::unique_ptr<TDatabase>> FReaders;
   std::recursive_mutex FLock;
   std::unique_ptr<TTokenSigner> FSigner;
   QByteArray FStorageKey;

@@ -80,12 +80,13 @@ bool TStatement::IsNull(int i) const { return sqlite3_column_type(FStmt, i) == S
 
 TDatabase::~TDatabase() { Close(); }
 
-void TDatabase::Open(const QString& path) {
+void TDatabase::Open(const QString& path, bool readOnly) {
   Close();
   const QByteArray p = path.toUtf8();
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open database");
     sqlite3_close(db);
     throw ESqlite(msg);

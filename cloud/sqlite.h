@@ -58,8 +58,8 @@ public:
   TDatabase(const TDatabase&) = delete;
   TDatabase& operator=(const TDatabase&) = delete;
 
-  // Opens (creating) the file; ":memory:" works too.
-  void Open(const QString& path);
+  // Opens (creating) the file; ":memory:" works too. A read-only connection never writes.
+  void Open(const QString& path, bool readOnly = false);
   void Close();
   bool IsOpen() const { return FDb != nullptr; }
   sqlite3* Handle() const { return FDb; }
