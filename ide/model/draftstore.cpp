@@ -1,6 +1,7 @@
 #include "ide/model/draftstore.h"
 
 #include "ide/model/apppaths.h"
+#include "ide/model/jsonascii.h"
 #include "platform/json/json.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/numconv.h"
@@ -54,36 +55,45 @@ void TIDEDraftStore::WriteDirty(const TIDEProject* AProject)
     if (!AProject)
         return;
     FLastError.clear();
-    JsonObject root;
-    root.AddInteger(QStringLiteral("version"), 1);
-    root.AddString(QStringLiteral("savedAt"),
-                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-    JsonArray* drafts = root.AddArray(QStringLiteral("drafts"));
+    QByteArray out("\xEF\xBB\xBF{\"version\":1,\"savedAt\":");
+    AppendAsciiJsonString(out, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+    out.append(",\"drafts\":[");
+    int written = 0;
     for (int i = 0; i < AProject->Count(); ++i) {
         const TIDEDocument* doc = AProject->GetDocument(i);
         if (!doc->IsDirty())
             continue;
-        JsonObject* d = drafts->AddObject();
-        d->AddString(QStringLiteral("name"), doc->Name);
-        d->AddInteger(QStringLiteral("kind"), doc->Kind);
-        d->AddString(QStringLiteral("guidCod"), doc->GuidCod);
-        d->AddString(QStringLiteral("guidDes"), doc->GuidDes);
-        d->AddString(QStringLiteral("contentCod"), doc->ContentCod().Text());
-        d->AddString(QStringLiteral("contentDes"), doc->ContentDes().Text());
-        d->AddString(QStringLiteral("contentEvents"), doc->ContentEvents().Text());
-        d->AddString(QStringLiteral("baseFingerprint"), doc->LastSavedFingerprint());
+        if (written++ > 0)
+            out.append(',');
+        out.append("{\"name\":");
+        AppendAsciiJsonString(out, doc->Name);
+        out.append(",\"kind\":");
+        out.append(QByteArray::number(int(doc->Kind)));
+        out.append(",\"guidCod\":");
+        AppendAsciiJsonString(out, doc->GuidCod);
+        out.append(",\"guidDes\":");
+        AppendAsciiJsonString(out, doc->GuidDes);
+        out.append(",\"contentCod\":");
+        AppendAsciiJsonString(out, doc->ContentCod().Text());
+        out.append(",\"contentDes\":");
+        AppendAsciiJsonString(out, doc->ContentDes().Text());
+        out.append(",\"contentEvents\":");
+        AppendAsciiJsonString(out, doc->ContentEvents().Text());
+        out.append(",\"baseFingerprint\":");
+        AppendAsciiJsonString(out, doc->LastSavedFingerprint());
+        out.append('}');
     }
-    if (drafts->IsEmpty()) {
+    out.append("]}");
+    if (written == 0) {
         DeleteFile();
         return;
     }
-    WriteTextAtomic(WriteJson(root, JsonStyle::Escaped));
+    WriteTextAtomic(out);
 }
 
-void TIDEDraftStore::WriteTextAtomic(const QString& AText)
+void TIDEDraftStore::WriteTextAtomic(const QByteArray& AText)
 {
-    // The text is pure ASCII; the byte-order mark goes in front.
-    Paths::WriteFileAtomicOrRaise(FFileName, QByteArray("\xEF\xBB\xBF") + AText.toUtf8());
+    Paths::WriteFileAtomicOrRaise(FFileName, AText);
     if (!SyncFolder(QFileInfo(FFileName).absolutePath()))
         throw EInOutError(QStringLiteral("Cannot flush the folder of \"%1\": %2")
                               .arg(FFileName, QString::fromLocal8Bit(strerror(errno))),

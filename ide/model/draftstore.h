@@ -44,7 +44,8 @@ public:
     void Clear();
 
 private:
-    void WriteTextAtomic(const QString& AText);
+    // The whole file (byte-order mark and ASCII JSON) beside the target, then moved over it.
+    void WriteTextAtomic(const QByteArray& AText);
     static TIDEDocument* FindDraftDocument(const TIDEProject* AProject, const TIDEDraft& ADraft);
     static bool DraftDiffers(const TIDEDocument* ADocument, const TIDEDraft& ADraft);
     static bool BaseChanged(const TIDEDocument* ADocument, const TIDEDraft& ADraft);

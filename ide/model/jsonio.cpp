@@ -2,6 +2,7 @@
 
 #include "ide/model/directives.h"
 #include "ide/model/events.h"
+#include "ide/model/jsonascii.h"
 #include "platform/json/json.h"
 #include "platform/rtl/strutils.h"
 
@@ -104,15 +105,25 @@ void LoadRecords(TIDEProject& AProject, const JsonArray& ARecords)
         AProject.SetActiveIndex(0);
 }
 
-void AddRecord(JsonArray& AOut, const QString& AGuid, const QString& AModule, const QString& AValStr,
+void AddMember(QString& AOut, QLatin1String AKey, const QString& AValue)
+{
+    AOut.append(AKey);
+    AppendAsciiJsonString(AOut, AValue);
+}
+
+// One record in the member order the cloud's own array uses, written straight to text (the same
+// text as the JSON layer's escaped writer gives).
+void AddRecord(QString& AOut, const QString& AGuid, const QString& AModule, const QString& AValStr,
                const QString& AName, const QString& AText)
 {
-    JsonObject* o = AOut.AddObject();
-    o->AddString(kParamGuid, AGuid);
-    o->AddString(kModuleName, AModule);
-    o->AddString(kValueStr, AValStr);
-    o->AddString(kParamName, AName);
-    o->AddString(kValueText, AText);
+    if (AOut.size() > 1)
+        AOut.append(u',');
+    AddMember(AOut, QLatin1String("{\"Param_GUID\":"), AGuid);
+    AddMember(AOut, QLatin1String(",\"Module_Name\":"), AModule);
+    AddMember(AOut, QLatin1String(",\"Value_Str\":"), AValStr);
+    AddMember(AOut, QLatin1String(",\"Param_Name\":"), AName);
+    AddMember(AOut, QLatin1String(",\"Value_Text\":"), AText);
+    AOut.append(u'}');
 }
 
 } // namespace
@@ -170,7 +181,15 @@ QString ProjectToJson(const TIDEProject* AProject)
 {
     if (!AProject)
         throw EQuorvelException(QStringLiteral("Project is not assigned"));
-    JsonArray out;
+    // Room for the texts and some escapes, so the result is not copied while it grows.
+    qsizetype estimate = 2;
+    for (int i = 0; i < AProject->Count(); ++i) {
+        const TIDEDocument* doc = AProject->GetDocument(i);
+        estimate += 256 + (doc->ContentCod().Count() + doc->ContentDes().Count()) * 64;
+    }
+    QString out;
+    out.reserve(estimate);
+    out.append(u'[');
     for (int i = 0; i < AProject->Count(); ++i) {
         const TIDEDocument* doc = AProject->GetDocument(i);
         AddRecord(out, doc->GuidCod, doc->ModName, doc->ValStr.isEmpty() ? UnitKindTypeName(doc->Kind) : doc->ValStr,
@@ -179,5 +198,6 @@ QString ProjectToJson(const TIDEProject* AProject)
             AddRecord(out, doc->GuidDes, doc->ModName, QStringLiteral("WyxFormDesign"), doc->Name + QStringLiteral(".dfm"),
                       doc->ContentDes().Text());
     }
-    return WriteJson(out, JsonStyle::Escaped);
+    out.append(u']');
+    return out;
 }

@@ -108,7 +108,7 @@ void BM_ProjectToJson(benchmark::State& state)
     TIDEProject p;
     ProjectFromJson(&p, QString::fromUtf8(Bytes(int(state.range(0)))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ProjectToJson(&p).toUtf8());
+        benchmark::DoNotOptimize(ProjectToJson(&p));
     state.SetBytesProcessed(int64_t(state.iterations()) * Bytes(int(state.range(0))).size());
 }
 BENCHMARK(BM_ProjectToJson)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The project as cloud unit records and back.
 
 #include "ide/model/directives.h"
+#include "ide/model/jsonascii.h"
 #include "ide/model/jsonio.h"
 #include "platform/json/json.h"
 #include "test_util.h"
@@ -152,6 +153,25 @@ TEST(IdeJsonIo, EscapedOutputAndBreaks)
     ProjectFromJson(&p, Rows(QString::fromUtf8(R"({"Module_Name":"PROJECT.SCRIPT","Param_Name":"MAIN","Value_Str":"WyxCode","Value_Text":"a\nşb"})")));
     EXPECT_EQ(ProjectToJson(&p),
               R"([{"Param_GUID":"","Module_Name":"PROJECT.SCRIPT","Value_Str":"WyxCode","Param_Name":"MAIN","Value_Text":"a\r\n\u015Fb\r\n"}])");
+}
+
+} // namespace
+
+namespace {
+
+TEST(IdeJsonAscii, SameTextAsTheEscapedWriter)
+{
+    QString all;
+    for (char16_t c = 0; c < 0x3000; ++c)
+        all.append(QChar(c));
+    all += QString::fromUtf8("😀") + QChar(0xDC00) + QChar(0xFFFF);
+    for (const QString& text : {QString(), QString("plain"), QString("a\"b\\c\r\n\t\b\f\x01\x7F"), all, QString(5000, QChar(0x15F))}) {
+        QByteArray mine;
+        AppendAsciiJsonString(mine, text);
+        QString theirs;
+        AppendJsonString(theirs, text, true);
+        EXPECT_EQ(QString::fromLatin1(mine), theirs);
+    }
 }
 
 } // namespace
