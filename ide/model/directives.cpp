@@ -105,7 +105,10 @@ bool ParseClassDirective(const QString& ALine, QString& AClassName)
 bool IsDirectiveLine(const QString& ALine)
 {
     // Cheap refusal first: every directive holds "{$".
-    if (!ALine.contains(QLatin1String("{$")))
+    qsizetype brace = ALine.indexOf(u'{');
+    while (brace >= 0 && (brace + 1 >= ALine.size() || ALine[brace + 1] != u'$'))
+        brace = ALine.indexOf(u'{', brace + 1);
+    if (brace < 0)
         return false;
     QString a, b;
     return ParseFormDirective(ALine, a, b) || ParseClassDirective(ALine, a);
@@ -167,11 +170,26 @@ QString EditorCodeText(const TIDEDocument* ADocument)
 {
     if (!ADocument)
         return QString();
+    const TStringList& code = ADocument->ContentCod();
     if (!IsFormOrClass(ADocument))
-        return ADocument->ContentCod().Text();
-    TStringList lines(ADocument->ContentCod());
-    StripDirectives(lines);
-    return lines.Text();
+        return code.Text();
+    // StripDirectives on the fly, without a copy of the list.
+    qsizetype size = 0;
+    for (int i = 0; i < code.Count(); ++i)
+        size += code[i].size() + 2;
+    QString text;
+    text.reserve(size);
+    for (int i = 0; i < code.Count(); ++i) {
+        const QString line = code[i];
+        if (IsDirectiveLine(line)) {
+            if (i + 1 < code.Count() && IsBlank(code[i + 1]))
+                ++i;
+            continue;
+        }
+        text.append(line);
+        text.append(QLatin1String("\r\n"));
+    }
+    return text;
 }
 
 void SetEditorCodeText(TIDEDocument* ADocument, const QString& AText)
