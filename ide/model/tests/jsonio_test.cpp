@@ -175,3 +175,36 @@ TEST(IdeJsonAscii, SameTextAsTheEscapedWriter)
 }
 
 } // namespace
+
+namespace {
+
+class FixturePoint : public ::testing::TestWithParam<const char*> {};
+
+// Open, then save, keeps the stored text: one cycle reaches the fixed point.
+TEST_P(FixturePoint, OneCycleIsAFixedPoint)
+{
+    TIDEProject p, q;
+    ProjectFromJson(&p, ReadFixture(QString::fromLatin1(GetParam())));
+    const QString once = ProjectToJson(&p);
+    ProjectFromJson(&q, once);
+    EXPECT_EQ(ProjectToJson(&q), once);
+    ASSERT_EQ(q.Count(), p.Count());
+    for (int i = 0; i < p.Count(); ++i) {
+        EXPECT_EQ(q.GetDocument(i)->LastSavedFingerprint(), p.GetDocument(i)->LastSavedFingerprint());
+        EXPECT_EQ(q.GetDocument(i)->Kind, p.GetDocument(i)->Kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixturePoint,
+                         ::testing::Values("demo_project.json", "form_upper_dfm.json", "deleted_row.json",
+                                           "deleted_dfm_first.json", "escapes.json", "directive_blank.json",
+                                           "envelope_Data.json"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!isalnum(uchar(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace
