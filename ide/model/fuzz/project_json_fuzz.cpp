@@ -1,7 +1,8 @@
 // Fuzz target: bytes as project JSON, as a drafts file and as settings.json. Nothing may crash,
 // leak or hang; a project that loads must write JSON that loads back to the same documents
 // (texts that hold the bracket escapes themselves aside: reading decodes them; units whose names
-// collide aside: records pair by name), and that JSON is a fixed point.
+// collide or hold a line break aside: records pair by name, directives are one line), and that
+// JSON is a fixed point.
 #include "ide/model/apiconfig.h"
 #include "ide/model/apppaths.h"
 #include "ide/model/draftstore.h"
@@ -49,12 +50,16 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Records pair by unit name, so units whose names collide cannot come back apart.
-bool NamesUnique(const TIDEProject& p)
+// Records pair by unit name, so units whose names collide cannot come back apart; a name with a
+// line break cannot stand in a directive line.
+bool NamesUsable(const TIDEProject& p)
 {
     QSet<QString> names;
     for (int i = 0; i < p.Count(); ++i) {
-        const QString key = AnsiUpperCase(p.GetDocument(i)->Name);
+        const QString& name = p.GetDocument(i)->Name;
+        if (name.contains(u'\r') || name.contains(u'\n'))
+            return false;
+        const QString key = AnsiUpperCase(name);
         if (names.contains(key))
             return false;
         names.insert(key);
@@ -72,7 +77,7 @@ void AsProject(const QByteArray& bytes, TIDEProject& p)
         return;
     }
     const QString once = ProjectToJson(&p);
-    if (!NamesUnique(p))
+    if (!NamesUsable(p))
         return;
     TIDEProject q;
     ProjectFromJson(&q, once);
