@@ -10,14 +10,19 @@ void TIDEDocument::CaptureLastSaved()
     FLastSavedDes.Assign(FContentDes);
     FLastSavedEvents.Assign(FContentEvents);
     FHasLastSaved = true;
+    FFingerprintKnown = false;
 }
 
 QString TIDEDocument::LastSavedFingerprint() const
 {
     if (!FHasLastSaved)
         return QString();
-    const QChar sep(0x0001);
-    return Sha256Hex(FLastSavedCod.Text() + sep + FLastSavedDes.Text() + sep + FLastSavedEvents.Text());
+    if (!FFingerprintKnown) {
+        const QChar sep(0x0001);
+        FFingerprint = Sha256Hex(FLastSavedCod.Text() + sep + FLastSavedDes.Text() + sep + FLastSavedEvents.Text());
+        FFingerprintKnown = true;
+    }
+    return FFingerprint;
 }
 
 void TIDEDocument::CopyLastSavedFrom(const TIDEDocument* ASource)
@@ -28,6 +33,8 @@ void TIDEDocument::CopyLastSavedFrom(const TIDEDocument* ASource)
     FLastSavedDes.Assign(ASource->FLastSavedDes);
     FLastSavedEvents.Assign(ASource->FLastSavedEvents);
     FHasLastSaved = ASource->FHasLastSaved;
+    FFingerprint = ASource->FFingerprint;
+    FFingerprintKnown = ASource->FFingerprintKnown;
 }
 
 void TIDEDocument::DiscardUnsavedChanges()

@@ -45,4 +45,7 @@ private:
     TStringList FLastSavedCod, FLastSavedDes, FLastSavedEvents;
     bool FIsDirty = false;
     bool FHasLastSaved = false;
+    // The fingerprint of the saved copies, worked out once after each capture.
+    mutable QString FFingerprint;
+    mutable bool FFingerprintKnown = false;
 };

@@ -55,7 +55,15 @@ void TIDEDraftStore::WriteDirty(const TIDEProject* AProject)
     if (!AProject)
         return;
     FLastError.clear();
-    QByteArray out("\xEF\xBB\xBF{\"version\":1,\"savedAt\":");
+    qsizetype estimate = 64;
+    for (int i = 0; i < AProject->Count(); ++i) {
+        const TIDEDocument* doc = AProject->GetDocument(i);
+        if (doc->IsDirty())
+            estimate += 256 + (doc->ContentCod().Count() + doc->ContentDes().Count() + doc->ContentEvents().Count()) * 64;
+    }
+    QByteArray out;
+    out.reserve(estimate);
+    out.append("\xEF\xBB\xBF{\"version\":1,\"savedAt\":");
     AppendAsciiJsonString(out, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
     out.append(",\"drafts\":[");
     int written = 0;
