@@ -1,0 +1,3 @@
+events
+extract
+@CASES@/five_lines.dfm

@@ -1,0 +1,4 @@
+events
+merge
+@CASES@/four_lines.dfm
+@CASES@/bindings.txt

@@ -1,0 +1,3 @@
+events
+extract
+@CASES@/online.dfm

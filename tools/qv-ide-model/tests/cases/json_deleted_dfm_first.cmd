@@ -1,0 +1,2 @@
+json
+@FIX@/deleted_dfm_first.json

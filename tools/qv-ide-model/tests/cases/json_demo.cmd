@@ -1,0 +1,2 @@
+json
+@FIX@/demo_project.json

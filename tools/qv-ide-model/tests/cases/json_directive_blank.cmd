@@ -1,0 +1,2 @@
+json
+@FIX@/directive_blank.json

@@ -1,0 +1,2 @@
+json
+@FIX@/escapes.json

@@ -1,0 +1,5 @@
+line
+@FIX@/demo_project.json
+Shape
+to-editor
+1

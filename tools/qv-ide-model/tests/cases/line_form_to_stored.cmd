@@ -1,0 +1,5 @@
+line
+@FIX@/demo_project.json
+Form1
+to-stored
+3

@@ -1,0 +1,5 @@
+line
+@FIX@/demo_project.json
+MAIN
+to-stored
+3

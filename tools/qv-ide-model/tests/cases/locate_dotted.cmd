@@ -1,0 +1,2 @@
+locate
+Unit Form1.Button1Click failed at line 7

@@ -1,0 +1,2 @@
+locate
+Compiling 4 unit(s)

@@ -1,0 +1,2 @@
+locate
+Unit 'Form1' raised. Source position: 12,5

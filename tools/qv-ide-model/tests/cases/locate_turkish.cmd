@@ -1,0 +1,2 @@
+locate
+Hata: satır 3, Sütun 9

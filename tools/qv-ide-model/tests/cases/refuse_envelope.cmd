@@ -1,0 +1,2 @@
+json
+@FIX@/envelope_data.json

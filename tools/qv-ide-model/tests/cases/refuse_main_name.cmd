@@ -1,0 +1,3 @@
+show
+@FIX@/demo_project.json
+rename:Form1:main

@@ -1,0 +1,2 @@
+json
+@FIX@/non_object.json

@@ -1,0 +1,3 @@
+json
+@FIX@/demo_project.json
+rename:MAIN:Start

@@ -1,0 +1,2 @@
+show
+@FIX@/deleted_dfm_first.json

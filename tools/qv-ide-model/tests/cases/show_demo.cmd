@@ -1,0 +1,2 @@
+show
+@FIX@/demo_project.json
