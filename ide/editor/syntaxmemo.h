@@ -1,0 +1,183 @@
+// TSyntaxMemo: the code editor control. A plain control on the UI layer's peer, painted by us:
+// the text model (syntaxtextmodel.h) underneath, syntax colours, a gutter with line numbers and
+// markers, the execution line, diagnostics, the matching bracket, and its own keyboard, mouse and
+// clipboard handling. Geometry is in pixels: the text starts 4 px below the top, columns sit on the
+// grid of a monospaced font, and there are no scroll bars (caret moves and the wheel scroll).
+#pragma once
+
+#include "ide/editor/editorclock.h"
+#include "ide/editor/syntaxmemocolors.h"
+#include "ide/editor/syntaxtextmodel.h"
+#include "platform/ui/control.h"
+
+#include <QFont>
+#include <QRectF>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TSyntaxMemo : public TControl {
+  QV_OBJECT(TSyntaxMemo)
+  explicit TSyntaxMemo(TComponent* AOwner = nullptr);
+  ~TSyntaxMemo() override;
+
+  static constexpr int kCaretBlinkMs = 530;
+  static constexpr int kMultiClickMs = 400;
+  static constexpr float kMultiClickDistance = 6;
+  static constexpr float kMarkerZoneWidth = 18;
+  static constexpr float kTopMargin = 4;
+  static constexpr float kMinFontSize = 9, kMaxFontSize = 24;
+
+  // ---- the text ----
+  TSyntaxTextModel& Model() { return model_; }
+  const TSyntaxTextModel& Model() const { return model_; }
+  QString Text() const { return model_.Text(); }
+  void SetText(const QString& AText);
+  // Loads a text with an empty undo history (another document).
+  void SetContent(const QString& AText);
+  void ClearUndo() { model_.ClearUndo(); }
+  uint64_t ContentRevision() const { return model_.ContentRevision(); }
+  int LineCount() const { return model_.LineCount(); }
+  QString LineText(int ALine) const { return model_.LineText(ALine); }
+  TSyntaxTokens LineTokens(int ALine) const { return model_.LineTokens(ALine); }
+
+  bool ReadOnly() const { return model_.ReadOnly(); }
+  void SetReadOnly(bool AValue) { model_.SetReadOnly(AValue); }
+  int TabSize() const { return model_.TabSize(); }
+  void SetTabSize(int AValue) { model_.SetTabSize(AValue); }
+  float FontSize() const { return fontSize_; }
+  void SetFontSize(float AValue);
+  QString FontFamily() const { return fontFamily_; }
+  TSyntaxLanguage SyntaxLanguage() const { return model_.Language(); }
+  void SetSyntaxLanguage(TSyntaxLanguage ALanguage);
+  bool ShowLineNumbers() const { return showLineNumbers_; }
+  void SetShowLineNumbers(bool AValue);
+
+  // ---- caret and selection ----
+  TSyntaxCaret CaretPos() const { return model_.Caret(); }
+  void SetCaretPos(TSyntaxCaret ACaret) { SetCaret(ACaret, false); }
+  int SelStart() const { return model_.SelStart(); }
+  void SetSelStart(int AValue);
+  int SelLength() const { return model_.SelLength(); }
+  void SetSelLength(int AValue);
+  QString SelText() const { return model_.SelText(); }
+  bool IsSelecting() const { return selecting_; }
+  void GoToLine(int ALine) { SetCaret({ALine, 0}, false); }
+  void SelectRange(TSyntaxCaret AStart, TSyntaxCaret AEnd);
+  void SelectWordAtCaret() { model_.SelectWordAt(model_.Caret()); AfterCaretMove(); }
+  void SelectAll();
+
+  // ---- commands ----
+  void InsertText(const QString& AText);
+  void Undo();
+  void Redo();
+  void DuplicateLineOrSelection() { CopySelectedLines(1); }
+  void CopySelectedLines(int ADelta);
+  void MoveSelectedLines(int ADelta);
+  void ToggleComment();
+  void IndentSelection(bool AUnindent);
+  bool FindNext(const QString& AText, bool ACaseSensitive, bool AWrap);
+  bool Replace(const QString& AFind, const QString& AReplace, bool ACaseSensitive);
+  void CopySelection();
+  void CutSelection();
+  void PasteClipboard();
+
+  // ---- geometry ----
+  float CharW() const { return charW_; }
+  float LineH() const { return lineH_; }
+  float GutterWidth() const { return gutterW_; }
+  float TextLeft() const { return showLineNumbers_ ? gutterW_ : 6; }
+  float ScrollX() const { return scrollX_; }
+  float ScrollY() const { return scrollY_; }
+  void SetScrollY(float AValue);
+  QPointF CaretToPoint(TSyntaxCaret ACaret) const;
+  TSyntaxCaret ClientToCaret(QPointF ALocal) const;
+  QRectF CaretRect() const;
+  QRectF LineRect(int ALine) const;
+  float MaxScrollX() const;
+  float MaxScrollY() const;
+
+  // ---- painting state ----
+  void ApplyColors(const TSyntaxMemoColors& AColors);
+  const TSyntaxMemoColors& Colors() const { return colors_; }
+  int ExecHighlightLine() const { return execLine_; }
+  void SetExecHighlightLine(int ALine);
+  void SetLineMarker(int ALine, TSyntaxMarkerKind AKind);
+  TSyntaxMarkerKind LineMarker(int ALine) const;
+  void ClearLineMarkers();
+  void SetDiagnostics(const std::vector<TSyntaxDiagnostic>& AItems);
+  void ClearDiagnostics();
+  bool TryMatchBrace();
+  bool GoToMatchingBrace();
+  bool HasBraceMatch() const { return hasBrace_; }
+  TSyntaxCaret BraceMatchA() const { return braceA_; }
+  TSyntaxCaret BraceMatchB() const { return braceB_; }
+  bool CaretVisible() const { return caretVisible_; }
+
+  // ---- events ----
+  std::function<void()> OnChange;
+  std::function<void(int ALine, float AX)> OnGutterClick;
+  // The host's key hook, called before the memo's own handling; zeroing Key (or both) stops it.
+  std::function<void(quint16& AKey, QChar& AKeyChar, TShiftState AShift)> OnKeyDownHook;
+
+  // ---- input (from the peer; tests may call them directly) ----
+  void Paint(QPainter& APainter) override;
+  void KeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift) override;
+  void MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float AY) override;
+  void MouseMove(TShiftState AShift, float AX, float AY) override;
+  void MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) override;
+  void MouseWheel(TShiftState AShift, int AWheelDelta);
+  void DoEnter() override;
+  void DoExit() override;
+  void Resize() override;
+
+ protected:
+  // Hooks for the completion popup and snippet tab stops.
+  virtual void HideCompletion() {}
+  virtual void ClearTabStops() {}
+
+ private:
+  class PeerFilter;
+
+  void SetCaret(TSyntaxCaret ACaret, bool AExtend);
+  void AfterCaretMove();
+  void AfterEdit();
+  void UpdateMetrics();
+  void UpdateGutterWidth();
+  void ClampScroll();
+  void EnsureCaretVisible();
+  void RegisterClick(float AX, float AY, bool ADouble);
+  bool HandleCtrlKey(quint16 AKey, TShiftState AShift);
+  bool HandlePlainKey(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
+  void InsertNewLine();
+  void SyncDiagnosticMarkers();
+  void PaintGutter(QPainter& APainter, int AFirst, int ALast);
+  void PaintDiagnostics(QPainter& APainter, int AFirst, int ALast);
+  void Invalidate();
+
+  TSyntaxTextModel model_;
+  TSyntaxMemoColors colors_ = TSyntaxMemoColors::DefaultLight();
+  QString fontFamily_ = QStringLiteral("Consolas");
+  float fontSize_ = 13;
+  QFont font_, gutterFont_;
+  float charW_ = 8, lineH_ = 15, ascent_ = 10, gutterAscent_ = 10;
+  float gutterW_ = 46;
+  float scrollX_ = 0, scrollY_ = 0;
+  bool showLineNumbers_ = true;
+  bool caretVisible_ = false;
+  bool selecting_ = false;
+  bool inModelUpdate_ = false;
+  std::unique_ptr<TEditorTimer> caretTimer_;
+  std::map<int, TSyntaxMarkerKind> markers_;
+  std::vector<TSyntaxDiagnostic> diagnostics_;
+  int execLine_ = 0;
+  bool hasBrace_ = false;
+  TSyntaxCaret braceA_, braceB_;
+  int clickCount_ = 0;
+  uint64_t lastClickTick_ = 0;
+  float lastClickX_ = -1000, lastClickY_ = -1000;
+  int gutterDigits_ = 0;
+  std::unique_ptr<PeerFilter> filter_;
+};
