@@ -1,5 +1,6 @@
 #include "ide/editor/syntaxmemo.h"
 
+#include "ide/editor/completionlist.h"
 #include "platform/os/clipboard.h"
 
 #include <QEvent>
@@ -123,13 +124,169 @@ TSyntaxMemo::TSyntaxMemo(TComponent* AOwner) : TControl(AOwner) {
     if (inModelUpdate_) return;
     AfterEdit();
   };
+  popup_ = new TSyntaxCompletionList(this);
+  popup_->SetVisible(false);
+  popup_->SetHitTest(false);
+  popup_->SetOpacity(0);
+  popup_->OnAccept = [this] { AcceptCompletion(); };
+  keywordCompleter_ = std::make_shared<TSyntaxKeywordCompleter>(&model_);
+  textCompleter_ = std::make_shared<TSyntaxTextCompleter>(&model_);
+  snippetCompleter_ = std::make_shared<TSyntaxSnippetCompleter>();
+  AddCompleter(keywordCompleter_);
+  AddCompleter(textCompleter_);
+  AddCompleter(snippetCompleter_);
   UpdateMetrics();
   SetBounds(0, 0, 320, 200);
 }
 
 TSyntaxMemo::~TSyntaxMemo() {
+  HideCompletion();
+  completers_.clear();
   if (filter_) Peer()->removeEventFilter(filter_.get());
   model_.OnChange = nullptr;
+}
+
+// ---------------------------------------------------------------- completion and snippets
+
+void TSyntaxMemo::AddCompleter(const ISyntaxCompleterPtr& ACompleter) {
+  if (!ACompleter || std::find(completers_.begin(), completers_.end(), ACompleter) != completers_.end()) return;
+  completers_.push_back(ACompleter);
+}
+
+void TSyntaxMemo::RemoveCompleter(const ISyntaxCompleterPtr& ACompleter) { std::erase(completers_, ACompleter); }
+
+bool TSyntaxMemo::IsCompletionVisible() const { return popup_ && popup_->Visible(); }
+
+QString TSyntaxMemo::WordPrefixAtCaret() const {
+  const TSyntaxCaret c = model_.Caret();
+  const QString line = model_.LineText(c.Line);
+  int i = c.Col;
+  while (i > 0) {
+    const char16_t ch = line[i - 1].unicode();
+    if (!((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_')) break;
+    --i;
+  }
+  return line.mid(i, c.Col - i);
+}
+
+void TSyntaxMemo::HideCompletion() {
+  if (!popup_) return;
+  popup_->SetVisible(false);
+  popup_->SetHitTest(false);
+  popup_->SetOpacity(0);
+  popup_->SetParent(nullptr);
+  popup_->SetRows({});
+  completionItems_.clear();
+  completionPrefixLen_ = 0;
+}
+
+void TSyntaxMemo::ShowCompletion(bool AForce) {
+  if (!enableCompletion_ || ReadOnly()) {
+    HideCompletion();
+    return;
+  }
+  TSyntaxCompleteContext ctx{WordPrefixAtCaret(), model_.Caret(), model_.LineText(model_.Caret().Line)};
+  if (!AForce && ctx.Prefix.isEmpty()) {
+    HideCompletion();
+    return;
+  }
+  completionItems_ = CollectCompletions(completers_, ctx, enableSnippets_, snippetCompleter_.get());
+  if (completionItems_.empty()) {
+    HideCompletion();
+    return;
+  }
+  completionPrefixLen_ = int(ctx.Prefix.size());
+  QStringList rows;
+  for (const TSyntaxCompletionItem& it : completionItems_) rows.append(CompletionRowText(it));
+  popup_->SetLook(font_, colors_);
+  popup_->SetRows(rows);
+  popup_->SetParent(this);
+  const QPointF p = CaretToPoint(model_.Caret());
+  const float x = std::min(float(p.x()), std::max(0.f, Width() - TSyntaxCompletionList::kWidth));
+  const float y = std::min(float(p.y()) + lineH_, std::max(0.f, Height() - TSyntaxCompletionList::kHeight));
+  popup_->SetBounds(x, y, TSyntaxCompletionList::kWidth, TSyntaxCompletionList::kHeight);
+  popup_->SetHitTest(true);
+  popup_->SetOpacity(1);
+  popup_->SetVisible(true);
+  popup_->BringToFront();
+}
+
+void TSyntaxMemo::AcceptCompletion() {
+  if (!IsCompletionVisible()) return;
+  const int index = popup_->ItemIndex();
+  if (index < 0 || index >= int(completionItems_.size())) {
+    HideCompletion();
+    return;
+  }
+  const TSyntaxCompletionItem item = completionItems_[size_t(index)];
+  const int prefixLen = completionPrefixLen_;
+  HideCompletion();
+  if (item.Kind == TSyntaxCompletionKind::sckSnippet) {
+    ExpandSnippet(item.InsertText, prefixLen);
+    return;
+  }
+  if (prefixLen > 0) {
+    const TSyntaxCaret c = model_.Caret();
+    model_.SelectRange({c.Line, std::max(0, c.Col - prefixLen)}, c);
+  }
+  InsertText(item.InsertText);
+}
+
+void TSyntaxMemo::ExpandSnippet(const QString& ABody, int APrefixLen) {
+  ClearTabStops();
+  const TSnippetExpansion ex = ExpandSnippetBody(ABody);
+  if (APrefixLen > 0) {
+    const TSyntaxCaret c = model_.Caret();
+    model_.SelectRange({c.Line, std::max(0, c.Col - APrefixLen)}, c);
+  }
+  const int base = model_.SelStart();
+  InsertText(NormalizeLineBreaks(ex.Text));
+  // Positions in the inserted text count each line break as two characters.
+  std::vector<int> breaksBefore(size_t(ex.Text.size()) + 1, 0);
+  for (qsizetype i = 0; i < ex.Text.size(); ++i) breaksBefore[size_t(i + 1)] = breaksBefore[size_t(i)] + (ex.Text[i] == u'\n');
+  tabStops_.clear();
+  for (const auto& [n, stop] : ex.Stops) {
+    (void)n;
+    tabStops_.push_back({base + stop.Start + breaksBefore[size_t(stop.Start)], stop.Len});
+  }
+  if (!tabStops_.empty()) {
+    tabStopIndex_ = 0;
+    SelectTabStop(tabStops_.front());
+  }
+}
+
+void TSyntaxMemo::SelectTabStop(const TSyntaxTabStop& AStop) {
+  SelectRange(model_.OffsetToCaret(AStop.Start), model_.OffsetToCaret(AStop.Start + AStop.Len));
+}
+
+bool TSyntaxMemo::NextTabStop() {
+  if (tabStops_.empty()) return false;
+  ++tabStopIndex_;
+  if (tabStopIndex_ >= int(tabStops_.size())) {
+    ClearTabStops();
+    return false;
+  }
+  SelectTabStop(tabStops_[size_t(tabStopIndex_)]);
+  return true;
+}
+
+void TSyntaxMemo::ClearTabStops() {
+  tabStops_.clear();
+  tabStopIndex_ = -1;
+}
+
+bool TSyntaxMemo::HandleCompletionKey(quint16& AKey, QChar& AKeyChar, TShiftState) {
+  switch (AKey) {
+    case vkTab:
+    case vkReturn: AcceptCompletion(); break;
+    case vkEscape: HideCompletion(); break;
+    case vkUp: popup_->SetItemIndex(std::max(0, popup_->ItemIndex() - 1)); break;
+    case vkDown: popup_->SetItemIndex(popup_->ItemIndex() + 1); break;
+    default: return false;
+  }
+  AKey = 0;
+  AKeyChar = QChar();
+  return true;
 }
 
 // ---------------------------------------------------------------- metrics and scrolling
@@ -742,6 +899,14 @@ void TSyntaxMemo::KeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift) {
   // 3. The base control (its published key event).
   TControl::KeyDown(AKey, AKeyChar, AShift);
   if (AKey == 0 && AKeyChar.isNull()) return;
+  // 4. The open completion popup.
+  if (IsCompletionVisible() && HandleCompletionKey(AKey, AKeyChar, AShift)) return;
+  // 5. Snippet tab stops.
+  if (AKey == vkTab && !shift && !tabStops_.empty() && NextTabStop()) {
+    AKey = 0;
+    AKeyChar = QChar();
+    return;
+  }
   // 6. Ctrl shortcuts (a slash may come as its character only).
   if (ctrl && !alt && (HandleCtrlKey(AKey, AShift) || (AKeyChar == u'/' && (ToggleComment(), true)))) {
     AKey = 0;
@@ -754,7 +919,10 @@ void TSyntaxMemo::KeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift) {
 
 bool TSyntaxMemo::HandleCtrlKey(quint16 AKey, TShiftState AShift) {
   switch (AKey) {
-    case vkSpace: return false;  // completion: not on this control yet
+    case vkSpace:
+      if (!enableCompletion_) return false;
+      ShowCompletion(true);
+      return true;
     case 191:                    // slash on the main keyboard
     case 111:                    // numeric keypad divide
       ToggleComment();
@@ -880,8 +1048,16 @@ bool TSyntaxMemo::HandlePlainKey(quint16& AKey, QChar& AKeyChar, TShiftState ASh
   }
   if (AKeyChar.unicode() >= 32 && !ReadOnly() && !ctrl) {
     ClearTabStops();
-    InsertText(QString(AKeyChar));
-    HideCompletion();
+    const QChar ch = AKeyChar;
+    InsertText(QString(ch));
+    const char16_t u = ch.unicode();
+    const bool ident = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    if (ch == u'.' && enableCompletion_)
+      ShowCompletion(true);
+    else if (ident && enableLive_ && WordPrefixAtCaret().size() >= 2)
+      ShowCompletion(false);
+    else
+      HideCompletion();
     return consume();
   }
   return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ide/editor/editorclock.h"
+#include "ide/editor/syntaxcompletion.h"
 #include "ide/editor/syntaxmemocolors.h"
 #include "ide/editor/syntaxtextmodel.h"
 #include "platform/ui/control.h"
@@ -17,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+class TSyntaxCompletionList;
 
 class TSyntaxMemo : public TControl {
   QV_OBJECT(TSyntaxMemo)
@@ -116,6 +119,28 @@ class TSyntaxMemo : public TControl {
   TSyntaxCaret BraceMatchB() const { return braceB_; }
   bool CaretVisible() const { return caretVisible_; }
 
+  // ---- completion and snippets ----
+  bool EnableCompletion() const { return enableCompletion_; }
+  void SetEnableCompletion(bool AValue) { enableCompletion_ = AValue; }
+  bool EnableLiveCompletion() const { return enableLive_; }
+  void SetEnableLiveCompletion(bool AValue) { enableLive_ = AValue; }
+  bool EnableSnippets() const { return enableSnippets_; }
+  void SetEnableSnippets(bool AValue) { enableSnippets_ = AValue; }
+  void AddCompleter(const ISyntaxCompleterPtr& ACompleter);
+  void RemoveCompleter(const ISyntaxCompleterPtr& ACompleter);
+  const std::vector<ISyntaxCompleterPtr>& Completers() const { return completers_; }
+  void ShowCompletion(bool AForce);
+  void HideCompletion();
+  bool IsCompletionVisible() const;
+  const std::vector<TSyntaxCompletionItem>& CompletionItems() const { return completionItems_; }
+  TSyntaxCompletionList* CompletionPopup() const { return popup_; }
+  void AcceptCompletion();
+  void ExpandSnippet(const QString& ABody, int APrefixLen);
+  bool NextTabStop();
+  void ClearTabStops();
+  const std::vector<TSyntaxTabStop>& TabStops() const { return tabStops_; }
+  QString WordPrefixAtCaret() const;
+
   // ---- events ----
   std::function<void()> OnChange;
   std::function<void(int ALine, float AX)> OnGutterClick;
@@ -132,11 +157,6 @@ class TSyntaxMemo : public TControl {
   void DoEnter() override;
   void DoExit() override;
   void Resize() override;
-
- protected:
-  // Hooks for the completion popup and snippet tab stops.
-  virtual void HideCompletion() {}
-  virtual void ClearTabStops() {}
 
  private:
   class PeerFilter;
@@ -180,4 +200,14 @@ class TSyntaxMemo : public TControl {
   float lastClickX_ = -1000, lastClickY_ = -1000;
   int gutterDigits_ = 0;
   std::unique_ptr<PeerFilter> filter_;
+  std::vector<ISyntaxCompleterPtr> completers_;
+  ISyntaxCompleterPtr keywordCompleter_, textCompleter_, snippetCompleter_;
+  bool enableCompletion_ = true, enableLive_ = false, enableSnippets_ = true;
+  TSyntaxCompletionList* popup_ = nullptr;
+  std::vector<TSyntaxCompletionItem> completionItems_;
+  int completionPrefixLen_ = 0;
+  std::vector<TSyntaxTabStop> tabStops_;
+  int tabStopIndex_ = -1;
+  void SelectTabStop(const TSyntaxTabStop& AStop);
+  bool HandleCompletionKey(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
 };
