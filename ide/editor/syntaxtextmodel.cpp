@@ -177,12 +177,10 @@ void TSyntaxTextModel::SetContent(const QString& AText) {
   AssignLines(SplitSyntaxLines(AText));
   ClearUndo();
   ++revision_;
-  if (OnTextChange) {
-    TSyntaxTextChange c = change;
-    c.InsertedLen = TextLength();
-    c.InsertedLines = LineCount();
-    OnTextChange(c);
-  }
+  TSyntaxTextChange c = change;
+  c.InsertedLen = TextLength();
+  c.InsertedLines = LineCount();
+  Notify(c);
   SetCaretAnchor({0, 0}, {0, 0});
   Changed();
 }
@@ -244,24 +242,42 @@ TSyntaxTextChange TSyntaxTextModel::Splice(int AOffset, int ARemoveLen, const QS
   RebuildStates(first, insertedLines);
   ++revision_;
 
-  // Report the change trimmed to where the texts differ.
+  // The undo record is trimmed to where the texts differ; observers get the edit as asked for
+  // (its inserted length is that of the text after line breaks were settled).
   qsizetype pre = 0;
   const qsizetype maxPre = std::min(oldRegion.size(), newRegion.size());
   while (pre < maxPre && oldRegion[pre] == newRegion[pre]) ++pre;
   qsizetype suf = 0;
   while (suf < maxPre - pre && oldRegion[oldRegion.size() - 1 - suf] == newRegion[newRegion.size() - 1 - suf])
     ++suf;
+  lastOffset_ = regionStart + int(pre);
+  lastRemoved_ = oldRegion.mid(pre, oldRegion.size() - pre - suf);
+  lastInserted_ = newRegion.mid(pre, newRegion.size() - pre - suf);
+  lastRawRemoved_ = oldRegion.mid(AOffset - regionStart, ARemoveLen);
   TSyntaxTextChange change;
-  change.Offset = regionStart + int(pre);
-  change.RemovedLen = int(oldRegion.size() - pre - suf);
-  change.InsertedLen = int(newRegion.size() - pre - suf);
+  change.Offset = AOffset;
+  change.RemovedLen = ARemoveLen;
+  change.InsertedLen = ARemoveLen + (TextLength() - total);
   change.FirstLine = first;
   change.RemovedLines = removedLines;
   change.InsertedLines = insertedLines;
-  lastRemoved_ = oldRegion.mid(pre, change.RemovedLen);
-  lastInserted_ = newRegion.mid(pre, change.InsertedLen);
-  if (OnTextChange) OnTextChange(change);
+  Notify(change);
   return change;
+}
+
+int TSyntaxTextModel::AddTextChangeListener(std::function<void(const TSyntaxTextChange&)> AListener) {
+  listeners_.emplace_back(nextListenerId_, std::move(AListener));
+  return nextListenerId_++;
+}
+
+void TSyntaxTextModel::RemoveTextChangeListener(int AId) {
+  std::erase_if(listeners_, [AId](const auto& l) { return l.first == AId; });
+}
+
+void TSyntaxTextModel::Notify(const TSyntaxTextChange& AChange) {
+  if (OnTextChange) OnTextChange(AChange);
+  const auto copy = listeners_;  // a listener may remove itself
+  for (const auto& l : copy) l.second(AChange);
 }
 
 void TSyntaxTextModel::RebuildStates(int AFrom, int ANewLines) {
@@ -284,8 +300,8 @@ void TSyntaxTextModel::PushUndo(UndoStep AStep) {
 
 void TSyntaxTextModel::EditStep(int AOffset, int ARemoveLen, const QString& AInsert) {
   const TSyntaxCaret before = caret_;
-  const TSyntaxTextChange c = Splice(AOffset, ARemoveLen, AInsert);
-  PushUndo({c.Offset, lastRemoved_, lastInserted_, before});
+  Splice(AOffset, ARemoveLen, AInsert);
+  PushUndo({lastOffset_, lastRemoved_, lastInserted_, before});
 }
 
 void TSyntaxTextModel::Changed() {
@@ -702,8 +718,8 @@ bool TSyntaxTextModel::ReplaceRange(int AOffset, int ALength, const QString& ATe
   ALength = std::clamp(ALength, 0, total - AOffset);
   const int caretOff = CaretToOffset(caret_), anchorOff = CaretToOffset(anchor_);
   const TSyntaxCaret before = caret_;
-  const TSyntaxTextChange c = Splice(AOffset, ALength, AText);
-  PushUndo({c.Offset, lastRemoved_, lastInserted_, before});
+  Splice(AOffset, ALength, AText);
+  PushUndo({lastOffset_, lastRemoved_, lastInserted_, before});
   const int shift = TextLength() - total, to = AOffset + ALength;
   if (ASelect)
     SelectRange(OffsetToCaret(AOffset), OffsetToCaret(to + shift));
@@ -732,8 +748,8 @@ bool TSyntaxTextModel::ReplaceRanges(const std::vector<std::pair<int, int>>& ARa
   out += QStringView(old).mid(pos - from);
   const int caretOff = CaretToOffset(caret_), anchorOff = CaretToOffset(anchor_);
   const TSyntaxCaret before = caret_;
-  const TSyntaxTextChange c = Splice(from, to - from, out);
-  PushUndo({c.Offset, lastRemoved_, lastInserted_, before});
+  Splice(from, to - from, out);
+  PushUndo({lastOffset_, lastRemoved_, lastInserted_, before});
   const int shift = TextLength() - total;
   SetCaretAnchor(OffsetToCaret(MapOffset(caretOff, from, to, shift)),
                  OffsetToCaret(MapOffset(anchorOff, from, to, shift)));
@@ -746,8 +762,8 @@ bool TSyntaxTextModel::ApplyHistory(std::deque<UndoStep>& AFrom, std::deque<Undo
   UndoStep step = std::move(AFrom.back());
   AFrom.pop_back();
   const TSyntaxCaret keep = caret_;
-  const TSyntaxTextChange c = Splice(step.Offset, int(step.Inserted.size()), step.Removed);
-  ATo.push_back({c.Offset, lastRemoved_, lastInserted_, keep});
+  Splice(step.Offset, int(step.Inserted.size()), step.Removed);
+  ATo.push_back({lastOffset_, lastRemoved_, lastInserted_, keep});
   const TSyntaxCaret k = ClampCaret(keep);
   SetCaretAnchor(k, k);
   Changed();
@@ -816,7 +832,7 @@ void TSyntaxTextModel::RebaseTop(std::deque<UndoStep>& AStack, const TSyntaxText
     if (from < e0) out += TextRange(from, std::min(to, e0) - from);
     if (to > e0 && from < e1) {
       const int a = std::max(from, e0), b = std::min(to, e1);
-      out += QStringView(lastRemoved_).mid(a - e0, b - a);
+      out += QStringView(lastRawRemoved_).mid(a - e0, b - a);
     }
     if (to > e1) {
       const int a = std::max(from, e1);

@@ -136,6 +136,9 @@ class TSyntaxTextModel {
   std::function<void(const TSyntaxTextChange&)> OnTextChange;  // every splice
   std::function<void()> OnChange;                              // every command that changed the text
   std::function<void()> OnCaretChange;                         // caret or anchor moved
+  // Further observers of every splice (a find session tracking its range, ...).
+  int AddTextChangeListener(std::function<void(const TSyntaxTextChange&)> AListener);
+  void RemoveTextChangeListener(int AId);
 
  private:
   struct UndoStep {
@@ -173,7 +176,12 @@ class TSyntaxTextModel {
   int tabSize_ = 2;
   std::deque<UndoStep> undo_, redo_;
   uint64_t revision_ = 0;
-  QString lastRemoved_, lastInserted_;  // texts of the last splice, trimmed as its change
+  std::vector<std::pair<int, std::function<void(const TSyntaxTextChange&)>>> listeners_;
+  int nextListenerId_ = 1;
+  void Notify(const TSyntaxTextChange& AChange);
+  // The last splice: its undo record (trimmed to the difference) and the text it removed as asked.
+  int lastOffset_ = 0;
+  QString lastRemoved_, lastInserted_, lastRawRemoved_;
 };
 
 // Splits a text at CR LF, CR or LF; a trailing break makes no extra line; at least one line.

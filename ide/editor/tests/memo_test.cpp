@@ -128,7 +128,9 @@ TEST(SyntaxMemo, BraceMatching) {
     h.memo->SetContent(QString::fromUtf8(r.text));
     h.memo->SetCaretPos(r.caret);
     EXPECT_EQ(h.memo->HasBraceMatch(), r.match) << r.text;
-    if (r.match) EXPECT_EQ(h.memo->BraceMatchB(), r.partner) << r.text;
+    if (r.match) {
+      EXPECT_EQ(h.memo->BraceMatchB(), r.partner) << r.text;
+    }
   }
 }
 
