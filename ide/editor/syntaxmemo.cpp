@@ -304,6 +304,8 @@ void TSyntaxMemo::UpdateMetrics() {
   gutterFont_ = font_;
   gutterFont_.setPixelSize(std::max(1, int(std::lround(fontSize_ * 0.92))));
   gutterAscent_ = float(QFontMetricsF(gutterFont_).ascent());
+  painted_.clear();
+  gutterNumbers_.clear();
   UpdateGutterWidth();
 }
 
@@ -669,21 +671,13 @@ void TSyntaxMemo::Paint(QPainter& p) {
                    ToQColor(colors_.Selection));
       }
     }
-    const float baseline = y + ascent_;
-    const TSyntaxTokens tokens = model_.LineTokens(i);
-    if (tokens.empty() && !line.isEmpty()) {
-      p.setPen(ToQColor(colors_.Text));
-      p.drawText(QPointF(left - scrollX_, baseline), line);
-      continue;
-    }
-    for (const TSyntaxToken& t : tokens) {
-      const QString piece = line.mid(t.StartCol, t.Len);
-      if (piece.trimmed().isEmpty()) continue;
-      p.setPen(ToQColor(colors_.TokenColor(t.Kind)));
-      // Each character on its own column, so a proportional fallback glyph never shifts the grid.
-      const float x0 = left + float(t.StartCol) * charW_ - scrollX_;
+    const PaintedLine& pl = PaintedLineAt(i);
+    for (const PaintedPiece& piece : pl.Pieces) {
+      // Each piece on its own column, so a fallback glyph never shifts the grid.
+      const float x0 = left + float(piece.StartCol) * charW_ - scrollX_;
       if (x0 > w) break;
-      p.drawText(QPointF(x0, baseline), piece);
+      p.setPen(ToQColor(piece.Kind == TSyntaxTokenKind(255) ? colors_.Text : colors_.TokenColor(piece.Kind)));
+      p.drawStaticText(QPointF(x0, y), piece.Text);
     }
   }
   PaintDiagnostics(p, first, last);
@@ -696,6 +690,42 @@ void TSyntaxMemo::Paint(QPainter& p) {
   }
   p.restore();
   p.restore();
+}
+
+const TSyntaxMemo::PaintedLine& TSyntaxMemo::PaintedLineAt(int ALine) {
+  const QString text = model_.LineText(ALine);
+  TSyntaxTokens tokens = model_.LineTokens(ALine);
+  auto it = painted_.find(ALine);
+  if (it != painted_.end() && it->second.Text == text && it->second.Tokens == tokens) return it->second;
+  if (painted_.size() > 512) painted_.clear();
+  PaintedLine pl;
+  pl.Text = text;
+  pl.Tokens = std::move(tokens);
+  const auto add = [&](int start, int len, TSyntaxTokenKind kind) {
+    const QString piece = text.mid(start, len);
+    if (piece.trimmed().isEmpty()) return;
+    QStaticText st(piece);
+    st.setTextFormat(Qt::PlainText);
+    st.setPerformanceHint(QStaticText::AggressiveCaching);
+    st.prepare(QTransform(), font_);
+    pl.Pieces.push_back({start, kind, std::move(st)});
+  };
+  if (pl.Tokens.empty() && !text.isEmpty())
+    add(0, int(text.size()), TSyntaxTokenKind(255));
+  for (const TSyntaxToken& t : pl.Tokens) add(t.StartCol, t.Len, t.Kind);
+  auto [pos, inserted] = painted_.insert_or_assign(ALine, std::move(pl));
+  (void)inserted;
+  return pos->second;
+}
+
+const QStaticText& TSyntaxMemo::GutterNumber(int ALine) {
+  auto it = gutterNumbers_.find(ALine);
+  if (it != gutterNumbers_.end()) return it->second;
+  if (gutterNumbers_.size() > 512) gutterNumbers_.clear();
+  QStaticText st(QString::number(ALine + 1));
+  st.setTextFormat(Qt::PlainText);
+  st.prepare(QTransform(), gutterFont_);
+  return gutterNumbers_.emplace(ALine, std::move(st)).first->second;
 }
 
 void TSyntaxMemo::PaintGutter(QPainter& p, int first, int last) {
@@ -720,11 +750,11 @@ void TSyntaxMemo::PaintGutter(QPainter& p, int first, int last) {
       p.drawEllipse(QPointF(9, y + lineH_ * 0.5f), 3.5, 3.5);
       p.restore();
     }
-    const QString num = QString::number(i + 1);
+    const QStaticText& num = GutterNumber(i);
     const float right = gutterW_ - 6;
-    const float x = right - float(fm.horizontalAdvance(num));
+    const float x = right - float(num.size().width());
     p.setPen(ToQColor(colors_.GutterText));
-    p.drawText(QPointF(std::max(x, 18.f), y + gutterAscent_), num);
+    p.drawStaticText(QPointF(std::max(x, 18.f), y + gutterAscent_ - float(fm.ascent())), num);
   }
 }
 

@@ -12,10 +12,12 @@
 #include "platform/ui/control.h"
 
 #include <QFont>
+#include <QStaticText>
 #include <QRectF>
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -176,6 +178,22 @@ class TSyntaxMemo : public TControl {
   void PaintGutter(QPainter& APainter, int AFirst, int ALast);
   void PaintDiagnostics(QPainter& APainter, int AFirst, int ALast);
   void Invalidate();
+
+  // Laid-out text of the lines painted lately, so a repaint shapes only lines that changed.
+  struct PaintedPiece {
+    int StartCol;
+    TSyntaxTokenKind Kind;
+    QStaticText Text;
+  };
+  struct PaintedLine {
+    QString Text;
+    TSyntaxTokens Tokens;
+    std::vector<PaintedPiece> Pieces;
+  };
+  const PaintedLine& PaintedLineAt(int ALine);
+  const QStaticText& GutterNumber(int ALine);
+  std::unordered_map<int, PaintedLine> painted_;
+  std::unordered_map<int, QStaticText> gutterNumbers_;
 
   TSyntaxTextModel model_;
   TSyntaxMemoColors colors_ = TSyntaxMemoColors::DefaultLight();
