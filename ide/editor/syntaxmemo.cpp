@@ -852,6 +852,12 @@ void TSyntaxMemo::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, 
 void TSyntaxMemo::MouseMove(TShiftState AShift, float AX, float AY) {
   TControl::MouseMove(AShift, AX, AY);
   if (selecting_ && AShift.Contains(ssLeft)) SetCaret(ClientToCaret(QPointF(AX, AY)), true);
+  if (OnPointerMove) OnPointerMove(AX, AY);
+}
+
+void TSyntaxMemo::DoMouseLeave() {
+  TControl::DoMouseLeave();
+  if (OnPointerLeave) OnPointerLeave();
 }
 
 void TSyntaxMemo::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
@@ -866,6 +872,7 @@ void TSyntaxMemo::MouseWheel(TShiftState AShift, int AWheelDelta) {
     scrollY_ -= float(AWheelDelta) / 120.f * lineH_ * 3;
   ClampScroll();
   Invalidate();
+  if (OnPointerWheel) OnPointerWheel();
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -148,6 +148,9 @@ class TSyntaxMemo : public TControl {
   std::function<void(int ALine, float AX)> OnGutterClick;
   // The host's key hook, called before the memo's own handling; zeroing Key (or both) stops it.
   std::function<void(quint16& AKey, QChar& AKeyChar, TShiftState AShift)> OnKeyDownHook;
+  // The pointer over the memo (memo coordinates), leaving it, and the wheel.
+  std::function<void(float AX, float AY)> OnPointerMove;
+  std::function<void()> OnPointerLeave, OnPointerWheel;
 
   // ---- input (from the peer; tests may call them directly) ----
   void Paint(QPainter& APainter) override;
@@ -158,6 +161,7 @@ class TSyntaxMemo : public TControl {
   void MouseWheel(TShiftState AShift, int AWheelDelta);
   void DoEnter() override;
   void DoExit() override;
+  void DoMouseLeave() override;
   void Resize() override;
 
  private:
