@@ -1,5 +1,6 @@
 #include "ide/editor/frameeditor.h"
 
+#include "ide/editor/findwindow.h"
 #include "ide/editor/syntaxkeywords.h"
 #include "platform/ui/dialogservice.h"
 
@@ -218,12 +219,50 @@ void TFrameEditor::FocusMemo() {
 void TFrameEditor::ShowFind(bool AReplace) {
   if (memo_->SelLength() > 0) find_->FindText = memo_->SelText();
   find_->RecordSelection();
+  if (!findDlg_) {
+    findDlg_ = new TFrmIDEFind(this);
+    findDlg_->OnAction = [this](TIDEFindAction a) {
+      PullFindOptions();
+      switch (a) {
+        case TIDEFindAction::faFindNext: FindNext(true); break;
+        case TIDEFindAction::faFindPrev: FindPrevious(true); break;
+        case TIDEFindAction::faReplace: ReplaceCurrent(); break;
+        case TIDEFindAction::faReplaceAll: ReplaceAll(); break;
+      }
+    };
+    findDlg_->OnOptionsChanged = [this] {
+      PullFindOptions();
+      UpdateFindStatus();
+    };
+  }
+  findDlg_->Prepare(AReplace, find_->FindText, find_->ReplaceText, find_->CaseSensitive, find_->Regex,
+                    find_->WholeWord, find_->InSelection);
+  if (TForm* owner = ParentForm()) {
+    const QRectF b = owner->BoundsRect();
+    findDlg_->SetBounds(float(b.x() + (b.width() - findDlg_->Width()) / 2),
+                        float(b.y() + (b.height() - findDlg_->Height()) / 2), findDlg_->Width(), findDlg_->Height());
+  }
+  findDlg_->Show();
+  PullFindOptions();
   if (OnShowFind) OnShowFind(AReplace);
   UpdateFindStatus();
+  findDlg_->FocusFind();
+}
+
+void TFrameEditor::PullFindOptions() {
+  if (!findDlg_) return;
+  find_->FindText = findDlg_->FindText();
+  find_->ReplaceText = findDlg_->ReplaceText();
+  find_->CaseSensitive = findDlg_->CaseSensitive();
+  find_->Regex = findDlg_->Regex();
+  find_->WholeWord = findDlg_->WholeWords();
+  find_->InSelection = findDlg_->InSelection();
 }
 
 void TFrameEditor::UpdateFindStatus() {
-  if (OnFindStatus) OnFindStatus(find_->Status());
+  const TEditorFindStatus s = find_->Status();
+  if (findDlg_) findDlg_->SetMatchStatus(s.Current, s.Total);
+  if (OnFindStatus) OnFindStatus(s);
 }
 
 void TFrameEditor::FindNext(bool AWrap) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TEditorHoverBox;
+class TFrmIDEFind;
 
 class TFrameEditor : public TControl {
   QV_OBJECT(TFrameEditor)
@@ -61,8 +62,10 @@ class TFrameEditor : public TControl {
 
   // ---- find and replace ----
   TEditorFindSession& Find() { return *find_; }
-  // Takes the selection as find text and records it as the in-selection range, then asks the host
-  // (or the find window) to show itself.
+  // The find window (created by the first ShowFind, kept hidden after closing).
+  TFrmIDEFind* FindWindow() const { return findDlg_; }
+  // Takes the selection as find text, records it as the in-selection range, and shows the find
+  // window (OnShowFind tells the host too).
   void ShowFind(bool AReplace);
   void FindNext(bool AWrap);
   void FindPrevious(bool AWrap);
@@ -88,6 +91,7 @@ class TFrameEditor : public TControl {
   void HoverTick();
   void HideHover();
   void UpdateFindStatus();
+  void PullFindOptions();
   bool IsCallableAt(const QString& AWord, int ALine, int AEndCol) const;
 
   TSyntaxMemo* memo_ = nullptr;
@@ -101,6 +105,7 @@ class TFrameEditor : public TControl {
   bool hoverEnabled_ = false;
   std::unique_ptr<TEditorTimer> hoverTimer_;
   TEditorHoverBox* hoverBox_ = nullptr;
+  TFrmIDEFind* findDlg_ = nullptr;
   QString hoverExpr_, hoverPending_;
   QPointF hoverPt_;
 };
