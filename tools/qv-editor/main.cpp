@@ -2,7 +2,7 @@
 // (written beside the file and moved over it). The language follows the file: .sql is SQL,
 // otherwise WyxObject or WyxPascal as the text suggests.
 #include "ide/editor/editorfile.h"
-#include "ide/editor/syntaxkeywords.h"
+#include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
@@ -53,26 +53,26 @@ int main(int argc, char** argv) {
   TForm form;
   form.SetCaption(QStringLiteral("qv-editor - ") + QFileInfo(path).fileName());
   form.SetBounds(80, 80, 1000, 700);
-  auto* memo = new TSyntaxMemo(&form);
-  memo->SetParent(&form);
-  memo->SetAlign(TAlignLayout::Client);
+  auto* frame = new TFrameEditor(&form);
+  frame->SetParent(&form);
+  frame->SetAlign(TAlignLayout::Client);
+  const TEditorTheme theme = dark ? TEditorTheme::Dark() : TEditorTheme::Light();
+  frame->ApplyTheme(&theme);
+  frame->SetContent(file.Text);
+  TSyntaxMemo* memo = frame->Memo();
+  // The frame edits units with completion off; the tool can switch it on.
   memo->SetEnableCompletion(completion);
-  memo->SetEnableLiveCompletion(false);
   memo->SetEnableSnippets(completion);
-  if (dark) memo->ApplyColors(TSyntaxMemoColors::DefaultDark());
   if (QFileInfo(path).suffix().compare(QStringLiteral("sql"), Qt::CaseInsensitive) == 0)
     memo->SetSyntaxLanguage(TSyntaxLanguage::slSql);
-  else
-    memo->SetSyntaxLanguage(GuessIsWyxObject(file.Text) ? TSyntaxLanguage::slWyxObject : TSyntaxLanguage::slPascal);
-  memo->SetContent(file.Text);
 
   uint64_t savedRevision = memo->ContentRevision();
   const auto updateCaption = [&] {
     const bool dirty = memo->ContentRevision() != savedRevision;
     form.SetCaption(QStringLiteral("qv-editor - ") + QFileInfo(path).fileName() + (dirty ? QStringLiteral(" *") : QString()));
   };
-  memo->OnChange = updateCaption;
-  memo->OnKeyDownHook = [&](quint16& key, QChar& keyChar, TShiftState shift) {
+  frame->OnContentChanged = updateCaption;
+  frame->OnKeyDownHook = [&](quint16& key, QChar& keyChar, TShiftState shift) {
     if (key != 'S' || !shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return;
     key = 0;
     keyChar = QChar();
@@ -87,6 +87,6 @@ int main(int argc, char** argv) {
     }
   };
   form.Show();
-  memo->SetFocus();
+  frame->FocusMemo();
   return app.exec();
 }

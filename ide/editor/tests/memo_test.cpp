@@ -1,6 +1,10 @@
 #include "ide/editor/tests/memo_harness.h"
 
 #include "ide/editor/syntaxtokenizer.h"
+#include "platform/os/clipboard.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
 
 namespace {
 
@@ -218,4 +222,34 @@ TEST(SyntaxMemo, WheelScrollsByLinesAndStaysInRange) {
   h.memo->SetContent(QStringLiteral("abc"));
   EXPECT_EQ(h.memo->ClientToCaret(QPointF(h.memo->TextLeft() + h.memo->CharW() * 0.71, 5)), (TSyntaxCaret{0, 1}));
   EXPECT_EQ(h.memo->ClientToCaret(QPointF(h.memo->TextLeft() + h.memo->CharW() * 0.69, 5)), (TSyntaxCaret{0, 0}));
+}
+
+TEST(SyntaxMemo, InputMethodCommitsAreTyped) {
+  MemoHarness h;
+  h.memo->SetContent(QStringLiteral("ab"));
+  h.memo->SetCaretPos({0, 1});
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\xE4\xB8\xAD\xF0\x9F\x98\x80"));  // a CJK letter and an emoji
+  QApplication::sendEvent(h.Peer(), &commit);
+  EXPECT_EQ(h.memo->LineText(0), QString::fromUtf8("a\xE4\xB8\xAD\xF0\x9F\x98\x80" "b"));
+  EXPECT_EQ(h.memo->CaretPos(), (TSyntaxCaret{0, 4}));
+  h.Key(Qt::Key_Backspace);  // the whole emoji, never half of it
+  EXPECT_EQ(h.memo->LineText(0), QString::fromUtf8("a\xE4\xB8\xAD" "b"));
+}
+
+TEST(SyntaxMemo, ClipboardCommands) {
+  MemoHarness h;
+  h.memo->SetContent(QStringLiteral("one\ntwo"));
+  h.memo->SetCaretPos({0, 1});
+  h.Ctrl('C');  // nothing selected: the caret line and a line break
+  EXPECT_EQ(Clipboard::Text(), QStringLiteral("one\r\n"));
+  h.Ctrl('X');
+  EXPECT_EQ(h.memo->Model().LinesList(), QStringList{"two"});
+  h.Key(Qt::Key_End, Qt::ControlModifier);
+  h.Ctrl('V');
+  EXPECT_EQ(h.memo->Model().LinesList(), (QStringList{"twoone", ""}));
+  h.memo->SetReadOnly(true);
+  h.Ctrl('X');
+  h.Ctrl('V');
+  EXPECT_EQ(h.memo->Model().LinesList(), (QStringList{"twoone", ""}));
 }
