@@ -7,6 +7,7 @@
 
 #include "ide/editor/editorclock.h"
 #include "ide/editor/syntaxcompletion.h"
+#include "ide/editor/syntaxlines.h"
 #include "ide/editor/syntaxmemocolors.h"
 #include "ide/editor/syntaxtextmodel.h"
 #include "platform/ui/control.h"
@@ -36,6 +37,8 @@ class TSyntaxMemo : public TControl {
   static constexpr float kMinFontSize = 9, kMaxFontSize = 24;
 
   // ---- the text ----
+  // The host's view of the lines (string list members on the memo's store).
+  TSyntaxLines& Lines() { return lines_; }
   TSyntaxTextModel& Model() { return model_; }
   const TSyntaxTextModel& Model() const { return model_; }
   QString Text() const { return model_.Text(); }
@@ -200,6 +203,7 @@ class TSyntaxMemo : public TControl {
   std::unordered_map<int, QStaticText> gutterNumbers_;
 
   TSyntaxTextModel model_;
+  TSyntaxLines lines_{model_};
   TSyntaxMemoColors colors_ = TSyntaxMemoColors::DefaultLight();
   QString fontFamily_ = QStringLiteral("Consolas");
   float fontSize_ = 13;
