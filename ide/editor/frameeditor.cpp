@@ -119,6 +119,10 @@ void TFrameEditor::ApplyTheme(const TEditorTheme* ATheme) {
   RefreshMarkers();
 }
 
+void TFrameEditor::ApplyStrings() {
+  if (findDlg_) findDlg_->ApplyStrings();
+}
+
 void TFrameEditor::SetTabSize(int ASize) {
   tabSize_ = std::clamp(ASize, 1, 8);
   memo_->SetTabSize(tabSize_);
@@ -212,6 +216,10 @@ void TFrameEditor::FocusMemo() {
     memo_->SetFocus();
   } catch (...) {
   }
+}
+
+void TFrameEditor::ReleaseMemoFocus() {
+  if (memo_->IsFocused()) memo_->Peer()->clearFocus();
 }
 
 // ---------------------------------------------------------------- find and replace

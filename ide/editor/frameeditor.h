@@ -27,7 +27,7 @@ class TFrameEditor : public TControl {
   // ---- binding and look ----
   void SetBreakpointSource(IEditorBreakpoints* AList, const QString& AUnitName);
   void ApplyTheme(const TEditorTheme* ATheme);
-  void ApplyStrings() {}
+  void ApplyStrings();
   void SetTabSize(int ASize);
   int TabSize() const { return tabSize_; }
 
@@ -56,6 +56,11 @@ class TFrameEditor : public TControl {
   void GoToLine(int ALine, bool AFocus);
   void ShowGoToLine();
   void FocusMemo();
+  void ReleaseMemoFocus();
+  bool ViewAsFormEnabled() const { return viewAsFormEnabled_; }
+  void SetViewAsFormEnabled(bool AValue) { viewAsFormEnabled_ = AValue; }
+  void AutoIndentOnEnter() {}
+  bool LineLooksLikeKeyword(int) const { return false; }
   void ToggleComment() { memo_->ToggleComment(); }
   void IndentSelection(bool AUnindent) { memo_->IndentSelection(AUnindent); }
   bool GoToMatchingBrace() { return memo_->GoToMatchingBrace(); }
@@ -103,6 +108,7 @@ class TFrameEditor : public TControl {
   int tabSize_ = 2;
   bool updating_ = false;
   bool hoverEnabled_ = false;
+  bool viewAsFormEnabled_ = false;
   std::unique_ptr<TEditorTimer> hoverTimer_;
   TEditorHoverBox* hoverBox_ = nullptr;
   TFrmIDEFind* findDlg_ = nullptr;
