@@ -129,16 +129,21 @@ QString TSyntaxTextModel::TextRange(int AOffset, int ALength) const {
   out.reserve(qsizetype(end - AOffset));
   int line = index_.LineOfOffset(AOffset);
   int64_t pos = AOffset;
+  int64_t lineStart = index_.OffsetOfLine(line);
   while (pos < end && line < LineCount()) {
-    const int64_t lineStart = index_.OffsetOfLine(line);
     const QString& s = lines_[size_t(line)];
     const int64_t lineEnd = lineStart + s.size() + 2;
     const int64_t to = std::min(end, lineEnd);
-    for (int64_t p = pos; p < to; ++p) {
-      const int64_t col = p - lineStart;
-      out += col < s.size() ? s[qsizetype(col)] : (col == s.size() ? QChar(u'\r') : QChar(u'\n'));
+    // The line's own characters, then as much of its CR LF as the range covers.
+    const int64_t textEnd = lineStart + s.size();
+    if (pos < textEnd) out += QStringView(s).mid(qsizetype(pos - lineStart), qsizetype(std::min(to, textEnd) - pos));
+    if (to > textEnd) {
+      const int64_t fromBreak = std::max(pos, textEnd) - textEnd;
+      const int64_t toBreak = to - textEnd;
+      out += QStringView(kBreak).mid(qsizetype(fromBreak), qsizetype(toBreak - fromBreak));
     }
     pos = to;
+    lineStart = lineEnd;
     ++line;
   }
   return out;
