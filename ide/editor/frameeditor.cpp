@@ -4,7 +4,9 @@
 #include "ide/editor/syntaxkeywords.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QAction>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWidget>
@@ -78,6 +80,21 @@ TFrameEditor::TFrameEditor(TComponent* AOwner) : TControl(AOwner) {
   memo_->OnPointerLeave = [this] { HideHover(); };
   memo_->OnPointerWheel = [this] { HideHover(); };
   hoverTimer_ = EditorClock().CreateTimer([this] { HoverTick(); });
+  menu_ = std::make_unique<QMenu>();
+  miAddWatch_ = menu_->addAction(QString());
+  miViewAsForm_ = menu_->addAction(QString());
+  QObject::connect(miAddWatch_, &QAction::triggered, [this] {
+    if (OnAddWatch) OnAddWatch();
+  });
+  QObject::connect(miViewAsForm_, &QAction::triggered, [this] {
+    if (OnViewAsForm) OnViewAsForm();
+  });
+  memo_->OnContextMenu = [this](QPoint global) {
+    miViewAsForm_->setVisible(viewAsFormEnabled_);
+    menu_->popup(global);
+  };
+  miViewAsForm_->setVisible(false);
+  ApplyStrings();
 }
 
 TFrameEditor::~TFrameEditor() {
@@ -87,7 +104,9 @@ TFrameEditor::~TFrameEditor() {
     memo_->OnPointerMove = nullptr;
     memo_->OnPointerLeave = nullptr;
     memo_->OnPointerWheel = nullptr;
+    memo_->OnContextMenu = nullptr;
   }
+  menu_.reset();
   find_.reset();
 }
 
@@ -120,7 +139,14 @@ void TFrameEditor::ApplyTheme(const TEditorTheme* ATheme) {
 }
 
 void TFrameEditor::ApplyStrings() {
+  miAddWatch_->setText(EditorTr(QStringLiteral("Add Watch|İzleme ekle")));
+  miViewAsForm_->setText(EditorTr(QStringLiteral("View as Form|Form olarak görüntüle")));
   if (findDlg_) findDlg_->ApplyStrings();
+}
+
+void TFrameEditor::SetViewAsFormEnabled(bool AValue) {
+  viewAsFormEnabled_ = AValue;
+  miViewAsForm_->setVisible(AValue);
 }
 
 void TFrameEditor::SetTabSize(int ASize) {

@@ -14,6 +14,8 @@
 
 class TEditorHoverBox;
 class TFrmIDEFind;
+class QMenu;
+class QAction;
 
 class TFrameEditor : public TControl {
   QV_OBJECT(TFrameEditor)
@@ -58,7 +60,11 @@ class TFrameEditor : public TControl {
   void FocusMemo();
   void ReleaseMemoFocus();
   bool ViewAsFormEnabled() const { return viewAsFormEnabled_; }
-  void SetViewAsFormEnabled(bool AValue) { viewAsFormEnabled_ = AValue; }
+  void SetViewAsFormEnabled(bool AValue);
+  // The memo's context menu: "Add Watch" and, while enabled, "View as Form".
+  QMenu* ContextMenu() const { return menu_.get(); }
+  QAction* AddWatchAction() const { return miAddWatch_; }
+  QAction* ViewAsFormAction() const { return miViewAsForm_; }
   void AutoIndentOnEnter() {}
   bool LineLooksLikeKeyword(int) const { return false; }
   void ToggleComment() { memo_->ToggleComment(); }
@@ -109,6 +115,9 @@ class TFrameEditor : public TControl {
   bool updating_ = false;
   bool hoverEnabled_ = false;
   bool viewAsFormEnabled_ = false;
+  std::unique_ptr<QMenu> menu_;
+  QAction* miAddWatch_ = nullptr;
+  QAction* miViewAsForm_ = nullptr;
   std::unique_ptr<TEditorTimer> hoverTimer_;
   TEditorHoverBox* hoverBox_ = nullptr;
   TFrmIDEFind* findDlg_ = nullptr;

@@ -863,6 +863,7 @@ void TSyntaxMemo::DoMouseLeave() {
 void TSyntaxMemo::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
   if (AButton == mbLeft) selecting_ = false;
   TControl::MouseUp(AButton, AShift, AX, AY);
+  if (AButton == mbRight && OnContextMenu) OnContextMenu(Peer()->mapToGlobal(QPointF(AX, AY).toPoint()));
 }
 
 void TSyntaxMemo::MouseWheel(TShiftState AShift, int AWheelDelta) {

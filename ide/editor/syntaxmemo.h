@@ -154,6 +154,8 @@ class TSyntaxMemo : public TControl {
   // The pointer over the memo (memo coordinates), leaving it, and the wheel.
   std::function<void(float AX, float AY)> OnPointerMove;
   std::function<void()> OnPointerLeave, OnPointerWheel;
+  // A right-button release: the host shows its context menu at the screen point.
+  std::function<void(QPoint AGlobal)> OnContextMenu;
 
   // ---- input (from the peer; tests may call them directly) ----
   void Paint(QPainter& APainter) override;

@@ -2,6 +2,8 @@
 #include "ide/editor/tests/memo_harness.h"
 #include "platform/ui/dialogservice.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSet>
 
 #include <deque>
@@ -263,4 +265,31 @@ TEST(FrameEditor, WatchExpressionAndWords) {
   EXPECT_EQ(h.frame->WatchExpression(), QStringLiteral("two"));
   h.frame->Memo()->SelectRange({0, 4}, {1, 2});
   EXPECT_EQ(h.frame->WatchExpression(), QString());
+}
+
+TEST(FrameEditor, ContextMenu) {
+  FrameHarness h;
+  int watches = 0, views = 0;
+  h.frame->OnAddWatch = [&] { ++watches; };
+  h.frame->OnViewAsForm = [&] { ++views; };
+  EXPECT_EQ(h.frame->AddWatchAction()->text(), QStringLiteral("Add Watch"));
+  EXPECT_FALSE(h.frame->ViewAsFormAction()->isVisible());
+  h.frame->SetViewAsFormEnabled(true);
+  EXPECT_TRUE(h.frame->ViewAsFormAction()->isVisible());
+  h.frame->AddWatchAction()->trigger();
+  h.frame->ViewAsFormAction()->trigger();
+  EXPECT_EQ(watches, 1);
+  EXPECT_EQ(views, 1);
+  // A right-button release opens it.
+  const QPointF p(100, 20);
+  QMouseEvent press(QEvent::MouseButtonPress, p, h.Peer()->mapToGlobal(p), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(h.Peer(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, h.Peer()->mapToGlobal(p), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(h.Peer(), &release);
+  EXPECT_TRUE(h.frame->ContextMenu()->isVisible());
+  h.frame->ContextMenu()->hide();
+  SetEditorLanguage(QStringLiteral("tr"));
+  h.frame->ApplyStrings();
+  EXPECT_EQ(h.frame->AddWatchAction()->text(), QString::fromUtf8("\xC4\xB0zleme ekle"));
+  SetEditorLanguage(QStringLiteral("en"));
 }
