@@ -162,10 +162,9 @@ void TSyntaxTextModel::RebuildAll() {
   index_.Reset(lengths);
   states_.assign(lines_.size(), 0);
   tokens_.clear();
-  TSyntaxTokens scratch;
   bool state = false;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    state = TokenizeSyntaxLine(language_, lines_[i], state, scratch);
+    state = SyntaxLineEndState(language_, lines_[i], state);
     states_[i] = state;
   }
 }
@@ -286,12 +285,11 @@ void TSyntaxTextModel::Notify(const TSyntaxTextChange& AChange) {
 }
 
 void TSyntaxTextModel::RebuildStates(int AFrom, int ANewLines) {
-  TSyntaxTokens scratch;
   const int count = LineCount();
   for (int i = AFrom; i < count; ++i) {
     const bool in = i > 0 ? states_[size_t(i - 1)] != 0 : false;
     tokens_.erase(i);
-    const bool out = TokenizeSyntaxLine(language_, lines_[size_t(i)], in, scratch);
+    const bool out = SyntaxLineEndState(language_, lines_[size_t(i)], in);
     if (i >= AFrom + ANewLines && uint8_t(out) == states_[size_t(i)]) break;
     states_[size_t(i)] = out;
   }

@@ -228,3 +228,88 @@ const char* SyntaxTokenKindName(TSyntaxTokenKind AKind) {
   }
   return "?";
 }
+
+namespace {
+
+// Index just past the quoted run opening at i (a doubled quote is an escape), or -1 when the line
+// ends first.
+qsizetype SkipQuoted(QStringView s, qsizetype i, char16_t quote) {
+  const qsizetype n = s.size();
+  for (++i; i < n; ++i) {
+    if (s[i] != quote) continue;
+    if (i + 1 < n && s[i + 1] == quote) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return -1;
+}
+
+// Special characters only ever start tokens (identifiers, numbers and text runs hold none of
+// them), so the scan can step over everything else one character at a time.
+bool PascalEndState(QStringView s, bool in) {
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  if (in) {
+    const qsizetype j = s.indexOf(u'}');
+    if (j < 0) return true;
+    i = j + 1;
+  }
+  while (i < n) {
+    const char16_t c = s[i].unicode();
+    const char16_t next = i + 1 < n ? s[i + 1].unicode() : 0;
+    if (c == u'/' && next == u'/') return false;
+    if (c == u'{') {
+      const qsizetype j = s.indexOf(u'}', i + (next == u'$' ? 2 : 1));
+      if (j < 0) return next != u'$';
+      i = j + 1;
+    } else if (c == u'(' && next == u'*') {
+      const qsizetype j = s.indexOf(u"*)", i + 2);
+      if (j < 0) return false;
+      i = j + 2;
+    } else if (c == u'\'') {
+      i = SkipQuoted(s, i, u'\'');
+      if (i < 0) return false;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+bool SqlEndState(QStringView s, bool in) {
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  if (in) {
+    const qsizetype j = s.indexOf(u"*/");
+    if (j < 0) return true;
+    i = j + 2;
+  }
+  while (i < n) {
+    const char16_t c = s[i].unicode();
+    const char16_t next = i + 1 < n ? s[i + 1].unicode() : 0;
+    if (c == u'-' && next == u'-') return false;
+    if (c == u'/' && next == u'*') {
+      const qsizetype j = s.indexOf(u"*/", i + 2);
+      if (j < 0) return true;
+      i = j + 2;
+    } else if (c == u'\'' || c == u'[') {
+      i = SkipQuoted(s, i, c == u'[' ? u']' : u'\'');
+      if (i < 0) return false;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SyntaxLineEndState(TSyntaxLanguage ALanguage, QStringView ALine, bool AInState) {
+  switch (ALanguage) {
+    case TSyntaxLanguage::slWyxObject: return false;
+    case TSyntaxLanguage::slSql: return SqlEndState(ALine, AInState);
+    default: return PascalEndState(ALine, AInState);
+  }
+}

@@ -15,5 +15,9 @@ bool TokenizeSqlLine(QStringView ALine, bool AInState, TSyntaxTokens& AOut);
 // WyxObject carries nothing between lines: the outgoing state is always False.
 void TokenizeWyxObjectLine(QStringView ALine, TSyntaxTokens& AOut);
 
+// Only the outgoing comment state of a line, as TokenizeSyntaxLine would give it, without making
+// tokens (the model keeps the states of every line and makes tokens for the lines shown).
+bool SyntaxLineEndState(TSyntaxLanguage ALanguage, QStringView ALine, bool AInState);
+
 // Short name of a token kind ("text", "keyword", ...), as the token case files write it.
 const char* SyntaxTokenKindName(TSyntaxTokenKind AKind);

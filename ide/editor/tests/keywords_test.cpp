@@ -52,3 +52,23 @@ TEST(SyntaxKeywords, CharacterClassesAreAsciiOnly) {
   EXPECT_FALSE(IsPascalOperatorChar(u'|'));
   EXPECT_TRUE(IsWyxObjectOperatorChar(u'&'));
 }
+
+#include "ide/editor/syntaxtokenizer.h"
+
+#include <random>
+
+TEST(SyntaxLineEndState, AgreesWithTheTokenizers) {
+  // Lines built from the characters that open, close and hide comments.
+  const QString alphabet = QStringLiteral("ab1 {}$(*)/'-[]N@\"#x");
+  std::mt19937 rng(36);
+  TSyntaxTokens tokens;
+  for (int round = 0; round < 20000; ++round) {
+    QString line;
+    const int len = int(rng() % 14);
+    for (int i = 0; i < len; ++i) line += alphabet[int(rng() % alphabet.size())];
+    for (TSyntaxLanguage lang : {TSyntaxLanguage::slPascal, TSyntaxLanguage::slSql, TSyntaxLanguage::slWyxObject})
+      for (bool in : {false, true})
+        ASSERT_EQ(SyntaxLineEndState(lang, line, in), TokenizeSyntaxLine(lang, line, in, tokens))
+            << line.toStdString() << " language " << int(lang) << " in " << in;
+  }
+}
