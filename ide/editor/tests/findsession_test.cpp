@@ -149,3 +149,16 @@ TEST(EditorFindSession, ReplaceCurrentReplacesTheSelectedMatchAndMovesOn) {
   f.model.Undo();
   EXPECT_EQ(f.model.Text(), Crlf("cat cat cat|"));
 }
+
+TEST(EditorFindSession, AWrapBackToTheOnlyEmptyMatchKeepsIt) {
+  Fixture f("only line");
+  f.session.Regex = true;
+  f.session.FindText = QStringLiteral("^");
+  QString err;
+  EXPECT_TRUE(f.session.FindNext(true, err));
+  EXPECT_EQ(f.model.Caret(), (TSyntaxCaret{0, 0}));
+  EXPECT_TRUE(f.session.FindNext(true, err));
+  EXPECT_EQ(f.model.Caret(), (TSyntaxCaret{0, 0}));
+  EXPECT_FALSE(f.session.FindNext(false, err));  // without wrap there is nothing further
+  EXPECT_EQ(f.session.Status(), (TEditorFindStatus{1, 1}));
+}
