@@ -8,12 +8,14 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace VirtualKeys;
@@ -118,7 +120,11 @@ TSyntaxMemo::TSyntaxMemo(TComponent* AOwner) : TControl(AOwner) {
   peer->installEventFilter(filter_.get());
   caretTimer_ = EditorClock().CreateTimer([this] {
     caretVisible_ = !caretVisible_;
-    Invalidate();
+    InvalidateChanges();
+  });
+  listener_ = model_.AddTextChangeListener([this](const TSyntaxTextChange& c) {
+    const int last = c.RemovedLines != c.InsertedLines ? INT_MAX : std::max(c.LastRestyledLine, c.FirstLine + c.InsertedLines - 1);
+    MarkLines(c.FirstLine, last);
   });
   model_.OnChange = [this] {
     if (inModelUpdate_) return;
@@ -143,6 +149,7 @@ TSyntaxMemo::~TSyntaxMemo() {
   HideCompletion();
   completers_.clear();
   if (filter_) Peer()->removeEventFilter(filter_.get());
+  model_.RemoveTextChangeListener(listener_);
   model_.OnChange = nullptr;
 }
 
@@ -380,7 +387,53 @@ void TSyntaxMemo::Resize() {
 }
 
 void TSyntaxMemo::Invalidate() {
+  dirtyAll_ = true;
+  lastUpdateRect_ = QRectF();
   if (Visible() && Width() > 0 && Height() > 0) Repaint();
+}
+
+void TSyntaxMemo::MarkLines(int AFirst, int ALast) {
+  if (ALast < AFirst) return;
+  if (dirtyLast_ < dirtyFirst_) {
+    dirtyFirst_ = AFirst;
+    dirtyLast_ = ALast;
+  } else {
+    dirtyFirst_ = std::min(dirtyFirst_, AFirst);
+    dirtyLast_ = std::max(dirtyLast_, ALast);
+  }
+}
+
+void TSyntaxMemo::InvalidateChanges() {
+  if (!Visible() || Width() <= 0 || Height() <= 0) return;
+  if (dirtyAll_ || scrollX_ != paintedScrollX_ || scrollY_ != paintedScrollY_ || gutterW_ != paintedGutterW_) {
+    Invalidate();
+    return;
+  }
+  // The caret, the selection and the brackets as painted, and as they are now.
+  const int caretLine = model_.ClampCaret(model_.Caret()).Line;
+  MarkLines(paintedCaretLine_, paintedCaretLine_);
+  MarkLines(caretLine, caretLine);
+  MarkLines(paintedSelFirst_, paintedSelLast_);
+  TSyntaxCaret s, e;
+  if (model_.GetSelection(s, e)) MarkLines(s.Line, e.Line);
+  for (int l : {paintedBraceA_, paintedBraceB_})
+    if (l >= 0) MarkLines(l, l);
+  if (hasBrace_) {
+    MarkLines(braceA_.Line, braceA_.Line);
+    MarkLines(braceB_.Line, braceB_.Line);
+  }
+  if (dirtyLast_ < dirtyFirst_) return;
+  const float top = std::max(0.f, float(dirtyFirst_) * lineH_ + kTopMargin - scrollY_);
+  const float bottom = dirtyLast_ >= model_.LineCount() - 1 || dirtyLast_ == INT_MAX
+                           ? Height()
+                           : std::min(Height(), float(dirtyLast_ + 1) * lineH_ + kTopMargin - scrollY_);
+  if (bottom <= top) {
+    dirtyFirst_ = 0;
+    dirtyLast_ = -1;
+    return;
+  }
+  lastUpdateRect_ = QRectF(0, top, Width(), bottom - top);
+  Peer()->update(lastUpdateRect_.toAlignedRect());
 }
 
 // ---------------------------------------------------------------- properties
@@ -442,7 +495,7 @@ void TSyntaxMemo::AfterEdit() {
   TryMatchBrace();
   EnsureCaretVisible();
   if (OnChange) OnChange();
-  Invalidate();
+  InvalidateChanges();
 }
 
 void TSyntaxMemo::SetCaret(TSyntaxCaret ACaret, bool AExtend) {
@@ -455,7 +508,7 @@ void TSyntaxMemo::AfterCaretMove() {
   ClearTabStops();
   TryMatchBrace();
   EnsureCaretVisible();
-  Invalidate();
+  InvalidateChanges();
 }
 
 void TSyntaxMemo::SetSelStart(int AValue) {
@@ -473,7 +526,7 @@ void TSyntaxMemo::SelectRange(TSyntaxCaret AStart, TSyntaxCaret AEnd) {
   caretVisible_ = true;
   TryMatchBrace();
   EnsureCaretVisible();
-  Invalidate();
+  InvalidateChanges();
 }
 
 void TSyntaxMemo::SelectAll() {
@@ -632,23 +685,31 @@ void TSyntaxMemo::Paint(QPainter& p) {
   if (Width() <= 0 || Height() <= 0) return;
   const float w = Width(), h = Height();
   const float left = TextLeft();
+  // Only the part asked for: the painter's clip, or the region of the paint event.
+  QRectF area(0, 0, w, h);
+  if (p.hasClipping())
+    area = area.intersected(p.clipBoundingRect());
+  else if (p.paintEngine() && !p.paintEngine()->systemClip().isEmpty())
+    area = area.intersected(QRectF(p.paintEngine()->systemClip().boundingRect()));
   p.save();
-  p.setClipRect(QRectF(0, 0, w, h));
-  p.fillRect(QRectF(0, 0, w, h), ToQColor(colors_.Background));
-  const int first = std::max(0, int(std::trunc((scrollY_ - 4) / lineH_)) - 1);
-  const int last = std::min(model_.LineCount() - 1, int(std::trunc((scrollY_ + h) / lineH_)) + 1);
+  p.setClipRect(area, Qt::IntersectClip);
+  p.fillRect(area, ToQColor(colors_.Background));
+  int first = std::max(0, int(std::trunc((scrollY_ - 4) / lineH_)) - 1);
+  int last = std::min(model_.LineCount() - 1, int(std::trunc((scrollY_ + h) / lineH_)) + 1);
+  first = std::max(first, int(std::trunc((float(area.top()) - kTopMargin + scrollY_) / lineH_)) - 1);
+  last = std::min(last, int(std::trunc((float(area.bottom()) - kTopMargin + scrollY_) / lineH_)) + 1);
   TSyntaxCaret selS, selE;
   const bool hasSel = model_.GetSelection(selS, selE);
 
   if (showLineNumbers_) {
     p.save();
-    p.setClipRect(QRectF(0, 0, gutterW_, h));
+    p.setClipRect(QRectF(0, 0, gutterW_, h), Qt::IntersectClip);
     PaintGutter(p, first, last);
     p.restore();
   }
 
   p.save();
-  p.setClipRect(QRectF(QPointF(left, 0), QPointF(w, h)));
+  p.setClipRect(QRectF(QPointF(left, 0), QPointF(w, h)), Qt::IntersectClip);
   if (hasBrace_) {
     for (TSyntaxCaret b : {braceA_, braceB_}) {
       const QPointF pt = CaretToPoint(b);
@@ -690,6 +751,23 @@ void TSyntaxMemo::Paint(QPainter& p) {
   }
   p.restore();
   p.restore();
+  // Remember what is on screen now.
+  dirtyAll_ = false;
+  dirtyFirst_ = 0;
+  dirtyLast_ = -1;
+  paintedCaretLine_ = model_.ClampCaret(model_.Caret()).Line;
+  if (hasSel) {
+    paintedSelFirst_ = selS.Line;
+    paintedSelLast_ = selE.Line;
+  } else {
+    paintedSelFirst_ = 0;
+    paintedSelLast_ = -1;
+  }
+  paintedBraceA_ = hasBrace_ ? braceA_.Line : -1;
+  paintedBraceB_ = hasBrace_ ? braceB_.Line : -1;
+  paintedScrollX_ = scrollX_;
+  paintedScrollY_ = scrollY_;
+  paintedGutterW_ = gutterW_;
 }
 
 const TSyntaxMemo::PaintedLine& TSyntaxMemo::PaintedLineAt(int ALine) {

@@ -157,6 +157,9 @@ class TSyntaxMemo : public TControl {
   // A right-button release: the host shows its context menu at the screen point.
   std::function<void(QPoint AGlobal)> OnContextMenu;
 
+  // The rectangle the last partial repaint asked for (for tests); empty after a full one.
+  QRectF LastUpdateRect() const { return lastUpdateRect_; }
+
   // ---- input (from the peer; tests may call them directly) ----
   void Paint(QPainter& APainter) override;
   void KeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift) override;
@@ -186,7 +189,12 @@ class TSyntaxMemo : public TControl {
   void SyncDiagnosticMarkers();
   void PaintGutter(QPainter& APainter, int AFirst, int ALast);
   void PaintDiagnostics(QPainter& APainter, int AFirst, int ALast);
+  // Repaints everything.
   void Invalidate();
+  // Repaints what changed since the last paint: the lines an edit touched or restyled, the old and
+  // new caret, selection and bracket lines; everything when the scroll or the gutter moved.
+  void InvalidateChanges();
+  void MarkLines(int AFirst, int ALast);
 
   // Laid-out text of the lines painted lately, so a repaint shapes only lines that changed.
   struct PaintedPiece {
@@ -228,6 +236,14 @@ class TSyntaxMemo : public TControl {
   float lastClickX_ = -1000, lastClickY_ = -1000;
   int gutterDigits_ = 0;
   std::unique_ptr<PeerFilter> filter_;
+  // What the last paint showed, so a change repaints only what differs from it.
+  int dirtyFirst_ = 0, dirtyLast_ = -1;
+  bool dirtyAll_ = true;
+  int paintedCaretLine_ = 0, paintedSelFirst_ = 0, paintedSelLast_ = -1;
+  int paintedBraceA_ = -1, paintedBraceB_ = -1;
+  float paintedScrollX_ = 0, paintedScrollY_ = 0, paintedGutterW_ = 0;
+  QRectF lastUpdateRect_;
+  int listener_ = 0;
   std::vector<ISyntaxCompleterPtr> completers_;
   ISyntaxCompleterPtr keywordCompleter_, textCompleter_, snippetCompleter_;
   bool enableCompletion_ = true, enableLive_ = false, enableSnippets_ = true;

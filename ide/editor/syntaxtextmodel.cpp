@@ -184,6 +184,7 @@ void TSyntaxTextModel::SetContent(const QString& AText) {
   TSyntaxTextChange c = change;
   c.InsertedLen = TextLength();
   c.InsertedLines = LineCount();
+  c.LastRestyledLine = LineCount() - 1;
   Notify(c);
   SetCaretAnchor({0, 0}, {0, 0});
   Changed();
@@ -243,7 +244,7 @@ TSyntaxTextChange TSyntaxTextModel::Splice(int AOffset, int ARemoveLen, const QS
     states_.insert(states_.begin() + first, size_t(insertedLines), uint8_t(0));
     tokens_.clear();
   }
-  RebuildStates(first, insertedLines);
+  const int lastRestyled = RebuildStates(first, insertedLines);
   ++revision_;
 
   // The undo record is trimmed to where the texts differ; observers get the edit as asked for
@@ -265,6 +266,7 @@ TSyntaxTextChange TSyntaxTextModel::Splice(int AOffset, int ARemoveLen, const QS
   change.FirstLine = first;
   change.RemovedLines = removedLines;
   change.InsertedLines = insertedLines;
+  change.LastRestyledLine = lastRestyled;
   Notify(change);
   return change;
 }
@@ -284,15 +286,17 @@ void TSyntaxTextModel::Notify(const TSyntaxTextChange& AChange) {
   for (const auto& l : copy) l.second(AChange);
 }
 
-void TSyntaxTextModel::RebuildStates(int AFrom, int ANewLines) {
+int TSyntaxTextModel::RebuildStates(int AFrom, int ANewLines) {
   const int count = LineCount();
-  for (int i = AFrom; i < count; ++i) {
+  int i = AFrom;
+  for (; i < count; ++i) {
     const bool in = i > 0 ? states_[size_t(i - 1)] != 0 : false;
     tokens_.erase(i);
     const bool out = SyntaxLineEndState(language_, lines_[size_t(i)], in);
     if (i >= AFrom + ANewLines && uint8_t(out) == states_[size_t(i)]) break;
     states_[size_t(i)] = out;
   }
+  return std::min(i, count - 1);
 }
 
 void TSyntaxTextModel::PushUndo(UndoStep AStep) {

@@ -32,6 +32,7 @@ struct TSyntaxTextChange {
   int FirstLine = 0;     // first line replaced
   int RemovedLines = 0;  // lines replaced in the old text, from FirstLine
   int InsertedLines = 0; // lines standing in their place
+  int LastRestyledLine = 0;  // the last line whose tokens may differ (comment states carried on)
 };
 
 class TSyntaxTextModel {
@@ -156,7 +157,8 @@ class TSyntaxTextModel {
   void Changed();
   void CaretMoved();
   void SetCaretAnchor(TSyntaxCaret ACaret, TSyntaxCaret AAnchor);
-  void RebuildStates(int AFrom, int ANewLines);
+  // Re-derives comment states from AFrom; returns the last line looked at.
+  int RebuildStates(int AFrom, int ANewLines);
   void RebuildAll();
   void AssignLines(const QStringList& ALines);
   // Replaces lines [AFirst, ALast] by ANew as one undo step.

@@ -1,6 +1,6 @@
 // The code editor at 100,000 lines of WyxPascal (about 40 characters a line), beside a plain
 // QPlainTextEdit of the same size with the same text and the same harness: every key goes in by
-// sendEvent and the clock stops once the widget has painted (repaint runs the paint at once).
+// sendEvent and the clock stops once the widget has painted what the key invalidated.
 //
 // Reported: opening (text set to first paint), a keystroke mid-file (letters, digits, spaces,
 // every 50th Enter, every 25th Backspace; median and p99 as counters), "{" mid-file (a comment
@@ -89,10 +89,11 @@ std::vector<KeyPlan> MidFileKeys(int n) {
   return keys;
 }
 
+// The key, then the paint it asked for (each widget repaints what it invalidated).
 void SendKey(QWidget* w, const KeyPlan& k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, k.qtKey, mods, k.text);
   QApplication::sendEvent(w, &press);
-  w->repaint();
+  QApplication::processEvents();
 }
 
 struct MemoHost {

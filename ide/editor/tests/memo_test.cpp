@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QPainter>
 
 namespace {
 
@@ -252,4 +253,60 @@ TEST(SyntaxMemo, ClipboardCommands) {
   h.Ctrl('X');
   h.Ctrl('V');
   EXPECT_EQ(h.memo->Model().LinesList(), (QStringList{"twoone", ""}));
+}
+
+namespace {
+
+QImage PaintInto(TSyntaxMemo& m, QImage* onto = nullptr, QRectF clip = QRectF()) {
+  QImage img = onto ? *onto : QImage(int(m.Width()), int(m.Height()), QImage::Format_ARGB32);
+  QPainter p(&img);
+  if (!clip.isEmpty()) p.setClipRect(clip);
+  m.Paint(p);
+  p.end();
+  return img;
+}
+
+}  // namespace
+
+TEST(SyntaxMemo, PartialRepaintsLeaveNothingStale) {
+  // After each step only the rectangle the memo asked for is repainted over the old picture; the
+  // result must equal a full paint of the new state.
+  MemoHarness h(500, 300);
+  QString text;
+  for (int i = 0; i < 30; ++i) text += QStringLiteral("line (%1) x := y;\n").arg(i);
+  h.memo->SetContent(text);
+  h.memo->SetCaretPos({5, 4});
+  QImage shown = PaintInto(*h.memo);
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+  } steps[] = {
+      {Qt::Key_Z, Qt::NoModifier, "z"},        {Qt::Key_BraceLeft, Qt::NoModifier, "{"},
+      {Qt::Key_Down, Qt::ShiftModifier, ""},   {Qt::Key_Down, Qt::ShiftModifier, ""},
+      {Qt::Key_Backspace, Qt::NoModifier, ""}, {Qt::Key_Return, Qt::NoModifier, "\r"},
+      {Qt::Key_Right, Qt::NoModifier, ""},     {Qt::Key_ParenLeft, Qt::NoModifier, "("},
+      {Qt::Key_Left, Qt::NoModifier, ""},      {Qt::Key_Up, Qt::NoModifier, ""},
+      {Qt::Key_BraceRight, Qt::NoModifier, "}"}, {Qt::Key_Delete, Qt::NoModifier, ""},
+      {Qt::Key_Up, Qt::ShiftModifier, ""},     {Qt::Key_Up, Qt::ShiftModifier, ""},
+      {Qt::Key_Right, Qt::NoModifier, ""},     {Qt::Key_End, Qt::NoModifier, ""},
+      {Qt::Key_ParenRight, Qt::NoModifier, ")"}, {Qt::Key_Home, Qt::NoModifier, ""},
+  };
+  int partial = 0;
+  for (const Step& s : steps) {
+    h.Key(s.key, s.mods, QString::fromLatin1(s.text));
+    const QRectF r = h.memo->LastUpdateRect();
+    if (r.isEmpty()) {
+      shown = PaintInto(*h.memo);
+    } else {
+      ++partial;
+      shown = PaintInto(*h.memo, &shown, r);
+    }
+    const QImage fresh = PaintInto(*h.memo);
+    ASSERT_EQ(shown, fresh) << "after key " << s.key;
+  }
+  EXPECT_GT(partial, 6);
+  // Typing a letter repaints about one line, not the view.
+  h.Type(QStringLiteral("q"));
+  EXPECT_LE(h.memo->LastUpdateRect().height(), h.memo->LineH() * 2 + 1);
 }
