@@ -1,6 +1,7 @@
 #include "platform/objtext/objwriter.h"
 
 #include "platform/objtext/objcollection.h"
+#include "platform/objtext/objidents.h"
 #include "platform/objtext/objparser.h"
 
 namespace {
@@ -101,7 +102,10 @@ public:
           for (const QString& s : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) items.append(s.trimmed());
           v = TObjValue::Set(items);
         } else {
-          v = TObjValue::Integer(ord);
+          const TObjIdentMap* map = FindObjIdentMap(prop->Type);
+          QString ident;
+          if (map && map->ToIdent && map->ToIdent(ord, ident) && !ident.isEmpty()) v = TObjValue::Ident(ident);
+          else v = TObjValue::Integer(ord);
         }
       } else if (kind == TTypeKind::tkFloat) {
         const double d = tv.AsFloat();
@@ -133,6 +137,10 @@ public:
         continue;
       }
       out.push_back(TObjProperty{name, v, 0});
+    }
+    for (const TObjBinaryProperty* bin : ObjBinaryProperties(obj->ClassType())) {
+      QByteArray data;
+      if (bin->Write && bin->Write(obj, data)) out.push_back(TObjProperty{prefix + bin->Name, TObjValue::Binary(data), 0});
     }
   }
 
