@@ -28,7 +28,7 @@ class TPathData : public TPersistent {
   void AddRectangle(const TRectF& r);
   void AddEllipse(const TRectF& r);
   void Clear();
-  bool IsEmpty() const { return FPath.elementCount() == 0; }
+  bool IsEmpty() const { return FElements.isEmpty(); }
   TPointF LastPoint() const;
   TRectF GetBounds() const;
   // Scales and moves the figure so its bounds fill `r`.
@@ -41,9 +41,14 @@ class TPathData : public TPersistent {
   std::function<void()> OnChanged;
 
 private:
+  struct Element {
+    enum Kind { Move, Line, Curve, Close } K;
+    QPointF P[3];  // Move/Line: P[0]; Curve: control 1, control 2, end
+  };
+  void Rebuild();
   void Changed() { if (OnChanged) OnChanged(); }
+  QList<Element> FElements;
   QPainterPath FPath;
 };
 
-// Parses SVG path text into a painter path; EPathDataError on a bad command or number.
-QPainterPath ParseSvgPath(const QString& text);
+
