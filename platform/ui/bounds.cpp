@@ -1,5 +1,7 @@
 #include "platform/ui/bounds.h"
 
+#include <algorithm>
+
 void TPosition::SetX(float v) { SetPoint(v, FY); }
 void TPosition::SetY(float v) { SetPoint(FX, v); }
 
@@ -51,4 +53,32 @@ QV_CLASS(TBounds, TPersistent)
   .Property("Top", &TBounds::Top, &TBounds::SetTop).Published().Default(0)
   .Property("Right", &TBounds::Right, &TBounds::SetRight).Published().Default(0)
   .Property("Bottom", &TBounds::Bottom, &TBounds::SetBottom).Published().Default(0)
+QV_END_CLASS
+
+void TControlSize::SetWidth(float v) { SetSize(v, FHeight); }
+void TControlSize::SetHeight(float v) { SetSize(FWidth, v); }
+
+void TControlSize::SetSize(float w, float h) {
+  w = std::max(0.0f, w);
+  h = std::max(0.0f, h);
+  if (w == FWidth && h == FHeight) return;
+  FWidth = w;
+  FHeight = h;
+  FPlatformDefault = false;
+  if (OnChange) OnChange();
+}
+
+void TControlSize::Assign(const TPersistent* source) {
+  if (auto* s = dynamic_cast<const TControlSize*>(source)) {
+    SetSize(s->FWidth, s->FHeight);
+    FPlatformDefault = s->FPlatformDefault;
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+QV_CLASS(TControlSize, TPersistent)
+  .Property("Width", &TControlSize::Width, &TControlSize::SetWidth).Published().NoDefault()
+  .Property("Height", &TControlSize::Height, &TControlSize::SetHeight).Published().NoDefault()
+  .Property("PlatformDefault", &TControlSize::PlatformDefault, &TControlSize::SetPlatformDefault).Published().Default(true)
 QV_END_CLASS

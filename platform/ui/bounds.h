@@ -43,3 +43,24 @@ private:
   void Set(float& field, float v);
   float FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
 };
+
+// The size of a control as stored in form text: Width, Height and PlatformDefault (the size the
+// class gives when none is set; a stored size clears it).
+class TControlSize : public TPersistent {
+  QV_OBJECT(TControlSize)
+  TControlSize() = default;
+  float Width() const { return FWidth; }
+  float Height() const { return FHeight; }
+  void SetWidth(float v);
+  void SetHeight(float v);
+  void SetSize(float w, float h);
+  bool PlatformDefault() const { return FPlatformDefault; }
+  void SetPlatformDefault(bool v) { FPlatformDefault = v; }
+  void Assign(const TPersistent* source) override;
+
+  std::function<void()> OnChange;
+
+private:
+  float FWidth = 0, FHeight = 0;
+  bool FPlatformDefault = true;
+};
