@@ -251,6 +251,11 @@ private:
         } else if (!v.ToInteger(i)) {
           Bad();
         }
+        // 32-bit unsigned values (colours) come as signed integers from writers that knew
+        // only Integer: -1 is $FFFFFFFF.
+        if (auto* ot = dynamic_cast<const TOrdinalTypeInfo*>(prop->Type);
+            ot && ot->OrdType() == TOrdType::otULong && i < 0 && i >= -qint64(0x80000000))
+          i += qint64(0x100000000);
         prop->SetVariant(obj, Variant(i));
         return;
       }

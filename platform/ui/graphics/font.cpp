@@ -87,7 +87,8 @@ void TFont::Changed() {
 }
 
 QV_CLASS(TFont, TPersistent)
-  .Property("Family", &TFont::Family, &TFont::SetFamily).Published().Default(QStringLiteral("Segoe UI"))
+  .Property("Family", &TFont::Family, &TFont::SetFamily).Published()
+      .StoredWhen([](const TFont& f) { return f.Family() != TFont::DefaultFamily(); })
   .Property("Size", &TFont::Size, &TFont::SetSize).Published().Default(double(TFont::kDefaultSize))
   .Property("Style", &TFont::Style, &TFont::SetStyle).Published().Default(0)
   .Property("Weight", &TFont::Weight, &TFont::SetWeight).Published().Default(int(TFontWeight::Regular))

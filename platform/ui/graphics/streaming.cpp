@@ -13,6 +13,7 @@ const TTypeInfo* CursorType() {
 
 void EnsureGraphicsStreaming() {
   static const bool done = [] {
+    (void)CursorType();
     RegisterObjIdentMap(BuiltinTypes::AlphaColor(),
                         TObjIdentMap{[](qint64 v, QString& ident) {
                                        ident = AlphaColorToIdent(TAlphaColor(quint32(v)));
@@ -60,3 +61,9 @@ void EnsureGraphicsStreaming() {
   }();
   (void)done;
 }
+
+namespace {
+// At start, so class descriptions may name "TCursor" and readers know the maps from the first
+// line on.
+[[maybe_unused]] const bool gRegistered = (EnsureGraphicsStreaming(), true);
+}  // namespace
