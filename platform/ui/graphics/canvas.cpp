@@ -399,6 +399,37 @@ void TCanvas::Rotate(float degrees) {
   if (Ready()) FPainter->rotate(degrees);
 }
 
+QV_CLASS(TCanvas, TObject)
+  .Property("Fill", &TCanvas::Fill)
+  .Property("Stroke", &TCanvas::Stroke)
+  .Property("Font", &TCanvas::Font)
+  .Property("Width", &TCanvas::Width)
+  .Property("Height", &TCanvas::Height)
+  .Method("BeginScene", &TCanvas::BeginScene)
+  .Method("EndScene", &TCanvas::EndScene)
+  .Method("Clear", &TCanvas::Clear).Params({"AColor"}).ParamType(0, QStringLiteral("TAlphaColor"))
+  .Method("FillRect", [](TCanvas& c, const TRectF& r, float xr, float yr, TCorners corners, float opacity) {
+    c.FillRect(r, xr, yr, corners, opacity);
+  }).Params({"ARect", "XRadius", "YRadius", "ACorners", "AOpacity"})
+  .Method("DrawRect", [](TCanvas& c, const TRectF& r, float xr, float yr, TCorners corners, float opacity) {
+    c.DrawRect(r, xr, yr, corners, opacity);
+  }).Params({"ARect", "XRadius", "YRadius", "ACorners", "AOpacity"})
+  .Method("FillEllipse", &TCanvas::FillEllipse).Params({"ARect", "AOpacity"})
+  .Method("DrawEllipse", &TCanvas::DrawEllipse).Params({"ARect", "AOpacity"})
+  .Method("DrawLine", &TCanvas::DrawLine).Params({"APt1", "APt2", "AOpacity"})
+  .Method("DrawArc", &TCanvas::DrawArc).Params({"ACenter", "ARadius", "AStartAngle", "ASweepAngle", "AOpacity"})
+  .Method("FillArc", &TCanvas::FillArc).Params({"ACenter", "ARadius", "AStartAngle", "ASweepAngle", "AOpacity"})
+  .Method("FillText", [](TCanvas& c, const TRectF& r, const QString& text, bool wordWrap, float opacity,
+                         TFillTextFlags flags, TTextAlign horz, TTextAlign vert) {
+    c.FillText(r, text, wordWrap, opacity, flags, horz, vert);
+  }).Params({"ARect", "AText", "WordWrap", "AOpacity", "Flags", "ATextAlign", "AVTextAlign"})
+  .Method("TextWidth", &TCanvas::TextWidth).Params({"AText"})
+  .Method("TextHeight", &TCanvas::TextHeight).Params({"AText"})
+  .Method("DrawBitmap", [](TCanvas& c, TBitmap* b, const TRectF& src, const TRectF& dst, float opacity, bool highSpeed) {
+    if (b) c.DrawBitmap(*b, src, dst, opacity, highSpeed);
+  }).Params({"ABitmap", "SrcRect", "DstRect", "AOpacity", "HighSpeed"})
+QV_END_CLASS
+
 // ---- layer ----
 
 TCanvasLayer::TCanvasLayer() = default;

@@ -47,8 +47,9 @@ struct TTextLayoutResult {
 TTextLayoutResult LayoutText(const QFont& font, const TRectF& rect, const QString& text, bool wordWrap,
                              TTextAlign horz, TTextAlign vert, TTextTrimming trimming = TTextTrimming::None);
 
-class TCanvas {
-public:
+// Scripts reach a canvas as a TCanvas object (its drawing methods are registered).
+class TCanvas : public TObject {
+  QV_OBJECT(TCanvas)
   // Draws with `painter`, which its owner began and ends. `width`/`height`: the area.
   explicit TCanvas(QPainter* painter, float width = 0, float height = 0);
   // Draws into `image` (premultiplied ARGB32) between BeginScene and EndScene.

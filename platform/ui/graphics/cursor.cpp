@@ -1,5 +1,12 @@
 #include "platform/ui/graphics/cursor.h"
 
+#include "platform/typeinfo/typeinfo.h"
+
+const TTypeInfo* CursorType() {
+  static const TTypeInfo* t = RegisterAliasType(QStringLiteral("TCursor"), BuiltinTypes::SmallInt());
+  return t;
+}
+
 namespace {
 struct CursorName {
   TCursor Value;
@@ -19,6 +26,8 @@ constexpr CursorName kCursors[] = {
     {crAppStart, "crAppStart", Qt::BusyCursor},    {crHelp, "crHelp", Qt::WhatsThisCursor},
     {crHandPoint, "crHandPoint", Qt::PointingHandCursor}, {crSizeAll, "crSizeAll", Qt::SizeAllCursor},
 };
+// Named at start, so class descriptions can say .As("TCursor").
+[[maybe_unused]] const TTypeInfo* gCursorType = CursorType();
 }  // namespace
 
 QString CursorToIdent(TCursor c) {

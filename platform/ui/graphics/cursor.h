@@ -6,6 +6,10 @@
 #include <Qt>
 
 using TCursor = qint16;
+class TTypeInfo;
+// "TCursor": the 16-bit signed alias type of cursor properties (.As("TCursor")), registered
+// at start.
+const TTypeInfo* CursorType();
 
 constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
                   crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12,

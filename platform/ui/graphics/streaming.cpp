@@ -6,11 +6,6 @@
 #include "platform/ui/graphics/cursor.h"
 #include "platform/ui/graphics/multiresbitmap.h"
 
-const TTypeInfo* CursorType() {
-  static const TTypeInfo* t = RegisterAliasType(QStringLiteral("TCursor"), BuiltinTypes::SmallInt());
-  return t;
-}
-
 void EnsureGraphicsStreaming() {
   static const bool done = [] {
     (void)CursorType();

@@ -6,5 +6,3 @@
 class TTypeInfo;
 
 void EnsureGraphicsStreaming();
-// "TCursor": a 16-bit signed alias type for cursor properties (.As("TCursor")).
-const TTypeInfo* CursorType();

@@ -216,3 +216,19 @@ TEST(RoundRect, RadiiClampToHalfTheSides) {
     EXPECT_FALSE(q.contains(QPointF(1, 1)));
   }
 }
+
+TEST(Canvas, ScriptsSeeItsDrawingMethods) {
+  const TClassInfo* cls = FindClass(QStringLiteral("TCanvas"));
+  ASSERT_EQ(cls, TCanvas::StaticClass());
+  for (auto [name, args] : {std::pair{"FillRect", 5}, {"DrawRect", 5}, {"DrawLine", 3}, {"DrawArc", 5}, {"DrawEllipse", 2},
+                            {"FillText", 7}, {"BeginScene", 0}, {"EndScene", 0}, {"Clear", 1}})
+    EXPECT_NE(cls->FindOverload(QString::fromLatin1(name), args), nullptr) << name;
+  TBitmap b(4, 4);
+  TCanvas* c = b.Canvas();
+  std::vector<Variant> none;
+  cls->FindOverload(QStringLiteral("BeginScene"), 0)->InvokeVariant(c, none);
+  std::vector<Variant> color{Variant(qint64(TAlphaColors::Red))};
+  cls->FindOverload(QStringLiteral("Clear"), 1)->InvokeVariant(c, color);
+  cls->FindOverload(QStringLiteral("EndScene"), 0)->InvokeVariant(c, none);
+  EXPECT_EQ(b.Pixel(2, 2), TAlphaColors::Red);
+}
