@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include "platform/ui/controlpeer.h"
+#include "platform/ui/effect.h"
 #include "platform/ui/form.h"
 
 #include <QGraphicsOpacityEffect>
@@ -321,6 +322,27 @@ void TControl::AbsoluteChanged() {
     FPeer->setGraphicsEffect(effect);
   }
   effect->setOpacity(o);
+}
+
+QRectF TControl::EffectsRect() const {
+  QRectF r = LocalRect();
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) r = r.united(e->EffectRect(LocalRect()));
+  return r;
+}
+
+void TControl::EffectsChanged() {
+  UpdatePeerGeometry();
+  Repaint();
+}
+
+void TControl::PaintWithEffects(QPainter& painter) {
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) {
+      e->PaintWith(painter, LocalRect(), [this](QPainter& p) { Paint(p); });
+      return;
+    }
+  Paint(painter);
 }
 
 void TControl::SetRotationAngle(float v) {
@@ -689,14 +711,21 @@ void TControl::Resize() { OnResize.Invoke(this); }
 
 void TControl::DoAddObject(TFmxObject* child) {
   auto* c = dynamic_cast<TControl*>(child);
-  if (!c) return;
+  if (!c) {
+    if (dynamic_cast<TEffect*>(child)) EffectsChanged();
+    return;
+  }
   // A child added to an updating parent joins its brackets.
   for (int i = 0; i < FUpdating; ++i) c->BeginUpdate();
 }
 
 void TControl::DoRemoveObject(TFmxObject* child) {
+  if (ComponentState().Contains(csDestroying)) return;
   auto* c = dynamic_cast<TControl*>(child);
-  if (!c || ComponentState().Contains(csDestroying)) return;
+  if (!c) {
+    if (dynamic_cast<TEffect*>(child)) EffectsChanged();
+    return;
+  }
   for (int i = 0; i < FUpdating; ++i) c->EndUpdate();
   if (c->Align() != TAlignLayout::None) Realign();
   UpdatePeerGeometry();

@@ -100,8 +100,12 @@ class TControl : public TFmxObject {
   // The point scaling and rotation keep in place, as fractions of the size (0.5, 0.5).
   TPosition* RotationCenter() const { return FRotationCenter; }
   void SetRotationCenter(TPosition* v) { FRotationCenter->Assign(v); }
-  // Extra room effects need around the control (shadows), in own coordinates.
-  virtual QRectF EffectsRect() const { return LocalRect(); }
+  // The room the control and its effects paint (shadows), in own coordinates.
+  virtual QRectF EffectsRect() const;
+  // An effect child changed: the extents and the painting follow.
+  void EffectsChanged();
+  // Paints the control through its enabled effects (the peer's paint event calls it).
+  void PaintWithEffects(QPainter& painter);
   // Renders the control and its children into an image of its size.
   QImage MakeScreenshot();
 
@@ -136,7 +140,7 @@ class TControl : public TFmxObject {
   TControl* Controls(int index) const;
 
   // ---- focus, keys, cursor, hints ----
-  void Repaint();
+  virtual void Repaint();
   void SetFocus();
   bool IsFocused() const;
   bool CanFocus() const { return FCanFocus; }

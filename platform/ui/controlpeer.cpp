@@ -131,7 +131,7 @@ void TControlPeer::paintEvent(QPaintEvent*) {
       painter.translate(-center);
     }
     painter.setOpacity(c->AbsoluteOpacity());
-    c->Paint(painter);
+    c->PaintWithEffects(painter);
   });
 }
 
