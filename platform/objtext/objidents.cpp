@@ -10,7 +10,7 @@ namespace {
 struct Registry {
   std::mutex Lock;
   QHash<const TTypeInfo*, std::shared_ptr<TObjIdentMap>> Maps;
-  QHash<const TClassInfo*, std::vector<std::shared_ptr<TObjBinaryProperty>>> Binary;
+  QHash<const TClassInfo*, std::vector<std::shared_ptr<TObjDefinedProperty>>> Defined;
   std::vector<std::shared_ptr<TObjIdentMap>> Retired;  // replaced maps stay valid for the process
 };
 
@@ -37,42 +37,85 @@ const TObjIdentMap* FindObjIdentMap(const TTypeInfo* type) {
   return it == r.Maps.constEnd() ? nullptr : it->get();
 }
 
-void RegisterObjBinaryProperty(const TClassInfo* cls, TObjBinaryProperty prop) {
+void RegisterObjDefinedProperty(const TClassInfo* cls, TObjDefinedProperty prop) {
   if (!cls || prop.Name.isEmpty()) return;
   Registry& r = Reg();
   std::lock_guard<std::mutex> g(r.Lock);
-  auto& list = r.Binary[cls];
+  auto& list = r.Defined[cls];
   for (auto& p : list)
     if (FoldName(p->Name) == FoldName(prop.Name)) {
       *p = std::move(prop);
       return;
     }
-  list.push_back(std::make_shared<TObjBinaryProperty>(std::move(prop)));
+  list.push_back(std::make_shared<TObjDefinedProperty>(std::move(prop)));
 }
 
-const TObjBinaryProperty* FindObjBinaryProperty(const TClassInfo* cls, const QString& name) {
+const TObjDefinedProperty* FindObjDefinedProperty(const TClassInfo* cls, const QString& name) {
   Registry& r = Reg();
   const QString folded = FoldName(name);
   std::lock_guard<std::mutex> g(r.Lock);
   for (const TClassInfo* c = cls; c; c = c->ClassParent()) {
-    auto it = r.Binary.constFind(c);
-    if (it == r.Binary.constEnd()) continue;
+    auto it = r.Defined.constFind(c);
+    if (it == r.Defined.constEnd()) continue;
     for (const auto& p : *it)
       if (FoldName(p->Name) == folded) return p.get();
   }
   return nullptr;
 }
 
-QList<const TObjBinaryProperty*> ObjBinaryProperties(const TClassInfo* cls) {
+QList<const TObjDefinedProperty*> ObjDefinedProperties(const TClassInfo* cls) {
   Registry& r = Reg();
   QList<const TClassInfo*> chain;
   for (const TClassInfo* c = cls; c; c = c->ClassParent()) chain.prepend(c);
-  QList<const TObjBinaryProperty*> out;
+  QList<const TObjDefinedProperty*> out;
   std::lock_guard<std::mutex> g(r.Lock);
   for (const TClassInfo* c : chain) {
-    auto it = r.Binary.constFind(c);
-    if (it == r.Binary.constEnd()) continue;
+    auto it = r.Defined.constFind(c);
+    if (it == r.Defined.constEnd()) continue;
     for (const auto& p : *it) out.append(p.get());
   }
   return out;
+}
+
+void RegisterObjBinaryProperty(const TClassInfo* cls, TObjBinaryProperty prop) {
+  TObjDefinedProperty d;
+  d.Name = prop.Name;
+  auto write = std::move(prop.Write);
+  auto read = std::move(prop.Read);
+  d.Write = [write](const TObject* obj, TObjValue& v) {
+    QByteArray data;
+    if (!write || !write(obj, data)) return false;
+    v = TObjValue::Binary(data);
+    return true;
+  };
+  d.Read = [read](TObject* obj, const TObjValue& v) {
+    if (v.Kind != TObjValueKind::Binary) throw EConvertError(QStringLiteral("binary data expected"));
+    if (read) read(obj, v.Bytes);
+  };
+  RegisterObjDefinedProperty(cls, std::move(d));
+}
+
+void RegisterObjListProperty(const TClassInfo* cls, TObjListProperty prop) {
+  TObjDefinedProperty d;
+  d.Name = prop.Name;
+  auto write = std::move(prop.Write);
+  auto read = std::move(prop.Read);
+  d.Write = [write](const TObject* obj, TObjValue& v) {
+    QStringList items;
+    if (!write || !write(obj, items)) return false;
+    v = TObjValue();
+    v.Kind = TObjValueKind::List;
+    for (const QString& s : items) v.Items.push_back(TObjValue::String(s));
+    return true;
+  };
+  d.Read = [read](TObject* obj, const TObjValue& v) {
+    if (v.Kind != TObjValueKind::List) throw EConvertError(QStringLiteral("a list of strings expected"));
+    QStringList items;
+    for (const TObjValue& item : v.Items) {
+      if (item.Kind != TObjValueKind::String) throw EConvertError(QStringLiteral("a list of strings expected"));
+      items.append(item.Text);
+    }
+    if (read) read(obj, items);
+  };
+  RegisterObjDefinedProperty(cls, std::move(d));
 }

@@ -1,12 +1,14 @@
 // Extensions of form text for particular types and classes:
 //  - identifier maps of integer types: a TAlphaColor is written "claWhite" (or "xFF1F61B0"),
 //    a TCursor "crHandPoint"; readers take the identifier or a plain integer;
-//  - defined binary properties: data a class streams as a "{ ... }" block under a name of
-//    its own that is no published property (a bitmap's "PNG").
+//  - defined properties: data a class streams under a name of its own that is no published
+//    property: binary blocks "{ ... }" (a bitmap's "PNG"), string lists "( ... )" (a memo's
+//    "Lines.Strings").
 // Both are registered once per type or class by the library that defines it, and looked up
 // by the component reader and writer.
 #pragma once
 
+#include "platform/objtext/objtree.h"
 #include "platform/typeinfo/classinfo.h"
 
 #include <QByteArray>
@@ -24,17 +26,35 @@ void RegisterObjIdentMap(const TTypeInfo* type, TObjIdentMap map);
 // The map of `type` (exactly that type: aliases have their own), or null.
 const TObjIdentMap* FindObjIdentMap(const TTypeInfo* type);
 
-struct TObjBinaryProperty {
+// A property a class streams itself, under a name that is no published property (it may be
+// dotted, "Lines.Strings", for data of a sub-object the class knows how to reach).
+struct TObjDefinedProperty {
   QString Name;
-  // The data to write; false leaves the property out (an empty bitmap).
-  std::function<bool(const TObject* obj, QByteArray& data)> Write;
-  // Takes the data read; raises an Exception for bad data (reported as a bad value).
-  std::function<void(TObject* obj, const QByteArray& data)> Read;
+  // The value to write; false leaves the property out.
+  std::function<bool(const TObject* obj, TObjValue& value)> Write;
+  // Takes the value read; raises an Exception for a bad value (reported as a bad value).
+  std::function<void(TObject* obj, const TObjValue& value)> Read;
 };
 
-// Registers a binary property of `cls` and its descendants.
+// Registers (or replaces, by name) a defined property of `cls` and its descendants.
+void RegisterObjDefinedProperty(const TClassInfo* cls, TObjDefinedProperty prop);
+// The defined property of that name (ASCII case-insensitive) of `cls` or an ancestor, or null.
+const TObjDefinedProperty* FindObjDefinedProperty(const TClassInfo* cls, const QString& name);
+// Every defined property of `cls`, ancestors' first.
+QList<const TObjDefinedProperty*> ObjDefinedProperties(const TClassInfo* cls);
+
+// Binary data: "{ ... }".
+struct TObjBinaryProperty {
+  QString Name;
+  std::function<bool(const TObject* obj, QByteArray& data)> Write;
+  std::function<void(TObject* obj, const QByteArray& data)> Read;
+};
 void RegisterObjBinaryProperty(const TClassInfo* cls, TObjBinaryProperty prop);
-// The binary property of that name (ASCII case-insensitive) of `cls` or an ancestor, or null.
-const TObjBinaryProperty* FindObjBinaryProperty(const TClassInfo* cls, const QString& name);
-// Every binary property of `cls`, ancestors' first.
-QList<const TObjBinaryProperty*> ObjBinaryProperties(const TClassInfo* cls);
+
+// A list of strings: "( 'a' 'b' )"; reading takes only strings.
+struct TObjListProperty {
+  QString Name;
+  std::function<bool(const TObject* obj, QStringList& items)> Write;
+  std::function<void(TObject* obj, const QStringList& items)> Read;
+};
+void RegisterObjListProperty(const TClassInfo* cls, TObjListProperty prop);

@@ -147,13 +147,18 @@ private:
     const QString fullName = prefix.isEmpty() ? p.Name : prefix + QLatin1Char('.') + p.Name;
     if (target == comp && FoldName(p.Name) == QLatin1String("name")) return;  // names come from the header
     const QStringList parts = p.Name.split(QLatin1Char('.'));
+    if (parts.size() > 1)
+      if (const TObjDefinedProperty* def = FindObjDefinedProperty(target->ClassType(), p.Name)) {
+        ReadDefined(comp, target, def, p, fullName);
+        return;
+      }
     TObject* obj = target;
     const TPropertyInfo* prop = nullptr;
     for (int i = 0; i < parts.size(); ++i) {
       prop = obj->ClassType()->FindProperty(parts[i]);
       if (i + 1 == parts.size() && (!prop || prop->Visibility != TMemberVisibility::mvPublished)) {
-        if (const TObjBinaryProperty* bin = FindObjBinaryProperty(obj->ClassType(), parts[i])) {
-          ReadBinary(comp, obj, bin, p, fullName);
+        if (const TObjDefinedProperty* def = FindObjDefinedProperty(obj->ClassType(), parts[i])) {
+          ReadDefined(comp, obj, def, p, fullName);
           return;
         }
       }
@@ -183,11 +188,11 @@ private:
     }
   }
 
-  void ReadBinary(TComponent* comp, TObject* obj, const TObjBinaryProperty* bin, const TObjProperty& p,
-                  const QString& fullName) {
+  void ReadDefined(TComponent* comp, TObject* obj, const TObjDefinedProperty* def, const TObjProperty& p,
+                   const QString& fullName) {
     try {
-      if (p.Value.Kind != TObjValueKind::Binary) Bad();
-      bin->Read(obj, p.Value.Bytes);
+      if (!def->Read) throw EConvertError(QStringLiteral("read-only property"));
+      def->Read(obj, p.Value);
     } catch (const EReadError&) {
       throw;
     } catch (const Exception& e) {

@@ -138,9 +138,9 @@ public:
       }
       out.push_back(TObjProperty{name, v, 0});
     }
-    for (const TObjBinaryProperty* bin : ObjBinaryProperties(obj->ClassType())) {
-      QByteArray data;
-      if (bin->Write && bin->Write(obj, data)) out.push_back(TObjProperty{prefix + bin->Name, TObjValue::Binary(data), 0});
+    for (const TObjDefinedProperty* def : ObjDefinedProperties(obj->ClassType())) {
+      TObjValue v;
+      if (def->Write && def->Write(obj, v)) out.push_back(TObjProperty{prefix + def->Name, std::move(v), 0});
     }
   }
 

@@ -27,6 +27,7 @@ class TTestSwatch : public TComponent {
   quint32 FShade = 0;
   int FPlain = 0;
   QByteArray Blob;
+  QStringList Lines;
 };
 
 QV_CLASS(TTestSwatch, TComponent)
@@ -60,6 +61,13 @@ void RegisterSwatchStreaming() {
                                                  if (data.startsWith("\xEE")) throw EConvertError(QStringLiteral("bad blob"));
                                                  static_cast<TTestSwatch*>(o)->Blob = data;
                                                }});
+  RegisterObjListProperty(TTestSwatch::StaticClass(),
+                          TObjListProperty{QStringLiteral("Lines.Strings"),
+                                           [](const TObject* o, QStringList& items) {
+                                             items = static_cast<const TTestSwatch*>(o)->Lines;
+                                             return !items.isEmpty();
+                                           },
+                                           [](TObject* o, const QStringList& items) { static_cast<TTestSwatch*>(o)->Lines = items; }});
 }
 
 struct Reading {
@@ -112,6 +120,24 @@ TEST(ObjIdents, UnknownIdentifiersAndBadBlobsAreReported) {
   EXPECT_TRUE(r.Errors[3].contains(QStringLiteral("Property Blob.Part does not exist")));
 }
 
+TEST(ObjIdents, StringListPropertiesRoundTrip) {
+  RegisterSwatchStreaming();
+  Reading r;
+  TTestSwatch s;
+  s.SetName(QStringLiteral("S"));
+  s.Lines = QStringList{QStringLiteral("first"), QStringLiteral("it's"), QString()};
+  const std::string text = r.Write(&s);
+  EXPECT_EQ(text, "object S: TTestSwatch\n  Lines.Strings = (\n    'first'\n    'it''s'\n    '')\nend\n");
+  auto back = r.Read(QString::fromStdString(text));
+  EXPECT_EQ(dynamic_cast<TTestSwatch*>(back.get())->Lines, s.Lines);
+  EXPECT_EQ(r.Write(back.get()), text);
+  auto bad = r.Read(QStringLiteral("object S: TTestSwatch\n  Lines.Strings = (\n    'a'\n    12)\n  Blob = 'x'\nend\n"));
+  ASSERT_EQ(r.Errors.size(), 2);
+  EXPECT_EQ(r.Errors[0], QStringLiteral("Line 2: Error reading S.Lines.Strings: Invalid property value (a list of strings expected)"));
+  EXPECT_EQ(r.Errors[1], QStringLiteral("Line 5: Error reading S.Blob: Invalid property value (binary data expected)"));
+  EXPECT_TRUE(dynamic_cast<TTestSwatch*>(bad.get())->Lines.isEmpty());
+}
+
 TEST(ObjIdents, BinaryPropertiesRoundTrip) {
   RegisterSwatchStreaming();
   Reading r;
@@ -124,8 +150,8 @@ TEST(ObjIdents, BinaryPropertiesRoundTrip) {
   auto back = r.Read(QString::fromStdString(text));
   EXPECT_EQ(dynamic_cast<TTestSwatch*>(back.get())->Blob, s.Blob);
   EXPECT_EQ(r.Write(back.get()), text);
-  EXPECT_NE(FindObjBinaryProperty(TTestSwatch::StaticClass(), QStringLiteral("BLOB")), nullptr);
-  EXPECT_EQ(FindObjBinaryProperty(TComponent::StaticClass(), QStringLiteral("Blob")), nullptr);
+  EXPECT_NE(FindObjDefinedProperty(TTestSwatch::StaticClass(), QStringLiteral("BLOB")), nullptr);
+  EXPECT_EQ(FindObjDefinedProperty(TComponent::StaticClass(), QStringLiteral("Blob")), nullptr);
 }
 
 // Two inherited blocks of one name, the first of an unknown class: the second creates the
