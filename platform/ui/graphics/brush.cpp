@@ -256,9 +256,16 @@ QBrush TBrush::ToQBrush(const QRectF& rect, double opacity) const {
       const TBitmap* bmp = FBitmap->Bitmap();
       if (bmp->IsEmpty()) return Qt::NoBrush;
       QImage img = bmp->Image();
-      if (FBitmap->WrapMode() == TWrapMode::TileStretch && rect.width() >= 1 && rect.height() >= 1)
-        img = img.scaled(int(std::ceil(rect.width())), int(std::ceil(rect.height())), Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation);
+      bool stretched = false;
+      if (FBitmap->WrapMode() == TWrapMode::TileStretch && rect.width() >= 1 && rect.height() >= 1) {
+        // A picture of the area's size, unless the area is beyond the bitmap limits (then the
+        // brush's transform scales the tile, which blends its edges with the next tile).
+        const qint64 w = qint64(std::ceil(rect.width())), h = qint64(std::ceil(rect.height()));
+        if (w <= kMaxBitmapSide && h <= kMaxBitmapSide && w * h <= kMaxBitmapPixels) {
+          img = img.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+          stretched = true;
+        }
+      }
       if (opacity < 1) {
         QImage faded(img.size(), QImage::Format_ARGB32_Premultiplied);
         faded.fill(Qt::transparent);
@@ -270,7 +277,10 @@ QBrush TBrush::ToQBrush(const QRectF& rect, double opacity) const {
       }
       QBrush br(img);
       // Tiles start at the area's corner.
-      br.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+      QTransform t = QTransform::fromTranslate(rect.left(), rect.top());
+      if (!stretched && FBitmap->WrapMode() == TWrapMode::TileStretch && rect.width() > 0 && rect.height() > 0)
+        t.scale(rect.width() / img.width(), rect.height() / img.height());
+      br.setTransform(t);
       return br;
     }
     case TBrushKind::None:

@@ -232,3 +232,23 @@ TEST(Canvas, ScriptsSeeItsDrawingMethods) {
   cls->FindOverload(QStringLiteral("EndScene"), 0)->InvokeVariant(c, none);
   EXPECT_EQ(b.Pixel(2, 2), TAlphaColors::Red);
 }
+
+TEST(Canvas, StretchedBitmapFillCoversTheArea) {
+  TBitmap tile(2, 1);
+  TBitmapData d;
+  ASSERT_TRUE(tile.Map(TMapAccess::Write, d));
+  d.SetPixel(0, 0, TAlphaColors::Red);
+  d.SetPixel(1, 0, TAlphaColors::Blue);
+  tile.Unmap(d);
+  auto b = Drawn(40, 20, TAlphaColors::Null, [&](TCanvas& c) {
+    c.Fill()->SetKind(TBrushKind::Bitmap);
+    c.Fill()->Bitmap()->SetBitmap(&tile);
+    c.Fill()->Bitmap()->SetWrapMode(TWrapMode::TileStretch);
+    c.FillRect(TRectF(0, 0, 40, 20), 1);
+  });
+  // One source pixel per half (smoothed where they meet).
+  EXPECT_GT(Red(b->Pixel(2, 10)), 220);
+  EXPECT_LT(int(b->Pixel(2, 10) & 0xFF), 35);
+  EXPECT_GT(int(b->Pixel(38, 10) & 0xFF), 220);
+  EXPECT_LT(Red(b->Pixel(38, 10)), 35);
+}
