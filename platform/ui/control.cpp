@@ -1,5 +1,6 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/animation.h"
 #include "platform/ui/controlpeer.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
@@ -250,6 +251,7 @@ void TControl::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
   UpdatePeerVisibility();
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsVisible"));
   if (TControl* p = ParentControl()) {
     if (FAlign != TAlignLayout::None) p->Realign();
     p->ChildExtentChanged(this);
@@ -701,10 +703,27 @@ void TControl::KeyUp(quint16& key, QChar& keyChar, TShiftState shift) { OnKeyUp.
 void TControl::DialogKey(quint16&, TShiftState) {}
 void TControl::Tap(TPointF point) { OnTap.Invoke(this, point); }
 void TControl::Gesture(const TGestureEventInfo& info, bool& handled) { OnGesture.Invoke(this, info, handled); }
-void TControl::DoEnter() { OnEnter.Invoke(this); }
-void TControl::DoExit() { OnExit.Invoke(this); }
-void TControl::DoMouseEnter() { OnMouseEnter.Invoke(this); }
-void TControl::DoMouseLeave() { OnMouseLeave.Invoke(this); }
+void TControl::DoEnter() {
+  OnEnter.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsFocused"));
+}
+
+void TControl::DoExit() {
+  OnExit.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsFocused"));
+}
+
+void TControl::DoMouseEnter() {
+  FIsMouseOver = true;
+  OnMouseEnter.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsMouseOver"));
+}
+
+void TControl::DoMouseLeave() {
+  FIsMouseOver = false;
+  OnMouseLeave.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsMouseOver"));
+}
 void TControl::Resize() { OnResize.Invoke(this); }
 
 // ---- tree hooks ----
@@ -798,6 +817,9 @@ QV_CLASS(TControl, TFmxObject)
   .Property("Visible", &TControl::Visible, &TControl::SetVisible).Published().Default(true)
   .Property("Width", &TControl::Width, &TControl::SetWidth).Stored(false)
   .Property("AbsoluteOpacity", &TControl::AbsoluteOpacity)
+  .Property("IsVisible", &TControl::IsVisible)
+  .Property("IsMouseOver", &TControl::IsMouseOver)
+  .Property("IsFocused", &TControl::IsFocused)
   .Property("OnClick", &TControl::OnClick, &TControl::OnClick).Published()
   .Property("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick).Published()
   .Property("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop).Published()
@@ -831,5 +853,4 @@ QV_CLASS(TControl, TFmxObject)
   .Method("SetFocus", &TControl::SetFocus)
   .Method("SetBounds", &TControl::SetBounds).Params({"X", "Y", "AWidth", "AHeight"})
   .Method("Click", &TControl::Click)
-  .Method("IsFocused", &TControl::IsFocused)
 QV_END_CLASS

@@ -76,6 +76,9 @@ class TControl : public TFmxObject {
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool v);
+  // States trigger animations name ("IsMouseOver=true").
+  bool IsVisible() const { return FVisible; }
+  bool IsMouseOver() const { return FIsMouseOver; }
   // True when this control and all its parent controls are visible.
   bool IsVisibleInTree() const;
   bool Enabled() const { return FEnabled; }
@@ -269,7 +272,7 @@ private:
   float FRotationAngle = 0;
   bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false;
   bool FCanFocus = false, FTabStop = true, FShowHint = false;
-  bool FPressed = false;
+  bool FPressed = false, FIsMouseOver = false;
   bool FAligning = false;
   bool FPlacing = false;     // set while the parent's layout places this control
   bool FSettingPeer = false;
