@@ -25,6 +25,16 @@ QV_CLASS(TPosition, TPersistent)
   .Property("Y", &TPosition::Y, &TPosition::SetY).Published().Default(0)
 QV_END_CLASS
 
+QV_CLASS(TScalePoint, TPosition)
+  .Property("X", &TScalePoint::X, &TScalePoint::SetX).Published().Default(1.0)
+  .Property("Y", &TScalePoint::Y, &TScalePoint::SetY).Published().Default(1.0)
+QV_END_CLASS
+
+QV_CLASS(TCenterPoint, TPosition)
+  .Property("X", &TCenterPoint::X, &TCenterPoint::SetX).Published().Default(0.5)
+  .Property("Y", &TCenterPoint::Y, &TCenterPoint::SetY).Published().Default(0.5)
+QV_END_CLASS
+
 void TBounds::Set(float& field, float v) {
   if (field == v) return;
   field = v;

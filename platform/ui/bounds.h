@@ -22,6 +22,18 @@ private:
   float FX = 0, FY = 0;
 };
 
+// A position whose defaults are other than (0, 0): a control's scale (1, 1) and its rotation
+// centre (0.5, 0.5); form text leaves out the values equal to them.
+class TScalePoint : public TPosition {
+  QV_OBJECT(TScalePoint)
+  TScalePoint() { SetPoint(1, 1); }
+};
+
+class TCenterPoint : public TPosition {
+  QV_OBJECT(TCenterPoint)
+  TCenterPoint() { SetPoint(0.5f, 0.5f); }
+};
+
 class TBounds : public TPersistent {
   QV_OBJECT(TBounds)
   TBounds() = default;

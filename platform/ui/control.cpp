@@ -39,10 +39,8 @@ void TControl::Init() {
   FSize = new TControlSize;
   FMargins = new TBounds;
   FPadding = new TBounds;
-  FScale = new TPosition;
-  FScale->SetPoint(1, 1);
-  FRotationCenter = new TPosition;
-  FRotationCenter->SetPoint(0.5f, 0.5f);
+  FScale = new TScalePoint;
+  FRotationCenter = new TCenterPoint;
   FPosition->OnChange = [this] {
     if (FSettingPeer) return;
     if (!FPlacing) RecordAnchorRules();
@@ -792,7 +790,7 @@ QV_CLASS(TControl, TFmxObject)
   .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Published().Default(qint64(TAnchors{akLeft, akTop}.Mask()))
   .Property("CanFocus", &TControl::CanFocus, &TControl::SetCanFocus).Published().Default(false)
   .Property("ClipChildren", &TControl::ClipChildren, &TControl::SetClipChildren).Published().Default(false)
-  .Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Published().Default(0)
+  .Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Published().Default(0).As("TCursor")
   .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Published().Default(int(dmManual))
   .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Published().Default(true)
   .Property("Height", &TControl::Height, &TControl::SetHeight).Stored(false)

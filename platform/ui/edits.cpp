@@ -1,5 +1,6 @@
 #include "platform/ui/edits.h"
 
+#include "platform/objtext/objidents.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controlpeer.h"
 #include "platform/ui/form.h"
@@ -291,6 +292,7 @@ void TComboBox::ItemsChanged() {
   for (int i = 0; i < FItems->Count(); ++i) items << FItems->Strings(i);
   Combo()->clear();
   Combo()->addItems(items);
+  if (IsLoading()) return;
   if (FItemIndex >= FItems->Count()) {
     FItemIndex = -1;
     OnChange.Invoke(this);
@@ -298,7 +300,19 @@ void TComboBox::ItemsChanged() {
   Combo()->setCurrentIndex(FItemIndex);
 }
 
+void TComboBox::Loaded() {
+  TNativeControl::Loaded();
+  // Items come after ItemIndex in form text: the index waited for them.
+  if (FItemIndex < -1 || FItemIndex >= FItems->Count()) FItemIndex = -1;
+  QScopedValueRollback<bool> guard(FSyncing, true);
+  Combo()->setCurrentIndex(FItemIndex);
+}
+
 void TComboBox::SetItemIndex(qint32 v) {
+  if (IsLoading()) {
+    FItemIndex = v;
+    return;
+  }
   if (v < -1 || v >= FItems->Count()) v = -1;
   if (v == FItemIndex) return;
   FItemIndex = v;
@@ -366,3 +380,39 @@ QV_CLASS(TComboBox, TNativeControl)
   .Method("Clear", &TComboBox::Clear)
   .Method("DropDown", &TComboBox::DropDown)
 QV_END_CLASS
+
+namespace {
+QStringList ToList(const TStringList& l) {
+  QStringList out;
+  for (int i = 0; i < l.Count(); ++i) out << l.Strings(i);
+  return out;
+}
+
+void FromList(TStringList& l, const QStringList& items) {
+  l.BeginUpdate();
+  l.Clear();
+  l.AddStrings(items);
+  l.EndUpdate();
+}
+
+// "Lines.Strings = ( ... )" and "Items.Strings = ( ... )" in form text.
+[[maybe_unused]] const bool gListsRegistered = [] {
+  RegisterObjListProperty(TMemo::StaticClass(),
+                          {QStringLiteral("Lines.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             items = ToList(*static_cast<const TMemo*>(o)->Lines());
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) { FromList(*static_cast<TMemo*>(o)->Lines(), items); }});
+  RegisterObjListProperty(TComboBox::StaticClass(),
+                          {QStringLiteral("Items.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             items = ToList(*static_cast<const TComboBox*>(o)->Items());
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             FromList(*static_cast<TComboBox*>(o)->Items(), items);
+                           }});
+  return true;
+}();
+}  // namespace

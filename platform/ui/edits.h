@@ -121,6 +121,7 @@ class TComboBox : public TNativeControl {
   QString DefaultStyleLookupName() const override { return QStringLiteral("comboboxstyle"); }
   QComboBox* Combo() const;
   void DropDown();
+  void Loaded() override;
 
   TNotifyEvent OnChange, OnClosePopup, OnPopup;
 

@@ -195,6 +195,7 @@ TText::TText(TComponent* AOwner) : TControl(AOwner), FTextSettings(std::make_uni
   FTextSettings->SetWordWrap(true);
   FTextSettings->OnChanged = [this] { TextChanged(); };
   SetBounds(0, 0, 120, 50);
+  Size()->SetPlatformDefault(true);
 }
 
 TText::~TText() = default;
@@ -251,7 +252,10 @@ void TText::Paint(QPainter& painter) {
 
 // ---- TPaintBox ----
 
-TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 105, 105); }
+TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
+  SetBounds(0, 0, 105, 105);
+  Size()->SetPlatformDefault(true);
+}
 TPaintBox::~TPaintBox() = default;
 
 TCanvas* TPaintBox::Canvas() {
@@ -265,7 +269,7 @@ void TPaintBox::Paint(QPainter& painter) {
   TCanvas canvas(&painter, Width(), Height());
   const TRectF r = TRectF::FromQt(LocalRect());
   if (OnPaintCanvas) OnPaintCanvas(canvas, r);
-  OnPaint.Invoke(this, nullptr, r);
+  OnPaint.Invoke(this, &canvas, r);
   if (!FLayer.IsEmpty()) FLayer.PaintOnto(painter);
 }
 

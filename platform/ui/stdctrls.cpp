@@ -262,7 +262,10 @@ void TRadioButton::Paint(QPainter& painter) {
   PaintText(painter, LocalRect().adjusted(s + 6, 0, 0, 0));
 }
 
-TSwitch::TSwitch(TComponent* AOwner) : TCheckControl(AOwner) { SetBounds(0, 0, 78, 35); }
+TSwitch::TSwitch(TComponent* AOwner) : TCheckControl(AOwner) {
+  SetBounds(0, 0, 78, 35);
+  Size()->SetPlatformDefault(true);
+}
 
 void TSwitch::DoChange() {
   TCheckControl::DoChange();
@@ -311,6 +314,7 @@ void TRangeControl::SetOrientation(TOrientation v) {
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TRangeControl(AOwner) {
   SetBounds(0, 0, 100, 20);
+  Size()->SetPlatformDefault(true);
   SetHitTest(false);
 }
 
@@ -328,6 +332,7 @@ void TProgressBar::Paint(QPainter& painter) {
 TTrackBar::TTrackBar(TComponent* AOwner) : TRangeControl(AOwner) {
   SetCanFocus(true);
   SetBounds(0, 0, 100, 20);
+  Size()->SetPlatformDefault(true);
 }
 
 void TTrackBar::SetFromPoint(float x, float y) {
@@ -523,6 +528,7 @@ QV_END_CLASS
 
 QV_CLASS(TProgressBar, TRangeControl)
   .Factory(ComponentFactory<TProgressBar>())
+  .Property("HitTest", &TProgressBar::HitTest, &TProgressBar::SetHitTest).Published().Default(false)
   .Constructor("Create", [](TComponent* AOwner) { return new TProgressBar(AOwner); }).Params({"AOwner"})
 QV_END_CLASS
 

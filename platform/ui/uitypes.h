@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/typeinfo/builder.h"
+#include "platform/ui/graphics/canvas.h"
 #include "platform/ui/graphics/cursor.h"
 #include "platform/ui/graphics/geometry.h"
 
@@ -144,8 +145,8 @@ struct TItemEvent : TEventOf<TObject*, TObject*> {
 struct TCellClick : TEventOf<TObject*, TObject*, qint32> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TCellClick")); }
 };
-// procedure(Sender; Canvas: TObject; const ARect: TRectF)
-struct TPaintEvent : TEventOf<TObject*, TObject*, TRectF> {
+// procedure(Sender; Canvas: TCanvas; const ARect: TRectF)
+struct TPaintEvent : TEventOf<TObject*, TCanvas*, TRectF> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TPaintEvent")); }
 };
 // Drag inside the program: procedure(Sender; const Data: TObject; const Point: TPointF)

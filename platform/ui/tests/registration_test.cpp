@@ -39,5 +39,6 @@ TEST(UiRegistration, ClassesAndPublishedPropertiesAreFoundByName) {
   EXPECT_EQ(click->Type->Name(), QStringLiteral("TNotifyEvent"));
   EXPECT_EQ(click->Visibility, TMemberVisibility::mvPublished);
   EXPECT_EQ(GetPropInfo(form, QStringLiteral("OnClose"))->Type->Name(), QStringLiteral("TCloseEvent"));
-  EXPECT_EQ(GetPropInfo(form, QStringLiteral("Visible"))->Default.VBoolean(), true);
+  EXPECT_EQ(GetPropInfo(&control, QStringLiteral("Visible"))->Default.VBoolean(), true);
+  EXPECT_EQ(GetPropInfo(form, QStringLiteral("Visible"))->Default.VBoolean(), false);  // forms start hidden
 }
