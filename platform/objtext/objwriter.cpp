@@ -91,8 +91,11 @@ public:
       const bool hasDef = prop->HasDefault && !def.IsEmpty();
       TObjValue v;
       if (IsOrdinalKind(kind)) {
-        const qint64 ord = tv.AsOrdinal();
-        if (hasDef && def.AsOrdinal() == ord) continue;
+        // Booleans by their ordinal 0 / 1 (a variant True reads as -1).
+        const bool isBool = kind == TTypeKind::tkEnumeration && prop->EnumType() && prop->EnumType()->IsBoolean();
+        auto ordOf = [isBool](const TValue& x) { return isBool ? qint64(x.AsBoolean() ? 1 : 0) : x.AsOrdinal(); };
+        const qint64 ord = ordOf(tv);
+        if (hasDef && ordOf(def) == ord) continue;
         if (kind == TTypeKind::tkEnumeration && prop->EnumType()) {
           v = TObjValue::Ident(prop->EnumType()->NameOf(ord));
         } else if (kind == TTypeKind::tkSet && prop->SetType()) {

@@ -26,6 +26,8 @@ class TTestSwatch : public TComponent {
   using TComponent::TComponent;
   quint32 FShade = 0;
   int FPlain = 0;
+  bool FFlag = false;
+  bool FOn = true;
   QByteArray Blob;
   QStringList Lines;
 };
@@ -34,6 +36,8 @@ QV_CLASS(TTestSwatch, TComponent)
   .Factory(ComponentFactory<TTestSwatch>())
   .Property("Shade", &TTestSwatch::FShade, &TTestSwatch::FShade).Published().As("TTestShade").Default(0)
   .Property("Plain", &TTestSwatch::FPlain, &TTestSwatch::FPlain).Published().Default(0)
+  .Property("Flag", &TTestSwatch::FFlag, &TTestSwatch::FFlag).Published().Default(false)
+  .Property("On", &TTestSwatch::FOn, &TTestSwatch::FOn).Published().Default(true)
 QV_END_CLASS
 
 namespace {
@@ -136,6 +140,24 @@ TEST(ObjIdents, StringListPropertiesRoundTrip) {
   EXPECT_EQ(r.Errors[0], QStringLiteral("Line 2: Error reading S.Lines.Strings: Invalid property value (a list of strings expected)"));
   EXPECT_EQ(r.Errors[1], QStringLiteral("Line 5: Error reading S.Blob: Invalid property value (binary data expected)"));
   EXPECT_TRUE(dynamic_cast<TTestSwatch*>(bad.get())->Lines.isEmpty());
+}
+
+// Booleans that differ from their defaults are written by name, True as well as False.
+TEST(ObjWriter, BooleansAwayFromTheirDefaults) {
+  Reading r;
+  TTestSwatch s;
+  s.SetName(QStringLiteral("S"));
+  EXPECT_EQ(r.Write(&s), "object S: TTestSwatch\nend\n");
+  s.FFlag = true;
+  s.FOn = false;
+  const std::string text = r.Write(&s);
+  EXPECT_EQ(text, "object S: TTestSwatch\n  Flag = True\n  On = False\nend\n");
+  auto back = r.Read(QString::fromStdString(text));
+  auto* b = dynamic_cast<TTestSwatch*>(back.get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->FFlag);
+  EXPECT_FALSE(b->FOn);
+  EXPECT_EQ(r.Write(b), text);
 }
 
 TEST(ObjIdents, BinaryPropertiesRoundTrip) {
