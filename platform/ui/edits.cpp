@@ -196,6 +196,11 @@ void TEdit::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   }
 }
 
+TSearchBox::TSearchBox(TComponent* AOwner) : TEdit(AOwner) {
+  LineEdit()->setClearButtonEnabled(true);
+  SetTextPrompt(QStringLiteral("Search"));
+}
+
 // ---- TMemo ----
 
 TMemo::TMemo(TComponent* AOwner) : TNativeControl(AOwner), FLines(std::make_unique<TStringList>()) {
@@ -356,6 +361,12 @@ QV_CLASS(TEdit, TNativeControl)
   .Property("OnChangeTracking", &TEdit::OnChangeTracking, &TEdit::OnChangeTracking).Published()
   .Property("OnTyping", &TEdit::OnTyping, &TEdit::OnTyping).Published()
   .Method("SelectAll", &TEdit::SelectAll)
+QV_END_CLASS
+
+QV_CLASS(TSearchBox, TEdit)
+  .Factory(ComponentFactory<TSearchBox>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TSearchBox(AOwner); }).Params({"AOwner"})
+  .Property("TextPrompt", &TSearchBox::TextPrompt, &TSearchBox::SetTextPrompt).Published().Default("Search")
 QV_END_CLASS
 
 QV_CLASS(TMemo, TNativeControl)

@@ -76,6 +76,13 @@ private:
   TAlphaColor FFontColor = 0xFF000000;
 };
 
+// An edit with the search look; lists filter by its text as it changes.
+class TSearchBox : public TEdit {
+  QV_OBJECT(TSearchBox)
+  explicit TSearchBox(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("searchboxstyle"); }
+};
+
 // A multi-line edit on QPlainTextEdit; Lines and the editor stay in step both ways.
 class TMemo : public TNativeControl {
   QV_OBJECT(TMemo)

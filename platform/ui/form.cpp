@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -46,7 +47,9 @@ protected:
 };
 }  // namespace
 
-TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormPeer) {
+TForm::TForm(TComponent* AOwner)
+    : TControl(AOwner, new TFormPeer), FFill(std::make_unique<TBrush>(TBrushKind::None, 0xFFFFFFFF)) {
+  FFill->OnChanged = [this] { Repaint(); };
   SetVisible(false);
   SetClipChildren(true);
   SetCanFocus(true);
@@ -74,6 +77,10 @@ void TForm::UpdatePeerVisibility() {
 }
 
 void TForm::DoShow() { OnShow.Invoke(this); }
+
+void TForm::Paint(QPainter& painter) {
+  if (FFill->IsVisible()) painter.fillRect(LocalRect(), FFill->ToQBrush(LocalRect()));
+}
 
 void TForm::Activated() {
   Screen()->FormShown(this);
@@ -376,6 +383,7 @@ QV_CLASS(TForm, TControl)
   .Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons).Published()
       .Default(qint64(TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Mask()))
   .Property("StyleBook", &TForm::StyleBook, &TForm::SetStyleBook).Published()
+  .Property("Fill", &TForm::Fill, &TForm::SetFill).Published()
   .Property("ActiveControl", &TForm::ActiveControl, &TForm::SetActiveControl)
   .Property("OnDeactivate", &TForm::OnDeactivate, &TForm::OnDeactivate).Published()
   .Property("OnSafeAreaChanged", &TForm::OnSafeAreaChanged, &TForm::OnSafeAreaChanged).Published()

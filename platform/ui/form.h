@@ -8,6 +8,7 @@
 #include "platform/ui/control.h"
 
 #include <functional>
+#include <memory>
 
 enum TFormPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
                      poMainFormCenter, poOwnerFormCenter };
@@ -54,6 +55,10 @@ class TForm : public TControl {
   void SetBorderStyle(TFmxFormBorderStyle v);
   TBorderIcons BorderIcons() const { return FBorderIcons; }
   void SetBorderIcons(TBorderIcons v);
+  // The background: None (the default) leaves the window's own colour.
+  TBrush* Fill() const { return FFill.get(); }
+  void SetFill(TBrush* v) { FFill->Assign(v); }
+  void Paint(QPainter& painter) override;
   TComponent* StyleBook() const { return FStyleBook; }
   void SetStyleBook(TComponent* v);
   // The control that has the focus on this form (null: none); setting it focuses it.
@@ -125,4 +130,5 @@ private:
   TFmxFormBorderStyle FBorderStyle = TFmxFormBorderStyle::Sizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TComponent* FStyleBook = nullptr;
+  std::unique_ptr<TBrush> FFill;
 };

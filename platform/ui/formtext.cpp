@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace {
 // Internal children, by identity; they never outlive their parent's tree for long, and a
 // destroyed one is dropped when it leaves the tree (SetInternalChild(x, false)).
@@ -49,11 +51,18 @@ QString TFormText::Write(TComponent* root) {
   writer.OnGetChildren = [](TComponent* parent, TComponent* r) {
     QList<TComponent*> out;
     auto owned = [r](TComponent* c) { return c->Owner() == r && !c->ComponentStyle().Contains(csSubComponent); };
-    if (auto* p = dynamic_cast<TFmxObject*>(parent))
+    // An internal child (a scroll box's content) is left out, its own children are not:
+    // they are written as the parent's, where reading puts them back.
+    std::function<void(TFmxObject*)> collect = [&](TFmxObject* p) {
       for (int i = 0; i < p->ChildrenCount(); ++i) {
         TFmxObject* c = p->Children(i);
-        if (!IsInternalChild(c) && owned(c)) out << c;
+        if (IsInternalChild(c))
+          collect(c);
+        else if (owned(c))
+          out << c;
       }
+    };
+    if (auto* p = dynamic_cast<TFmxObject*>(parent)) collect(p);
     // Components of the root outside the visual tree (timers, dialogs) follow its children.
     if (parent == r)
       for (int i = 0; i < r->ComponentCount(); ++i) {
