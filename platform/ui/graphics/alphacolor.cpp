@@ -87,3 +87,69 @@ TAlphaColor InterpolateColor(TAlphaColor a, TAlphaColor b, double t) {
   }
   return out;
 }
+
+namespace {
+double Wrap01(double h) {
+  h = std::fmod(h, 1.0);
+  return h < 0 ? h + 1 : h;
+}
+quint8 Channel(double v) { return quint8(std::clamp<long>(std::lround(v * 255), 0, 255)); }
+}  // namespace
+
+THSL RGBtoHSL(TAlphaColor c) {
+  const TAlphaColorRec rec(c);
+  const double r = rec.R / 255.0, g = rec.G / 255.0, b = rec.B / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  THSL out;
+  out.L = (mx + mn) / 2;
+  const double d = mx - mn;
+  if (d <= 0) return out;
+  out.S = out.L > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+  double h;
+  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
+  else if (mx == g) h = (b - r) / d + 2;
+  else h = (r - g) / d + 4;
+  out.H = h / 6;
+  return out;
+}
+
+TAlphaColor HSLtoRGB(double h, double s, double l, quint8 alpha) {
+  h = Wrap01(h);
+  s = std::clamp(s, 0.0, 1.0);
+  l = std::clamp(l, 0.0, 1.0);
+  auto hue = [](double p, double q, double t) {
+    t = Wrap01(t);
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+  };
+  TAlphaColorRec rec;
+  rec.A = alpha;
+  if (s <= 0) {
+    rec.R = rec.G = rec.B = Channel(l);
+    return rec.Color();
+  }
+  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+  rec.R = Channel(hue(p, q, h + 1.0 / 3));
+  rec.G = Channel(hue(p, q, h));
+  rec.B = Channel(hue(p, q, h - 1.0 / 3));
+  return rec.Color();
+}
+
+THSV RGBtoHSV(TAlphaColor c) {
+  const THSL hsl = RGBtoHSL(c);
+  THSV out;
+  out.H = hsl.H;
+  out.V = hsl.L + hsl.S * std::min(hsl.L, 1 - hsl.L);
+  out.S = out.V > 0 ? 2 * (1 - hsl.L / out.V) : 0;
+  return out;
+}
+
+TAlphaColor HSVtoRGB(double h, double s, double v, quint8 alpha) {
+  s = std::clamp(s, 0.0, 1.0);
+  v = std::clamp(v, 0.0, 1.0);
+  const double l = v * (1 - s / 2);
+  const double sl = (l <= 0 || l >= 1) ? 0 : (v - l) / std::min(l, 1 - l);
+  return HSLtoRGB(h, sl, l, alpha);
+}

@@ -47,3 +47,16 @@ TAlphaColor MakeColor(TAlphaColor c, double opacity);
 // Channel-wise linear blend from `a` (t = 0) to `b` (t = 1); t is not clamped beyond 0 .. 1
 // more than each channel's 0 .. 255.
 TAlphaColor InterpolateColor(TAlphaColor a, TAlphaColor b, double t);
+
+// Hue, saturation and lightness, each 0 .. 1 (hue wraps), with the alpha kept apart.
+struct THSL {
+  double H = 0, S = 0, L = 0;
+};
+THSL RGBtoHSL(TAlphaColor c);
+TAlphaColor HSLtoRGB(double h, double s, double l, quint8 alpha = 0xFF);
+// Hue, saturation and value (brightness), each 0 .. 1.
+struct THSV {
+  double H = 0, S = 0, V = 0;
+};
+THSV RGBtoHSV(TAlphaColor c);
+TAlphaColor HSVtoRGB(double h, double s, double v, quint8 alpha = 0xFF);

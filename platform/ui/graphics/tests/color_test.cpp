@@ -84,3 +84,31 @@ TEST(Cursor, IdentifiersAndShapes) {
   EXPECT_EQ(ToQtCursorShape(crHandPoint), Qt::PointingHandCursor);
   EXPECT_EQ(ToQtCursorShape(crIBeam), Qt::IBeamCursor);
 }
+
+TEST(AlphaColor, HueSaturationLightnessAndValue) {
+  struct Case {
+    TAlphaColor Color;
+    double H, S, L, V;
+  };
+  for (const Case& c : {Case{TAlphaColors::Red, 0, 1, 0.5, 1}, Case{TAlphaColors::Lime, 1.0 / 3, 1, 0.5, 1},
+                        Case{TAlphaColors::Blue, 2.0 / 3, 1, 0.5, 1}, Case{TAlphaColors::White, 0, 0, 1, 1},
+                        Case{TAlphaColors::Black, 0, 0, 0, 0}, Case{0xFF808080, 0, 0, 128 / 255.0, 128 / 255.0}}) {
+    const THSL hsl = RGBtoHSL(c.Color);
+    EXPECT_NEAR(hsl.H, c.H, 1e-6) << std::hex << c.Color;
+    EXPECT_NEAR(hsl.S, c.S, 1e-6) << std::hex << c.Color;
+    EXPECT_NEAR(hsl.L, c.L, 1e-6) << std::hex << c.Color;
+    EXPECT_EQ(HSLtoRGB(hsl.H, hsl.S, hsl.L), c.Color);
+    const THSV hsv = RGBtoHSV(c.Color);
+    EXPECT_NEAR(hsv.V, c.V, 1e-6) << std::hex << c.Color;
+    EXPECT_EQ(HSVtoRGB(hsv.H, hsv.S, hsv.V), c.Color);
+  }
+  // Every named colour goes there and back; the alpha is kept apart; the hue wraps.
+  for (int i = 0; i < AlphaColorNameCount() - 1; ++i) {
+    const TAlphaColor c = AlphaColorValue(i);
+    const THSV v = RGBtoHSV(c);
+    EXPECT_EQ(HSVtoRGB(v.H, v.S, v.V), c) << AlphaColorName(i).toStdString();
+  }
+  EXPECT_EQ(HSLtoRGB(0, 1, 0.5, 0x80), 0x80FF0000u);
+  EXPECT_EQ(HSLtoRGB(1.0, 1, 0.5), TAlphaColors::Red);
+  EXPECT_EQ(HSLtoRGB(-2.0 / 3, 1, 0.5), TAlphaColors::Lime);
+}
