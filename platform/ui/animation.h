@@ -14,7 +14,7 @@
 
 #include <memory>
 
-struct TPropertyInfo;
+class TPropertyInfo;
 
 class TAnimation : public TFmxObject {
   QV_OBJECT(TAnimation)

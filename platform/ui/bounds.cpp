@@ -88,7 +88,9 @@ void TControlSize::Assign(const TPersistent* source) {
 }
 
 QV_CLASS(TControlSize, TPersistent)
-  .Property("Width", &TControlSize::Width, &TControlSize::SetWidth).Published().NoDefault()
-  .Property("Height", &TControlSize::Height, &TControlSize::SetHeight).Published().NoDefault()
+  // Sizes are never negative: a default of -1 writes every size, 0 included, so that reading
+  // never falls back to the class's own size.
+  .Property("Width", &TControlSize::Width, &TControlSize::SetWidth).Published().Default(-1.0)
+  .Property("Height", &TControlSize::Height, &TControlSize::SetHeight).Published().Default(-1.0)
   .Property("PlatformDefault", &TControlSize::PlatformDefault, &TControlSize::SetPlatformDefault).Published().Default(true)
 QV_END_CLASS

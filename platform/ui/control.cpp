@@ -101,8 +101,9 @@ void TControl::SetBounds(float x, float y, float w, float h) {
   }
   if (!FPlacing) RecordAnchorRules();
   if (sized) {
+    const int passes = FRealignCount;
     Realign();
-    UpdatePeerGeometry();
+    if (FRealignCount == passes) UpdatePeerGeometry();  // a layout pass placed the peer already
     Resize();
     OnResized.Invoke(this);
   } else {
@@ -112,6 +113,7 @@ void TControl::SetBounds(float x, float y, float w, float h) {
 }
 
 QPointF TControl::LocalToParent(QPointF p) const {
+  if (FScale->X() == 1 && FScale->Y() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
   const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
   const QPointF d = p - c;
   return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * FScale->X(), d.y() * FScale->Y());
@@ -192,9 +194,8 @@ void TControl::UpdatePeerGeometry() {
   if (ComponentState().Contains(csDestroying)) return;
   QRectF e = EffectsRect().united(LocalRect());
   if (!FClipChildren && ParentControl())
-    for (int i = 0; i < ChildrenCount(); ++i) {
-      auto* c = dynamic_cast<TControl*>(Children(i));
-      if (!c || !c->FVisible) continue;
+    for (TControl* c : ChildControls()) {
+      if (!c->FVisible) continue;
       const QRectF ce = c->FExtent.isNull() ? c->LocalRect() : c->FExtent;
       e = e.united(QRectF(c->LocalToParent(ce.topLeft()), c->LocalToParent(ce.bottomRight())).normalized());
     }
@@ -326,6 +327,7 @@ void TControl::AbsoluteChanged() {
 
 QRectF TControl::EffectsRect() const {
   QRectF r = LocalRect();
+  if (FEffectCount == 0) return r;
   for (int i = 0; i < ChildrenCount(); ++i)
     if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) r = r.united(e->EffectRect(LocalRect()));
   return r;
@@ -337,6 +339,7 @@ void TControl::EffectsChanged() {
 }
 
 void TControl::PaintWithEffects(QPainter& painter) {
+  if (FEffectCount > 0)
   for (int i = 0; i < ChildrenCount(); ++i)
     if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) {
       e->PaintWith(painter, LocalRect(), [this](QPainter& p) { Paint(p); });
@@ -446,8 +449,9 @@ void TControl::DoRealign() {
     const QRectF area = AlignArea();
     QRectF r = area;
     QList<TControl*> controls;
-    for (int i = 0; i < ChildrenCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(Children(i)); c && c->FVisible) controls.append(c);
+    controls.reserve(ChildControls().size());
+    for (TControl* c : ChildControls())
+      if (c->FVisible) controls.append(c);
     auto clamp = [&r] {
       if (r.width() < 0) r.setWidth(0);
       if (r.height() < 0) r.setHeight(0);
@@ -592,6 +596,16 @@ void TControl::InsertObject(int index, TFmxObject* child) {
   child->SetIndex(index);
 }
 
+const QList<TControl*>& TControl::ChildControls() const {
+  if (FChildControlsDirty) {
+    FChildControls.clear();
+    for (int i = 0; i < ChildrenCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(Children(i))) FChildControls.append(c);
+    FChildControlsDirty = false;
+  }
+  return FChildControls;
+}
+
 int TControl::ControlsCount() const {
   int n = 0;
   for (int i = 0; i < ChildrenCount(); ++i)
@@ -727,9 +741,10 @@ void TControl::Resize() { OnResize.Invoke(this); }
 // ---- tree hooks ----
 
 void TControl::DoAddObject(TFmxObject* child) {
+  FChildControlsDirty = true;
   auto* c = dynamic_cast<TControl*>(child);
   if (!c) {
-    if (dynamic_cast<TEffect*>(child)) EffectsChanged();
+    if (dynamic_cast<TEffect*>(child)) ++FEffectCount, EffectsChanged();
     return;
   }
   // A child added to an updating parent joins its brackets.
@@ -737,6 +752,8 @@ void TControl::DoAddObject(TFmxObject* child) {
 }
 
 void TControl::DoRemoveObject(TFmxObject* child) {
+  FChildControlsDirty = true;
+  if (dynamic_cast<TEffect*>(child)) --FEffectCount;
   if (ComponentState().Contains(csDestroying)) return;
   auto* c = dynamic_cast<TControl*>(child);
   if (!c) {
@@ -749,6 +766,7 @@ void TControl::DoRemoveObject(TFmxObject* child) {
 }
 
 void TControl::ChildrenOrderChanged() {
+  FChildControlsDirty = true;
   RestackChildren();
   Realign();
 }

@@ -141,6 +141,8 @@ class TControl : public TFmxObject {
   TForm* ParentForm() const;
   int ControlsCount() const;
   TControl* Controls(int index) const;
+  // The children that are controls, in child order (kept, not searched each time).
+  const QList<TControl*>& ChildControls() const;
 
   // ---- focus, keys, cursor, hints ----
   virtual void Repaint();
@@ -260,6 +262,9 @@ private:
   void OpacityChanged();
 
   TControlPeer* FPeer = nullptr;
+  mutable QList<TControl*> FChildControls;
+  mutable bool FChildControlsDirty = false;
+  int FEffectCount = 0;
   TPosition* FPosition = nullptr;
   TControlSize* FSize = nullptr;
   TBounds* FMargins = nullptr;

@@ -258,3 +258,10 @@ TEST(FormText, BadValuesAreReportedAndTheRestIsRead) {
   EXPECT_TRUE(errors[1].contains(QStringLiteral("Fill.Color"))) << errors[1].toStdString();
   EXPECT_TRUE(errors[2].contains(QStringLiteral("Opacity"))) << errors[2].toStdString();
 }
+
+TEST(FormText, AZeroSizeIsWrittenSoReadingDoesNotFallBackToTheClassSize) {
+  const QString text = Lines({"object Form1: TForm", "  object R: TRectangle", "    Size.Width = -5", "  end", "end"});
+  const QString once = RoundTrip(text);
+  EXPECT_TRUE(once.contains(QStringLiteral("Size.Width = 0"))) << once.toStdString();
+  EXPECT_EQ(RoundTrip(once), once);
+}

@@ -1,0 +1,35 @@
+#include "platform/ui/uiclasses.h"
+
+#include "platform/ui/animation.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/effect.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/scrollbox.h"
+#include "platform/ui/shapes.h"
+#include "platform/ui/stdctrls.h"
+#include "platform/ui/timer.h"
+
+QStringList RegisterUiClasses() {
+  const TClassInfo* classes[] = {
+      TControl::StaticClass(),         TForm::StaticClass(),           TLayout::StaticClass(),
+      TPanel::StaticClass(),           TToolBar::StaticClass(),        TFrame::StaticClass(),
+      TLabel::StaticClass(),           TButton::StaticClass(),         TSpeedButton::StaticClass(),
+      TCheckBox::StaticClass(),        TRadioButton::StaticClass(),    TSwitch::StaticClass(),
+      TProgressBar::StaticClass(),     TTrackBar::StaticClass(),       TImage::StaticClass(),
+      TEdit::StaticClass(),            TSearchBox::StaticClass(),      TMemo::StaticClass(),
+      TComboBox::StaticClass(),        TRectangle::StaticClass(),      TEllipse::StaticClass(),
+      TCircle::StaticClass(),          TArc::StaticClass(),            TLine::StaticClass(),
+      TPath::StaticClass(),            TText::StaticClass(),           TPaintBox::StaticClass(),
+      TShadowEffect::StaticClass(),    TFloatAnimation::StaticClass(), TColorAnimation::StaticClass(),
+      TBitmapAnimation::StaticClass(), TBitmapListAnimation::StaticClass(), TTimer::StaticClass(),
+      TScrollBox::StaticClass(),       TVertScrollBox::StaticClass(),  THorzScrollBox::StaticClass(),
+      TFramedScrollBox::StaticClass(), TFramedVertScrollBox::StaticClass(), TListBox::StaticClass(),
+      TListBoxItem::StaticClass(),     TListView::StaticClass(),       TGrid::StaticClass(),
+      TStringGrid::StaticClass(),      TColumn::StaticClass(),         TStringColumn::StaticClass(),
+  };
+  QStringList names;
+  for (const TClassInfo* c : classes) names << c->Name();
+  return names;
+}
