@@ -1,6 +1,7 @@
 #include "platform/ui/uiclasses.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
@@ -28,6 +29,9 @@ QStringList RegisterUiClasses() {
       TFramedScrollBox::StaticClass(), TFramedVertScrollBox::StaticClass(), TListBox::StaticClass(),
       TListBoxItem::StaticClass(),     TListView::StaticClass(),       TGrid::StaticClass(),
       TStringGrid::StaticClass(),      TColumn::StaticClass(),         TStringColumn::StaticClass(),
+      TTabControl::StaticClass(),      TTabItem::StaticClass(),        TExpander::StaticClass(),
+      TGridLayout::StaticClass(),      TFlowLayout::StaticClass(),     TScaledLayout::StaticClass(),
+      TSplitter::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
