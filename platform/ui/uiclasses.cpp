@@ -11,6 +11,7 @@
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/treeview.h"
 
 QStringList RegisterUiClasses() {
   const TClassInfo* classes[] = {
@@ -31,7 +32,7 @@ QStringList RegisterUiClasses() {
       TStringGrid::StaticClass(),      TColumn::StaticClass(),         TStringColumn::StaticClass(),
       TTabControl::StaticClass(),      TTabItem::StaticClass(),        TExpander::StaticClass(),
       TGridLayout::StaticClass(),      TFlowLayout::StaticClass(),     TScaledLayout::StaticClass(),
-      TSplitter::StaticClass(),
+      TSplitter::StaticClass(),        TTreeView::StaticClass(),       TTreeViewItem::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
