@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
@@ -33,6 +34,7 @@ QStringList RegisterUiClasses() {
       TTabControl::StaticClass(),      TTabItem::StaticClass(),        TExpander::StaticClass(),
       TGridLayout::StaticClass(),      TFlowLayout::StaticClass(),     TScaledLayout::StaticClass(),
       TSplitter::StaticClass(),        TTreeView::StaticClass(),       TTreeViewItem::StaticClass(),
+      TPopupMenu::StaticClass(),       TMenuItem::StaticClass(),       TPopup::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
