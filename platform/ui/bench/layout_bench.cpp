@@ -94,6 +94,10 @@ void BuildShowGrabOurs(benchmark::State& state) {
     auto form = BuildOurs(state.range(0) != 0);
     form->Show();
     benchmark::DoNotOptimize(form->Peer()->grab());
+    // Build to grab is measured; tearing the tree down is not.
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BuildShowGrabOurs)->Arg(1)->Arg(0)->ArgNames({"bracket"})->Unit(benchmark::kMillisecond);
@@ -104,6 +108,9 @@ void BuildShowGrabPlainQt(benchmark::State& state) {
     auto top = BuildPlain();
     top->show();
     benchmark::DoNotOptimize(top->grab());
+    state.PauseTiming();
+    top.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BuildShowGrabPlainQt)->Unit(benchmark::kMillisecond);
