@@ -2,6 +2,7 @@
 
 #include "platform/ui/animation.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
@@ -35,6 +36,7 @@ QStringList RegisterUiClasses() {
       TGridLayout::StaticClass(),      TFlowLayout::StaticClass(),     TScaledLayout::StaticClass(),
       TSplitter::StaticClass(),        TTreeView::StaticClass(),       TTreeViewItem::StaticClass(),
       TPopupMenu::StaticClass(),       TMenuItem::StaticClass(),       TPopup::StaticClass(),
+      TOpenDialog::StaticClass(),      TSaveDialog::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();

@@ -80,3 +80,25 @@ TEST(DialogService, HeadlessWithoutAnAnswererRaisesInsteadOfBlocking) {
   EXPECT_FALSE(message([&] { DialogService::Confirm(QStringLiteral("?")); }).isEmpty());
   DialogService::SetAnswerer(old);
 }
+
+#include "platform/ui/dialogs.h"
+
+TEST(DialogComponents, ExecuteAsksTheServiceWithTheirSettings) {
+  TScriptedAnswerer answers;
+  TSaveDialog save;
+  save.SetFilter(QStringLiteral("Text|*.txt"));
+  save.SetFilterIndex(1);
+  save.SetDefaultExt(QStringLiteral("txt"));
+  save.SetOptions(TOpenOptions{ofOverwritePrompt});
+  EXPECT_FALSE(save.Execute());  // cancelled
+  QTemporaryDir dir;
+  answers.FileName = dir.filePath(QStringLiteral("notes"));
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName(), dir.filePath(QStringLiteral("notes.txt")));
+  ASSERT_EQ(answers.Requests.size(), 2);
+  EXPECT_TRUE(answers.Requests[1].OverwritePrompt);
+  EXPECT_EQ(answers.Requests[1].Filter, QStringLiteral("Text|*.txt"));
+  TOpenDialog open;
+  open.SetOptions(TOpenOptions{ofFileMustExist});
+  EXPECT_FALSE(open.Execute());  // notes.txt does not exist
+}
