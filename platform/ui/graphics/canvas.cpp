@@ -440,9 +440,11 @@ TCanvasLayer::~TCanvasLayer() {
 }
 
 void TCanvasLayer::Resize(int width, int height) {
-  width = std::max(0, width);
-  height = std::max(0, height);
-  TBitmap::CheckSize(width, height);
+  // A control larger than a bitmap may be keeps a layer of the largest allowed size: drawing
+  // beyond it is dropped rather than failing the control's resize.
+  width = std::clamp(width, 0, kMaxBitmapSide);
+  height = std::clamp(height, 0, kMaxBitmapSide);
+  if (qint64(width) * height > kMaxBitmapPixels) height = int(kMaxBitmapPixels / std::max(1, width));
   if (width == FImage.width() && height == FImage.height()) return;
   const bool drawing = FCanvas && FCanvas->InScene();
   if (drawing)

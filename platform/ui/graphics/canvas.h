@@ -136,7 +136,8 @@ private:
 
 // What is drawn on a control outside its painting: a transparent image of the control's size
 // with a canvas on it. The control shows it over its own painting (PaintOnto at the end of
-// its paint event) and clears it when it is repainted (Repaint). Resize keeps what fits.
+// its paint event) and clears it when it is repainted (Repaint). Resize keeps what fits; a
+// size beyond the bitmap limits is cut down to them.
 class TCanvasLayer {
 public:
   TCanvasLayer();

@@ -197,6 +197,12 @@ TEST(CanvasLayer, KeepsDrawingUntilCleared) {
   EXPECT_EQ(TAlphaColor(qUnpremultiply(layer.Image().pixel(25, 25))), TAlphaColors::Red);
   layer.Clear();
   EXPECT_TRUE(layer.IsEmpty());
+  // A huge control gets a layer within the limits instead of an error.
+  TCanvasLayer huge;
+  huge.Resize(kMaxBitmapSide * 4, 2);
+  EXPECT_EQ(huge.Image().width(), kMaxBitmapSide);
+  huge.Resize(-5, 10);
+  EXPECT_TRUE(huge.Image().isNull());
   target.fill(Qt::white);
   {
     QPainter p(&target);
