@@ -33,11 +33,12 @@ TColorPanel::TColorPanel(TComponent* AOwner) : TStyledControl(AOwner) {
   Size()->SetPlatformDefault(true);
 }
 
-TAlphaColor TColorPanel::Color() const { return HSVtoRGB(FHue, FSat, FVal, FUseAlpha ? FAlpha : 0xFF); }
+TAlphaColor TColorPanel::Color() const { return FColor; }
 
 void TColorPanel::SetColor(TAlphaColor c) {
   if (!FUseAlpha) c |= 0xFF000000;
-  if (c == Color()) return;
+  if (c == FColor) return;
+  FColor = c;  // kept exactly: the conversion to hue and back may round
   const THSV hsv = RGBtoHSV(c);
   // Greys keep the hue the panel shows.
   if (hsv.S > 0 && hsv.V > 0) FHue = hsv.H;
@@ -50,7 +51,10 @@ void TColorPanel::SetColor(TAlphaColor c) {
 void TColorPanel::SetUseAlpha(bool v) {
   if (v == FUseAlpha) return;
   FUseAlpha = v;
-  if (!v) FAlpha = 0xFF;
+  if (!v) {
+    FAlpha = 0xFF;
+    FColor |= 0xFF000000;
+  }
   Changed();
 }
 
@@ -100,7 +104,8 @@ void TColorPanel::Track(float x, float y) {
     }
     case Part::None: return;
   }
-  if (Color() != before || FHue != oldHue) Changed();
+  FColor = HSVtoRGB(FHue, FSat, FVal, FUseAlpha ? FAlpha : 0xFF);
+  if (FColor != before || FHue != oldHue) Changed();
 }
 
 void TColorPanel::MouseDown(TMouseButton b, TShiftState s, float x, float y) {

@@ -39,6 +39,8 @@ private:
   enum class Part { None, Square, Hue, Alpha };
   void Track(float x, float y);
   void Changed();
+  // The colour exactly as set or picked; the hue, saturation and value the parts show.
+  TAlphaColor FColor = 0xFFFFFFFF;
   double FHue = 0, FSat = 0, FVal = 1;
   quint8 FAlpha = 0xFF;
   bool FUseAlpha = true;

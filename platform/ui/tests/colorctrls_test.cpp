@@ -65,6 +65,11 @@ TEST(ColorPanel, ColourAndItsParts) {
   p.SetColor(0xFF808080);
   EXPECT_NEAR(p.Hue(), 0.5, 1e-6);
   EXPECT_EQ(p.Color(), 0xFF808080u);
+  // Any colour set reads back exactly (no rounding through the hue).
+  for (TAlphaColor c : {0xFF1F61B0u, 0x7F010203u, 0xFFFEFDFCu}) {
+    p.SetColor(c);
+    EXPECT_EQ(p.Color(), c);
+  }
   // Without alpha, colours are opaque.
   p.SetUseAlpha(false);
   p.SetColor(0x40FF0000);
