@@ -1,6 +1,7 @@
 #include "platform/ui/uiclasses.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/colorctrls.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/edits.h"
@@ -36,7 +37,8 @@ QStringList RegisterUiClasses() {
       TGridLayout::StaticClass(),      TFlowLayout::StaticClass(),     TScaledLayout::StaticClass(),
       TSplitter::StaticClass(),        TTreeView::StaticClass(),       TTreeViewItem::StaticClass(),
       TPopupMenu::StaticClass(),       TMenuItem::StaticClass(),       TPopup::StaticClass(),
-      TOpenDialog::StaticClass(),      TSaveDialog::StaticClass(),
+      TOpenDialog::StaticClass(),      TSaveDialog::StaticClass(),     TColorPanel::StaticClass(),
+      TComboColorBox::StaticClass(),   TArcDial::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();

@@ -7,6 +7,9 @@
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/treeview.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +276,28 @@ TEST(FormText, AZeroSizeIsWrittenSoReadingDoesNotFallBackToTheClassSize) {
   const QString once = RoundTrip(text);
   EXPECT_TRUE(once.contains(QStringLiteral("Size.Width = 0"))) << once.toStdString();
   EXPECT_EQ(RoundTrip(once), once);
+}
+
+#include "platform/ui/uiclasses.h"
+
+// Every registered class reads from a one-block form text, with the class's defaults, and
+// writes back the same text.
+TEST(FormText, EachRegisteredClassRoundTripsAlone) {
+  for (const QString& name : RegisterUiClasses()) {
+    if (name == QLatin1String("TForm") || name == QLatin1String("TControl")) continue;
+    TForm form;
+    form.SetName(QStringLiteral("F"));
+    const TClassInfo* cls = FindClass(name);
+    ASSERT_NE(cls, nullptr) << name.toStdString();
+    TObject* obj = cls->CreateInstance(&form);
+    auto* comp = dynamic_cast<TComponent*>(obj);
+    ASSERT_NE(comp, nullptr) << name.toStdString();
+    comp->SetName(QStringLiteral("X"));
+    if (auto* f = dynamic_cast<TFmxObject*>(comp); f && !dynamic_cast<TColumn*>(f) && !dynamic_cast<TTreeViewItem*>(f) &&
+                                                   !dynamic_cast<TMenuItem*>(f))
+      f->SetParent(&form);
+    TFormText ft;
+    const QString once = ft.Write(&form);
+    EXPECT_EQ(RoundTrip(once), once) << name.toStdString();
+  }
 }
