@@ -237,6 +237,10 @@ TEST(Canvas, ScriptsSeeItsDrawingMethods) {
   cls->FindOverload(QStringLiteral("Clear"), 1)->InvokeVariant(c, color);
   cls->FindOverload(QStringLiteral("EndScene"), 0)->InvokeVariant(c, none);
   EXPECT_EQ(b.Pixel(2, 2), TAlphaColors::Red);
+  // A bitmap hands scripts its canvas.
+  const TPropertyInfo* canvasProp = TBitmap::StaticClass()->FindProperty(QStringLiteral("Canvas"));
+  ASSERT_NE(canvasProp, nullptr);
+  EXPECT_EQ(canvasProp->GetValue(&b).AsObject(), c);
 }
 
 TEST(Canvas, StretchedBitmapFillCoversTheArea) {
