@@ -3,6 +3,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/colorctrls.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/effect.h"
@@ -38,7 +39,12 @@ QStringList RegisterUiClasses() {
       TSplitter::StaticClass(),        TTreeView::StaticClass(),       TTreeViewItem::StaticClass(),
       TPopupMenu::StaticClass(),       TMenuItem::StaticClass(),       TPopup::StaticClass(),
       TOpenDialog::StaticClass(),      TSaveDialog::StaticClass(),     TColorPanel::StaticClass(),
-      TComboColorBox::StaticClass(),   TArcDial::StaticClass(),
+      TComboColorBox::StaticClass(),   TArcDial::StaticClass(),        TAction::StaticClass(),
+      TShowShareSheetAction::StaticClass(), TTakePhotoFromCameraAction::StaticClass(),
+      TTakePhotoFromLibraryAction::StaticClass(), TActionList::StaticClass(), TLocationSensor::StaticClass(),
+      TMotionSensor::StaticClass(),    TOrientationSensor::StaticClass(), TBindingsList::StaticClass(),
+      TBindSourceDB::StaticClass(),    TLinkListControlToField::StaticClass(), TGestureManager::StaticClass(),
+      TStyleBook::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
