@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,19 @@ QString TStyledControl::DefaultStyleLookupName() const {
   QString n = ClassType()->Name();
   if (n.startsWith(QLatin1Char('T'))) n = n.mid(1);
   return n.toLower() + QStringLiteral("style");
+}
+
+TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  std::function<TFmxObject*(const TFmxObject*)> find = [&](const TFmxObject* o) -> TFmxObject* {
+    for (int i = 0; i < o->ChildrenCount(); ++i) {
+      TFmxObject* c = o->Children(i);
+      if (auto* ctl = dynamic_cast<TControl*>(c); ctl && ctl->StyleName().compare(name, Qt::CaseInsensitive) == 0) return c;
+      if (TFmxObject* deeper = find(c)) return deeper;
+    }
+    return nullptr;
+  };
+  return find(this);
 }
 
 void TStyledControl::ApplyStyleLookup() {
@@ -455,6 +469,8 @@ QV_CLASS(TStyledControl, TControl)
   .Property("StyleLookup", &TStyledControl::StyleLookup, &TStyledControl::SetStyleLookup).Published().Default("")
   .Property("OnApplyStyleLookup", &TStyledControl::OnApplyStyleLookup, &TStyledControl::OnApplyStyleLookup).Published()
   .Property("ResourceName", &TStyledControl::ResourceName)
+  .Property("ControlType", &TStyledControl::ControlType, &TStyledControl::SetControlType).Published().Default(int(TControlType::Styled))
+  .Method("FindStyleResource", &TStyledControl::FindStyleResource).Params({"AStyleLookup"})
 QV_END_CLASS
 
 QV_CLASS(TTextControl, TStyledControl)

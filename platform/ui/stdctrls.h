@@ -9,6 +9,9 @@
 
 #include <memory>
 
+enum class TControlType { Styled, Platform };
+QV_ENUM(TControlType, "Styled", "Platform")
+
 // A control with a style: StyleLookup names it, StyledSettings says which text settings the
 // style decides. Our styles are code; the names are kept so forms and style books stream.
 class TStyledControl : public TControl {
@@ -19,6 +22,11 @@ class TStyledControl : public TControl {
   // The name of the look in use: StyleLookup, else the class's default ("buttonstyle" ...).
   QString ResourceName() const { return FStyleLookup.isEmpty() ? DefaultStyleLookupName() : FStyleLookup; }
   virtual QString DefaultStyleLookupName() const;
+  // Styled (painted by us) or Platform (asks for a native look; painted the same here).
+  TControlType ControlType() const { return FControlType; }
+  void SetControlType(TControlType v) { FControlType = v; }
+  // The part of the look named `name` (a child, at any depth, whose StyleName it is), or null.
+  TFmxObject* FindStyleResource(const QString& name) const;
   // Called when the look has been applied (at creation and after StyleLookup changes).
   TNotifyEvent OnApplyStyleLookup;
 
@@ -29,6 +37,7 @@ protected:
 
 private:
   QString FStyleLookup;
+  TControlType FControlType = TControlType::Styled;
 };
 
 // A styled control with a text drawn by TextSettings.

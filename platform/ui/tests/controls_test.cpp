@@ -159,3 +159,18 @@ TEST(Controls, RangesClampAndLabelsSizeThemselves) {
   EXPECT_LT(label.Width(), w);
   EXPECT_FALSE(label.HitTest());
 }
+
+TEST(Controls, StyleResourcesAreFoundByStyleName) {
+  TButton button;
+  EXPECT_EQ(button.ResourceName(), QStringLiteral("buttonstyle"));
+  auto* glyph = new TControl(&button);
+  glyph->SetStyleName(QStringLiteral("glyph"));
+  glyph->SetParent(&button);
+  EXPECT_EQ(button.FindStyleResource(QStringLiteral("Glyph")), glyph);
+  EXPECT_EQ(button.FindStyleResource(QStringLiteral("text")), nullptr);
+  int applied = 0;
+  button.OnApplyStyleLookup = TNotifyEvent::Make(&applied, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  button.SetStyleLookup(QStringLiteral("transparentstyle"));
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(button.ResourceName(), QStringLiteral("transparentstyle"));
+}
