@@ -1,6 +1,7 @@
 #include "platform/objtext/objreader.h"
 
 #include "platform/objtext/objcollection.h"
+#include "platform/objtext/objidents.h"
 #include "platform/objtext/objparser.h"
 
 #include <cmath>
@@ -111,6 +112,11 @@ private:
       TComponent* c = nullptr;
       if (child.Kind != TObjKind::Object && !child.Name.isEmpty()) {
         c = Root->FindComponent(child.Name);
+        // An inherited or inline block continues the component of its name only when that
+        // component is of the block's class; any other block of the name is a block of its
+        // own (kept, created or reported like an "object" block), so it is never merged into
+        // an unrelated component and lost.
+        if (c && !c->ClassType()->InheritsFrom(child.ClassName)) c = nullptr;
         if (c && !Loading.contains(c)) StartLoading(c);
       }
       if (!c) c = Create(child, Root, comp);
@@ -141,10 +147,21 @@ private:
     const QString fullName = prefix.isEmpty() ? p.Name : prefix + QLatin1Char('.') + p.Name;
     if (target == comp && FoldName(p.Name) == QLatin1String("name")) return;  // names come from the header
     const QStringList parts = p.Name.split(QLatin1Char('.'));
+    if (parts.size() > 1)
+      if (const TObjDefinedProperty* def = FindObjDefinedProperty(target->ClassType(), p.Name)) {
+        ReadDefined(comp, target, def, p, fullName);
+        return;
+      }
     TObject* obj = target;
     const TPropertyInfo* prop = nullptr;
     for (int i = 0; i < parts.size(); ++i) {
       prop = obj->ClassType()->FindProperty(parts[i]);
+      if (i + 1 == parts.size() && (!prop || prop->Visibility != TMemberVisibility::mvPublished)) {
+        if (const TObjDefinedProperty* def = FindObjDefinedProperty(obj->ClassType(), parts[i])) {
+          ReadDefined(comp, obj, def, p, fullName);
+          return;
+        }
+      }
       if (!prop || prop->Visibility != TMemberVisibility::mvPublished) {
         Unknown(comp, target, p, fullName);
         return;
@@ -163,6 +180,19 @@ private:
     }
     try {
       Apply(comp, obj, prop, p, fullName);
+    } catch (const EReadError&) {
+      throw;
+    } catch (const Exception& e) {
+      Problem(TObjReadErrorKind::InvalidValue, p.Line, comp, fullName, QString(),
+              QStringLiteral("Invalid property value (%1)").arg(e.Message()));
+    }
+  }
+
+  void ReadDefined(TComponent* comp, TObject* obj, const TObjDefinedProperty* def, const TObjProperty& p,
+                   const QString& fullName) {
+    try {
+      if (!def->Read) throw EConvertError(QStringLiteral("read-only property"));
+      def->Read(obj, p.Value);
     } catch (const EReadError&) {
       throw;
     } catch (const Exception& e) {
@@ -219,7 +249,18 @@ private:
       case TTypeKind::tkInteger:
       case TTypeKind::tkInt64: {
         qint64 i = 0;
-        if (!v.ToInteger(i)) Bad();
+        if (v.Kind == TObjValueKind::Ident) {
+          const TObjIdentMap* map = FindObjIdentMap(prop->Type);
+          if (!map || !map->FromIdent || !map->FromIdent(v.Text, i))
+            throw EConvertError(QStringLiteral("'%1' is not a value of %2").arg(v.Text, prop->Type->Name()));
+        } else if (!v.ToInteger(i)) {
+          Bad();
+        }
+        // 32-bit unsigned values (colours) come as signed integers from writers that knew
+        // only Integer: -1 is $FFFFFFFF.
+        if (auto* ot = dynamic_cast<const TOrdinalTypeInfo*>(prop->Type);
+            ot && ot->OrdType() == TOrdType::otULong && i < 0 && i >= -qint64(0x80000000))
+          i += qint64(0x100000000);
         prop->SetVariant(obj, Variant(i));
         return;
       }

@@ -1,6 +1,7 @@
 #include "platform/objtext/objwriter.h"
 
 #include "platform/objtext/objcollection.h"
+#include "platform/objtext/objidents.h"
 #include "platform/objtext/objparser.h"
 
 namespace {
@@ -90,8 +91,11 @@ public:
       const bool hasDef = prop->HasDefault && !def.IsEmpty();
       TObjValue v;
       if (IsOrdinalKind(kind)) {
-        const qint64 ord = tv.AsOrdinal();
-        if (hasDef && def.AsOrdinal() == ord) continue;
+        // Booleans by their ordinal 0 / 1 (a variant True reads as -1).
+        const bool isBool = kind == TTypeKind::tkEnumeration && prop->EnumType() && prop->EnumType()->IsBoolean();
+        auto ordOf = [isBool](const TValue& x) { return isBool ? qint64(x.AsBoolean() ? 1 : 0) : x.AsOrdinal(); };
+        const qint64 ord = ordOf(tv);
+        if (hasDef && ordOf(def) == ord) continue;
         if (kind == TTypeKind::tkEnumeration && prop->EnumType()) {
           v = TObjValue::Ident(prop->EnumType()->NameOf(ord));
         } else if (kind == TTypeKind::tkSet && prop->SetType()) {
@@ -101,7 +105,10 @@ public:
           for (const QString& s : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) items.append(s.trimmed());
           v = TObjValue::Set(items);
         } else {
-          v = TObjValue::Integer(ord);
+          const TObjIdentMap* map = FindObjIdentMap(prop->Type);
+          QString ident;
+          if (map && map->ToIdent && map->ToIdent(ord, ident) && !ident.isEmpty()) v = TObjValue::Ident(ident);
+          else v = TObjValue::Integer(ord);
         }
       } else if (kind == TTypeKind::tkFloat) {
         const double d = tv.AsFloat();
@@ -133,6 +140,10 @@ public:
         continue;
       }
       out.push_back(TObjProperty{name, v, 0});
+    }
+    for (const TObjDefinedProperty* def : ObjDefinedProperties(obj->ClassType())) {
+      TObjValue v;
+      if (def->Write && def->Write(obj, v)) out.push_back(TObjProperty{prefix + def->Name, std::move(v), 0});
     }
   }
 

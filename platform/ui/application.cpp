@@ -114,9 +114,37 @@ void TApplication::ProcessMessages() {
   }
 }
 
+void TApplication::Initialize() {}
+
 void TApplication::Run() {
   if (FMainForm) FMainForm->Show();
   while (!FTerminated) HandleMessage();
+  WillTerminate();
+}
+
+int TApplication::AddWillTerminateHandler(std::function<void()> handler) {
+  FWillTerminate.append({++FNextHandlerId, std::move(handler)});
+  return FNextHandlerId;
+}
+
+void TApplication::RemoveWillTerminateHandler(int id) {
+  FWillTerminate.removeIf([id](const auto& h) { return h.first == id; });
+}
+
+void TApplication::WillTerminate() {
+  const auto handlers = FWillTerminate;
+  for (const auto& h : handlers) {
+    try {
+      h.second();
+    } catch (...) {
+      HandleException(this, std::current_exception());
+    }
+  }
+  try {
+    OnWillTerminate.Invoke(this);
+  } catch (...) {
+    HandleException(this, std::current_exception());
+  }
 }
 
 void TApplication::Terminate() {
@@ -147,6 +175,8 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr e) {
       ShowException(*owned);
   } catch (...) {
     auto inner = WrapCurrentException();
+    // The first exception is not lost when it cannot be shown (no display, no answerer).
+    qWarning("%s", qPrintable(owned->Message()));
     qWarning("%s", qPrintable(inner ? inner->Message() : QStringLiteral("Exception in the exception handler")));
   }
   --FHandling;
@@ -166,6 +196,8 @@ QV_CLASS(TApplication, TComponent)
   .Method("HandleMessage", &TApplication::HandleMessage)
   .Method("ProcessMessages", &TApplication::ProcessMessages)
   .Method("Run", &TApplication::Run)
+  .Method("Initialize", &TApplication::Initialize)
+  .Property("OnWillTerminate", &TApplication::OnWillTerminate, &TApplication::OnWillTerminate)
   .Method("Terminate", &TApplication::Terminate)
   .Method("CreateForm", &TApplication::CreateForm).Params({"InstanceClass"})
 QV_END_CLASS

@@ -14,6 +14,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 
 class TForm;
 
@@ -32,10 +33,17 @@ class TApplication : public TComponent {
   QString Title() const { return FTitle; }
   void SetTitle(const QString& v) { FTitle = v; }
 
+  // Nothing to prepare here; kept for programs written the usual way.
+  void Initialize();
   void HandleMessage();
   void ProcessMessages();
-  // Shows the main form and pumps until Terminate.
+  // Shows the main form and pumps until Terminate; then the will-terminate handlers run.
   void Run();
+  // Handlers that run once the pump has ended (the program is about to end); an id to remove.
+  int AddWillTerminateHandler(std::function<void()> handler);
+  void RemoveWillTerminateHandler(int id);
+  // Runs the will-terminate handlers and OnWillTerminate (Run does at its end).
+  void WillTerminate();
   void Terminate();
   bool Terminated() const { return FTerminated; }
   // Clears the terminated flag (a host that runs the pump again).
@@ -47,6 +55,7 @@ class TApplication : public TComponent {
   void ShowException(const Exception& e);
 
   TExceptionEvent OnException;
+  TNotifyEvent OnWillTerminate;
 
   void Notification(TComponent* AComponent, TOperation operation) override;
 
@@ -55,6 +64,8 @@ private:
   QString FTitle;
   bool FTerminated = false;
   int FHandling = 0;
+  int FNextHandlerId = 0;
+  QList<std::pair<int, std::function<void()>>> FWillTerminate;
 };
 
 // The process's application object (created on first use).

@@ -22,6 +22,18 @@ private:
   float FX = 0, FY = 0;
 };
 
+// A position whose defaults are other than (0, 0): a control's scale (1, 1) and its rotation
+// centre (0.5, 0.5); form text leaves out the values equal to them.
+class TScalePoint : public TPosition {
+  QV_OBJECT(TScalePoint)
+  TScalePoint() { SetPoint(1, 1); }
+};
+
+class TCenterPoint : public TPosition {
+  QV_OBJECT(TCenterPoint)
+  TCenterPoint() { SetPoint(0.5f, 0.5f); }
+};
+
 class TBounds : public TPersistent {
   QV_OBJECT(TBounds)
   TBounds() = default;
@@ -42,4 +54,25 @@ class TBounds : public TPersistent {
 private:
   void Set(float& field, float v);
   float FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+};
+
+// The size of a control as stored in form text: Width, Height and PlatformDefault (the size the
+// class gives when none is set; a stored size clears it).
+class TControlSize : public TPersistent {
+  QV_OBJECT(TControlSize)
+  TControlSize() = default;
+  float Width() const { return FWidth; }
+  float Height() const { return FHeight; }
+  void SetWidth(float v);
+  void SetHeight(float v);
+  void SetSize(float w, float h);
+  bool PlatformDefault() const { return FPlatformDefault; }
+  void SetPlatformDefault(bool v) { FPlatformDefault = v; }
+  void Assign(const TPersistent* source) override;
+
+  std::function<void()> OnChange;
+
+private:
+  float FWidth = 0, FHeight = 0;
+  bool FPlatformDefault = true;
 };

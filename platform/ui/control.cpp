@@ -1,17 +1,29 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/animation.h"
 #include "platform/ui/controlpeer.h"
+#include "platform/ui/effect.h"
 #include "platform/ui/form.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-QRect PeerRect(float x, float y, float w, float h) {
-  return QRect(qRound(x), qRound(y), qMax(0, qRound(w)), qMax(0, qRound(h)));
+// Pixel rectangle of a float one: edges rounded, so neighbours stay adjacent.
+QRect PixelRect(const QRectF& r) {
+  const int l = qRound(r.left()), t = qRound(r.top());
+  const int w = std::max(0, qRound(r.right()) - l), h = std::max(0, qRound(r.bottom()) - t);
+  return QRect(l, t, w, h);
 }
+
+bool IsSideAlign(TAlignLayout a) { return a >= TAlignLayout::Top && a <= TAlignLayout::BottomRight; }
+bool IsMostAlign(TAlignLayout a) { return a >= TAlignLayout::MostTop && a <= TAlignLayout::MostRight; }
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TFmxObject(AOwner), FPeer(new TControlPeer) { Init(); }
@@ -20,34 +32,59 @@ TControl::TControl(TComponent* AOwner, TControlPeer* peer) : TFmxObject(AOwner),
 
 void TControl::Init() {
   FPeer->SetControl(this);
-  FPeer->setFocusPolicy(Qt::StrongFocus);
+  FPeer->setFocusPolicy(Qt::NoFocus);
   FPeer->setMouseTracking(true);
   FPeer->hide();
   FPosition = new TPosition;
+  FSize = new TControlSize;
   FMargins = new TBounds;
   FPadding = new TBounds;
+  FScale = new TScalePoint;
+  FRotationCenter = new TCenterPoint;
   FPosition->OnChange = [this] {
     if (FSettingPeer) return;
+    if (!FPlacing) RecordAnchorRules();
     UpdatePeerGeometry();
     ParentRealign();
   };
+  FSize->OnChange = [this] {
+    if (FSettingPeer) return;
+    SetBounds(FPosition->X(), FPosition->Y(), FSize->Width(), FSize->Height());
+  };
   FMargins->OnChange = [this] { ParentRealign(); };
   FPadding->OnChange = [this] { Realign(); };
+  FScale->OnChange = [this] {
+    UpdatePeerGeometry();
+    PlaceChildPeers(true);
+    AbsoluteChanged();
+    Repaint();
+  };
+  FRotationCenter->OnChange = [this] {
+    UpdatePeerGeometry();
+    Repaint();
+  };
 }
 
 TControl::~TControl() {
+  SetStateFlag(csDestroying, true);
   // Child peers live inside ours: take the children out of the tree before our peer goes,
   // so Qt never deletes a widget a control still owns.
   while (ChildrenCount() > 0) Children(ChildrenCount() - 1)->SetParent(nullptr);
   SetParent(nullptr);
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPeer->SetControl(nullptr);
   delete FPeer;
   delete FPosition;
+  delete FSize;
   delete FMargins;
   delete FPadding;
+  delete FScale;
+  delete FRotationCenter;
 }
 
 QWidget* TControl::Peer() const { return FPeer; }
+
+// ---- geometry ----
 
 void TControl::SetBounds(float x, float y, float w, float h) {
   w = std::max(0.0f, w);
@@ -60,31 +97,170 @@ void TControl::SetBounds(float x, float y, float w, float h) {
   {
     QScopedValueRollback<bool> guard(FSettingPeer, true);
     FPosition->SetPoint(x, y);
+    FSize->SetSize(w, h);
   }
-  UpdatePeerGeometry();
+  if (!FPlacing) RecordAnchorRules();
   if (sized) {
+    const int passes = FRealignCount;
     Realign();
+    if (FRealignCount == passes) UpdatePeerGeometry();  // a layout pass placed the peer already
     Resize();
+    OnResized.Invoke(this);
+  } else {
+    UpdatePeerGeometry();
   }
   ParentRealign();
 }
 
+QPointF TControl::LocalToParent(QPointF p) const {
+  if (FScale->X() == 1 && FScale->Y() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
+  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  const QPointF d = p - c;
+  return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * FScale->X(), d.y() * FScale->Y());
+}
+
+QPointF TControl::ParentToLocal(QPointF p) const {
+  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  const QPointF d = p - QPointF(FPosition->X(), FPosition->Y()) - c;
+  const float sx = FScale->X() == 0 ? 1 : FScale->X(), sy = FScale->Y() == 0 ? 1 : FScale->Y();
+  return c + QPointF(d.x() / sx, d.y() / sy);
+}
+
+QPointF TControl::LocalToAbsolute(QPointF p) const {
+  const TControl* c = this;
+  while (c && c->ParentControl()) {
+    p = c->LocalToParent(p);
+    c = c->ParentControl();
+  }
+  return p;
+}
+
+QPointF TControl::AbsoluteToLocal(QPointF p) const {
+  QList<const TControl*> chain;
+  for (const TControl* c = this; c && c->ParentControl(); c = c->ParentControl()) chain.prepend(c);
+  for (const TControl* c : chain) p = c->ParentToLocal(p);
+  return p;
+}
+
+QPointF TControl::LocalToScreen(QPointF p) const {
+  return FPeer->mapToGlobal(ToPeer().map(p));
+}
+
+QPointF TControl::ScreenToLocal(QPointF p) const {
+  return ToPeer().inverted().map(FPeer->mapFromGlobal(p));
+}
+
+QRectF TControl::AbsoluteRect() const {
+  return QRectF(LocalToAbsolute(QPointF(0, 0)), LocalToAbsolute(QPointF(FWidth, FHeight))).normalized();
+}
+
+QPointF TControl::AbsoluteScale() const {
+  double sx = 1, sy = 1;
+  for (const TControl* c = this; c && c->ParentControl(); c = c->ParentControl()) {
+    sx *= c->FScale->X();
+    sy *= c->FScale->Y();
+  }
+  return QPointF(sx, sy);
+}
+
+QTransform TControl::ToPeer() const {
+  const QPointF s = AbsoluteScale();
+  QTransform t;
+  t.scale(s.x(), s.y());
+  t.translate(-FExtent.left(), -FExtent.top());
+  return t;
+}
+
+bool TControl::PointInObject(QPointF local) const {
+  return local.x() >= 0 && local.y() >= 0 && local.x() < FWidth && local.y() < FHeight;
+}
+
+TControl* TControl::ObjectAtPoint(QPointF local, const TControl* skip) {
+  if (this == skip || !FVisible) return nullptr;
+  if (FClipChildren && !PointInObject(local)) return nullptr;
+  if (FEnabled)
+    for (int i = ChildrenCount() - 1; i >= 0; --i) {
+      auto* c = dynamic_cast<TControl*>(Children(i));
+      if (!c || !c->FVisible) continue;
+      const QPointF p = c->ParentToLocal(local);
+      if (!c->FExtent.contains(p) && !c->PointInObject(p)) continue;
+      if (TControl* hit = c->ObjectAtPoint(p, skip)) return hit;
+    }
+  if (FHitTest && PointInObject(local)) return this;
+  return nullptr;
+}
+
 void TControl::UpdatePeerGeometry() {
+  if (ComponentState().Contains(csDestroying)) return;
+  QRectF e = EffectsRect().united(LocalRect());
+  if (!FClipChildren && ParentControl())
+    for (TControl* c : ChildControls()) {
+      if (!c->FVisible) continue;
+      const QRectF ce = c->FExtent.isNull() ? c->LocalRect() : c->FExtent;
+      e = e.united(QRectF(c->LocalToParent(ce.topLeft()), c->LocalToParent(ce.bottomRight())).normalized());
+    }
+  const bool originMoved = e.topLeft() != FExtent.topLeft();
+  FExtent = e;
+  PlacePeer();
+  if (originMoved) PlaceChildPeers();
+  if (TControl* p = ParentControl()) p->ChildExtentChanged(this);
+}
+
+void TControl::PlacePeer() {
   QScopedValueRollback<bool> guard(FSettingPeer, true);
-  const QRect r = PeerRect(FPosition->X(), FPosition->Y(), FWidth, FHeight);
+  QRect r;
+  if (TControl* p = ParentControl()) {
+    const QPointF s = AbsoluteScale();
+    const QPointF tl = p->ToPeer().map(LocalToParent(FExtent.topLeft()));
+    r = PixelRect(QRectF(tl, QSizeF(FExtent.width() * s.x(), FExtent.height() * s.y())));
+  } else {
+    r = PixelRect(QRectF(FPosition->X(), FPosition->Y(), FWidth, FHeight));
+  }
   if (FPeer->geometry() != r) FPeer->setGeometry(r);
 }
 
+void TControl::PlaceChildPeers(bool deep) {
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Children(i))) {
+      c->PlacePeer();
+      if (deep) {
+        c->PlaceChildPeers(true);
+        c->AbsoluteChanged();
+      }
+    }
+}
+
+void TControl::ChildExtentChanged(TControl* child) {
+  if (FClipChildren || !ParentControl() || FAligning || FUpdating > 0) return;
+  const QRectF ce = child->FExtent;
+  const QRectF mapped = QRectF(child->LocalToParent(ce.topLeft()), child->LocalToParent(ce.bottomRight())).normalized();
+  // Nothing to do while the child stays inside and we cover nothing but ourselves.
+  if (FExtent == LocalRect().united(EffectsRect()) && LocalRect().contains(mapped)) return;
+  UpdatePeerGeometry();
+}
+
 void TControl::PeerGeometryChanged(const QRect& g) {
-  if (FSettingPeer) return;
+  if (FSettingPeer || !FPeer->isWindow()) return;
   SetBounds(float(g.x()), float(g.y()), float(g.width()), float(g.height()));
 }
+
+// ---- visibility, enabling, mouse ----
 
 void TControl::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
   UpdatePeerVisibility();
-  ParentRealign();
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsVisible"));
+  if (TControl* p = ParentControl()) {
+    if (FAlign != TAlignLayout::None) p->Realign();
+    p->ChildExtentChanged(this);
+  }
+}
+
+bool TControl::IsVisibleInTree() const {
+  for (const TControl* c = this; c; c = c->ParentControl())
+    if (!c->FVisible) return false;
+  return true;
 }
 
 void TControl::UpdatePeerVisibility() {
@@ -100,31 +276,348 @@ void TControl::SetEnabled(bool v) {
   FPeer->setEnabled(v);
 }
 
-void TControl::SetHitTest(bool v) {
-  FHitTest = v;
-  FPeer->setAttribute(Qt::WA_TransparentForMouseEvents, !v);
+bool TControl::AbsoluteEnabled() const {
+  for (const TControl* c = this; c; c = c->ParentControl())
+    if (!c->FEnabled) return false;
+  return true;
 }
+
+void TControl::SetClipChildren(bool v) {
+  if (v == FClipChildren) return;
+  FClipChildren = v;
+  UpdatePeerGeometry();
+}
+
+// ---- painting ----
 
 void TControl::SetOpacity(float v) {
   v = std::clamp(v, 0.0f, 1.0f);
   if (v == FOpacity) return;
   FOpacity = v;
-  if (v >= 1.0f) {
-    FPeer->setGraphicsEffect(nullptr);
-  } else {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(FPeer->graphicsEffect());
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(FPeer);
-      FPeer->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(v);
-  }
+  OpacityChanged();
 }
+
+float TControl::AbsoluteOpacity() const {
+  float o = 1;
+  for (const TControl* c = this; c; c = c->ParentControl()) o *= c->FOpacity;
+  return o;
+}
+
+void TControl::OpacityChanged() {
+  AbsoluteChanged();
+  Repaint();
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->OpacityChanged();
+}
+
+void TControl::AbsoluteChanged() {
+  if (!IsNativePeer()) return;
+  const float o = AbsoluteOpacity();
+  if (o >= 1.0f) {
+    FPeer->setGraphicsEffect(nullptr);
+    return;
+  }
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(FPeer->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(FPeer);
+    FPeer->setGraphicsEffect(effect);
+  }
+  effect->setOpacity(o);
+}
+
+QRectF TControl::EffectsRect() const {
+  QRectF r = LocalRect();
+  if (FEffectCount == 0) return r;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) r = r.united(e->EffectRect(LocalRect()));
+  return r;
+}
+
+void TControl::EffectsChanged() {
+  UpdatePeerGeometry();
+  Repaint();
+}
+
+void TControl::PaintWithEffects(QPainter& painter) {
+  if (FEffectCount > 0)
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* e = dynamic_cast<TEffect*>(Children(i)); e && e->Enabled()) {
+      e->PaintWith(painter, LocalRect(), [this](QPainter& p) { Paint(p); });
+      return;
+    }
+  Paint(painter);
+}
+
+void TControl::SetRotationAngle(float v) {
+  if (v == FRotationAngle) return;
+  FRotationAngle = v;
+  Repaint();
+}
+
+QImage TControl::MakeScreenshot() {
+  const QPointF s = AbsoluteScale();
+  QImage image(std::max(1, qRound(FWidth * s.x())), std::max(1, qRound(FHeight * s.y())), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  const QPoint origin = ToPeer().map(QPointF(0, 0)).toPoint();
+  FPeer->render(&painter, QPoint(0, 0), QRegion(QRect(origin, image.size())), QWidget::DrawChildren);
+  return image;
+}
+
+// ---- layout ----
 
 void TControl::SetAlign(TAlignLayout v) {
   if (v == FAlign) return;
   FAlign = v;
-  ParentRealign();
+  if (v == TAlignLayout::Scale) FScaleParent = QSizeF();
+  if (TControl* p = ParentControl()) p->Realign();
+}
+
+void TControl::SetAnchors(TAnchors v) {
+  FAnchors = v;
+  RecordAnchorRules();
+}
+
+void TControl::RecordAnchorRules() {
+  TControl* p = ParentControl();
+  if (!p || p->FAligning) return;
+  const float pw = p->FWidth, ph = p->FHeight, x = FPosition->X(), y = FPosition->Y();
+  FAnchorRight = pw - (x + FWidth);
+  FAnchorBottom = ph - (y + FHeight);
+  FAnchorCenterX = pw > 0 ? (x + FWidth / 2) / pw : -1;
+  FAnchorCenterY = ph > 0 ? (y + FHeight / 2) / ph : -1;
+  if (FAlign == TAlignLayout::Scale) FScaleParent = QSizeF();
+}
+
+void TControl::ApplyAnchors(TControl* c, float pw, float ph) {
+  const TAnchors a = c->FAnchors;
+  float x = c->FPosition->X(), y = c->FPosition->Y(), w = c->FWidth, h = c->FHeight;
+  if (a.Contains(akRight)) {
+    if (a.Contains(akLeft))
+      w = pw - c->FAnchorRight - x;
+    else
+      x = pw - c->FAnchorRight - w;
+  } else if (!a.Contains(akLeft) && c->FAnchorCenterX >= 0) {
+    x = c->FAnchorCenterX * pw - w / 2;
+  }
+  if (a.Contains(akBottom)) {
+    if (a.Contains(akTop))
+      h = ph - c->FAnchorBottom - y;
+    else
+      y = ph - c->FAnchorBottom - h;
+  } else if (!a.Contains(akTop) && c->FAnchorCenterY >= 0) {
+    y = c->FAnchorCenterY * ph - h / 2;
+  }
+  PlaceChild(c, x, y, std::max(0.0f, w), std::max(0.0f, h));
+}
+
+void TControl::PlaceChild(TControl* c, float x, float y, float w, float h) {
+  QScopedValueRollback<bool> guard(c->FPlacing, true);
+  c->SetBounds(x, y, std::max(0.0f, w), std::max(0.0f, h));
+}
+
+void TControl::BeginUpdate() {
+  ++FUpdating;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->BeginUpdate();
+}
+
+void TControl::EndUpdate() {
+  if (FUpdating == 0) return;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->EndUpdate();
+  if (--FUpdating > 0) return;
+  if (FNeedRealign) Realign();
+  UpdatePeerGeometry();
+  Repaint();
+}
+
+void TControl::Realign() {
+  if (FAligning || IsLoading() || ComponentState().Contains(csDestroying)) return;
+  if (FUpdating > 0) {
+    FNeedRealign = true;
+    return;
+  }
+  DoRealign();
+}
+
+void TControl::DoRealign() {
+  FNeedRealign = false;
+  ++FRealignCount;
+  {
+    QScopedValueRollback<bool> guard(FAligning, true);
+    const QRectF area = AlignArea();
+    QRectF r = area;
+    QList<TControl*> controls;
+    controls.reserve(ChildControls().size());
+    for (TControl* c : ChildControls())
+      if (c->FVisible) controls.append(c);
+    auto clamp = [&r] {
+      if (r.width() < 0) r.setWidth(0);
+      if (r.height() < 0) r.setHeight(0);
+    };
+    // Pass 1: the Most* kinds over the full side.
+    for (TControl* c : controls) {
+      if (!IsMostAlign(c->FAlign)) continue;
+      const TBounds& m = *c->FMargins;
+      const float w = c->FWidth, h = c->FHeight;
+      switch (c->FAlign) {
+        case TAlignLayout::MostTop:
+          PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), r.width() - m.Left() - m.Right(), h);
+          r.setTop(r.top() + m.Top() + h + m.Bottom());
+          break;
+        case TAlignLayout::MostBottom:
+          PlaceChild(c, r.left() + m.Left(), r.bottom() - m.Bottom() - h, r.width() - m.Left() - m.Right(), h);
+          r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
+          break;
+        case TAlignLayout::MostLeft:
+          PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
+          r.setLeft(r.left() + m.Left() + w + m.Right());
+          break;
+        default:
+          PlaceChild(c, r.right() - m.Right() - w, r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
+          r.setRight(r.right() - m.Right() - w - m.Left());
+          break;
+      }
+      clamp();
+    }
+    // Pass 2: the sides; the variants keep their own length at the start, centre or end.
+    for (TControl* c : controls) {
+      if (!IsSideAlign(c->FAlign)) continue;
+      const TBounds& m = *c->FMargins;
+      const float w = c->FWidth, h = c->FHeight;
+      const float bandX = r.left() + m.Left(), bandW = r.width() - m.Left() - m.Right();
+      const float bandY = r.top() + m.Top(), bandH = r.height() - m.Top() - m.Bottom();
+      auto along = [](int variant, float start, float length, float own) {
+        switch (variant) {
+          case 1: return start;
+          case 2: return start + (length - own) / 2;
+          default: return start + length - own;
+        }
+      };
+      const int a = int(c->FAlign);
+      if (a >= int(TAlignLayout::Top) && a <= int(TAlignLayout::TopRight)) {
+        const int v = a - int(TAlignLayout::Top);
+        if (v == 0)
+          PlaceChild(c, bandX, r.top() + m.Top(), bandW, h);
+        else
+          PlaceChild(c, along(v, bandX, bandW, w), r.top() + m.Top(), w, h);
+        r.setTop(r.top() + m.Top() + h + m.Bottom());
+      } else if (a >= int(TAlignLayout::Bottom) && a <= int(TAlignLayout::BottomRight)) {
+        const int v = a - int(TAlignLayout::Bottom);
+        const float y = r.bottom() - m.Bottom() - h;
+        if (v == 0)
+          PlaceChild(c, bandX, y, bandW, h);
+        else
+          PlaceChild(c, along(v, bandX, bandW, w), y, w, h);
+        r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
+      } else if (a >= int(TAlignLayout::Left) && a <= int(TAlignLayout::LeftBottom)) {
+        const int v = a - int(TAlignLayout::Left);
+        if (v == 0)
+          PlaceChild(c, r.left() + m.Left(), bandY, w, bandH);
+        else
+          PlaceChild(c, r.left() + m.Left(), along(v, bandY, bandH, h), w, h);
+        r.setLeft(r.left() + m.Left() + w + m.Right());
+      } else {
+        const int v = a - int(TAlignLayout::Right);
+        const float x = r.right() - m.Right() - w;
+        if (v == 0)
+          PlaceChild(c, x, bandY, w, bandH);
+        else
+          PlaceChild(c, x, along(v, bandY, bandH, h), w, h);
+        r.setRight(r.right() - m.Right() - w - m.Left());
+      }
+      clamp();
+    }
+    // Pass 3: the rest fill, centre or fit in what remains.
+    for (TControl* c : controls) {
+      const TAlignLayout al = c->FAlign;
+      if (al == TAlignLayout::None) {
+        const TAnchors an = c->FAnchors;
+        if (!(an == TAnchors{akLeft, akTop})) ApplyAnchors(c, FWidth, FHeight);
+        continue;
+      }
+      if (IsMostAlign(al) || IsSideAlign(al)) continue;
+      const TBounds& m = *c->FMargins;
+      const float x0 = r.left() + m.Left(), y0 = r.top() + m.Top();
+      const float fw = std::max<float>(0, r.width() - m.Left() - m.Right());
+      const float fh = std::max<float>(0, r.height() - m.Top() - m.Bottom());
+      const float w = c->FWidth, h = c->FHeight;
+      switch (al) {
+        case TAlignLayout::Client: PlaceChild(c, x0, y0, fw, fh); break;
+        case TAlignLayout::Contents:
+          PlaceChild(c, m.Left(), m.Top(), FWidth - m.Left() - m.Right(), FHeight - m.Top() - m.Bottom());
+          break;
+        case TAlignLayout::Center: PlaceChild(c, x0 + (fw - w) / 2, y0 + (fh - h) / 2, w, h); break;
+        case TAlignLayout::VertCenter: PlaceChild(c, x0, y0 + (fh - h) / 2, fw, h); break;
+        case TAlignLayout::HorzCenter: PlaceChild(c, x0 + (fw - w) / 2, y0, w, fh); break;
+        case TAlignLayout::Horizontal: PlaceChild(c, x0, c->FPosition->Y(), fw, h); break;
+        case TAlignLayout::Vertical: PlaceChild(c, c->FPosition->X(), y0, w, fh); break;
+        case TAlignLayout::Scale: {
+          if (c->FScaleParent.isEmpty()) {
+            c->FScaleOrigin = c->BoundsRect();
+            c->FScaleParent = QSizeF(area.width(), area.height());
+          }
+          if (c->FScaleParent.width() > 0 && c->FScaleParent.height() > 0) {
+            const double kx = area.width() / c->FScaleParent.width(), ky = area.height() / c->FScaleParent.height();
+            const QRectF o = c->FScaleOrigin;
+            PlaceChild(c, float(o.x() * kx), float(o.y() * ky), float(o.width() * kx), float(o.height() * ky));
+          }
+          break;
+        }
+        case TAlignLayout::Fit:
+        case TAlignLayout::FitLeft:
+        case TAlignLayout::FitRight: {
+          if (w <= 0 || h <= 0) break;
+          const float k = std::min(fw / w, fh / h);
+          const float nw = w * k, nh = h * k;
+          const float x = al == TAlignLayout::FitLeft ? x0 : al == TAlignLayout::FitRight ? x0 + fw - nw : x0 + (fw - nw) / 2;
+          PlaceChild(c, x, y0 + (fh - nh) / 2, nw, nh);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  UpdatePeerGeometry();
+  DoRealigned();
+}
+
+void TControl::ParentRealign() {
+  if (FAlign == TAlignLayout::None) return;
+  if (TControl* p = ParentControl()) p->Realign();
+}
+
+// ---- tree ----
+
+void TControl::InsertObject(int index, TFmxObject* child) {
+  if (!child) return;
+  child->SetParent(this);
+  child->SetIndex(index);
+}
+
+const QList<TControl*>& TControl::ChildControls() const {
+  if (FChildControlsDirty) {
+    FChildControls.clear();
+    for (int i = 0; i < ChildrenCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(Children(i))) FChildControls.append(c);
+    FChildControlsDirty = false;
+  }
+  return FChildControls;
+}
+
+int TControl::ControlsCount() const {
+  int n = 0;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (dynamic_cast<TControl*>(Children(i))) ++n;
+  return n;
+}
+
+TControl* TControl::Controls(int index) const {
+  int n = 0;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Children(i)); c && n++ == index) return c;
+  throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 TControl* TControl::ParentControl() const { return dynamic_cast<TControl*>(Parent()); }
@@ -137,71 +630,58 @@ TForm* TControl::ParentForm() const {
 
 QRectF TControl::AlignArea() const {
   QRectF r(0, 0, FWidth, FHeight);
-  return r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
+  r = r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
+  if (r.width() < 0) r.setWidth(0);
+  if (r.height() < 0) r.setHeight(0);
+  return r;
 }
 
-void TControl::Realign() {
-  if (FAligning || IsLoading() || ComponentState().Contains(csDestroying)) return;
-  QScopedValueRollback<bool> guard(FAligning, true);
-  QRectF r = AlignArea();
-  QList<TControl*> last;
-  for (int i = 0; i < ChildrenCount(); ++i) {
-    auto* c = dynamic_cast<TControl*>(Children(i));
-    if (!c || !c->Visible() || c->Align() == TAlignLayout::None) continue;
-    const TBounds& m = *c->Margins();
-    switch (c->Align()) {
-      case TAlignLayout::Top:
-        c->SetBounds(float(r.left() + m.Left()), float(r.top() + m.Top()), float(r.width() - m.Left() - m.Right()), c->Height());
-        r.setTop(r.top() + m.Top() + c->Height() + m.Bottom());
-        break;
-      case TAlignLayout::Bottom:
-        c->SetBounds(float(r.left() + m.Left()), float(r.bottom() - m.Bottom() - c->Height()),
-                     float(r.width() - m.Left() - m.Right()), c->Height());
-        r.setBottom(r.bottom() - m.Bottom() - c->Height() - m.Top());
-        break;
-      case TAlignLayout::Left:
-        c->SetBounds(float(r.left() + m.Left()), float(r.top() + m.Top()), c->Width(), float(r.height() - m.Top() - m.Bottom()));
-        r.setLeft(r.left() + m.Left() + c->Width() + m.Right());
-        break;
-      case TAlignLayout::Right:
-        c->SetBounds(float(r.right() - m.Right() - c->Width()), float(r.top() + m.Top()), c->Width(),
-                     float(r.height() - m.Top() - m.Bottom()));
-        r.setRight(r.right() - m.Right() - c->Width() - m.Left());
-        break;
-      default:
-        last.append(c);
-    }
-    if (r.width() < 0) r.setWidth(0);
-    if (r.height() < 0) r.setHeight(0);
-  }
-  for (TControl* c : last) {
-    const TBounds& m = *c->Margins();
-    switch (c->Align()) {
-      case TAlignLayout::Client:
-        c->SetBounds(float(r.left() + m.Left()), float(r.top() + m.Top()), float(r.width() - m.Left() - m.Right()),
-                     float(r.height() - m.Top() - m.Bottom()));
-        break;
-      case TAlignLayout::Contents:
-        c->SetBounds(m.Left(), m.Top(), FWidth - m.Left() - m.Right(), FHeight - m.Top() - m.Bottom());
-        break;
-      case TAlignLayout::Center:
-        c->SetBounds(float(r.left() + (r.width() - c->Width()) / 2), float(r.top() + (r.height() - c->Height()) / 2),
-                     c->Width(), c->Height());
-        break;
-      default:
-        break;
-    }
-  }
+// ---- focus, cursor, hints ----
+
+void TControl::Repaint() {
+  if (FUpdating == 0) FPeer->update();
 }
 
-void TControl::ParentRealign() {
-  if (FAlign == TAlignLayout::None && !FVisible) return;
-  if (TControl* p = ParentControl(); p && FAlign != TAlignLayout::None) p->Realign();
+void TControl::SetFocus() {
+  if (!FCanFocus) return;
+  FPeer->setFocus(Qt::OtherFocusReason);
 }
 
-void TControl::Repaint() { FPeer->update(); }
-void TControl::SetFocus() { FPeer->setFocus(Qt::OtherFocusReason); }
 bool TControl::IsFocused() const { return FPeer->hasFocus(); }
+
+void TControl::SetCanFocus(bool v) {
+  FCanFocus = v;
+  FPeer->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool TControl::CanFocusNow() const { return FCanFocus && IsVisibleInTree() && AbsoluteEnabled(); }
+
+void TControl::SetCursor(TCursor v) {
+  FCursor = v;
+  if (v == crDefault)
+    FPeer->unsetCursor();
+  else
+    FPeer->setCursor(ToQtCursorShape(v));
+}
+
+void TControl::SetHint(const QString& v) {
+  FHint = v;
+  FPeer->setToolTip(FShowHint ? v : QString());
+}
+
+void TControl::SetShowHint(bool v) {
+  FShowHint = v;
+  FPeer->setToolTip(v ? FHint : QString());
+}
+
+void TControl::SetPopupMenu(TComponent* v) {
+  if (v == FPopupMenu) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = v;
+  if (v) v->FreeNotification(this);
+}
+
+// ---- events ----
 
 void TControl::Click() {
   if (FEnabled) OnClick.Invoke(this);
@@ -218,28 +698,75 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, float x, float y)
   const bool wasPressed = FPressed && button == mbLeft;
   if (button == mbLeft) FPressed = false;
   OnMouseUp.Invoke(this, button, shift, x, y);
-  if (wasPressed && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
+  if (wasPressed && PointInObject(QPointF(x, y))) Click();
 }
 
 void TControl::MouseMove(TShiftState shift, float x, float y) { OnMouseMove.Invoke(this, shift, x, y); }
+
+bool TControl::MouseWheel(TShiftState shift, qint32 delta) {
+  bool handled = false;
+  OnMouseWheel.Invoke(this, shift, delta, handled);
+  return handled;
+}
+
 void TControl::DblClick() { OnDblClick.Invoke(this); }
 void TControl::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) { OnKeyDown.Invoke(this, key, keyChar, shift); }
 void TControl::KeyUp(quint16& key, QChar& keyChar, TShiftState shift) { OnKeyUp.Invoke(this, key, keyChar, shift); }
-void TControl::DoEnter() { OnEnter.Invoke(this); }
-void TControl::DoExit() { OnExit.Invoke(this); }
-void TControl::DoMouseEnter() { OnMouseEnter.Invoke(this); }
-void TControl::DoMouseLeave() { OnMouseLeave.Invoke(this); }
+void TControl::DialogKey(quint16&, TShiftState) {}
+void TControl::Tap(TPointF point) { OnTap.Invoke(this, point); }
+void TControl::Gesture(const TGestureEventInfo& info, bool& handled) { OnGesture.Invoke(this, info, handled); }
+void TControl::DoEnter() {
+  OnEnter.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsFocused"));
+}
+
+void TControl::DoExit() {
+  OnExit.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsFocused"));
+}
+
+void TControl::DoMouseEnter() {
+  FIsMouseOver = true;
+  OnMouseEnter.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsMouseOver"));
+}
+
+void TControl::DoMouseLeave() {
+  FIsMouseOver = false;
+  OnMouseLeave.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsMouseOver"));
+}
 void TControl::Resize() { OnResize.Invoke(this); }
 
+// ---- tree hooks ----
+
 void TControl::DoAddObject(TFmxObject* child) {
-  if (dynamic_cast<TControl*>(child)) RestackChildren();
+  FChildControlsDirty = true;
+  auto* c = dynamic_cast<TControl*>(child);
+  if (!c) {
+    if (dynamic_cast<TEffect*>(child)) ++FEffectCount, EffectsChanged();
+    return;
+  }
+  // A child added to an updating parent joins its brackets.
+  for (int i = 0; i < FUpdating; ++i) c->BeginUpdate();
 }
 
 void TControl::DoRemoveObject(TFmxObject* child) {
-  if (auto* c = dynamic_cast<TControl*>(child); c && c->Align() != TAlignLayout::None) Realign();
+  FChildControlsDirty = true;
+  if (dynamic_cast<TEffect*>(child)) --FEffectCount;
+  if (ComponentState().Contains(csDestroying)) return;
+  auto* c = dynamic_cast<TControl*>(child);
+  if (!c) {
+    if (dynamic_cast<TEffect*>(child)) EffectsChanged();
+    return;
+  }
+  for (int i = 0; i < FUpdating; ++i) c->EndUpdate();
+  if (c->Align() != TAlignLayout::None) Realign();
+  UpdatePeerGeometry();
 }
 
 void TControl::ChildrenOrderChanged() {
+  FChildControlsDirty = true;
   RestackChildren();
   Realign();
 }
@@ -252,15 +779,21 @@ void TControl::RestackChildren() {
 void TControl::ParentChanged() {
   TControl* p = ParentControl();
   QWidget* target = p ? p->FPeer : nullptr;
-  if (FPeer->parentWidget() != target) {
-    FPeer->setParent(target);
-    UpdatePeerGeometry();
-  }
+  if (FPeer->parentWidget() != target) FPeer->setParent(target);
   UpdatePeerVisibility();
   if (p) {
-    p->RestackChildren();
+    RecordAnchorRules();
+    // Raising the new last peer keeps the z-order; a full restack only when inserted inside.
+    FPeer->raise();
     if (FAlign != TAlignLayout::None) p->Realign();
   }
+  UpdatePeerGeometry();
+  AbsoluteChanged();
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation operation) {
+  TFmxObject::Notification(AComponent, operation);
+  if (operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 void TControl::Loaded() {
@@ -272,19 +805,45 @@ QV_CLASS(TControl, TFmxObject)
   .Factory(ComponentFactory<TControl>())
   .Constructor("Create", [](TComponent* AOwner) { return new TControl(AOwner); }).Params({"AOwner"})
   .Property("Align", &TControl::Align, &TControl::SetAlign).Published().Default(int(TAlignLayout::None))
+  .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Published().Default(qint64(TAnchors{akLeft, akTop}.Mask()))
+  .Property("CanFocus", &TControl::CanFocus, &TControl::SetCanFocus).Published().Default(false)
+  .Property("ClipChildren", &TControl::ClipChildren, &TControl::SetClipChildren).Published().Default(false)
+  .Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Published().Default(0).As("TCursor")
+  .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Published().Default(int(dmManual))
   .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Published().Default(true)
-  .Property("Height", &TControl::Height, &TControl::SetHeight).Published()
+  .Property("Height", &TControl::Height, &TControl::SetHeight).Stored(false)
+  .Property("Hint", &TControl::Hint, &TControl::SetHint).Published().Default("")
   .Property("HitTest", &TControl::HitTest, &TControl::SetHitTest).Published().Default(true)
   .Property("Margins", &TControl::Margins, &TControl::SetMargins).Published()
   .Property("Opacity", &TControl::Opacity, &TControl::SetOpacity).Published().Default(1.0)
   .Property("Padding", &TControl::Padding, &TControl::SetPadding).Published()
+  .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu).Published()
   .Property("Position", &TControl::Position, &TControl::SetPosition).Published()
+  .Property("RotationAngle", &TControl::RotationAngle, &TControl::SetRotationAngle).Published().Default(0.0)
+  .Property("RotationCenter", &TControl::RotationCenter, &TControl::SetRotationCenter).Published()
+  .Property("Scale", &TControl::Scale, &TControl::SetScale).Published()
+  .Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Published().Default(false)
+  .Property("Size", &TControl::Size, &TControl::SetSize).Published()
+  .Property("StyleName", &TControl::StyleName, &TControl::SetStyleName).Published().Default("")
+  .Property("TabOrder", &TControl::TabOrder, &TControl::SetTabOrder).Published().Default(-1)
+  .Property("TabStop", &TControl::TabStop, &TControl::SetTabStop).Published().Default(true)
+  .Property("TagFloat", &TControl::TagFloat, &TControl::SetTagFloat).Published().Default(0.0)
+  .Property("TagObject", &TControl::TagObject, &TControl::SetTagObject)
+  .Property("TagString", &TControl::TagString, &TControl::SetTagString).Published().Default("")
   .Property("Visible", &TControl::Visible, &TControl::SetVisible).Published().Default(true)
-  .Property("Width", &TControl::Width, &TControl::SetWidth).Published()
+  .Property("Width", &TControl::Width, &TControl::SetWidth).Stored(false)
+  .Property("AbsoluteOpacity", &TControl::AbsoluteOpacity)
+  .Property("IsVisible", &TControl::IsVisible)
+  .Property("IsMouseOver", &TControl::IsMouseOver)
+  .Property("IsFocused", &TControl::IsFocused)
   .Property("OnClick", &TControl::OnClick, &TControl::OnClick).Published()
   .Property("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick).Published()
+  .Property("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop).Published()
+  .Property("OnDragEnd", &TControl::OnDragEnd, &TControl::OnDragEnd).Published()
+  .Property("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver).Published()
   .Property("OnEnter", &TControl::OnEnter, &TControl::OnEnter).Published()
   .Property("OnExit", &TControl::OnExit, &TControl::OnExit).Published()
+  .Property("OnGesture", &TControl::OnGesture, &TControl::OnGesture).Published()
   .Property("OnKeyDown", &TControl::OnKeyDown, &TControl::OnKeyDown).Published()
   .Property("OnKeyUp", &TControl::OnKeyUp, &TControl::OnKeyUp).Published()
   .Property("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown).Published()
@@ -292,9 +851,20 @@ QV_CLASS(TControl, TFmxObject)
   .Property("OnMouseLeave", &TControl::OnMouseLeave, &TControl::OnMouseLeave).Published()
   .Property("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove).Published()
   .Property("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp).Published()
+  .Property("OnMouseWheel", &TControl::OnMouseWheel, &TControl::OnMouseWheel).Published()
+  .Property("OnPaint", &TControl::OnPaint, &TControl::OnPaint).Published()
   .Property("OnResize", &TControl::OnResize, &TControl::OnResize).Published()
+  .Property("OnResized", &TControl::OnResized, &TControl::OnResized).Published()
+  .Property("OnTap", &TControl::OnTap, &TControl::OnTap).Published()
   .Property("ParentControl", &TControl::ParentControl)
+  .Property("ControlsCount", &TControl::ControlsCount)
+  .IndexedProperty("Controls", &TControl::Controls).Params({"Index"})
+  .Method("BeginUpdate", &TControl::BeginUpdate)
+  .Method("EndUpdate", &TControl::EndUpdate)
   .Method("BringToFront", &TControl::BringToFront)
+  .Method("SendToBack", &TControl::SendToBack)
+  .Method("InsertObject", &TControl::InsertObject).Params({"Index", "AObject"})
+  .Method("Realign", &TControl::Realign)
   .Method("Repaint", &TControl::Repaint)
   .Method("SetFocus", &TControl::SetFocus)
   .Method("SetBounds", &TControl::SetBounds).Params({"X", "Y", "AWidth", "AHeight"})

@@ -1,8 +1,11 @@
 #include "platform/ui/fmxobject.h"
 
+#include "platform/ui/formtext.h"
+
 TFmxObject::TFmxObject(TComponent* AOwner) : TComponent(AOwner) {}
 
 TFmxObject::~TFmxObject() {
+  SetInternalChild(this, false);
   // Children owned elsewhere stay alive but leave the tree; the parent forgets us.
   while (!FChildren.isEmpty()) FChildren.last()->SetParent(nullptr);
   if (FParent) {

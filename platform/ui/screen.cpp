@@ -3,7 +3,27 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+TSizeF TScreen::Size() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? TSizeF(float(s->geometry().width()), float(s->geometry().height())) : TSizeF();
+}
+
+TRectF TScreen::WorkAreaRect() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? TRectF::FromQt(QRectF(s->availableGeometry())) : TRectF();
+}
+
+float TScreen::Scale() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? float(s->devicePixelRatio()) : 1.0f;
+}
+
+TPointF TScreen::MousePos() const { return TPointF::FromQt(QPointF(QCursor::pos())); }
 
 TForm* TScreen::Forms(int index) const {
   if (index < 0 || index >= FForms.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -36,4 +56,8 @@ QV_CLASS(TScreen, TComponent)
   .Property("FormCount", &TScreen::FormCount)
   .IndexedProperty("Forms", &TScreen::Forms).Params({"Index"})
   .Property("ActiveForm", &TScreen::ActiveForm)
+  .Property("WorkAreaRect", &TScreen::WorkAreaRect)
+  .Property("Size", &TScreen::Size)
+  .Property("Scale", &TScreen::Scale)
+  .Property("MousePos", &TScreen::MousePos)
 QV_END_CLASS

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/component/component.h"
+#include "platform/ui/graphics/geometry.h"
 
 class TForm;
 
@@ -14,6 +15,13 @@ class TScreen : public TComponent {
   TForm* Forms(int index) const;
   // The form whose window is active, else the visible form shown last, else null.
   TForm* ActiveForm() const;
+
+  // The primary screen: its size, the part free of task bars, its scale (device pixels per
+  // unit) and the mouse position, in screen coordinates.
+  TSizeF Size() const;
+  TRectF WorkAreaRect() const;
+  float Scale() const;
+  TPointF MousePos() const;
 
   // Kept by the forms themselves.
   void AddForm(TForm* form);

@@ -86,12 +86,14 @@ TEST(ControlTree, ChildOrderIsZOrder) {
   EXPECT_EQ(top(), c[1]->Peer());
   EXPECT_EQ(c[2]->Index(), 0);
 
-  // HitTest off: the mouse goes through to the control below.
+  // HitTest off: the float hit test goes through to the control below.
+  auto hit = [&] { return form.ObjectAtPoint(QPointF(20, 20)); };
+  EXPECT_EQ(hit(), c[1]);
   c[1]->SetHitTest(false);
-  EXPECT_EQ(top(), c[0]->Peer());
+  EXPECT_EQ(hit(), c[0]);
   // Hidden controls are not hit either.
   c[0]->SetVisible(false);
-  EXPECT_EQ(top(), c[2]->Peer());
+  EXPECT_EQ(hit(), c[2]);
 }
 
 TEST(ControlTree, PeerFollowsGeometryVisibleAndEnabled) {
@@ -110,9 +112,15 @@ TEST(ControlTree, PeerFollowsGeometryVisibleAndEnabled) {
   EXPECT_TRUE(c->Peer()->isVisible());
   c->SetVisible(false);
   EXPECT_FALSE(c->Peer()->isVisible());
+  // Opacity is painted by the control itself (no effect on a painted peer) and multiplies
+  // down the tree.
   c->SetOpacity(0.5f);
-  EXPECT_NE(c->Peer()->graphicsEffect(), nullptr);
+  EXPECT_EQ(c->Peer()->graphicsEffect(), nullptr);
+  auto* inner = new TControl(&form);
+  inner->SetParent(c);
+  inner->SetOpacity(0.5f);
+  EXPECT_FLOAT_EQ(inner->AbsoluteOpacity(), 0.25f);
   c->SetOpacity(3);
   EXPECT_FLOAT_EQ(c->Opacity(), 1);
-  EXPECT_EQ(c->Peer()->graphicsEffect(), nullptr);
+  EXPECT_FLOAT_EQ(inner->AbsoluteOpacity(), 0.5f);
 }

@@ -124,21 +124,25 @@ TEST(ControlEvents, KeysCarryVirtualKeyAndCharAndZeroingConsumesThem) {
 
   QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"));
   QApplication::sendEvent(inner->Peer(), &a);
-  // Not consumed: the parent hears it too.
-  EXPECT_FALSE(a.isAccepted());
+  // Not consumed: it takes the form's route (DialogKey), never the parent's KeyDown.
   ASSERT_EQ(inner->Log.size(), 1);
   EXPECT_EQ(inner->Log[0], QStringLiteral("key 65 'A' shift=%1").arg(1u << ssShift));
-  EXPECT_EQ(outer->Log.size(), 1);
+  EXPECT_EQ(outer->Log.size(), 0);
 
   inner->ConsumeKeys = true;
   QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(inner->Peer(), &ret);
   EXPECT_TRUE(ret.isAccepted());
   EXPECT_EQ(inner->Log.last(), QStringLiteral("key 13 '\r' shift=0"));
-  EXPECT_EQ(outer->Log.size(), 1);
+  EXPECT_EQ(outer->Log.size(), 0);
 
   struct { int qt; quint16 vk; } keys[] = {{Qt::Key_Escape, 27}, {Qt::Key_Left, 37}, {Qt::Key_F5, 116},
-                                          {Qt::Key_Delete, 46}, {Qt::Key_7, 55},     {Qt::Key_Launch0, 0}};
+                                          {Qt::Key_Delete, 46}, {Qt::Key_7, 55},     {Qt::Key_Launch0, 0},
+                                          {Qt::Key_Back, 137}, {Qt::Key_Semicolon, 186}, {Qt::Key_Equal, 187},
+                                          {Qt::Key_Comma, 188}, {Qt::Key_Minus, 189}, {Qt::Key_Period, 190},
+                                          {Qt::Key_Slash, 191}, {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219},
+                                          {Qt::Key_Backslash, 220}, {Qt::Key_BracketRight, 221},
+                                          {Qt::Key_Apostrophe, 222}, {Qt::Key_Backtab, 9}};
   for (auto k : keys) EXPECT_EQ(TControlPeer::VirtualKey(k.qt), k.vk) << k.qt;
 }
 

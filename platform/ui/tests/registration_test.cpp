@@ -20,13 +20,17 @@ TEST(UiRegistration, ClassesAndPublishedPropertiesAreFoundByName) {
   EXPECT_EQ(form->Caption(), QStringLiteral("Main"));
   EXPECT_FLOAT_EQ(form->Width(), 320);
 
-  // Nested persistents (Position.X) are reached through their own class.
-  const TPropertyInfo* pos = GetPropInfo(form, QStringLiteral("Position"));
+  // Nested persistents (Position.X) are reached through their own class; a form's Position
+  // is where it goes when shown.
+  TControl control;
+  const TPropertyInfo* pos = GetPropInfo(&control, QStringLiteral("Position"));
   ASSERT_NE(pos, nullptr);
   EXPECT_EQ(pos->PropertyClass(), TPosition::StaticClass());
-  SetPropValue(form->Position(), QStringLiteral("X"), Variant(12.0));
-  EXPECT_FLOAT_EQ(form->Position()->X(), 12);
-  EXPECT_EQ(form->Peer()->x(), 12);
+  SetPropValue(control.Position(), QStringLiteral("X"), Variant(12.0));
+  EXPECT_FLOAT_EQ(control.Position()->X(), 12);
+  EXPECT_EQ(control.Peer()->x(), 12);
+  SetEnumProp(form, QStringLiteral("Position"), QStringLiteral("ScreenCenter"));
+  EXPECT_EQ(form->FormPosition(), poScreenCenter);
 
   SetEnumProp(form, QStringLiteral("Align"), QStringLiteral("Client"));
   EXPECT_EQ(form->Align(), TAlignLayout::Client);
@@ -35,5 +39,6 @@ TEST(UiRegistration, ClassesAndPublishedPropertiesAreFoundByName) {
   EXPECT_EQ(click->Type->Name(), QStringLiteral("TNotifyEvent"));
   EXPECT_EQ(click->Visibility, TMemberVisibility::mvPublished);
   EXPECT_EQ(GetPropInfo(form, QStringLiteral("OnClose"))->Type->Name(), QStringLiteral("TCloseEvent"));
-  EXPECT_EQ(GetPropInfo(form, QStringLiteral("Visible"))->Default.VBoolean(), true);
+  EXPECT_EQ(GetPropInfo(&control, QStringLiteral("Visible"))->Default.VBoolean(), true);
+  EXPECT_EQ(GetPropInfo(form, QStringLiteral("Visible"))->Default.VBoolean(), false);  // forms start hidden
 }

@@ -37,6 +37,23 @@ public:
     fileName = FileName;
     return true;
   }
+  QStringList Captions;               // the captions of captioned message dialogs
+  QList<TFileDialogRequest> Requests;  // every open and save request, in order
+  TModalResult CaptionedMessageDialog(const QString& caption, const QString& m, TMsgDlgType t, TMsgDlgButtons b,
+                                      TMsgDlgBtn d) override {
+    Captions << caption;
+    return MessageDialog(m, t, b, d);
+  }
+  bool OpenFileRequest(const TFileDialogRequest& r, QString& fileName) override {
+    Requests << r;
+    return OpenFile(r.Title, r.Filter, fileName);
+  }
+  bool SaveFile(const TFileDialogRequest& r, QString& fileName) override {
+    Requests << r;
+    if (FileName.isEmpty()) return false;
+    fileName = FileName;
+    return true;
+  }
 
 private:
   TDialogAnswerer* FPrevious = nullptr;

@@ -1,0 +1,87 @@
+#include "platform/ui/desktop.h"
+
+namespace {
+[[noreturn]] void NotHere(const QString& what) {
+  throw EInvalidOperation(QStringLiteral("%1 is not available on this platform").arg(what));
+}
+}  // namespace
+
+bool TAction::Execute() {
+  if (!FEnabled) return false;
+  OnExecute.Invoke(this);
+  return true;
+}
+
+bool TShowShareSheetAction::Execute() { NotHere(QStringLiteral("The share sheet")); }
+bool TTakePhotoFromCameraAction::Execute() { NotHere(QStringLiteral("The camera")); }
+bool TTakePhotoFromLibraryAction::Execute() { NotHere(QStringLiteral("The photo library")); }
+
+#define QV_PLAIN_COMPONENT(C, P)                                                              \
+  QV_CLASS(C, P)                                                                              \
+    .Factory(ComponentFactory<C>())                                                           \
+    .Constructor("Create", [](TComponent* AOwner) { return new C(AOwner); }).Params({"AOwner"}) \
+  QV_END_CLASS
+
+QV_CLASS(TAction, TFmxObject)
+  .Factory(ComponentFactory<TAction>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TAction(AOwner); }).Params({"AOwner"})
+  .Property("Text", &TAction::Text, &TAction::SetText).Published().Default("")
+  .Property("Enabled", &TAction::Enabled, &TAction::SetEnabled).Published().Default(true)
+  .Property("OnExecute", &TAction::OnExecute, &TAction::OnExecute).Published()
+  .Method("Execute", &TAction::Execute)
+QV_END_CLASS
+
+QV_PLAIN_COMPONENT(TShowShareSheetAction, TAction)
+QV_PLAIN_COMPONENT(TTakePhotoFromCameraAction, TAction)
+QV_PLAIN_COMPONENT(TTakePhotoFromLibraryAction, TAction)
+QV_PLAIN_COMPONENT(TActionList, TFmxObject)
+
+QV_CLASS(TCustomSensor, TFmxObject)
+  .Property("Active", &TCustomSensor::Active, &TCustomSensor::SetActive).Published().Default(false)
+QV_END_CLASS
+
+QV_CLASS(TLocationSensor, TCustomSensor)
+  .Factory(ComponentFactory<TLocationSensor>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TLocationSensor(AOwner); }).Params({"AOwner"})
+  .Property("Latitude", &TLocationSensor::Latitude)
+  .Property("Longitude", &TLocationSensor::Longitude)
+QV_END_CLASS
+
+QV_CLASS(TMotionSensor, TCustomSensor)
+  .Factory(ComponentFactory<TMotionSensor>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TMotionSensor(AOwner); }).Params({"AOwner"})
+  .Property("AccelerationX", &TMotionSensor::AccelerationX)
+  .Property("AccelerationY", &TMotionSensor::AccelerationY)
+  .Property("AccelerationZ", &TMotionSensor::AccelerationZ)
+QV_END_CLASS
+
+QV_CLASS(TOrientationSensor, TCustomSensor)
+  .Factory(ComponentFactory<TOrientationSensor>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TOrientationSensor(AOwner); }).Params({"AOwner"})
+  .Property("TiltX", &TOrientationSensor::TiltX)
+  .Property("TiltY", &TOrientationSensor::TiltY)
+  .Property("TiltZ", &TOrientationSensor::TiltZ)
+  .Property("HeadingX", &TOrientationSensor::HeadingX)
+QV_END_CLASS
+
+QV_PLAIN_COMPONENT(TBindingsList, TFmxObject)
+QV_PLAIN_COMPONENT(TBindSourceDB, TFmxObject)
+
+QV_CLASS(TLinkListControlToField, TFmxObject)
+  .Factory(ComponentFactory<TLinkListControlToField>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TLinkListControlToField(AOwner); }).Params({"AOwner"})
+  .Property("FieldName", &TLinkListControlToField::FieldName, &TLinkListControlToField::SetFieldName).Published().Default("")
+QV_END_CLASS
+
+QV_PLAIN_COMPONENT(TGestureManager, TFmxObject)
+
+QV_CLASS(TTouchManager, TPersistent)
+  .Property("InteractiveGestures", &TTouchManager::InteractiveGestures, &TTouchManager::SetInteractiveGestures).Published().Default(0)
+QV_END_CLASS
+
+QV_CLASS(TStyleBook, TFmxObject)
+  .Factory(ComponentFactory<TStyleBook>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TStyleBook(AOwner); }).Params({"AOwner"})
+  .Property("FileName", &TStyleBook::FileName, &TStyleBook::SetFileName).Published().Default("")
+  .Property("UseStyleManager", &TStyleBook::UseStyleManager, &TStyleBook::SetUseStyleManager).Published().Default(false)
+QV_END_CLASS

@@ -1,0 +1,135 @@
+// What the mobile platforms have and the desktop does not, so form texts and scripts that use
+// it load and run: actions whose share sheet or camera is not here raise "not available on
+// this platform"; sensors read 0; binding components bind nothing; the touch manager keeps
+// its gestures; the style book keeps its data (original style books are not read).
+#pragma once
+
+#include "platform/ui/fmxobject.h"
+#include "platform/ui/uitypes.h"
+
+// An action: Execute fires OnExecute.
+class TAction : public TFmxObject {
+  QV_OBJECT(TAction)
+  explicit TAction(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  QString Text() const { return FText; }
+  void SetText(const QString& v) { FText = v; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool v) { FEnabled = v; }
+  virtual bool Execute();
+  TNotifyEvent OnExecute;
+
+private:
+  QString FText;
+  bool FEnabled = true;
+};
+
+// Actions of the share sheet and the camera: EInvalidOperation on the desktop.
+class TShowShareSheetAction : public TAction {
+  QV_OBJECT(TShowShareSheetAction)
+  explicit TShowShareSheetAction(TComponent* AOwner = nullptr) : TAction(AOwner) {}
+  bool Execute() override;
+};
+
+class TTakePhotoFromCameraAction : public TAction {
+  QV_OBJECT(TTakePhotoFromCameraAction)
+  explicit TTakePhotoFromCameraAction(TComponent* AOwner = nullptr) : TAction(AOwner) {}
+  bool Execute() override;
+};
+
+class TTakePhotoFromLibraryAction : public TAction {
+  QV_OBJECT(TTakePhotoFromLibraryAction)
+  explicit TTakePhotoFromLibraryAction(TComponent* AOwner = nullptr) : TAction(AOwner) {}
+  bool Execute() override;
+};
+
+class TActionList : public TFmxObject {
+  QV_OBJECT(TActionList)
+  explicit TActionList(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+};
+
+// Sensors: Active can be set, every reading is 0.
+class TCustomSensor : public TFmxObject {
+  QV_OBJECT(TCustomSensor)
+  explicit TCustomSensor(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  bool Active() const { return FActive; }
+  void SetActive(bool v) { FActive = v; }
+  double Reading() const { return 0; }
+
+private:
+  bool FActive = false;
+};
+
+class TLocationSensor : public TCustomSensor {
+  QV_OBJECT(TLocationSensor)
+  explicit TLocationSensor(TComponent* AOwner = nullptr) : TCustomSensor(AOwner) {}
+  double Latitude() const { return 0; }
+  double Longitude() const { return 0; }
+};
+
+class TMotionSensor : public TCustomSensor {
+  QV_OBJECT(TMotionSensor)
+  explicit TMotionSensor(TComponent* AOwner = nullptr) : TCustomSensor(AOwner) {}
+  double AccelerationX() const { return 0; }
+  double AccelerationY() const { return 0; }
+  double AccelerationZ() const { return 0; }
+};
+
+class TOrientationSensor : public TCustomSensor {
+  QV_OBJECT(TOrientationSensor)
+  explicit TOrientationSensor(TComponent* AOwner = nullptr) : TCustomSensor(AOwner) {}
+  double TiltX() const { return 0; }
+  double TiltY() const { return 0; }
+  double TiltZ() const { return 0; }
+  double HeadingX() const { return 0; }
+};
+
+// Live bindings: kept in form text, bind nothing.
+class TBindingsList : public TFmxObject {
+  QV_OBJECT(TBindingsList)
+  explicit TBindingsList(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+};
+
+class TBindSourceDB : public TFmxObject {
+  QV_OBJECT(TBindSourceDB)
+  explicit TBindSourceDB(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+};
+
+class TLinkListControlToField : public TFmxObject {
+  QV_OBJECT(TLinkListControlToField)
+  explicit TLinkListControlToField(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  QString FieldName() const { return FFieldName; }
+  void SetFieldName(const QString& v) { FFieldName = v; }
+
+private:
+  QString FFieldName;
+};
+
+// The gestures a form or control wants; no touch input reaches them on the desktop.
+class TGestureManager : public TFmxObject {
+  QV_OBJECT(TGestureManager)
+  explicit TGestureManager(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+};
+
+class TTouchManager : public TPersistent {
+  QV_OBJECT(TTouchManager)
+  TTouchManager() = default;
+  quint32 InteractiveGestures() const { return FGestures; }
+  void SetInteractiveGestures(quint32 v) { FGestures = v; }
+
+private:
+  quint32 FGestures = 0;
+};
+
+// A style book: its resource text is kept as it came; our styles are code.
+class TStyleBook : public TFmxObject {
+  QV_OBJECT(TStyleBook)
+  explicit TStyleBook(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  QString FileName() const { return FFileName; }
+  void SetFileName(const QString& v) { FFileName = v; }
+  bool UseStyleManager() const { return FUseStyleManager; }
+  void SetUseStyleManager(bool v) { FUseStyleManager = v; }
+
+private:
+  QString FFileName;
+  bool FUseStyleManager = false;
+};

@@ -1,0 +1,475 @@
+#include "platform/ui/lists.h"
+
+#include "platform/objtext/objidents.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/formtext.h"
+#include "platform/ui/graphics/canvas.h"
+
+#include <QPainter>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace {
+constexpr TAlphaColor kSelection = 0xFFCCE4F7, kRowLine = 0xFFE5E7EB;
+}
+
+// ---- TListBoxItem ----
+
+TListBoxItem::TListBoxItem(TComponent* AOwner) : TTextControl(AOwner) {
+  SetBounds(0, 0, 100, 19);
+  Size()->SetPlatformDefault(true);
+  SetAlign(TAlignLayout::Top);
+}
+
+TListBoxItem::~TListBoxItem() {
+  if (FList) FList->ItemRemoved(this);
+  FList = nullptr;
+}
+
+void TListBoxItem::ParentChanged() {
+  TTextControl::ParentChanged();
+  TListBox* now = ListBox();
+  if (now == FList) return;
+  if (FList) FList->ItemRemoved(this);
+  FList = now;
+  if (FList) FList->ItemAdded(this);
+}
+
+TListBox* TListBoxItem::ListBox() const {
+  for (TFmxObject* p = Parent(); p; p = p->Parent())
+    if (auto* l = dynamic_cast<TListBox*>(p)) return l;
+  return nullptr;
+}
+
+void TListBoxItem::SetIsSelected(bool v) {
+  if (v == FIsSelected) return;
+  FIsSelected = v;
+  Repaint();
+  if (v && FList && !FList->IsLoading()) FList->Select(this);
+}
+
+void TListBoxItem::SetIsChecked(bool v) {
+  FIsChecked = v;
+  Repaint();
+}
+
+void TListBoxItem::Paint(QPainter& painter) {
+  if (FIsSelected) painter.fillRect(LocalRect(), ToQColor(kSelection));
+  PaintText(painter, LocalRect().adjusted(4, 0, -4, 0));
+}
+
+void TListBoxItem::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
+  TTextControl::MouseDown(b, s, x, y);
+  if (b == mbLeft)
+    if (TListBox* l = ListBox()) l->ItemClicked(this);
+}
+
+// ---- TListBox ----
+
+TListBox::TListBox(TComponent* AOwner) : TVertScrollBox(AOwner), FItems(std::make_unique<TStringList>()) {
+  SetCanFocus(true);
+  FItems->OnChange = [this](TStringList&) { StringsChanged(); };
+}
+
+TListBox::~TListBox() {
+  FItems->OnChange = nullptr;
+  for (TListBoxItem* i : FItemsList) i->FList = nullptr;
+  FItemsList.clear();
+}
+
+TListBoxItem* TListBox::ListItems(int index) const {
+  if (index < 0 || index >= FItemsList.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  return FItemsList[index];
+}
+
+void TListBox::ItemAdded(TListBoxItem* item) {
+  if (FItemsList.contains(item)) return;
+  FItemsList.append(item);
+  if (item->Size()->PlatformDefault()) item->SetHeight(FItemHeight);
+}
+
+void TListBox::ItemRemoved(TListBoxItem* item) {
+  const qsizetype i = FItemsList.indexOf(item);
+  if (i < 0) return;
+  FItemsList.removeAt(i);
+  if (i == FItemIndex) {
+    FItemIndex = -1;
+    OnChange.Invoke(this);
+  } else if (i < FItemIndex) {
+    --FItemIndex;
+  }
+}
+
+void TListBox::SetItemIndex(qint32 v) {
+  if (IsLoading()) {
+    FItemIndex = v;
+    return;
+  }
+  if (v < -1 || v >= Count()) v = -1;
+  if (v == FItemIndex) return;
+  FItemIndex = v;
+  for (int i = 0; i < Count(); ++i) {
+    TListBoxItem* it = FItemsList[i];
+    if (it->IsSelected() != (i == v)) {
+      QScopedValueRollback<bool> guard(FSyncing, true);
+      it->SetIsSelected(i == v);
+    }
+  }
+  OnChange.Invoke(this);
+}
+
+void TListBox::SetItemHeight(float v) {
+  FItemHeight = std::max(1.0f, v);
+  for (TListBoxItem* it : FItemsList) it->SetHeight(FItemHeight);
+}
+
+void TListBox::Select(TListBoxItem* item) {
+  if (FSyncing) return;
+  SetItemIndex(int(FItemsList.indexOf(item)));
+}
+
+void TListBox::ItemClicked(TListBoxItem* item) {
+  SetItemIndex(int(FItemsList.indexOf(item)));
+  OnItemClick.Invoke(this, item);
+}
+
+void TListBox::Clear() {
+  QScopedValueRollback<bool> guard(FSyncing, true);
+  FItems->Clear();
+  while (!FItemsList.isEmpty()) TObject::Free(FItemsList.last());
+  FItemIndex = -1;
+}
+
+void TListBox::StringsChanged() {
+  if (FSyncing) return;
+  // Items from lines are the list's own: made here, never written as objects.
+  BeginUpdate();
+  for (TListBoxItem* it : QList<TListBoxItem*>(FItemsList))
+    if (IsInternalChild(it)) TObject::Free(it);
+  for (int i = 0; i < FItems->Count(); ++i) {
+    auto* it = new TListBoxItem(this);
+    SetInternalChild(it);
+    it->SetText(FItems->Strings(i));
+    it->SetParent(this);
+  }
+  EndUpdate();
+}
+
+void TListBox::Loaded() {
+  TVertScrollBox::Loaded();
+  const qint32 index = FItemIndex;
+  FItemIndex = -1;
+  if (index >= 0 && index < Count()) {
+    FItemIndex = index;
+    FItemsList[index]->SetIsSelected(true);
+  }
+}
+
+void TListBox::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
+  TVertScrollBox::KeyDown(key, keyChar, shift);
+  if (key == VirtualKeys::vkDown && FItemIndex + 1 < Count()) SetItemIndex(FItemIndex + 1), key = 0;
+  else if (key == VirtualKeys::vkUp && FItemIndex > 0) SetItemIndex(FItemIndex - 1), key = 0;
+}
+
+// ---- TListViewItem ----
+
+TListViewItem::~TListViewItem() { qDeleteAll(FDrawables); }
+
+void TListViewItem::SetText(const QString& v) {
+  FText = v;
+  if (FOwner) FOwner->ItemChanged();
+}
+
+qint32 TListViewItem::Index() const { return FOwner ? qint32(FOwner->FItems.indexOf(const_cast<TListViewItem*>(this))) : -1; }
+
+void TListViewItem::SetData(const QString& name, const Variant& v) {
+  FData.insert(name.toUpper(), v);
+  if (TListItemDrawable* d = FindDrawable(name)) d->SetText(VarToStr(v));
+  if (FOwner) FOwner->ItemChanged();
+}
+
+TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
+  const QString key = name.toUpper();
+  if (auto it = FDrawables.constFind(key); it != FDrawables.constEnd()) return it.value();
+  if (!FOwner) return nullptr;
+  for (const TAppearanceObject& o : FOwner->FAppearance)
+    if (o.Name.toUpper() == key) {
+      auto* d = new TListItemDrawable;
+      d->Name = o.Name;
+      d->SetVisible(o.Visible);
+      d->SetText(FData.contains(key) ? VarToStr(FData.value(key)) : o.DefaultText);
+      FDrawables.insert(key, d);
+      return d;
+    }
+  return nullptr;
+}
+
+// ---- TListView ----
+
+TListView::TListView(TComponent* AOwner) : TStyledControl(AOwner) {
+  SetCanFocus(true);
+  SetClipChildren(true);
+  SetBounds(0, 0, 200, 200);
+  Size()->SetPlatformDefault(true);
+  // The plain appearance: the text and, under it, the detail.
+  TAppearanceObject text;
+  text.Name = QStringLiteral("Text");
+  text.Width = 0;
+  text.Height = 22;
+  text.PlaceY = 2;
+  TAppearanceObject detail = text;
+  detail.Name = QStringLiteral("Detail");
+  detail.PlaceY = 22;
+  detail.TextColor = 0xFF6B7280;
+  FAppearance = {text, detail};
+}
+
+TListView::~TListView() {
+  for (TListViewItem* i : FItems) i->FOwner = nullptr;
+  qDeleteAll(FItems);
+}
+
+TListViewItem* TListView::Item(int index) const {
+  if (index < 0 || index >= FItems.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  return FItems[index];
+}
+
+TListViewItem* TListView::AddItem() {
+  auto* it = new TListViewItem(this);
+  FItems.append(it);
+  Repaint();
+  return it;
+}
+
+void TListView::DeleteItem(int index) {
+  TListViewItem* it = Item(index);
+  FItems.removeAt(index);
+  it->FOwner = nullptr;
+  delete it;
+  if (index == FItemIndex) FItemIndex = -1, OnChange.Invoke(this);
+  else if (index < FItemIndex) --FItemIndex;
+  Repaint();
+}
+
+void TListView::ItemGone(TListViewItem* item) { FItems.removeAll(item); }
+
+void TListView::ClearItems() {
+  for (TListViewItem* i : FItems) i->FOwner = nullptr;
+  qDeleteAll(FItems);
+  FItems.clear();
+  FScroll = 0;
+  if (FItemIndex != -1) FItemIndex = -1, OnChange.Invoke(this);
+  Repaint();
+}
+
+void TListView::SetItemIndex(qint32 v) {
+  if (v < -1 || v >= ItemCount()) v = -1;
+  if (v == FItemIndex) return;
+  FItemIndex = v;
+  Repaint();
+  OnChange.Invoke(this);
+}
+
+void TListView::SetItemHeight(float v) {
+  FItemHeight = std::max(1.0f, v);
+  Repaint();
+}
+
+void TListView::SetSearchVisible(bool v) {
+  if (v == FSearchVisible) return;
+  FSearchVisible = v;
+  if (v) {
+    FSearchBox = new TSearchBox(this);
+    SetInternalChild(FSearchBox);
+    FSearchBox->SetAlign(TAlignLayout::Top);
+    FSearchBox->SetParent(this);
+    FSearchBox->OnChangeTracking = TNotifyEvent::Make(this, [](void* self, TObject*) {
+      auto* lv = static_cast<TListView*>(self);
+      lv->FScroll = 0;
+      lv->Repaint();
+    });
+  } else {
+    TObject::Free(FSearchBox);
+    FSearchBox = nullptr;
+  }
+  Repaint();
+}
+
+void TListView::SetEditMode(bool v) {
+  FEditMode = v;
+  Repaint();
+}
+
+void TListView::AppearanceChanged() {
+  for (TListViewItem* i : FItems) {
+    qDeleteAll(i->FDrawables);
+    i->FDrawables.clear();
+  }
+  Repaint();
+}
+
+void TListView::BeginUpdate() { TStyledControl::BeginUpdate(); }
+void TListView::EndUpdate() { TStyledControl::EndUpdate(); }
+
+QList<TListViewItem*> TListView::VisibleItems() const {
+  const QString filter = FSearchBox ? FSearchBox->Text().trimmed() : QString();
+  if (filter.isEmpty()) return FItems;
+  QList<TListViewItem*> out;
+  for (TListViewItem* i : FItems)
+    if (i->Text().contains(filter, Qt::CaseInsensitive)) out << i;
+  return out;
+}
+
+float TListView::ListTop() const { return FSearchBox ? FSearchBox->Height() : 0; }
+
+void TListView::SetScrollOffset(float v) {
+  const float content = float(VisibleItems().size()) * FItemHeight, view = Height() - ListTop();
+  FScroll = std::clamp(v, 0.0f, std::max(0.0f, content - view));
+  Repaint();
+}
+
+QRectF TListView::ObjectRect(const TAppearanceObject& o, const QRectF& row) const {
+  const float w = o.Width > 0 ? o.Width : float(row.width()) - o.PlaceX;
+  const float h = o.Height > 0 ? o.Height : float(row.height());
+  const float x = o.AlignTrailing ? float(row.right()) - o.PlaceX - w : float(row.left()) + o.PlaceX;
+  const float y = o.VertTrailing ? float(row.bottom()) - o.PlaceY - h : float(row.top()) + o.PlaceY;
+  return QRectF(x, y, w, h);
+}
+
+void TListView::Paint(QPainter& painter) {
+  painter.fillRect(LocalRect(), Qt::white);
+  const QList<TListViewItem*> items = VisibleItems();
+  const float top = ListTop();
+  painter.save();
+  painter.setClipRect(QRectF(0, top, Width(), Height() - top), Qt::IntersectClip);
+  TCanvas canvas(&painter, Width(), Height());
+  for (int i = 0; i < items.size(); ++i) {
+    const QRectF row(0, top + i * FItemHeight - FScroll, Width(), FItemHeight);
+    if (row.bottom() < top || row.top() > Height()) continue;
+    TListViewItem* it = items[i];
+    if (it == Selected()) painter.fillRect(row, ToQColor(kSelection));
+    painter.fillRect(QRectF(0, row.bottom() - 1, Width(), 1), ToQColor(kRowLine));
+    for (const TAppearanceObject& o : FAppearance) {
+      if (o.ObjectKind == TAppearanceObject::Image) continue;
+      QString text;
+      bool visible = o.Visible;
+      if (TListItemDrawable* d = it->FindDrawable(o.Name)) {
+        text = d->Text();
+        visible = d->Visible();
+      }
+      if (o.Name == QLatin1String("Text") && !it->HasData(o.Name)) text = it->Text();
+      if (o.Name == QLatin1String("Detail") && !it->HasData(o.Name)) text = it->Detail();
+      if (!visible) continue;
+      if (o.ObjectKind == TAppearanceObject::Accessory) text = QStringLiteral("\u2713");
+      if (text.isEmpty()) continue;
+      canvas.Font()->SetSize(o.FontSize > 0 ? o.FontSize : 12);
+      canvas.Font()->SetStyle(o.Bold ? TFontStyles{fsBold} : TFontStyles{});
+      canvas.Fill()->SetColor(o.TextColor);
+      canvas.FillText(TRectF::FromQt(ObjectRect(o, row).adjusted(4, 0, -4, 0)), text, o.WordWrap, 1, TFillTextFlags{},
+                      o.TextAlign, TTextAlign::Center);
+    }
+  }
+  painter.restore();
+}
+
+void TListView::ClickItem(TListViewItem* item) {
+  if (!item) return;
+  SetItemIndex(item->Index());
+  if (BeforeItemClick) BeforeItemClick(item);
+  OnItemClick.Invoke(this, item);
+}
+
+void TListView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
+  TStyledControl::MouseUp(b, s, x, y);
+  if (b != mbLeft || y < ListTop()) return;
+  const int row = int((y - ListTop() + FScroll) / FItemHeight);
+  const QList<TListViewItem*> items = VisibleItems();
+  if (row >= 0 && row < items.size()) ClickItem(items[row]);
+}
+
+bool TListView::MouseWheel(TShiftState shift, qint32 delta) {
+  if (TStyledControl::MouseWheel(shift, delta)) return true;
+  const float before = FScroll;
+  SetScrollOffset(FScroll - delta / 120.0f * FItemHeight);
+  return before != FScroll;
+}
+
+// ---- registration ----
+
+QV_CLASS(TListBoxItem, TTextControl)
+  .Factory(ComponentFactory<TListBoxItem>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TListBoxItem(AOwner); }).Params({"AOwner"})
+  .Property("Align", &TListBoxItem::Align, &TListBoxItem::SetAlign).Published().Default(int(TAlignLayout::Top))
+  .Property("IsSelected", &TListBoxItem::IsSelected, &TListBoxItem::SetIsSelected).Published().Default(false)
+  .Property("IsChecked", &TListBoxItem::IsChecked, &TListBoxItem::SetIsChecked).Published().Default(false)
+QV_END_CLASS
+
+QV_CLASS(TListBox, TVertScrollBox)
+  .Factory(ComponentFactory<TListBox>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TListBox(AOwner); }).Params({"AOwner"})
+  .Property("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex).Published().Default(-1)
+  .Property("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Published().Default(19.0)
+  .Property("Count", &TListBox::Count)
+  .Property("Selected", &TListBox::Selected)
+  .IndexedProperty("ListItems", &TListBox::ListItems).Params({"Index"})
+  .Property("OnChange", &TListBox::OnChange, &TListBox::OnChange).Published()
+  .Property("OnItemClick", &TListBox::OnItemClick, &TListBox::OnItemClick).Published()
+  .Method("Clear", &TListBox::Clear)
+QV_END_CLASS
+
+QV_CLASS(TListItemDrawable, TPersistent)
+  .Property("Text", &TListItemDrawable::Text, &TListItemDrawable::SetText)
+  .Property("Visible", &TListItemDrawable::Visible, &TListItemDrawable::SetVisible)
+QV_END_CLASS
+
+QV_CLASS(TListViewItem, TObject)
+  .Property("Text", &TListViewItem::Text, &TListViewItem::SetText)
+  .Property("Detail", &TListViewItem::Detail, &TListViewItem::SetDetail)
+  .Property("Checked", &TListViewItem::Checked, &TListViewItem::SetChecked)
+  .Property("Index", &TListViewItem::Index)
+  .Method("FindDrawable", &TListViewItem::FindDrawable).Params({"AName"})
+QV_END_CLASS
+
+QV_CLASS(TListView, TStyledControl)
+  .Factory(ComponentFactory<TListView>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TListView(AOwner); }).Params({"AOwner"})
+  .Property("ItemIndex", &TListView::ItemIndex, &TListView::SetItemIndex).Published().Default(-1)
+  .Property("ItemHeight", &TListView::ItemHeight, &TListView::SetItemHeight).Published().Default(44.0)
+  .Property("SearchVisible", &TListView::SearchVisible, &TListView::SetSearchVisible).Published().Default(false)
+  .Property("PullToRefresh", &TListView::PullToRefresh, &TListView::SetPullToRefresh).Published().Default(false)
+  .Property("EditMode", &TListView::EditMode, &TListView::SetEditMode).Published().Default(false)
+  .Property("ItemCount", &TListView::ItemCount)
+  .Property("Selected", &TListView::Selected)
+  .IndexedProperty("Items", &TListView::Item).Params({"Index"})
+  .Property("OnChange", &TListView::OnChange, &TListView::OnChange).Published()
+  .Property("OnItemClick", &TListView::OnItemClick, &TListView::OnItemClick).Published()
+  .Method("AddItem", &TListView::AddItem)
+  .Method("DeleteItem", &TListView::DeleteItem).Params({"AIndex"})
+  .Method("ClearItems", &TListView::ClearItems)
+QV_END_CLASS
+
+namespace {
+QStringList ToList(const TStringList& l) {
+  QStringList out;
+  for (int i = 0; i < l.Count(); ++i) out << l.Strings(i);
+  return out;
+}
+
+[[maybe_unused]] const bool gListBoxLines = [] {
+  RegisterObjListProperty(TListBox::StaticClass(),
+                          {QStringLiteral("Items.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             items = ToList(*static_cast<const TListBox*>(o)->Items());
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             TStringList* l = static_cast<TListBox*>(o)->Items();
+                             l->BeginUpdate();
+                             l->Clear();
+                             l->AddStrings(items);
+                             l->EndUpdate();
+                           }});
+  return true;
+}();
+}  // namespace

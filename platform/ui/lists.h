@@ -1,0 +1,192 @@
+// List controls: the list box of items (TListBoxItem children, or lines of Items) and the
+// list view whose rows show named objects of its appearance filled from each item's data.
+#pragma once
+
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/variant.h"
+#include "platform/ui/scrollbox.h"
+
+#include <QMap>
+
+class TListBox;
+class TSearchBox;
+
+class TListBoxItem : public TTextControl {
+  friend class TListBox;
+  QV_OBJECT(TListBoxItem)
+  explicit TListBoxItem(TComponent* AOwner = nullptr);
+  bool IsSelected() const { return FIsSelected; }
+  void SetIsSelected(bool v);
+  bool IsChecked() const { return FIsChecked; }
+  void SetIsChecked(bool v);
+  TListBox* ListBox() const;
+  QString DefaultStyleLookupName() const override { return QStringLiteral("listboxitemstyle"); }
+  void Paint(QPainter& painter) override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  ~TListBoxItem() override;
+
+protected:
+  void ParentChanged() override;
+
+private:
+  TListBox* FList = nullptr;
+  bool FIsSelected = false, FIsChecked = false;
+};
+
+// Items stack from the top (ItemHeight each unless an item has its own). ItemIndex -1 is
+// none; OnChange fires when it changes, OnItemClick for each click on an item.
+class TListBox : public TVertScrollBox {
+  QV_OBJECT(TListBox)
+  explicit TListBox(TComponent* AOwner = nullptr);
+  ~TListBox() override;
+  int Count() const { return int(FItemsList.size()); }
+  TListBoxItem* ListItems(int index) const;
+  TStringList* Items() const { return FItems.get(); }
+  qint32 ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(qint32 v);
+  TListBoxItem* Selected() const { return FItemIndex >= 0 ? ListItems(FItemIndex) : nullptr; }
+  float ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(float v);
+  void Clear();
+  void Loaded() override;
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
+  TNotifyEvent OnChange;
+  TItemEvent OnItemClick;
+
+  // Called by the items.
+  void ItemAdded(TListBoxItem* item);
+  void ItemRemoved(TListBoxItem* item);
+  void ItemClicked(TListBoxItem* item);
+  void Select(TListBoxItem* item);
+
+private:
+  void StringsChanged();
+  std::unique_ptr<TStringList> FItems;
+  QList<TListBoxItem*> FItemsList;
+  qint32 FItemIndex = -1;
+  float FItemHeight = 19;
+  bool FSyncing = false;
+};
+
+// One named thing an appearance draws in a row: a text, an image or an accessory.
+class TListItemDrawable : public TPersistent {
+  QV_OBJECT(TListItemDrawable)
+  TListItemDrawable() = default;
+  QString Name;
+  QString Text() const { return FText; }
+  void SetText(const QString& v) { FText = v; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool v) { FVisible = v; }
+  QRectF Rect;  // where it is drawn, in the row
+
+private:
+  QString FText;
+  bool FVisible = true;
+};
+
+// A named object of the dynamic appearance: kind, size, place and text look.
+struct TAppearanceObject {
+  enum Kind { Text, Image, TextButton, Accessory } ObjectKind = Text;
+  QString Name;
+  float Width = 0, Height = 0, PlaceX = 0, PlaceY = 0;
+  bool AlignTrailing = false, VertTrailing = false, Visible = true, Bold = false, WordWrap = false;
+  float FontSize = 0;
+  TTextAlign TextAlign = TTextAlign::Leading;
+  TAlphaColor TextColor = 0xFF000000;
+  QString DefaultText;
+};
+
+class TListView;
+
+class TListViewItem : public TObject {
+  QV_OBJECT(TListViewItem)
+  friend class TListView;
+  explicit TListViewItem(TListView* owner = nullptr) : FOwner(owner) {}
+  ~TListViewItem() override;
+  QString Text() const { return FText; }
+  void SetText(const QString& v);
+  QString Detail() const { return FDetail; }
+  void SetDetail(const QString& v) { FDetail = v; }
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool v) { FChecked = v; }
+  qint32 Index() const;
+  // The item's data by object name (the appearance shows it in the object of that name).
+  Variant Data(const QString& name) const { return FData.value(name.toUpper()); }
+  void SetData(const QString& name, const Variant& v);
+  bool HasData(const QString& name) const { return FData.contains(name.toUpper()); }
+  // The drawable of that name (null when the appearance has none).
+  TListItemDrawable* FindDrawable(const QString& name);
+
+private:
+  TListView* FOwner;
+  QString FText, FDetail;
+  bool FChecked = false;
+  QMap<QString, Variant> FData;
+  QMap<QString, TListItemDrawable*> FDrawables;
+};
+
+// procedure(const Sender: TObject; const AItem: TListViewItem)
+struct TListViewItemEvent : TEventOf<TObject*, TListViewItem*> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TListViewItemEvent")); }
+};
+
+// A list of rows drawn by the dynamic appearance; a search box on top filters by Text.
+class TListView : public TStyledControl {
+  QV_OBJECT(TListView)
+  explicit TListView(TComponent* AOwner = nullptr);
+  ~TListView() override;
+
+  int ItemCount() const { return int(FItems.size()); }
+  TListViewItem* Item(int index) const;
+  TListViewItem* AddItem();
+  void DeleteItem(int index);
+  void ClearItems();
+  qint32 ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(qint32 v);
+  TListViewItem* Selected() const { return FItemIndex >= 0 && FItemIndex < ItemCount() ? FItems[FItemIndex] : nullptr; }
+  float ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(float v);
+  bool SearchVisible() const { return FSearchVisible; }
+  void SetSearchVisible(bool v);
+  bool PullToRefresh() const { return FPullToRefresh; }
+  void SetPullToRefresh(bool v) { FPullToRefresh = v; }
+  bool EditMode() const { return FEditMode; }
+  void SetEditMode(bool v);
+  // The search box shown on top (null while SearchVisible is off).
+  TSearchBox* SearchBox() const { return FSearchBox; }
+  // The appearance's objects (replace to build a dynamic layout).
+  QList<TAppearanceObject>& AppearanceObjects() { return FAppearance; }
+  void AppearanceChanged();
+  // The items the search text lets through, in order.
+  QList<TListViewItem*> VisibleItems() const;
+  float ScrollOffset() const { return FScroll; }
+  void SetScrollOffset(float v);
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
+  void Paint(QPainter& painter) override;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  bool MouseWheel(TShiftState shift, qint32 delta) override;
+  // Clicks an item as the user does: the hook, then OnItemClick.
+  void ClickItem(TListViewItem* item);
+
+  TNotifyEvent OnChange;
+  TListViewItemEvent OnItemClick;
+  // Runs before OnItemClick (for wrappers that act on a click first).
+  std::function<void(TListViewItem*)> BeforeItemClick;
+
+  // Called by the items.
+  void ItemChanged() { Repaint(); }
+  void ItemGone(TListViewItem* item);
+
+private:
+  QRectF ObjectRect(const TAppearanceObject& o, const QRectF& row) const;
+  float ListTop() const;
+  QList<TListViewItem*> FItems;
+  QList<TAppearanceObject> FAppearance;
+  qint32 FItemIndex = -1;
+  float FItemHeight = 44, FScroll = 0;
+  bool FSearchVisible = false, FPullToRefresh = false, FEditMode = false;
+  TSearchBox* FSearchBox = nullptr;
+  friend class TListViewItem;
+};

@@ -1,0 +1,287 @@
+// The painted standard controls: layouts and panels, text controls (label, buttons, check
+// and radio boxes, switch), bars and the image. Each paints itself in a light desktop look;
+// StyleLookup names the look (the default: the class's own) and is kept for the style book.
+#pragma once
+
+#include "platform/ui/control.h"
+#include "platform/ui/graphics/bitmap.h"
+#include "platform/ui/graphics/textsettings.h"
+
+#include <memory>
+
+enum class TControlType { Styled, Platform };
+QV_ENUM(TControlType, "Styled", "Platform")
+
+// A control with a style: StyleLookup names it, StyledSettings says which text settings the
+// style decides. Our styles are code; the names are kept so forms and style books stream.
+class TStyledControl : public TControl {
+  QV_OBJECT(TStyledControl)
+  explicit TStyledControl(TComponent* AOwner = nullptr) : TControl(AOwner) {}
+  QString StyleLookup() const { return FStyleLookup; }
+  void SetStyleLookup(const QString& v);
+  // The name of the look in use: StyleLookup, else the class's default ("buttonstyle" ...).
+  QString ResourceName() const { return FStyleLookup.isEmpty() ? DefaultStyleLookupName() : FStyleLookup; }
+  virtual QString DefaultStyleLookupName() const;
+  // Styled (painted by us) or Platform (asks for a native look; painted the same here).
+  TControlType ControlType() const { return FControlType; }
+  void SetControlType(TControlType v) { FControlType = v; }
+  // The part of the look named `name` (a child, at any depth, whose StyleName it is), or null.
+  TFmxObject* FindStyleResource(const QString& name) const;
+  // Called when the look has been applied (at creation and after StyleLookup changes).
+  TNotifyEvent OnApplyStyleLookup;
+
+protected:
+  void ApplyStyleLookup();
+  // The look changed (StyleLookup set): descendants switch their own parts.
+  virtual void StyleLookupChanged() {}
+
+private:
+  QString FStyleLookup;
+  TControlType FControlType = TControlType::Styled;
+};
+
+// A styled control with a text drawn by TextSettings.
+class TTextControl : public TStyledControl {
+  QV_OBJECT(TTextControl)
+  explicit TTextControl(TComponent* AOwner = nullptr);
+  ~TTextControl() override;
+  QString Text() const { return FText; }
+  virtual void SetText(const QString& v);
+  TTextSettings* TextSettings() const { return FTextSettings.get(); }
+  void SetTextSettings(TTextSettings* v) { FTextSettings->Assign(v); }
+  TStyledSettings StyledSettings() const { return FStyledSettings; }
+  void SetStyledSettings(TStyledSettings v);
+  // Shortcuts into TextSettings.
+  TFont* Font() const { return FTextSettings->Font(); }
+  TAlphaColor FontColor() const { return FTextSettings->FontColor(); }
+  void SetFontColor(TAlphaColor c) { FTextSettings->SetFontColor(c); }
+  bool WordWrap() const { return FTextSettings->WordWrap(); }
+  void SetWordWrap(bool v) { FTextSettings->SetWordWrap(v); }
+
+protected:
+  // The text settings in use: the style's where StyledSettings keeps them.
+  std::unique_ptr<TTextSettings> ResultingTextSettings() const;
+  // Draws the text in `r` with the resulting settings.
+  void PaintText(QPainter& painter, const QRectF& r, TAlphaColor colorOverride = 0) const;
+  virtual void TextChanged() { Repaint(); }
+  // The style's text settings (the defaults of the look).
+  virtual void StyleTextSettings(TTextSettings& s) const { (void)s; }
+
+private:
+  QString FText;
+  std::unique_ptr<TTextSettings> FTextSettings;
+  TStyledSettings FStyledSettings{TStyledSetting::Family, TStyledSetting::Size, TStyledSetting::Style,
+                                  TStyledSetting::FontColor, TStyledSetting::Other};
+};
+
+class TLabel : public TTextControl {
+  QV_OBJECT(TLabel)
+  explicit TLabel(TComponent* AOwner = nullptr);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("labelstyle"); }
+  void Paint(QPainter& painter) override;
+
+protected:
+  void TextChanged() override;
+
+private:
+  bool FAutoSize = false;
+};
+
+class TCustomButton : public TTextControl {
+  QV_OBJECT(TCustomButton)
+  explicit TCustomButton(TComponent* AOwner = nullptr);
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult v) { FModalResult = v; }
+  bool IsPressed() const { return FIsPressed; }
+  bool StaysPressed() const { return FStaysPressed; }
+  void SetStaysPressed(bool v) { FStaysPressed = v; }
+  void SetIsPressed(bool v);
+  // Clicks set the form's ModalResult when ModalResult is not mrNone.
+  void Click() override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
+  void Paint(QPainter& painter) override;
+
+protected:
+  bool FDown = false;
+
+private:
+  TModalResult FModalResult = mrNone;
+  bool FIsPressed = false, FStaysPressed = false;
+};
+
+// A push button: Default takes Return and Cancel takes Escape anywhere on the form.
+class TButton : public TCustomButton {
+  QV_OBJECT(TButton)
+  explicit TButton(TComponent* AOwner = nullptr);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool v) { FDefault = v; }
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool v) { FCancel = v; }
+  QString DefaultStyleLookupName() const override { return QStringLiteral("buttonstyle"); }
+  void DialogKey(quint16& key, TShiftState shift) override;
+
+private:
+  bool FDefault = false, FCancel = false;
+};
+
+// A flat button that does not take the focus; GroupName makes pressed buttons exclusive.
+class TSpeedButton : public TCustomButton {
+  QV_OBJECT(TSpeedButton)
+  explicit TSpeedButton(TComponent* AOwner = nullptr);
+  QString GroupName() const { return FGroupName; }
+  void SetGroupName(const QString& v) { FGroupName = v; }
+  QString DefaultStyleLookupName() const override { return QStringLiteral("speedbuttonstyle"); }
+  void Click() override;
+
+private:
+  QString FGroupName;
+};
+
+// Check box, radio button and switch: IsChecked toggled by a click or Space.
+class TCheckControl : public TTextControl {
+  QV_OBJECT(TCheckControl)
+  explicit TCheckControl(TComponent* AOwner = nullptr);
+  bool IsChecked() const { return FIsChecked; }
+  virtual void SetIsChecked(bool v);
+  void Click() override;
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
+  TNotifyEvent OnChange;
+
+protected:
+  virtual void DoChange() { OnChange.Invoke(this); }
+
+private:
+  bool FIsChecked = false;
+};
+
+class TCheckBox : public TCheckControl {
+  QV_OBJECT(TCheckBox)
+  explicit TCheckBox(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("checkboxstyle"); }
+  void Paint(QPainter& painter) override;
+};
+
+// Radio buttons of one GroupName on one form exclude each other; a click never unchecks.
+class TRadioButton : public TCheckControl {
+  QV_OBJECT(TRadioButton)
+  explicit TRadioButton(TComponent* AOwner = nullptr);
+  QString GroupName() const { return FGroupName; }
+  void SetGroupName(const QString& v) { FGroupName = v; }
+  void SetIsChecked(bool v) override;
+  void Click() override;
+  QString DefaultStyleLookupName() const override { return QStringLiteral("radiobuttonstyle"); }
+  void Paint(QPainter& painter) override;
+
+private:
+  QString FGroupName;
+};
+
+// An on/off switch: a track with a thumb. OnSwitch fires on every change.
+class TSwitch : public TCheckControl {
+  QV_OBJECT(TSwitch)
+  explicit TSwitch(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("switchstyle"); }
+  void Paint(QPainter& painter) override;
+  TNotifyEvent OnSwitch;
+
+protected:
+  void DoChange() override;
+};
+
+enum class TOrientation { Horizontal, Vertical };
+QV_ENUM(TOrientation, "Horizontal", "Vertical")
+
+// Min .. Max with a Value kept inside.
+class TRangeControl : public TStyledControl {
+  QV_OBJECT(TRangeControl)
+  explicit TRangeControl(TComponent* AOwner = nullptr) : TStyledControl(AOwner) {}
+  float Min() const { return FMin; }
+  void SetMin(float v);
+  float Max() const { return FMax; }
+  void SetMax(float v);
+  float Value() const { return FValue; }
+  void SetValue(float v);
+  TOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TOrientation v);
+  TNotifyEvent OnChange;
+  // Value as a share of the range, 0 .. 1.
+  float Fraction() const { return FMax > FMin ? (FValue - FMin) / (FMax - FMin) : 0; }
+
+private:
+  float FMin = 0, FMax = 100, FValue = 0;
+  TOrientation FOrientation = TOrientation::Horizontal;
+};
+
+class TProgressBar : public TRangeControl {
+  QV_OBJECT(TProgressBar)
+  explicit TProgressBar(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("progressbarstyle"); }
+  void Paint(QPainter& painter) override;
+};
+
+// A track bar: pressing or dragging on it sets the value at the point.
+class TTrackBar : public TRangeControl {
+  QV_OBJECT(TTrackBar)
+  explicit TTrackBar(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("trackbarstyle"); }
+  void Paint(QPainter& painter) override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseMove(TShiftState s, float x, float y) override;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+
+private:
+  void SetFromPoint(float x, float y);
+  bool FTracking = false;
+};
+
+// A plain container; paints nothing.
+class TLayout : public TControl {
+  QV_OBJECT(TLayout)
+  explicit TLayout(TComponent* AOwner = nullptr);
+};
+
+// A container with a background and a frame.
+class TPanel : public TStyledControl {
+  QV_OBJECT(TPanel)
+  explicit TPanel(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("panelstyle"); }
+  void Paint(QPainter& painter) override;
+};
+
+// A tool bar: a panel at the top, 40 high.
+class TToolBar : public TStyledControl {
+  QV_OBJECT(TToolBar)
+  explicit TToolBar(TComponent* AOwner = nullptr);
+  QString DefaultStyleLookupName() const override { return QStringLiteral("toolbarstyle"); }
+  void Paint(QPainter& painter) override;
+};
+
+// A frame: a container that forms text can hold as a unit.
+class TFrame : public TControl {
+  QV_OBJECT(TFrame)
+  explicit TFrame(TComponent* AOwner = nullptr);
+};
+
+enum class TImageWrapMode { Original, Fit, Stretch, Tile, Center, Place };
+QV_ENUM(TImageWrapMode, "Original", "Fit", "Stretch", "Tile", "Center", "Place")
+
+class TImage : public TControl {
+  QV_OBJECT(TImage)
+  explicit TImage(TComponent* AOwner = nullptr);
+  ~TImage() override;
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
+  TImageWrapMode WrapMode() const { return FWrapMode; }
+  void SetWrapMode(TImageWrapMode v);
+  // Where the bitmap is drawn, in own coordinates.
+  QRectF ImageRect() const;
+  void Paint(QPainter& painter) override;
+
+private:
+  std::unique_ptr<TBitmap> FBitmap;
+  TImageWrapMode FWrapMode = TImageWrapMode::Fit;
+};
