@@ -22,8 +22,6 @@ using namespace VirtualKeys;
 
 namespace {
 
-QColor ToQColor(TAlphaColorValue c) { return QColor::fromRgba(c); }
-
 int DecimalDigits(int n) {
   int d = 1;
   while (n >= 10) {
@@ -944,7 +942,7 @@ void TSyntaxMemo::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, fl
   if (AButton == mbRight && OnContextMenu) OnContextMenu(Peer()->mapToGlobal(QPointF(AX, AY).toPoint()));
 }
 
-void TSyntaxMemo::MouseWheel(TShiftState AShift, int AWheelDelta) {
+bool TSyntaxMemo::MouseWheel(TShiftState AShift, qint32 AWheelDelta) {
   if (AShift.Contains(ssShift))
     scrollX_ -= float(AWheelDelta) / 120.f * charW_ * 8;
   else
@@ -952,6 +950,7 @@ void TSyntaxMemo::MouseWheel(TShiftState AShift, int AWheelDelta) {
   ClampScroll();
   Invalidate();
   if (OnPointerWheel) OnPointerWheel();
+  return true;
 }
 
 // ---------------------------------------------------------------- clipboard

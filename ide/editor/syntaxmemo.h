@@ -166,7 +166,7 @@ class TSyntaxMemo : public TControl {
   void MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float AY) override;
   void MouseMove(TShiftState AShift, float AX, float AY) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) override;
-  void MouseWheel(TShiftState AShift, int AWheelDelta);
+  bool MouseWheel(TShiftState AShift, qint32 AWheelDelta) override;
   void DoEnter() override;
   void DoExit() override;
   void DoMouseLeave() override;
