@@ -388,6 +388,27 @@ TEST(HostOnModelJson, BreakpointOnEditorLinePausesThere)
     EXPECT_EQ(ToolLine(project, "Form1", "to-editor", pauses[0].value("line").toInt(), data), editorLine);
 }
 
+// An exception pause in a form unit reports the stored line of the faulty statement.
+TEST(HostOnModelJson, ExceptionPauseMapsToTheEditorLine)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/data";
+    const QString project = kFixtures + "/runtime/form_division.json";
+    const Result json = Tool({"json", project}, data);
+    ASSERT_EQ(json.Code, 0);
+    WriteBytes(tmp.path() + "/model.json", json.Out);
+    const Result run = Host({"--debug", tmp.path() + "/model.json"}, data);
+    QJsonObject pause;
+    for (const QByteArray& l : run.Out.split('\n'))
+        if (l.startsWith("{\"event\":\"paused\""))
+            pause = QJsonDocument::fromJson(l).object();
+    ASSERT_EQ(pause.value("unit").toString(), "Form1") << run.Out.constData();
+    const Result located = Tool({"locate", pause.value("exception").toString()}, data);
+    EXPECT_TRUE(located.Out.startsWith("unit=Form1\n")) << located.Out.constData();
+    const int editorLine = ToolLine(project, "Form1", "to-editor", pause.value("line").toInt(), data);
+    EXPECT_EQ(EditorLines(project, "Form1", data).value(editorLine - 1).trimmed(), "Result := 10 div a;");
+}
+
 // `locate` on the messages the runtime core prints, in both languages.
 struct RuntimeMessageCase {
     QString Project;  // absolute
