@@ -1,6 +1,7 @@
 #include "ide/model/events.h"
 
 #include "platform/rtl/strutils.h"
+#include "runtime/core/source_rewrites.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/object.h"
 
@@ -120,30 +121,10 @@ bool ParseObjectLine(const QString& ALine, QString& AName)
 
 bool ParseEventLine(const QString& ALine, QString& AEvent, QString& AHandler)
 {
+    // The runtime's own rule, so the IDE and the runtime agree on every form text.
     AEvent.clear();
     AHandler.clear();
-    qsizetype i = 0;
-    SkipSpaces(ALine, i);
-    if (i + 3 > ALine.size() || ALine[i] != u'O' || ALine[i + 1] != u'n' || ALine[i + 2] < u'A' ||
-        ALine[i + 2] > u'Z')
-        return false;
-    const qsizetype nameEnd = WordEnd(ALine, i + 3);
-    const QString event = ALine.mid(i, nameEnd - i);
-    i = nameEnd;
-    SkipSpaces(ALine, i);
-    if (i >= ALine.size() || ALine[i] != u'=')
-        return false;
-    ++i;
-    SkipSpaces(ALine, i);
-    const qsizetype valueEnd = WordEnd(ALine, i);
-    const QString value = ALine.mid(i, valueEnd - i);
-    i = valueEnd;
-    SkipSpaces(ALine, i);
-    if (i != ALine.size() || !IsValidIdent(value))
-        return false;
-    AEvent = event;
-    AHandler = value;
-    return true;
+    return Qv::ParseDfmEventLine(ALine, &AEvent, &AHandler);
 }
 
 bool SplitBinding(const QString& ALine, QString& AKey, QString& AHandler)

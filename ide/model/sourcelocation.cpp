@@ -34,13 +34,16 @@ bool ReadNumber(const QString& s, qsizetype& i, int& AValue)
 
 } // namespace
 
-int FindWord(const QString& AText, const QString& AWord)
+namespace {
+
+// The 1-based position of AWord in AText at or after `from` (0-based) with no letter, digit
+// or "_" before it, else 0.
+int FindWordFrom(const QString& AText, const QString& AWord, qsizetype from)
 {
     if (AWord.isEmpty())
         return 0;
     const QString text = AnsiUpperCase(AText);
     const QString word = AnsiUpperCase(AWord);
-    qsizetype from = 0;
     while (true) {
         const qsizetype at = text.indexOf(word, from);
         if (at < 0)
@@ -51,25 +54,42 @@ int FindWord(const QString& AText, const QString& AWord)
     }
 }
 
+} // namespace
+
+int FindWord(const QString& AText, const QString& AWord) { return FindWordFrom(AText, AWord, 0); }
+
 QString ValueAfterWord(const QString& AText, const QString& AWord)
 {
-    const int pos = FindWord(AText, AWord);
-    if (pos == 0)
-        return QString();
-    qsizetype i = pos - 1 + AWord.size();
-    while (i < AText.size() && AText[i] == u' ')
-        ++i;
-    if (i >= AText.size())
-        return QString();
-    const QChar c = AText[i];
-    if (c == u'\'' || c == u'"') {
-        const qsizetype close = AText.indexOf(c, i + 1);
-        return close < 0 ? AText.mid(i + 1) : AText.mid(i + 1, close - i - 1);
+    // An occurrence that names nothing is passed over: a plain word after it («1 unit hatalı»),
+    // or a Turkish suffix («unit'i») without a quoted name. A name is quoted or ends at a
+    // character that is no letter. None: empty.
+    qsizetype from = 0;
+    while (const int pos = FindWordFrom(AText, AWord, from)) {
+        from = pos;
+        qsizetype i = pos - 1 + AWord.size();
+        // A Turkish suffix («unit'i 'Main'»): only a quoted name may follow it.
+        const bool suffix = i + 1 < AText.size() && AText[i] == u'\'' && AText[i + 1].isLetter();
+        if (suffix)
+            for (++i; i < AText.size() && AText[i].isLetter();)
+                ++i;
+        while (i < AText.size() && AText[i] == u' ')
+            ++i;
+        if (i >= AText.size())
+            return QString();
+        const QChar c = AText[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = AText.indexOf(c, i + 1);
+            return close < 0 ? AText.mid(i + 1) : AText.mid(i + 1, close - i - 1);
+        }
+        if (suffix)
+            continue;
+        const qsizetype start = i;
+        while (i < AText.size() && IsIdentChar(AText[i]))
+            ++i;
+        if (i > start && (i == AText.size() || !AText[i].isLetter()))
+            return AText.mid(start, i - start);
     }
-    const qsizetype start = i;
-    while (i < AText.size() && IsIdentChar(AText[i]))
-        ++i;
-    return AText.mid(start, i - start);
+    return QString();
 }
 
 bool NumberAfterWord(const QString& AText, const QString& AWord, int& AValue)

@@ -69,6 +69,16 @@ QString RedactStackContent(const QString& text) {
   return out;
 }
 
+bool ParseDfmEventLine(const QString& line, QString* event, QString* handler) {
+  static const QRegularExpression eventRx =
+      CachedRegex(QStringLiteral("^(On[A-Z][A-Za-z0-9_]*)\\s*=\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
+  const QRegularExpressionMatch m = eventRx.match(line.trimmed());
+  if (!m.hasMatch()) return false;
+  if (event) *event = m.captured(1);
+  if (handler) *handler = m.captured(2);
+  return true;
+}
+
 QString ExtractDfmEvents(const QString& formText, const QString& unitName) {
   if (formText.trimmed().isEmpty()) return formText;
   const QString fallback = unitName.trimmed();
@@ -77,8 +87,6 @@ QString ExtractDfmEvents(const QString& formText, const QString& unitName) {
   t0.replace(u'\r', u'\n');
   QStringList lines = t0.split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  const QRegularExpression eventRx =
-      CachedRegex(QStringLiteral("^(On[A-Z][A-Za-z0-9_]*)\\s*=\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
   QStringList stack, output, events;
   bool inSavedEvents = false;
   for (const QString& line : lines) {
@@ -110,10 +118,8 @@ QString ExtractDfmEvents(const QString& formText, const QString& unitName) {
       output << line;
       continue;
     }
-    const QRegularExpressionMatch m = eventRx.match(t);
-    if (m.hasMatch()) {
-      const QString event = m.captured(1);
-      const QString handler = m.captured(2);
+    QString event, handler;
+    if (ParseDfmEventLine(t, &event, &handler)) {
       QString owner = stack.isEmpty() ? fallback : stack.last();
       if (owner.compare(QLatin1String("Form1"), Qt::CaseInsensitive) == 0 ||
           owner.compare(fallback, Qt::CaseInsensitive) == 0 || owner.compare(QLatin1String("Self"), Qt::CaseInsensitive) == 0)

@@ -13,6 +13,10 @@ QString NormalizeScriptSource(const QString& text);
 // Everything after "Stack content is:" becomes " [REDACTED]."; a following "Source position:"
 // part survives on its own line.
 QString RedactStackContent(const QString& text);
+// One event line of a form text, spaces around it aside: "On", an ASCII capital letter and
+// ASCII identifier characters, "=", one bare ASCII identifier («OnClick = Button1Click»;
+// «Online = True» is a property). The IDE's model reads form texts by the same rule.
+bool ParseDfmEventLine(const QString& line, QString* event, QString* handler);
 // Moves a form text's event bindings into its SaveEvents list (see the .cpp for the rules).
 QString ExtractDfmEvents(const QString& formText, const QString& unitName);
 // Moves a "Source position:" that points at a blank line after code up to that code line.

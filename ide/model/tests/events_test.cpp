@@ -102,7 +102,10 @@ TEST(IdeEvents, EventLineRuleTable)
         {"Online = True", false},           {"onClick = X", false},         {"OnClick = 'text'", false},
         {"OnClick = 1abc", false},          {"OnClick = A.B", false},       {"OnClick = A B", false},
         {"On = X", false},                  {"OnX = _y1", true},            {"OnClick = ", false},
-        {"Caption = 'OnClick = X'", false}, {"OnÄ = X", false},             {"OnTap2 = Ünite", true},
+        {"Caption = 'OnClick = X'", false}, {"OnÄ = X", false},             {"OnTap2 = Tap2", true},
+        // The runtime's rule: ASCII names and ASCII spaces between them.
+        {"OnTap2 = Ünite", false},          {"OnClickğ = X", false},        {"OnClick\u00A0= X", false},
+        {"\u00A0OnClick = X\u00A0", true},
     };
     for (const Case& c : cases) {
         QString ev, h;

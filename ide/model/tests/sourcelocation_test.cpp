@@ -52,6 +52,12 @@ TEST(IdeSourceLocation, Words)
     EXPECT_EQ(FindWord("ßline", "line"), 2);  // length-preserving upper case keeps positions
     EXPECT_EQ(ValueAfterWord("Unit   ", "Unit"), "");
     EXPECT_EQ(ValueAfterWord("Unit 'a b' x", "Unit"), "a b");
+    // Occurrences that name nothing are passed over.
+    EXPECT_EQ(ValueAfterWord(QString::fromUtf8("Giriş unit'i 'Main'. 1 unit hatalı.\nUnit \"Lib\": x"), "Unit"), "Main");
+    EXPECT_EQ(ValueAfterWord(QString::fromUtf8("Derleme: 1 unit hatalı. Unit Lib: x"), "Unit"), "Lib");
+    EXPECT_EQ(ValueAfterWord(QString::fromUtf8("1 unit hatalı."), "Unit"), "");
+    EXPECT_EQ(ValueAfterWord("Unit Main: x", "Unit"), "Main");
+    EXPECT_EQ(ValueAfterWord(QString::fromUtf8("unit'inde hata; Unit Lib: x"), "Unit"), "Lib");
     int v = 0;
     EXPECT_FALSE(NumberAfterWord("line 0", "line", v));
     EXPECT_TRUE(NumberAfterWord("line: (12)", "line", v));

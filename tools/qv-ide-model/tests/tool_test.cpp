@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -289,5 +292,185 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Faulty,
                          [](const ::testing::TestParamInfo<FaultyCase>& info) {
                              return QFileInfo(info.param.Files.last()).baseName().toStdString();
                          });
+
+// The runtime host on what the model writes. Host transcripts carry engine addresses only in
+// run-time errors, so every project here either runs or fails before running.
+Result Host(const QStringList& args, const QString& dataDir)
+{
+    return RunProgram(QStringLiteral(QV_HOST_BINARY), args, dataDir);
+}
+
+// The editor lines of a unit as `show` gives them.
+QStringList EditorLines(const QString& project, const QString& unit, const QString& dataDir)
+{
+    const Result r = Tool({"show", project}, dataDir);
+    const QJsonArray docs = QJsonDocument::fromJson(r.Out).object().value("documents").toArray();
+    for (const QJsonValue& d : docs)
+        if (d.toObject().value("name").toString() == unit)
+            return d.toObject().value("editorText").toString().split(QStringLiteral("\r\n"));
+    return {};
+}
+
+int ToolLine(const QString& project, const QString& unit, const char* direction, int line, const QString& dataDir)
+{
+    const Result r = Tool({"line", project, unit, QString::fromLatin1(direction), QString::number(line)}, dataDir);
+    EXPECT_EQ(r.Code, 0) << r.Err.constData();
+    return r.Out.trimmed().toInt();
+}
+
+struct HostCase {
+    QString Project;  // absolute
+    QStringList Args;  // before the file
+    std::string Name;
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.Name; }
+
+class HostOnModelJson : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostOnModelJson, PrintsTheSameAsForTheOriginal)
+{
+    QTemporaryDir tmp;
+    const HostCase& c = GetParam();
+    const Result json = Tool({"json", c.Project}, tmp.path() + "/data");
+    ASSERT_EQ(json.Code, 0) << json.Err.constData();
+    const QString written = tmp.path() + "/model.json";
+    WriteBytes(written, json.Out);
+    const Result original = Host(c.Args + QStringList{c.Project}, tmp.path() + "/data");
+    const Result viaModel = Host(c.Args + QStringList{written}, tmp.path() + "/data");
+    EXPECT_FALSE(original.Out.isEmpty());
+    EXPECT_EQ(viaModel.Code, original.Code);
+    EXPECT_EQ(QString::fromUtf8(viaModel.Out).toStdString(), QString::fromUtf8(original.Out).toStdString());
+    EXPECT_EQ(QString::fromUtf8(viaModel.Err).toStdString(), QString::fromUtf8(original.Err).toStdString());
+}
+
+const QString kHostCases = QStringLiteral(QV_HOST_CASES);
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, HostOnModelJson,
+    ::testing::Values(HostCase{kFixtures + "/demo_project.json", {"--name", "Demo", "--guid", "P1", "--firm", "F1"}, "demo_en"},
+                      HostCase{kFixtures + "/demo_project.json", {"--lang", "tr", "--name", "Demo"}, "demo_tr"},
+                      HostCase{kHostCases + "/demo.json", {"--name", "Demo"}, "host_demo"},
+                      HostCase{kHostCases + "/demo.json", {"--debug", "--break", "Main:3"}, "host_demo_break"},
+                      HostCase{kHostCases + "/form_debug.json", {"--debug", "--break", "Form1:8", "--do", "stepInto"}, "host_form_debug"},
+                      HostCase{kHostCases + "/validate_fail.json", {}, "host_validate_fail"},
+                      HostCase{kFixtures + "/runtime/form_routine.json", {"--lang", "tr"}, "form_routine"},
+                      HostCase{kFixtures + "/runtime/form_undeclared.json", {}, "form_undeclared"}),
+    [](const ::testing::TestParamInfo<HostCase>& info) { return info.param.Name; });
+
+// A breakpoint on an editor line of a form unit's routine, sent as the stored line, pauses
+// there, and the paused line maps back to the editor line.
+TEST(HostOnModelJson, BreakpointOnEditorLinePausesThere)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/data";
+    const QString project = kFixtures + "/runtime/form_routine.json";
+    const QStringList editor = EditorLines(project, "Form1", data);
+    const int editorLine = int(editor.indexOf(QStringLiteral("  Result := x * 2;"))) + 1;
+    ASSERT_GT(editorLine, 0) << editor.join('|').toStdString();
+    const int stored = ToolLine(project, "Form1", "to-stored", editorLine, data);
+    EXPECT_EQ(stored, editorLine + 1);  // the directive line stays in front of the stored text
+
+    const Result json = Tool({"json", project}, data);
+    ASSERT_EQ(json.Code, 0);
+    WriteBytes(tmp.path() + "/model.json", json.Out);
+    const Result run = Host({"--debug", "--break", QStringLiteral("Form1:%1").arg(stored), tmp.path() + "/model.json"}, data);
+    EXPECT_EQ(run.Code, 0) << run.Err.constData();
+    EXPECT_TRUE(run.Out.contains("[Script] 42\n")) << run.Out.constData();
+    QList<QJsonObject> pauses;
+    for (const QByteArray& l : run.Out.split('\n'))
+        if (l.startsWith("{\"event\":\"paused\""))
+            pauses << QJsonDocument::fromJson(l).object();
+    ASSERT_EQ(pauses.size(), 1) << run.Out.constData();
+    EXPECT_EQ(pauses[0].value("unit").toString(), "Form1");
+    EXPECT_EQ(pauses[0].value("line").toInt(), stored);
+    EXPECT_EQ(pauses[0].value("stack").toArray().at(0).toObject().value("name").toString(), "Twice");
+    EXPECT_EQ(ToolLine(project, "Form1", "to-editor", pauses[0].value("line").toInt(), data), editorLine);
+}
+
+// An exception pause in a form unit reports the stored line of the faulty statement.
+TEST(HostOnModelJson, ExceptionPauseMapsToTheEditorLine)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/data";
+    const QString project = kFixtures + "/runtime/form_division.json";
+    const Result json = Tool({"json", project}, data);
+    ASSERT_EQ(json.Code, 0);
+    WriteBytes(tmp.path() + "/model.json", json.Out);
+    const Result run = Host({"--debug", tmp.path() + "/model.json"}, data);
+    QJsonObject pause;
+    for (const QByteArray& l : run.Out.split('\n'))
+        if (l.startsWith("{\"event\":\"paused\""))
+            pause = QJsonDocument::fromJson(l).object();
+    ASSERT_EQ(pause.value("unit").toString(), "Form1") << run.Out.constData();
+    const Result located = Tool({"locate", pause.value("exception").toString()}, data);
+    EXPECT_TRUE(located.Out.startsWith("unit=Form1\n")) << located.Out.constData();
+    const int editorLine = ToolLine(project, "Form1", "to-editor", pause.value("line").toInt(), data);
+    EXPECT_EQ(EditorLines(project, "Form1", data).value(editorLine - 1).trimmed(), "Result := 10 div a;");
+}
+
+// `locate` on the messages the runtime core prints, in both languages.
+struct RuntimeMessageCase {
+    QString Project;  // absolute
+    QString Lang;
+    bool Logged;  // the engine message of the run log, else the host's final message on stderr
+    QString Unit;
+    int Line, Column;  // stored line
+    QString Statement;  // the editor line it maps to
+    std::string Name;
+};
+
+void PrintTo(const RuntimeMessageCase& c, std::ostream* os) { *os << c.Name; }
+
+class RuntimeMessages : public ::testing::TestWithParam<RuntimeMessageCase> {};
+
+TEST_P(RuntimeMessages, LocateFindsUnitAndLine)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.path() + "/data";
+    const RuntimeMessageCase& c = GetParam();
+    const Result run = Host({"--lang", c.Lang, c.Project}, data);
+    ASSERT_NE(run.Code, 0) << run.Out.constData();
+    QString message;
+    if (c.Logged) {
+        // From the engine's "File library" line through its first "Position:" line.
+        const QStringList lines = QString::fromUtf8(run.Out).split(u'\n');
+        bool in = false;
+        for (const QString& l : lines) {
+            in = in || l.startsWith("File library ");
+            if (!in)
+                continue;
+            message += l + u'\n';
+            if (l.startsWith("Position:"))
+                break;
+        }
+    } else {
+        message = QString::fromUtf8(run.Err);
+        message.remove(QRegularExpression(QStringLiteral("^QStandardPaths:[^\n]*\n"), QRegularExpression::MultilineOption));
+    }
+    ASSERT_FALSE(message.trimmed().isEmpty()) << run.Out.constData();
+    const Result r = Tool({"locate", message}, data);
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(QString::fromUtf8(r.Out).toStdString(),
+              QStringLiteral("unit=%1\nline=%2\ncolumn=%3\n").arg(c.Unit).arg(c.Line).arg(c.Column).toStdString())
+        << message.toStdString();
+    const int editorLine = ToolLine(c.Project, c.Unit, "to-editor", c.Line, data);
+    EXPECT_EQ(EditorLines(c.Project, c.Unit == "Main" ? "MAIN" : c.Unit, data).value(editorLine - 1).trimmed(), c.Statement);
+}
+
+const QString kRuntimeFixtures = kFixtures + "/runtime";
+
+INSTANTIATE_TEST_SUITE_P(
+    HostOutput, RuntimeMessages,
+    ::testing::Values(
+        RuntimeMessageCase{kRuntimeFixtures + "/form_undeclared.json", "en", false, "Form1", 4, 9, "Total := 1;", "load_error_en"},
+        RuntimeMessageCase{kRuntimeFixtures + "/form_undeclared.json", "tr", false, "Form1", 4, 9, "Total := 1;", "load_error_tr"},
+        RuntimeMessageCase{kRuntimeFixtures + "/form_unknown_member.json", "en", false, "Form1", 4, 0, "Self.QvNoSuchMember;", "unknown_member_en"},
+        RuntimeMessageCase{kRuntimeFixtures + "/form_unknown_member.json", "tr", false, "Form1", 4, 0, "Self.QvNoSuchMember;", "unknown_member_tr"},
+        RuntimeMessageCase{kRuntimeFixtures + "/form_division.json", "en", true, "Form1", 4, 20, "Result := 10 div a;", "run_error_en"},
+        RuntimeMessageCase{kRuntimeFixtures + "/form_division.json", "tr", true, "Form1", 4, 20, "Result := 10 div a;", "run_error_tr"},
+        RuntimeMessageCase{kHostCases + "/compile_fail_uses.json", "en", false, "Main", 3, 5, "y := 1;", "compile_error_en"},
+        RuntimeMessageCase{kHostCases + "/compile_fail_uses.json", "tr", false, "Main", 3, 5, "y := 1;", "compile_error_tr"}),
+    [](const ::testing::TestParamInfo<RuntimeMessageCase>& info) { return info.param.Name; });
 
 } // namespace
