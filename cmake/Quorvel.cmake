@@ -70,7 +70,7 @@ function(qv_tests target)
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target}_tests PRIVATE ${target} ${QV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target}_tests
+  gtest_discover_tests(${target}_tests NO_PRETTY_VALUES
     PROPERTIES LABELS ${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
