@@ -53,7 +53,16 @@ void TIDEDebugIpc::ReadLoop(const std::shared_ptr<Sink>& sink)
 {
   TDebugLineCutter cutter;
   const std::weak_ptr<Sink> weak = sink;
-  const auto emit = [this, &weak](const QString& line) {
+  int counted = 0;
+  const auto countDrops = [this, &cutter, &counted] {
+    if (cutter.DroppedLines() != counted) {
+      dropped_.fetch_add(cutter.DroppedLines() - counted);
+      counted = cutter.DroppedLines();
+    }
+  };
+  // Drops are counted before the line after them is queued, so a callback sees them.
+  const auto emit = [this, &weak, &countDrops](const QString& line) {
+    countDrops();
     MainQueue::ForceQueue(
         [weak, line] {
           const std::shared_ptr<Sink> s = weak.lock();
@@ -69,10 +78,8 @@ void TIDEDebugIpc::ReadLoop(const std::shared_ptr<Sink>& sink)
     const qint64 n = channel_.Read(buffer.data(), buffer.size(), -1);
     if (n <= 0)
       break;
-    const int before = cutter.DroppedLines();
     cutter.Feed(buffer.constData(), qsizetype(n), emit);
-    if (cutter.DroppedLines() != before)
-      dropped_.fetch_add(cutter.DroppedLines() - before);
+    countDrops();
   }
   connected_.store(false);
 }

@@ -6,9 +6,13 @@
 //                                   else is echoed back as evaluated with the line as expression.
 //                                   Exits 2 when it cannot connect, 3 when the channel goes.
 //   qv_runlink_peer flood <name> <n> connects and sends n numbered evaluated events at once.
+//   qv_runlink_peer bench <name> <w> as client, but answers "continue" with a paused event of one
+//                                   frame and w watches.
+//   qv_runlink_peer echo <name>     connects a bare channel and sends back every byte it reads.
 
 #include "ide/model/runlink/debugipc.h"
 #include "ide/model/runlink/debugmessages.h"
+#include "platform/os/localchannel.h"
 #include "platform/os/mainqueue.h"
 
 #include <QString>
@@ -22,6 +26,26 @@ int main(int argc, char** argv)
   MainQueue::SetMainThread();
   const QString mode = QString::fromLocal8Bit(argv[1]);
   const QString name = QString::fromLocal8Bit(argv[2]);
+  if (mode == QLatin1String("echo")) {
+    TLocalChannel raw;
+    if (!raw.Connect(name))
+      return 2;
+    char buf[65536];
+    for (;;) {
+      const qint64 n = raw.Read(buf, sizeof(buf));
+      if (n <= 0 || !raw.Write(QByteArray(buf, int(n))))
+        return 0;
+    }
+  }
+  TQvDebugState benchState;
+  if (mode == QLatin1String("bench")) {
+    benchState.UnitName = QStringLiteral("Main");
+    benchState.Line = 4;
+    benchState.Stack.append({QStringLiteral("Main"), 4, QStringLiteral("Button1Click")});
+    const int w = argc > 3 ? atoi(argv[3]) : 2;
+    for (int i = 0; i < w; ++i)
+      benchState.Watches.append({QStringLiteral("w%1").arg(i), QStringLiteral("'value %1'").arg(i), QString()});
+  }
   TIDEDebugIpc ipc;
   bool quit = false;
   const auto onLine = [&](const QString& line) {
@@ -32,7 +56,7 @@ int main(int argc, char** argv)
     } else if (kind == QLatin1String("quit")) {
       quit = true;
     } else if (kind == QLatin1String("continue")) {
-      ipc.Send(DebugEventRunning());
+      ipc.Send(mode == QLatin1String("bench") ? DebugEventPaused(benchState) : DebugEventRunning());
     } else if (kind == QLatin1String("evaluate")) {
       const QString expr = message->GetString(QStringLiteral("expr"));
       ipc.Send(DebugEventEvaluated(expr, expr, QString()));
