@@ -2,9 +2,11 @@
 
 #include "platform/os/mainqueue.h"
 
+#include <QFile>
 #include <QUuid>
 
 #include <mutex>
+#include <unistd.h>
 
 TIDEDebugIpc::~TIDEDebugIpc() { Stop(); }
 
@@ -32,6 +34,8 @@ bool TIDEDebugIpc::StartServer(const QString& name, TIDEDebugLineEvent onLine, Q
   worker_ = std::thread([this, sink] {
     if (!channel_.Accept(-1))
       return;
+    // With the one peer connected, nobody else can reach the channel: its file goes.
+    unlink(QFile::encodeName(channel_.Path()).constData());
     connected_.store(true);
     ReadLoop(sink);
   });

@@ -79,6 +79,10 @@ TEST_F(DebugIpcTest, CommandsAndEventsTravelBothWaysInOrder)
   ASSERT_TRUE(PumpUntil([&] { return !lines_.isEmpty(); }));
   EXPECT_EQ(lines_.value(0), DebugEventReady());  // the early continue never arrived
   EXPECT_TRUE(ipc.Connected());
+  // Connected: the channel's file is gone, so no other process can reach it.
+  EXPECT_FALSE(QFile::exists(IpcNames::ChannelPath(name_)));
+  TLocalChannel intruder;
+  EXPECT_FALSE(intruder.Connect(name_, 1, 50, 0));
 
   ipc.Send(QStringLiteral("   "));  // blank: nothing
   ipc.Send(DebugCmdContinue());
@@ -160,6 +164,22 @@ TEST_F(DebugIpcTest, ManyLinesArriveCompleteAndNoneAfterStop)
   MainQueue::PumpUntil([] { return false; }, 300, 10);
   EXPECT_EQ(lines_.size(), seen);
   EXPECT_EQ(MainQueue::PendingCount(), 0);
+  peer_.waitForFinished(5000);
+}
+
+TEST_F(DebugIpcTest, StopFromTheCallbackEndsDelivery)
+{
+  TIDEDebugIpc ipc;
+  int calls = 0;
+  ASSERT_TRUE(ipc.StartServer(name_, [&](const QString&) {
+    ++calls;
+    ipc.Stop();
+  }));
+  StartPeer({QStringLiteral("flood"), name_, QStringLiteral("1000")});
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+  MainQueue::PumpUntil([] { return false; }, 200, 10);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(ipc.Connected());
   peer_.waitForFinished(5000);
 }
 
