@@ -183,6 +183,23 @@ TEST_F(DebugIpcTest, StopFromTheCallbackEndsDelivery)
   peer_.waitForFinished(5000);
 }
 
+TEST_F(DebugIpcTest, AWriteThePeerDoesNotTakeEndsTheChannel)
+{
+  TIDEDebugIpc ipc;
+  ASSERT_TRUE(StartServer(ipc));
+  TLocalChannel raw;  // connects and never reads
+  ASSERT_TRUE(raw.Connect(name_, 40, 250, 50));
+  ASSERT_TRUE(PumpUntil([&] { return ipc.Connected(); }));
+  QElapsedTimer t;
+  t.start();
+  ipc.Send(QStringLiteral("{\"event\":\"%1\"}").arg(QString(8 * 1024 * 1024, QLatin1Char('x'))));
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_FALSE(ipc.Connected());
+  ipc.Send(DebugEventReady());  // nothing more goes out
+  ipc.Stop();
+  raw.Close();
+}
+
 TEST_F(DebugIpcTest, OverlongLineIsDroppedAndTheChannelGoesOn)
 {
   TIDEDebugIpc ipc;
