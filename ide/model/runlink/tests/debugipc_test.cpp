@@ -200,6 +200,49 @@ TEST_F(DebugIpcTest, AWriteThePeerDoesNotTakeEndsTheChannel)
   raw.Close();
 }
 
+TEST_F(DebugIpcTest, ClientGivesUpWhenNobodyServes)
+{
+  TIDEDebugIpc client;
+  int calls = 0;
+  QString error;
+  EXPECT_FALSE(client.ConnectClient(name_, [&](const QString&) { ++calls; }, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(client.Connected());
+  client.Send(DebugEventReady());
+  client.Stop();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DebugIpcTest, SendsFromTwoThreadsStayWholeLines)
+{
+  TIDEDebugIpc server;
+  ASSERT_TRUE(StartServer(server));
+  TIDEDebugIpc client;
+  ASSERT_TRUE(client.ConnectClient(name_, [](const QString&) {}));
+  constexpr int kEach = 2000;
+  const QString payload(3000, QChar(0x015F));  // long enough to need several socket writes
+  const auto sender = [&](int who) {
+    for (int i = 0; i < kEach; ++i)
+      client.Send(DebugEventEvaluated(QString::number(who), payload, QString()));
+  };
+  std::thread a(sender, 1);
+  std::thread b(sender, 2);
+  ASSERT_TRUE(PumpUntil([&] { return lines_.size() >= 2 * kEach; }, 30000));
+  a.join();
+  b.join();
+  int ones = 0;
+  for (const QString& line : lines_) {
+    QString name;
+    const auto m = ParseDebugMessage(line, name);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->GetString(QStringLiteral("value")), payload);
+    ones += m->GetString(QStringLiteral("expr")) == QLatin1String("1");
+  }
+  EXPECT_EQ(ones, kEach);
+  client.Stop();
+  server.Stop();
+}
+
 TEST_F(DebugIpcTest, OverlongLineIsDroppedAndTheChannelGoesOn)
 {
   TIDEDebugIpc ipc;
