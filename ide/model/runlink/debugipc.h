@@ -1,0 +1,83 @@
+#pragma once
+// The debug channel between the IDE (server) and QuorvelRunner (client): one local channel of
+// the current user, lines of JSON both ways (see debugmessages.h).
+//
+// The IDE listens (StartServer) and a worker thread accepts the one peer and then reads; the
+// runner connects (ConnectClient: 40 tries of up to 250 ms, 50 ms apart) and a worker thread
+// reads. Received lines are cut with the line cap (over-long ones are dropped and counted) and
+// handed to the callback on the main thread, in order. Send writes one line under a lock, with
+// up to 500 ms for the peer to take it. Stop wakes and joins the worker at once and drops the
+// lines it queued and that have not run yet: no callback runs after Stop returns.
+//
+// StartServer, ConnectClient, Send and Stop are called on the main thread.
+
+#include "platform/os/localchannel.h"
+#include "platform/os/threads.h"
+#include "ide/model/runlink/debuglines.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using TIDEDebugLineEvent = std::function<void(const QString& line)>;
+
+class TIDEDebugIpc {
+public:
+  // Time a peer has to take one message before the channel is given up.
+  static constexpr int kWriteTimeoutMs = 500;
+  static constexpr int kConnectAttempts = 40;
+  static constexpr int kConnectAttemptWaitMs = 250;
+  static constexpr int kConnectPauseMs = 50;
+
+  TIDEDebugIpc() = default;
+  ~TIDEDebugIpc();
+  TIDEDebugIpc(const TIDEDebugIpc&) = delete;
+  TIDEDebugIpc& operator=(const TIDEDebugIpc&) = delete;
+
+  // "QuorvelDebug-" and a new GUID in upper-case 8-4-4-4-12 form without braces.
+  static QString NewPipeName();
+
+  // IDE: listens on name; false when the channel cannot be created (then run without debugging).
+  bool StartServer(const QString& name, TIDEDebugLineEvent onLine, QString* error = nullptr);
+  // Runner: connects to name; false when nobody served it after all attempts.
+  bool ConnectClient(const QString& name, TIDEDebugLineEvent onLine, QString* error = nullptr);
+
+  bool Connected() const { return connected_.load() && channel_.IsConnected(); }
+  bool Listening() const { return channel_.IsListening(); }
+  QString Name() const { return name_; }
+  bool IsServer() const { return isServer_; }
+
+  // Writes json and CR LF as one line; nothing when not connected or json is blank. A write that
+  // does not complete in time closes the channel, since the peer can no longer trust the stream.
+  void Send(const QString& json);
+
+  // Closes the channel; the object can be started again.
+  void Stop();
+
+  // Over-long lines dropped since the last start.
+  int DroppedLines() const { return dropped_.load(); }
+  // Peers refused since the last StartServer (another user).
+  int RefusedPeers() const { return channel_.RefusedPeers(); }
+
+private:
+  // What queued line callbacks reach; cut off by Stop on the main thread.
+  struct Sink {
+    bool Live = true;
+    TIDEDebugLineEvent OnLine;
+  };
+
+  void Begin(const QString& name, TIDEDebugLineEvent onLine, bool server);
+  void ReadLoop(const std::shared_ptr<Sink>& sink);
+
+  TLocalChannel channel_;
+  TCriticalSection lock_;
+  std::thread worker_;
+  std::shared_ptr<Sink> sink_;
+  std::atomic<bool> connected_{false};
+  std::atomic<int> dropped_{0};
+  QString name_;
+  bool isServer_ = false;
+};
