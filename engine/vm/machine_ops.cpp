@@ -150,7 +150,7 @@ void TwsVirtualMachine::PrepareConstant(TSimplifiedCode& in) {
   (Q_UNLIKELY((in).FConstValue.VType() == varEmpty) ? (PrepareConstant(in), (in).FConstValue) \
                                                     : (in).FConstValue)
 
-void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { Step(*instruction); }
+void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { StepFull(*instruction); }
 
 // The run loop, with the instruction bodies inlined into it.
 void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
@@ -162,7 +162,67 @@ void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) 
   }
 }
 
+// The instructions of almost every loop and call, inlined into the run loop; each keeps to
+// values it changes in place, so the loop's frame (which every level of script recursion
+// takes) stays small. Everything else, and every operand type these do not handle, is
+// StepFull's.
 inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
+  switch (in.OpCode) {
+    case inPushInteger:
+    case inPushDouble:
+    case inPushString:
+      Push(QV_CONST(in));
+      return;
+    case inPushVar:
+      Push(Val(LocalSlot(in.vInteger)));
+      return;
+    case inPushGlobalVar:
+      Push(Val(Slot(in.vInteger)));
+      return;
+    case inStoreVar: {
+      QV_NEED(1);
+      LocalSlot(in.vInteger) = std::move(FProcStack[--FStackTop]);
+      return;
+    }
+    case inStoreGlobalVar: {
+      QV_NEED(1);
+      Slot(in.vInteger) = std::move(FProcStack[--FStackTop]);
+      return;
+    }
+    case inJump:
+      if (Q_UNLIKELY(in.vByte != 0)) {
+        StartLeavingJump(in);
+        return;
+      }
+      FNextInstruction = in.Target();
+      return;
+    case inJumpIfFalse:
+    case inJumpIfTrue: {
+      QV_NEED(1);
+      const Variant& v = FProcStack[FStackTop - 1];
+      if (Q_UNLIKELY(v.VType() != varBoolean)) break;
+      --FStackTop;
+      if (v.VBoolean() == (in.OpCode == inJumpIfTrue)) FNextInstruction = in.Target();
+      return;
+    }
+    case inCall:
+      DoCall(in);
+      return;
+    case inRet:
+      FNextInstruction = nullptr;
+      return;
+    case inCallProc:
+    case inCallClassProc:
+      DoMemberAccess(in);
+      return;
+    default:
+      break;
+  }
+  StepFull(in);
+}
+
+// Every instruction.
+[[gnu::noinline]] void TwsVirtualMachine::StepFull(TSimplifiedCode& in) {
   switch (in.OpCode) {
     case inPrepare: {
       const qint32 n = in.vInteger;
@@ -285,6 +345,10 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
       if (Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
       return;
     case inJump:
+      if (Q_UNLIKELY(in.vByte != 0)) {
+        StartLeavingJump(in);
+        return;
+      }
       FNextInstruction = in.Target();
       return;
     case inTestIfFalse:
