@@ -60,6 +60,12 @@ class TwsVirtualMachine {
 public:
   static constexpr int kStackSize = 3000;
   static constexpr int kTempStackSize = 50;
+  // The inlined fast paths of the run loop (integer arithmetic and comparisons, a comparison
+  // fused with the conditional jump after it) give exactly what the full instructions give;
+  // switched off, every instruction runs its full form. Process-wide; for the test that
+  // compares both.
+  static void SetFastPaths(bool on);
+  static bool FastPaths();
 
   explicit TwsVirtualMachine(TwsVirtualMachines& collection);
   virtual ~TwsVirtualMachine();
@@ -345,6 +351,10 @@ private:
 
   // Runs records from FCurrentInstruction until the current one is null or one of the stops.
   void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  // A comparison of two integers whose outcome is `result`: a conditional jump right after it
+  // is taken at once (true), else the Boolean is pushed (false).
+  [[gnu::always_inline]] inline void CompareResult(TSimplifiedCode& in, bool result);
   // The effect of one record (the switch over its opcode).
   [[gnu::always_inline]] inline void Step(TSimplifiedCode& in);
   void StepFull(TSimplifiedCode& in);

@@ -152,14 +152,56 @@ void TwsVirtualMachine::PrepareConstant(TSimplifiedCode& in) {
 
 void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { StepFull(*instruction); }
 
+namespace {
+bool gFastPaths = true;
+}  // namespace
+
+void TwsVirtualMachine::SetFastPaths(bool on) { gFastPaths = on; }
+bool TwsVirtualMachine::FastPaths() { return gFastPaths; }
+
 // The run loop, with the instruction bodies inlined into it.
 void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  if (Q_UNLIKELY(!gFastPaths)) {
+    RunLoopFull(stop1, stop2);
+    return;
+  }
   for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
     FNextInstruction = cur->Next;
     Step(*cur);
     if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction();
     FCurrentInstruction = FNextInstruction;
   }
+}
+
+// The same loop without the fast paths.
+void TwsVirtualMachine::RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
+    FNextInstruction = cur->Next;
+    // What nests a run loop is called from here, so that recursion does not take
+    // StepFull's large frame for each level.
+    switch (cur->OpCode) {
+      case inCall: DoCall(*cur); break;
+      case inTryFinally: DoTryFinally(*cur); break;
+      case inTryExcept: DoTryExcept(*cur); break;
+      default: StepFull(*cur); break;
+    }
+    if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction();
+    FCurrentInstruction = FNextInstruction;
+  }
+}
+
+inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
+  // Fused with the jump only while nothing would look at the machine between the two (a
+  // breakpoint on the jump has replaced its opcode, so it is never fused).
+  const TSimplifiedCode* next = in.Next;
+  if (next && (next->OpCode == inJumpIfFalse || next->OpCode == inJumpIfTrue) &&
+      !(FAutoPause | FPaused | FCallExecHookEvent)) {
+    FStackTop -= 2;
+    FNextInstruction = result == (next->OpCode == inJumpIfTrue) ? next->Target() : next->Next;
+    return;
+  }
+  FProcStack[FStackTop - 2].SetBoolean(result);
+  --FStackTop;
 }
 
 // The instructions of almost every loop and call, inlined into the run loop; each keeps to
@@ -215,6 +257,64 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
     case inCallClassProc:
       DoMemberAccess(in);
       return;
+    case inTryFinally:
+      DoTryFinally(in);
+      return;
+    case inTryExcept:
+      DoTryExcept(in);
+      return;
+
+    // Two integers (Integer or Int64, no reference): what Add, Sub and Compare give.
+#define QV_INTS                                                  \
+  QV_NEED(2);                                                    \
+  Variant& a = FProcStack[FStackTop - 2];                        \
+  const Variant& b = FProcStack[FStackTop - 1];                  \
+  qint64 x, y;                                                   \
+  if (Q_UNLIKELY(!IntOperands(a, b, x, y))) break;
+    case inOperAdd:
+    case inOperSub: {
+      QV_INTS
+      qint64 r;
+      if (Q_UNLIKELY(in.OpCode == inOperAdd ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r)))
+        break;
+      if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX)
+        a.SetInteger(qint32(r));
+      else
+        a.SetInt64(r);
+      --FStackTop;
+      return;
+    }
+    case inOperLess: {
+      QV_INTS
+      CompareResult(in, x < y);
+      return;
+    }
+    case inOperLE: {
+      QV_INTS
+      CompareResult(in, x <= y);
+      return;
+    }
+    case inOperGreater: {
+      QV_INTS
+      CompareResult(in, x > y);
+      return;
+    }
+    case inOperGE: {
+      QV_INTS
+      CompareResult(in, x >= y);
+      return;
+    }
+    case inOperEqual: {
+      QV_INTS
+      CompareResult(in, x == y);
+      return;
+    }
+    case inOperNE: {
+      QV_INTS
+      CompareResult(in, x != y);
+      return;
+    }
+#undef QV_INTS
     default:
       break;
   }
