@@ -221,6 +221,18 @@ void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results
   FLastRemarkFound = 0;
   FDepth = 0;
   FStackLimit = wsNativeStackLimit();
+  // The first characters of the comment openers (upper case; anything beyond ASCII is
+  // always looked at in full).
+  FCommentFirsts[0] = FCommentFirsts[1] = 0;
+  for (int i = 0; i < FComments.Count(); ++i) {
+    const QString& open = FComments.GetItem(i).OpenString;
+    if (open.isEmpty()) continue;
+    const char16_t c = AsciiUpper(open[0]).unicode();
+    if (c < 128)
+      FCommentFirsts[c >> 6] |= quint64(1) << (c & 63);
+    else
+      FCommentFirsts[0] = FCommentFirsts[1] = ~quint64(0);
+  }
   FlagGuard parsing(FParsing, true);
   try {
     Match(FSyntax, nodes, 1, false, 0, results);
@@ -382,6 +394,11 @@ int TwsSyntaxParser::EndOfBuffer() const {
 // Skips the comments at `pos`; each one is handed to the remark handler when there is one,
 // and then the comments right after it too.
 [[gnu::noinline]] void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
+  // Most positions start no comment: one look at the table of openers' first characters.
+  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
+    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
+    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
+  }
   for (;;) {
     if (pos < 1) pos = 1;
     const int end = EndOfBuffer();

@@ -176,4 +176,6 @@ private:
   std::vector<TNoTerminalNode*>* FTempNodes = nullptr;
   int FDepth = 0;
   std::uintptr_t FStackLimit = 0;
+  // Bit c set: some comment opener starts with the ASCII character c (upper case).
+  quint64 FCommentFirsts[2] = {~quint64(0), ~quint64(0)};
 };

@@ -210,6 +210,18 @@ inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
 // StepFull's.
 inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
   switch (in.OpCode) {
+    case inPrepare: {
+      const qint32 n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
+      FStackTop += n;
+      FPrepareInstruction = &in;
+      return;
+    }
+    case inStoreInput:
+      LocalSlot(in.vInteger) = Val(Slot(FInputBase + FInputOffset));
+      ++FInputOffset;
+      return;
     case inPushInteger:
     case inPushDouble:
     case inPushString:
