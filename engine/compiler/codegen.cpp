@@ -84,6 +84,25 @@ void TwsCodeGenerator::FreeInstructions() {
 void TwsCodeGenerator::PublishCode() {
   if (FPublished) return;
   ClearCode();
+  if (FDetached.empty() && FOrder.size() == FRecords.size()) {
+    // Every record is in the list: the records themselves move into it, in list order
+    // (nothing is copied, and pointers to them stay valid).
+    for (auto& record : FRecords) record.release();
+    for (TSimplifiedCode* r : FOrder) Code().Adopt(r);
+    FOrder.clear();
+    FRecords.clear();
+  } else {
+    PublishCopies();
+  }
+  FFirstInstruction = Code().First();
+  FLastInstruction = Code().Last();
+  FCodeLine = Code().Count() - 1;
+  FPublished = true;
+  FSolvedAddressing = false;
+}
+
+// Copies the records of the list into the unit's code (some were detached and left out).
+void TwsCodeGenerator::PublishCopies() {
   std::unordered_map<const TSimplifiedCode*, TSimplifiedCode*> moved;
   moved.reserve(FOrder.size());
   for (TSimplifiedCode* src : FOrder) {
@@ -104,11 +123,6 @@ void TwsCodeGenerator::PublishCode() {
   FOrder.clear();
   FDetached.clear();
   FRecords.clear();
-  FFirstInstruction = Code().First();
-  FLastInstruction = Code().Last();
-  FCodeLine = Code().Count() - 1;
-  FPublished = true;
-  FSolvedAddressing = false;
 }
 
 void TwsCodeGenerator::ResetCodeGeneration() {

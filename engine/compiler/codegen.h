@@ -104,6 +104,7 @@ public:
   // Moves the finished list into the machine unit's code list (which the machines run) and
   // points the routines' declarations at the moved records.
   void PublishCode();
+  void PublishCopies();
 
   // ---- labels ----
   TLabelSpec* AddLabelSpec(const QString& name);

@@ -1,4 +1,5 @@
 #include "engine/compiler/parser.h"
+#include "engine/values/native_stack.h"
 #include "platform/rtl/stringlist.h"
 
 #include <algorithm>
@@ -219,9 +220,27 @@ void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results
   FEndPos = FTargetPos > 0 ? std::min(FTargetPos, int(FInput.size())) : int(FInput.size());
   FLastRemarkFound = 0;
   FDepth = 0;
-  FStackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  FStackLimit = wsNativeStackLimit();
+  // The first characters of the comment openers (upper case; anything beyond ASCII is
+  // always looked at in full).
+  FCommentFirsts[0] = FCommentFirsts[1] = 0;
+  for (int i = 0; i < FComments.Count(); ++i) {
+    const QString& open = FComments.GetItem(i).OpenString;
+    if (open.isEmpty()) continue;
+    const char16_t c = AsciiUpper(open[0]).unicode();
+    if (c < 128)
+      FCommentFirsts[c >> 6] |= quint64(1) << (c & 63);
+    else
+      FCommentFirsts[0] = FCommentFirsts[1] = ~quint64(0);
+  }
   FlagGuard parsing(FParsing, true);
-  Match(FSyntax, nodes, 1, false, 0, results);
+  try {
+    Match(FSyntax, nodes, 1, false, 0, results);
+  } catch (const TwsNestingLimit& limit) {
+    results.Result = srIncorrect;
+    results.InputPos = limit.InputPos;
+    results.NestedTooDeeplyAt = std::max(limit.InputPos, 1);
+  }
 }
 
 TParsingResults TwsSyntaxParser::CheckLanguage() {
@@ -257,12 +276,14 @@ TParsingResults TwsSyntaxParser::CheckExpression() {
 // ---------------------------------------------------------------- scanning
 
 bool TwsSyntaxParser::ScanSyntaxTree() {
+  FStackLimit = wsNativeStackLimit();
   ScanNode(FNode.get());
   return true;
 }
 
 void TwsSyntaxParser::ScanNode(TNoTerminalNode* node) {
   if (!node) return;
+  if (Q_UNLIKELY(wsNativeStackLow(FStackLimit))) throw TwsNestingLimit{node->InputInitialPos()};
   FDisableBranching = false;
   if (TNoTerminal* rule = node->NoTerminal(); rule && rule->OnBeforeNodeScan) {
     FScanningInputPos = node->InputInitialPos();
@@ -373,6 +394,11 @@ int TwsSyntaxParser::EndOfBuffer() const {
 // Skips the comments at `pos`; each one is handed to the remark handler when there is one,
 // and then the comments right after it too.
 [[gnu::noinline]] void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
+  // Most positions start no comment: one look at the table of openers' first characters.
+  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
+    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
+    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
+  }
   for (;;) {
     if (pos < 1) pos = 1;
     const int end = EndOfBuffer();
@@ -624,6 +650,192 @@ struct TwsSyntaxParser::MatchState {
 }
 
 
+// A failing element leaves the input at its start and the pattern at the element.
+void TwsSyntaxParser::FailElement(MatchState& m, int elemPat, TSyntaxResult r, int at) {
+  m.state = r;
+  m.inputPos = at;
+  m.patPos = elemPat;
+  m.running = false;
+}
+
+// The node hooks, out of line: a call through std::function takes the address of its
+// argument, which would keep a slot in MatchRule's frame.
+[[gnu::noinline]] void TwsSyntaxParser::NotifyNewNode(TNoTerminalNode* node) { OnNewNode(node); }
+[[gnu::noinline]] bool TwsSyntaxParser::AcceptNode(TNoTerminal* rule, TNoTerminalNode* node) {
+  return rule->OnAcceptNode(node);
+}
+
+// The recursive elements, each in a frame of its own so that the frame of Match, which every
+// level of nesting takes, stays small.
+
+// The text of the bracketed group that opens at `patPos` - 1, up to its closing bracket.
+TwsSyntaxParser::GroupText TwsSyntaxParser::FindGroup(QStringView pattern, int patPos, QChar open, QChar close,
+                                                      int ruleIndex) const {
+  const Closing closing = FindClosing(pattern, patPos, open, close);
+  if (closing.at < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
+  const QStringView sub = pattern.mid(patPos, closing.at - patPos);
+  if (sub.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);
+  return {sub, closing.at, closing.bars};
+}
+
+// [x] optional.
+[[gnu::noinline]] void TwsSyntaxParser::MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
+                                                      TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
+  const GroupText group = FindGroup(pattern, m.patPos, pattern[elemPat], u']', ruleIndex);
+  const int closeAt = group.CloseAt;
+  const QStringView sub = group.Text;
+  const int count = nodes.Count();
+  Match(sub, nodes, m.inputPos, false, ruleIndex, results);
+  if (Succeeded(results.Result, FTargetPos)) {
+    m.inputPos = results.InputPos;
+    m.suggestionOn = true;
+    FLastRemarkFound = 0;
+  } else {  // nothing matched: go on at the element's start
+    RemoveNodesFrom(nodes, count);
+    CheckRefusedRemarks(elemInput);
+    m.inputPos = elemInput;
+    m.suggestionOn = false;
+  }
+  m.patPos = closeAt + 1;
+}
+
+// (x) repetition.
+[[gnu::noinline]] void TwsSyntaxParser::MatchRepetition(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
+                                                        TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
+  const GroupText group = FindGroup(pattern, m.patPos, pattern[elemPat], u')', ruleIndex);
+  const int closeAt = group.CloseAt;
+  const QStringView sub = group.Text;
+  int count = nodes.Count();
+  Match(sub, nodes, m.inputPos, false, ruleIndex, results);
+  if (!Succeeded(results.Result, FTargetPos)) {  // the first attempt must match
+    RemoveNodesFrom(nodes, count);
+    CheckRefusedRemarks(elemInput);
+    if (m.suggestionOn) m.suggestion = results.Suggestion;
+    FailElement(m, elemPat, results.Result, results.InputPos);
+    return;
+  }
+  m.inputPos = results.InputPos;
+  FLastRemarkFound = 0;
+  for (;;) {  // greedy: repeat while attempts match; the failing one is undone
+    if (FTargetPos > 0 && AtEnd(m.inputPos, results)) break;
+    const int before = m.inputPos;
+    count = nodes.Count();
+    Match(sub, nodes, m.inputPos, false, ruleIndex, results);
+    if (!Succeeded(results.Result, FTargetPos)) {
+      RemoveNodesFrom(nodes, count);
+      CheckRefusedRemarks(before);
+      break;
+    }
+    FLastRemarkFound = 0;
+    // An attempt that matched without consuming input would repeat for ever.
+    if (results.InputPos <= before) break;
+    m.inputPos = results.InputPos;
+  }
+  m.suggestionOn = false;
+  m.patPos = closeAt + 1;
+}
+
+// {a|b|..} alternatives: the first that matches.
+[[gnu::noinline]] void TwsSyntaxParser::MatchAlternatives(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
+                                                          TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
+  const GroupText group = FindGroup(pattern, m.patPos, pattern[elemPat], u'}', ruleIndex);
+  const int closeAt = group.CloseAt;
+  const QStringView sub = group.Text;
+  const int bars = group.Bars;
+  if (bars + 1 > kMaxAlternatives)
+    GrammarError("Incorrect grammar. Too many alternatives on '%1'", ruleIndex);
+  bool matched = false;
+  bool first = true;
+  TSyntaxResult mergedResult = srNotDefined;
+  int mergedInput = elemInput;
+  QChar mergedSuggestion;
+  for (int from = 0; from <= sub.size();) {  // left to right; the first match wins
+    const int to = AlternativeEnd(sub, from);
+    const int count = nodes.Count();
+    Match(sub.mid(from, to - from), nodes, elemInput, false, ruleIndex, results);
+    if (Succeeded(results.Result, FTargetPos)) {
+      matched = true;
+      m.inputPos = results.InputPos;
+      break;
+    }
+    RemoveNodesFrom(nodes, count);
+    CheckRefusedRemarks(elemInput);
+    if (first) {
+      first = false;
+      mergedResult = results.Result;
+      mergedInput = results.InputPos;
+      mergedSuggestion = results.Suggestion;
+    } else if (results.Result != mergedResult || results.Result == srIncorrect ||
+               mergedResult == srIncorrect) {
+      if (results.InputPos != mergedInput) mergedInput = elemInput;
+      mergedResult = srIncorrect;
+      mergedSuggestion = QChar();
+    } else if (results.Suggestion != mergedSuggestion) {
+      mergedSuggestion = QChar();
+    }
+    from = to + 1;
+  }
+  if (matched) {
+    m.suggestionOn = true;
+    FLastRemarkFound = 0;
+    m.patPos = closeAt + 1;
+  } else {
+    if (m.suggestionOn) m.suggestion = mergedSuggestion;
+    FailElement(m, elemPat, mergedResult, mergedInput);
+  }
+}
+
+// <n> rule reference: makes a node.
+[[gnu::noinline]] void TwsSyntaxParser::MatchRule(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
+                                                  TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
+  const int closeAt = FindClosing(pattern, m.patPos, u'<', u'>').at;
+  if (closeAt < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
+  const QStringView ref = pattern.mid(m.patPos, closeAt - m.patPos);
+  if (ref.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);
+  const int index = RuleIndexOf(ref);
+  TNoTerminal* rule = FNoTerminals.GetItem(index);
+  if (!rule) GrammarError("Incorrect grammar. Unknown rule referenced on '%1'", ruleIndex);
+
+  const int count = nodes.Count();
+  TNoTerminalNode* node = nodes.Add(index);
+  node->SetInputInitialPos(m.inputPos);
+  if (OnNewNode) NotifyNewNode(node);
+  Match(rule->Syntax(), node->Nodes(), m.inputPos, false, index, results);
+  node->SetInputFinalPos(results.InputPos - 1);
+  TSyntaxResult r = results.Result;
+  if (Succeeded(r, FTargetPos) && rule->OnAcceptNode && !AcceptNode(rule, node)) r = srIncorrect;
+  if (Succeeded(r, FTargetPos)) {
+    m.inputPos = results.InputPos;
+    m.suggestionOn = true;
+    FLastRemarkFound = 0;
+    m.patPos = closeAt + 1;
+  } else {
+    RemoveNodesFrom(nodes, count);
+    CheckRefusedRemarks(elemInput);
+    if (m.suggestionOn) m.suggestion = results.Suggestion;
+    m.failRule = index;
+    FailElement(m, elemPat, r, results.InputPos);
+  }
+}
+
+// "text" literal, character by character.
+[[gnu::noinline]] void TwsSyntaxParser::MatchLiteral(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
+                                                     TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
+  const int closeAt = int(pattern.indexOf(u'"', m.patPos));
+  if (closeAt < 0) GrammarError("Incorrect grammar. Literal string not terminated on '%1'", ruleIndex);
+  Match(pattern.mid(m.patPos, closeAt - m.patPos), nodes, m.inputPos, true, ruleIndex, results);
+  if (results.Result == srCorrect || results.Result == srOverFlow) {
+    m.inputPos = results.InputPos;
+    m.suggestionOn = true;
+    CheckRefusedRemarks(elemInput);
+    m.patPos = closeAt + 1;
+  } else {
+    FLastRemarkFound = 0;
+    if (m.suggestionOn) m.suggestion = results.Suggestion;
+    FailElement(m, elemPat, results.Result, results.InputPos);
+  }
+}
+
 // Matches `pattern` (a rule's syntax or the text of a bracketed element) at `inputPos`,
 // appending the nodes of rule references to `nodes`. The outcome goes to `results`: the
 // state, the input and pattern positions where matching stopped, the suggestion; a state
@@ -633,23 +845,14 @@ void TwsSyntaxParser::Match(QStringView pattern, TNoTerminalNodes& nodes, int st
   ++FBranchCount;
   ++FDepth;  // an exception leaves it raised; every parse starts again from 0
 
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  const std::uintptr_t stackUsed = here < FStackBase ? FStackBase - here : here - FStackBase;
-  MatchState m{startPos, 0, srNotDefined, QChar(), true,
-               FDepth <= MaxMatchDepth && stackUsed <= MaxMatchStackBytes, ruleIndex};
-  if (!m.running) m.state = srIncorrect;  // nested too deeply to go on safely
+  // Nested too deeply to go on safely: the whole parse stops here.
+  if (Q_UNLIKELY(wsNativeStackLow(FStackLimit))) throw TwsNestingLimit{startPos};
+  MatchState m{startPos, 0, srNotDefined, QChar(), true, true, ruleIndex};
   SkipComments(m.inputPos, results);
 
   while (m.running) {
     const int elemPat = m.patPos;
     const int elemInput = m.inputPos;
-    // A failing element leaves the input at its start and the pattern at the element.
-    auto fail = [&m, elemPat](TSyntaxResult r, int at) {
-      m.state = r;
-      m.inputPos = at;
-      m.patPos = elemPat;
-      m.running = false;
-    };
 
     if (m.patPos >= pattern.size()) {  // pattern exhausted
       m.state = AtEnd(m.inputPos, results) ? srCorrect : srOverFlow;
@@ -691,156 +894,21 @@ void TwsSyntaxParser::Match(QStringView pattern, TNoTerminalNodes& nodes, int st
     }
 
     switch (kind) {
-      case 0:    // [x] optional
-      case 1:    // (x) repetition
-      case 2: {  // {a|b|..} alternatives
-        const QChar open = c;
-        const QChar close = kind == 0 ? u']' : kind == 1 ? u')' : u'}';
-        const Closing closing = FindClosing(pattern, m.patPos, open, close);
-        const int closeAt = closing.at;
-        const int bars = closing.bars;
-        if (closeAt < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
-        const QStringView sub = pattern.mid(m.patPos, closeAt - m.patPos);
-        if (sub.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);
-
-        if (kind == 0) {
-          const int count = nodes.Count();
-          Match(sub, nodes, m.inputPos, false, ruleIndex, results);
-          if (Succeeded(results.Result, FTargetPos)) {
-            m.inputPos = results.InputPos;
-            m.suggestionOn = true;
-            FLastRemarkFound = 0;
-          } else {  // nothing matched: go on at the element's start
-            RemoveNodesFrom(nodes, count);
-            CheckRefusedRemarks(elemInput);
-            m.inputPos = elemInput;
-            m.suggestionOn = false;
-          }
-          m.patPos = closeAt + 1;
-        } else if (kind == 1) {
-          int count = nodes.Count();
-          Match(sub, nodes, m.inputPos, false, ruleIndex, results);
-          if (!Succeeded(results.Result, FTargetPos)) {  // the first attempt must match
-            RemoveNodesFrom(nodes, count);
-            CheckRefusedRemarks(elemInput);
-            if (m.suggestionOn) m.suggestion = results.Suggestion;
-            fail(results.Result, results.InputPos);
-            break;
-          }
-          m.inputPos = results.InputPos;
-          FLastRemarkFound = 0;
-          for (;;) {  // greedy: repeat while attempts match; the failing one is undone
-            if (FTargetPos > 0 && AtEnd(m.inputPos, results)) break;
-            const int before = m.inputPos;
-            count = nodes.Count();
-            Match(sub, nodes, m.inputPos, false, ruleIndex, results);
-            if (!Succeeded(results.Result, FTargetPos)) {
-              RemoveNodesFrom(nodes, count);
-              CheckRefusedRemarks(before);
-              break;
-            }
-            FLastRemarkFound = 0;
-            // An attempt that matched without consuming input would repeat for ever.
-            if (results.InputPos <= before) break;
-            m.inputPos = results.InputPos;
-          }
-          m.suggestionOn = false;
-          m.patPos = closeAt + 1;
-        } else {
-          if (bars + 1 > kMaxAlternatives)
-            GrammarError("Incorrect grammar. Too many alternatives on '%1'", ruleIndex);
-          bool matched = false;
-          bool first = true;
-          TSyntaxResult mergedResult = srNotDefined;
-          int mergedInput = elemInput;
-          QChar mergedSuggestion;
-          for (int from = 0; from <= sub.size();) {  // left to right; the first match wins
-            const int to = AlternativeEnd(sub, from);
-            const int count = nodes.Count();
-            Match(sub.mid(from, to - from), nodes, elemInput, false, ruleIndex, results);
-            if (Succeeded(results.Result, FTargetPos)) {
-              matched = true;
-              m.inputPos = results.InputPos;
-              break;
-            }
-            RemoveNodesFrom(nodes, count);
-            CheckRefusedRemarks(elemInput);
-            if (first) {
-              first = false;
-              mergedResult = results.Result;
-              mergedInput = results.InputPos;
-              mergedSuggestion = results.Suggestion;
-            } else if (results.Result != mergedResult || results.Result == srIncorrect ||
-                       mergedResult == srIncorrect) {
-              if (results.InputPos != mergedInput) mergedInput = elemInput;
-              mergedResult = srIncorrect;
-              mergedSuggestion = QChar();
-            } else if (results.Suggestion != mergedSuggestion) {
-              mergedSuggestion = QChar();
-            }
-            from = to + 1;
-          }
-          if (matched) {
-            m.suggestionOn = true;
-            FLastRemarkFound = 0;
-            m.patPos = closeAt + 1;
-          } else {
-            if (m.suggestionOn) m.suggestion = mergedSuggestion;
-            fail(mergedResult, mergedInput);
-          }
-        }
+      case 0:  // [x] optional
+        MatchOptional(pattern, elemPat, elemInput, ruleIndex, nodes, m, results);
         break;
-      }
-
-      case 3: {  // <n> rule reference: makes a node
-        const int closeAt = FindClosing(pattern, m.patPos, u'<', u'>').at;
-        if (closeAt < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
-        const QStringView ref = pattern.mid(m.patPos, closeAt - m.patPos);
-        if (ref.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);
-        const int index = RuleIndexOf(ref);
-        TNoTerminal* rule = FNoTerminals.GetItem(index);
-        if (!rule) GrammarError("Incorrect grammar. Unknown rule referenced on '%1'", ruleIndex);
-
-        const int count = nodes.Count();
-        TNoTerminalNode* node = nodes.Add(index);
-        node->SetInputInitialPos(m.inputPos);
-        if (OnNewNode) OnNewNode(node);
-        Match(rule->Syntax(), node->Nodes(), m.inputPos, false, index, results);
-        node->SetInputFinalPos(results.InputPos - 1);
-        TSyntaxResult r = results.Result;
-        if (Succeeded(r, FTargetPos) && rule->OnAcceptNode && !rule->OnAcceptNode(node)) r = srIncorrect;
-        if (Succeeded(r, FTargetPos)) {
-          m.inputPos = results.InputPos;
-          m.suggestionOn = true;
-          FLastRemarkFound = 0;
-          m.patPos = closeAt + 1;
-        } else {
-          RemoveNodesFrom(nodes, count);
-          CheckRefusedRemarks(elemInput);
-          if (m.suggestionOn) m.suggestion = results.Suggestion;
-          m.failRule = index;
-          fail(r, results.InputPos);
-        }
+      case 1:  // (x) repetition
+        MatchRepetition(pattern, elemPat, elemInput, ruleIndex, nodes, m, results);
         break;
-      }
-
-      case 4: {  // "text" literal, character by character
-        const int closeAt = int(pattern.indexOf(u'"', m.patPos));
-        if (closeAt < 0) GrammarError("Incorrect grammar. Literal string not terminated on '%1'", ruleIndex);
-        Match(pattern.mid(m.patPos, closeAt - m.patPos), nodes, m.inputPos, true, ruleIndex, results);
-        if (results.Result == srCorrect || results.Result == srOverFlow) {
-          m.inputPos = results.InputPos;
-          m.suggestionOn = true;
-          CheckRefusedRemarks(elemInput);
-          m.patPos = closeAt + 1;
-        } else {
-          FLastRemarkFound = 0;
-          if (m.suggestionOn) m.suggestion = results.Suggestion;
-          fail(results.Result, results.InputPos);
-        }
+      case 2:  // {a|b|..} alternatives
+        MatchAlternatives(pattern, elemPat, elemInput, ruleIndex, nodes, m, results);
         break;
-      }
-
+      case 3:  // <n> rule reference
+        MatchRule(pattern, elemPat, elemInput, ruleIndex, nodes, m, results);
+        break;
+      case 4:  // "text" literal
+        MatchLiteral(pattern, elemPat, elemInput, ruleIndex, nodes, m, results);
+        break;
       default:  // kinds 5-14: characters
         MatchTerminal(kind, lexeme, c, elemPat, elemInput, ruleIndex, nodes, m, results);
         break;

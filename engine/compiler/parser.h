@@ -32,11 +32,9 @@ public:
   using TIncludeInputEvent =
       std::function<void(TwsSyntaxParser* parser, const QString& name, QString& inputBuffer, void*& infoObject)>;
 
-  // Deepest nesting of pattern matches one parse may use, and the most stack it may take
-  // (the second bounds builds with large frames); deeper input is a syntax error at the place
-  // where the limit was reached instead of exhausting the stack.
-  static constexpr int MaxMatchDepth = 2500;
-  static constexpr std::uintptr_t MaxMatchStackBytes = 3u << 20;
+  // Pattern matches and the tree scan nest as deep as the input; when the thread's native
+  // stack runs low (native_stack.h) the parse ends with results.NestedTooDeeplyAt set to the
+  // input position reached (the scan throws TwsNestingLimit), instead of exhausting the stack.
 
   TwsSyntaxParser();
   ~TwsSyntaxParser();
@@ -120,6 +118,25 @@ private:
   void Match(QStringView pattern, TNoTerminalNodes& nodes, int inputPos, bool literalMode, int ruleIndex,
              TParsingResults& results);
   struct MatchState;
+  static void FailElement(MatchState& m, int elemPat, TSyntaxResult r, int at);
+  void NotifyNewNode(TNoTerminalNode* node);
+  bool AcceptNode(TNoTerminal* rule, TNoTerminalNode* node);
+  struct GroupText {
+    QStringView Text;
+    int CloseAt;
+    int Bars;
+  };
+  GroupText FindGroup(QStringView pattern, int patPos, QChar open, QChar close, int ruleIndex) const;
+  void MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
+                     MatchState& m, TParsingResults& results);
+  void MatchRepetition(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
+                       MatchState& m, TParsingResults& results);
+  void MatchAlternatives(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
+                         MatchState& m, TParsingResults& results);
+  void MatchRule(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
+                 MatchState& m, TParsingResults& results);
+  void MatchLiteral(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
+                    MatchState& m, TParsingResults& results);
   void MatchTerminal(int kind, int lexeme, QChar c, int elemPat, int elemInput, int ruleIndex,
                      TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results);
   void SkipComments(int& pos, TParsingResults& results);
@@ -158,5 +175,7 @@ private:
   bool FAllowUnicodeIds = false;
   std::vector<TNoTerminalNode*>* FTempNodes = nullptr;
   int FDepth = 0;
-  std::uintptr_t FStackBase = 0;
+  std::uintptr_t FStackLimit = 0;
+  // Bit c set: some comment opener starts with the ASCII character c (upper case).
+  quint64 FCommentFirsts[2] = {~quint64(0), ~quint64(0)};
 };

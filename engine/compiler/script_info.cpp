@@ -204,7 +204,53 @@ void TwsRoutineInfo::Assign(const TwsRoutineInfo& source) {
 
 TwsRoutineInfo* TwsRoutinesInfo::Add() {
   FItems.push_back(std::make_unique<TwsRoutineInfo>(this));
+  FItems.back()->FListIndex = Count() - 1;
   return FItems.back().get();
+}
+
+int TwsRoutinesInfo::IndexOfItem(const TwsRoutineInfo* item) const {
+  return (item && item->FOwner == this) ? item->FListIndex : -1;
+}
+
+void TwsRoutineInfo::SetName(const QString& v) {
+  if (FName == v) return;
+  const QString from = FName;
+  FName = v;
+  if (FOwner && FListIndex >= 0) FOwner->Renamed(FListIndex, from, v);
+}
+
+// Empty names (a routine not yet named) are not indexed; IndexOf searches for them.
+void TwsRoutinesInfo::IndexName(int index, const QString& name) {
+  if (name.isEmpty()) return;
+  const QString key = wsFoldName(name);
+  auto it = FByName.find(key);
+  if (it == FByName.end())
+    FByName.insert(key, index);
+  else if (it.value() > index)
+    it.value() = index;
+}
+
+void TwsRoutinesInfo::Renamed(int index, const QString& from, const QString& to) {
+  const QString fromKey = wsFoldName(from);
+  if (!from.isEmpty() && fromKey != wsFoldName(to)) {
+    auto it = FByName.find(fromKey);
+    if (it != FByName.end() && it.value() == index) {
+      // Another item of the old name, if any, takes the entry.
+      int next = -1;
+      for (int i = 0; i < Count() && next < 0; ++i)
+        if (i != index && wsSameName(FItems[size_t(i)]->Name(), from)) next = i;
+      if (next < 0)
+        FByName.erase(it);
+      else
+        it.value() = next;
+    }
+  }
+  IndexName(index, to);
+}
+
+void TwsRoutinesInfo::RebuildIndex() {
+  FByName.clear();
+  for (int i = 0; i < Count(); ++i) IndexName(i, FItems[size_t(i)]->Name());
 }
 
 TwsRoutineInfo* TwsRoutinesInfo::GetItem(int index) const {
@@ -213,9 +259,13 @@ TwsRoutineInfo* TwsRoutinesInfo::GetItem(int index) const {
 }
 
 int TwsRoutinesInfo::IndexOf(const QString& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (wsSameName(FItems[size_t(i)]->Name(), name)) return i;
-  return -1;
+  if (name.isEmpty()) {
+    for (int i = 0; i < Count(); ++i)
+      if (FItems[size_t(i)]->Name().isEmpty()) return i;
+    return -1;
+  }
+  const auto it = FByName.constFind(wsFoldName(name));
+  return it == FByName.cend() ? -1 : it.value();
 }
 
 void TwsRoutinesInfo::GetNames(QStringList& names) const {
@@ -226,8 +276,9 @@ void TwsRoutinesInfo::GetNames(QStringList& names) const {
 void TwsRoutinesInfo::Assign(const TwsRoutinesInfo& source) {
   if (&source == this) return;
   if (FScriptInfo) FScriptInfo->SetMainRoutine(nullptr);
-  FItems.clear();
+  Clear();
   for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.GetItem(i));
+  RebuildIndex();
 }
 
 // ---- TwsScriptInfo ----

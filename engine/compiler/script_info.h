@@ -9,6 +9,7 @@
 #include "engine/registry/members.h"
 #include "platform/rtl/variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -133,7 +134,7 @@ public:
   const TwsVariablesInfo& Variables() const { return FVariables; }
   void SetVariables(const TwsVariablesInfo& source) { FVariables.Assign(source); }
   const QString& Name() const { return FName; }
-  void SetName(const QString& v) { FName = v; }
+  void SetName(const QString& v);
   TSimplifiedCode* DeclarationInstruction() const { return FDeclarationInstruction; }
   void SetDeclarationInstruction(TSimplifiedCode* v) { FDeclarationInstruction = v; }
   bool IsFunction() const { return FIsFunction; }
@@ -191,6 +192,8 @@ private:
   QString FResultTypeDecl;
   TwsClass* FResultClass = nullptr;
   TwsRoutineVisibility FVisibility = rvPublic;
+  friend class TwsRoutinesInfo;
+  int FListIndex = -1;  // position in FOwner's list
 };
 
 class TwsRoutinesInfo {
@@ -204,15 +207,28 @@ public:
   TwsRoutineInfo* GetItem(int index) const;
   // First index of that name (ASCII case-insensitive); -1 when none.
   int IndexOf(const QString& name) const;
+  // Index of an item of this list; -1 for any other.
+  int IndexOfItem(const TwsRoutineInfo* item) const;
   void GetNames(QStringList& names) const;
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FByName.clear();
+  }
   // Replaces the items by copies of `source`'s (TwsRoutineInfo::Assign).
   void Assign(const TwsRoutinesInfo& source);
   TwsScriptInfo* ScriptInfo() const { return FScriptInfo; }
 
 private:
+  friend class TwsRoutineInfo;
+  // Keeps the name index right when item `index` changes its name from `from` to `to`.
+  void Renamed(int index, const QString& from, const QString& to);
+  void IndexName(int index, const QString& name);
+  void RebuildIndex();
+
   TwsScriptInfo* FScriptInfo;
   std::vector<std::unique_ptr<TwsRoutineInfo>> FItems;
+  // Folded name -> first index of that name (a unit has thousands of routines).
+  QHash<QString, int> FByName;
 };
 
 class TwsScriptInfo {

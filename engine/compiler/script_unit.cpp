@@ -205,12 +205,23 @@ void TwsScript::InternalCompile(bool silent) {
   if (FScripter) FScripter->BeforeCompile(this);
   Clear();
   const TParsingResults results = FParser->CheckLanguage();
+  if (results.NestedTooDeeplyAt > 0) {
+    int row = 0, col = 0;
+    GetRowColFromSource(results.NestedTooDeeplyAt - 1, row, col);
+    RaiseCompileError(QLatin1String(wsmsg::SNestedTooDeeply), row, col);
+  }
   if (results.Result != srCorrect) {
     int row = 0, col = 0;
     GetRowColFromSource(results.MaxInputPos - 1, row, col);
     RaiseCompileError(QLatin1String(wsmsg::SSyntaxError), row, col);
   }
-  FParser->ScanSyntaxTree();
+  try {
+    FParser->ScanSyntaxTree();
+  } catch (const TwsNestingLimit& limit) {
+    int row = 0, col = 0;
+    GetRowColFromSource(std::max(limit.InputPos, 1) - 1, row, col);
+    RaiseCompileError(QLatin1String(wsmsg::SNestedTooDeeply), row, col);
+  }
   CheckPendingLabels();
   PublishCode();
   FCompiled = !silent;

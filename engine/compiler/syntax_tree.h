@@ -37,6 +37,14 @@ struct TParsingResults {
   int NoTerminalIndex = 0;
   int MaxInputPos = 0;  // furthest position an attempt reached without finishing the input
   TSyntaxResult LastResult = srNotDefined;
+  // Input position where the native stack ran low and the parse stopped (0: it did not).
+  int NestedTooDeeplyAt = 0;
+};
+
+// Thrown by the matcher and the tree scan when the native stack runs low at input
+// position InputPos.
+struct TwsNestingLimit {
+  int InputPos;
 };
 
 using TNodeScanProc = std::function<void(TNoTerminalNode* node)>;

@@ -123,6 +123,8 @@ inline constexpr const char SReattachNotDetached[] = "Cannot reattach an instruc
 
 // ---- script units ----
 inline constexpr const char SSyntaxError[] = "Syntax error";
+// The text nests deeper than the thread's native stack lets the compiler follow.
+inline constexpr const char SNestedTooDeeply[] = "Expression nested too deeply";
 inline constexpr const char SClearWhileRunning[] = "Cannot clear script while script is running.";
 inline constexpr const char SCompileWhileRunning[] = "Cannot compile script while script is running.";
 inline constexpr const char SSourceChangeWhileRunning[] = "Cannot change script source code while script is running.";

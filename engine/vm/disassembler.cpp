@@ -45,9 +45,10 @@ QString DisassembleOperands(const TSimplifiedCode& r) {
     case inLoadStackValue:
     case inGlobalPrepare:
       return QStringLiteral("n=%1").arg(r.vInteger);
+    case inJump:
+      return r.vByte ? Target(r) + QStringLiteral(" leaves=%1").arg(r.vByte) : Target(r);
     case inJumpIfFalse:
     case inJumpIfTrue:
-    case inJump:
     case inTestIfFalse:
     case inTestIfTrue:
       return Target(r);

@@ -18,6 +18,13 @@ TSimplifiedCode* TwsCodeList::Add(TInstruction op) {
   return raw;
 }
 
+void TwsCodeList::Adopt(TSimplifiedCode* record) {
+  std::unique_ptr<TSimplifiedCode> owned(record);
+  record->Next = nullptr;
+  if (!FRecords.empty()) FRecords.back()->Next = record;
+  FRecords.push_back(std::move(owned));
+}
+
 void TwsCodeList::Clear() { FRecords.clear(); }
 
 TSimplifiedCode* TwsCodeList::Item(int number) const {

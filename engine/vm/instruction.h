@@ -110,6 +110,8 @@ public:
 
   // Appends a record and links it after the last one.
   TSimplifiedCode* Add(TInstruction op);
+  // Takes ownership of `record` and links it after the last one.
+  void Adopt(TSimplifiedCode* record);
   void Clear();
   int Count() const { return int(FRecords.size()); }
   bool IsEmpty() const { return FRecords.empty(); }

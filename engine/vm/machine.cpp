@@ -10,6 +10,7 @@
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
+#include "engine/values/native_stack.h"
 #include "engine/values/reflected_objects.h"
 #include "engine/vm/breakpoints.h"
 
@@ -75,6 +76,10 @@ struct FrameRegisters {
   qint32 CurrentInputArgBase, CurrentArrayIndexBase, CurrentOutputArgIndex;
   TSimplifiedCode* PrepareInstruction;
   TSimplifiedCode* NextInstruction;
+  qint32 BlockDepth;
+  TwsVirtualMachine::TBlockKind BlockKind;
+  qint32 LeaveBlocks;
+  TSimplifiedCode* LeaveTarget;
 
   explicit FrameRegisters(const TwsVirtualMachine& m)
       : StackBase(m.FStackBase),
@@ -86,7 +91,11 @@ struct FrameRegisters {
         CurrentArrayIndexBase(m.FCurrentArrayIndexBase),
         CurrentOutputArgIndex(m.FCurrentOutputArgIndex),
         PrepareInstruction(m.FPrepareInstruction),
-        NextInstruction(m.FNextInstruction) {}
+        NextInstruction(m.FNextInstruction),
+        BlockDepth(m.FBlockDepth),
+        BlockKind(m.FBlockKind),
+        LeaveBlocks(m.FLeaveBlocks),
+        LeaveTarget(m.FLeaveTarget) {}
 
   void Restore(TwsVirtualMachine& m, qint32 top) const {
     if (!m.FHalted) m.FNextInstruction = NextInstruction;
@@ -100,6 +109,10 @@ struct FrameRegisters {
     m.FCurrentOutputArgIndex = CurrentOutputArgIndex;
     m.FPrepareInstruction = PrepareInstruction;
     m.FStackTop = top;
+    m.FBlockDepth = BlockDepth;
+    m.FBlockKind = BlockKind;
+    m.FLeaveBlocks = LeaveBlocks;
+    m.FLeaveTarget = LeaveTarget;
   }
 };
 
@@ -143,6 +156,20 @@ struct TwsVirtualMachine::RunLoopGuard {
   RunLoopGuard& operator=(const RunLoopGuard&) = delete;
 };
 
+// One protected block of the running routine for as long as it lives; gives the kind of the
+// enclosing loop back.
+struct TwsVirtualMachine::BlockGuard {
+  TwsVirtualMachine& M;
+  const TBlockKind Kind;
+  explicit BlockGuard(TwsVirtualMachine& m) : M(m), Kind(m.FBlockKind) { ++M.FBlockDepth; }
+  ~BlockGuard() {
+    --M.FBlockDepth;
+    M.FBlockKind = Kind;
+  }
+  BlockGuard(const BlockGuard&) = delete;
+  BlockGuard& operator=(const BlockGuard&) = delete;
+};
+
 TwsVirtualMachine::TwsVirtualMachine(TwsVirtualMachines& collection) : FScript(collection.Owner()) {
   FBreakPoints = std::make_unique<TwsScriptBreakPoints>(this);
   for (auto& proc : FComputeProcs) proc = TComputeProc{&TwsVirtualMachine::ComputeThunk, this};
@@ -169,6 +196,10 @@ void TwsVirtualMachine::Clear() {
   FMainBegin = nullptr;
   FInitialized = false;
   FInTryExcept = 0;
+  FBlockDepth = 0;
+  FBlockKind = bkRoutine;
+  FLeaveBlocks = 0;
+  FLeaveTarget = nullptr;
   if (!FRunning) {
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;
@@ -293,14 +324,25 @@ bool TwsVirtualMachine::HandleMachineException(const Exception& e) {
 // ---- run loops ----
 
 void TwsVirtualMachine::EnterRunLoop() {
-  if (FRunDepth >= kMaxRunDepth) StackOverflow();
+  // The outermost loop learns the stack of the thread it runs on.
+  if (FRunDepth == 0) FNativeStackLimit = wsNativeStackLimit();
+  if (Q_UNLIKELY(wsNativeStackLow(FNativeStackLimit))) StackOverflow();
   ++FRunDepth;
+}
+
+bool TwsVirtualMachine::InLeavingTransition() const {
+  // The next instruction is the stop of the innermost block's loop, and the loop only ends
+  // there: a jump leaving blocks goes on elsewhere. Only the start of a finally part it
+  // leaves is run next.
+  if (FNextInstruction != FStopInstruction) return false;
+  return FBlockKind == bkLeavingFinally || (FLeaveBlocks > 0 && FBlockKind != bkFinallyBody);
 }
 
 void TwsVirtualMachine::AfterInstruction() {
   if (FDebugScriptRuns) return;
   // A line step that reaches its stop pauses this machine only, without events.
-  if (FAutoPause && DebugExecutionLine() != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+  if (FAutoPause && DebugExecutionLine() != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel &&
+      !InLeavingTransition()) {
     FPaused = true;
     FAutoPause = false;
   }
@@ -316,6 +358,11 @@ int TwsVirtualMachine::RunInstructions(int argCount) {
   FInputOffset = 0;
   ++FDebugStackLevel;
   FStackBase = top;
+  // The routine's own protected blocks; a jump never leaves the routine it belongs to.
+  FBlockDepth = 0;
+  FBlockKind = bkRoutine;
+  FLeaveBlocks = 0;
+  FLeaveTarget = nullptr;
   try {
     RunLoop(nullptr, nullptr);
   } catch (const Exception& e) {
@@ -351,6 +398,8 @@ void TwsVirtualMachine::RecoverFromBlockFailure(qint32 savedTop, qint32 savedTem
   }
   FStackTop = savedTop;
   DropTempStack(savedTempTop);
+  FLeaveBlocks = 0;
+  FLeaveTarget = nullptr;
 }
 
 // Runs the finally or except part [start, end) and restores the outer stop instruction.
@@ -368,6 +417,30 @@ void TwsVirtualMachine::RunHandlerBlock(TSimplifiedCode* start, TSimplifiedCode*
   FStopInstruction = previousStop;
 }
 
+void TwsVirtualMachine::StartLeavingJump(TSimplifiedCode& in) {
+  // Never more blocks than the routine has open (a damaged image cannot unwind its caller).
+  const qint32 blocks = std::min<qint32>(in.vByte, FBlockDepth);
+  if (blocks <= 0 || !FStopInstruction) {
+    FNextInstruction = in.Target();
+    return;
+  }
+  FLeaveBlocks = blocks;
+  FLeaveTarget = in.Target();
+  FNextInstruction = FStopInstruction;
+}
+
+void TwsVirtualMachine::ContinueLeavingJump() {
+  if (FHalted || --FLeaveBlocks <= 0 || !FStopInstruction) {
+    TSimplifiedCode* target = FHalted ? nullptr : FLeaveTarget;
+    FLeaveBlocks = 0;
+    FLeaveTarget = nullptr;
+    FNextInstruction = target;
+    return;
+  }
+  // The enclosing block's loop ends too.
+  FNextInstruction = FStopInstruction;
+}
+
 void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   TSimplifiedCode* finallyStart = in.Target();
   TSimplifiedCode* end = in.Target2();
@@ -375,26 +448,48 @@ void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   const qint32 savedTop = FStackTop;
   const qint32 savedTempTop = FTempStackTop;
   RunLoopGuard depth(*this);
+  BlockGuard block(*this);
   std::exception_ptr pending;
   TSimplifiedCode* failedAt = nullptr;
   bool ranOut = false;
+  // A jump out of the protected part waits while the finally part runs.
+  qint32 leaving = 0;
+  TSimplifiedCode* leaveTarget = nullptr;
   FCurrentInstruction = in.Next;
   FStopInstruction = finallyStart;
+  FBlockKind = bkFinallyBody;
   try {
     RunLoop(finallyStart, nullptr);
     FStopInstruction = previousStop;
     ClearLastException();
     ranOut = FCurrentInstruction == nullptr;
+    leaving = FLeaveBlocks;
+    leaveTarget = FLeaveTarget;
+    FLeaveBlocks = 0;
+    FLeaveTarget = nullptr;
   } catch (...) {
     RecoverFromBlockFailure(savedTop, savedTempTop);
     failedAt = FCurrentInstruction;
     pending = std::current_exception();
   }
+  FBlockKind = leaving > 0 ? bkLeavingFinally : bkHandler;
   RunHandlerBlock(finallyStart, end, previousStop);
+  FBlockKind = block.Kind;
+  if (FLeaveBlocks > 0) {
+    // The finally part jumps out itself: its jump replaces the exception or jump in progress.
+    ContinueLeavingJump();
+    return;
+  }
   if (pending) {
     // The error is reported at the instruction that failed, not at the end of the finally block.
     FCurrentInstruction = failedAt;
     std::rethrow_exception(pending);
+  }
+  if (leaving > 0 && FCurrentInstruction != nullptr) {
+    FLeaveBlocks = leaving;
+    FLeaveTarget = leaveTarget;
+    ContinueLeavingJump();
+    return;
   }
   // Continue after the construct, unless the block ended the routine (exit, halt).
   FNextInstruction = (ranOut || FCurrentInstruction == nullptr) ? nullptr : end;
@@ -407,10 +502,12 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
   const qint32 savedTop = FStackTop;
   const qint32 savedTempTop = FTempStackTop;
   RunLoopGuard depth(*this);
+  BlockGuard block(*this);
   bool caught = false;
   ++FInTryExcept;
   FCurrentInstruction = in.Next;
   FStopInstruction = exceptStart;
+  FBlockKind = bkExceptBody;
   try {
     RunLoop(exceptStart, end);
     --FInTryExcept;
@@ -422,12 +519,24 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
   }
   if (!caught) {
     FStopInstruction = previousStop;
+    FBlockKind = block.Kind;
+    // A jump out of the protected part: this block no longer protects.
+    if (FLeaveBlocks > 0) {
+      ContinueLeavingJump();
+      return;
+    }
     FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
     return;
   }
+  FBlockKind = bkHandler;
   RunHandlerBlock(exceptStart, end, previousStop);
+  FBlockKind = block.Kind;
   // Handled: the next exception caught records where it was raised.
   FLastExceptionPositionDone = true;
+  if (FLeaveBlocks > 0) {
+    ContinueLeavingJump();
+    return;
+  }
   FNextInstruction = FCurrentInstruction == nullptr ? nullptr : end;
 }
 

@@ -7,8 +7,13 @@
 // code is reached through the member instructions, whose handlers read their arguments and
 // return their result through the host handler interface below.
 //
-// Limits: both stacks are bounds-checked and the nesting of run loops is limited, so deep
-// recursion or a bad list ends in the run-time error "Stack overflow", never in a crash.
+// Limits: both stacks are bounds-checked and every run loop checks the room left on the
+// thread's native stack (native_stack.h), so deep recursion or a bad list ends in the
+// run-time error "Stack overflow", never in a crash.
+//
+// Protected blocks run as nested run loops. A jump that leaves blocks of its routine (a
+// `break` or `continue` out of a `try`) carries their number in vByte: the machine leaves
+// them innermost first, runs each finally part it leaves at that moment, then lands.
 //
 // Member instructions (inCallProc, inCallClassProc, inCastClass, inWithObject) and the
 // late-bound handlers are the work of the member-access layer (member_access.h); the machine
@@ -26,6 +31,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <span>
 
 class TValue;
@@ -54,8 +60,12 @@ class TwsVirtualMachine {
 public:
   static constexpr int kStackSize = 3000;
   static constexpr int kTempStackSize = 50;
-  // Deepest nesting of run loops (routine calls, protected blocks, nested executions).
-  static constexpr int kMaxRunDepth = 1000;
+  // The inlined fast paths of the run loop (integer arithmetic and comparisons, a comparison
+  // fused with the conditional jump after it) give exactly what the full instructions give;
+  // switched off, every instruction runs its full form. Process-wide; for the test that
+  // compares both.
+  static void SetFastPaths(bool on);
+  static bool FastPaths();
 
   explicit TwsVirtualMachine(TwsVirtualMachines& collection);
   virtual ~TwsVirtualMachine();
@@ -260,8 +270,22 @@ public:
   qint32 FDebugStackLevel = 0;
   qint32 FMaxPauseStackLevel = 0;
   QString FTempCurrentPropertyName;
-  // Nesting of run loops of any kind (limited to kMaxRunDepth).
+  // Nesting of run loops of any kind.
   qint32 FRunDepth = 0;
+  // Lowest native stack address a run loop may start at (wsNativeStackLimit of the thread the
+  // outermost loop runs on).
+  std::uintptr_t FNativeStackLimit = 0;
+
+  // ---- protected blocks of the running routine ----
+  // What the innermost run loop of the routine runs.
+  enum TBlockKind : quint8 { bkRoutine, bkFinallyBody, bkExceptBody, bkHandler, bkLeavingFinally };
+  // Protected blocks (try statements) open in the running routine, and the kind of the
+  // innermost loop; a routine call starts both again.
+  qint32 FBlockDepth = 0;
+  TBlockKind FBlockKind = bkRoutine;
+  // A jump leaving protected blocks: how many are still to be left, and where it lands.
+  qint32 FLeaveBlocks = 0;
+  TSimplifiedCode* FLeaveTarget = nullptr;
 
   // ---- last caught exception ----
   // Set when a try..except handler has dealt with the exception whose position the
@@ -325,11 +349,17 @@ public:
 private:
   friend class TwsMemberAccess;
   struct RunLoopGuard;
+  struct BlockGuard;
 
   // Runs records from FCurrentInstruction until the current one is null or one of the stops.
   void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  // A comparison of two integers whose outcome is `result`: a conditional jump right after it
+  // is taken at once (true), else the Boolean is pushed (false).
+  [[gnu::always_inline]] inline void CompareResult(TSimplifiedCode& in, bool result);
   // The effect of one record (the switch over its opcode).
   [[gnu::always_inline]] inline void Step(TSimplifiedCode& in);
+  void StepFull(TSimplifiedCode& in);
   void AfterInstruction();
   void EnterRunLoop();
   // Result of an execution: the `count` values from slot `first`.
@@ -342,6 +372,12 @@ private:
   void DoPushClass(TSimplifiedCode& in);
   void DoTryFinally(TSimplifiedCode& in);
   void DoTryExcept(TSimplifiedCode& in);
+  // inJump with blocks to leave: ends the innermost block's loop at its stop.
+  void StartLeavingJump(TSimplifiedCode& in);
+  // One protected block has been left by the jump in progress: on to the next or land.
+  void ContinueLeavingJump();
+  // The debugger stops nowhere between a leaving jump and where it actually goes on.
+  bool InLeavingTransition() const;
   void DoCall(TSimplifiedCode& in);
   void DoMemberAccess(TSimplifiedCode& in);
   void DoOperIs();

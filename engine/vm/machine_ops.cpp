@@ -150,10 +150,21 @@ void TwsVirtualMachine::PrepareConstant(TSimplifiedCode& in) {
   (Q_UNLIKELY((in).FConstValue.VType() == varEmpty) ? (PrepareConstant(in), (in).FConstValue) \
                                                     : (in).FConstValue)
 
-void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { Step(*instruction); }
+void TwsVirtualMachine::ExecuteInstruction(TSimplifiedCode* instruction) { StepFull(*instruction); }
+
+namespace {
+bool gFastPaths = true;
+}  // namespace
+
+void TwsVirtualMachine::SetFastPaths(bool on) { gFastPaths = on; }
+bool TwsVirtualMachine::FastPaths() { return gFastPaths; }
 
 // The run loop, with the instruction bodies inlined into it.
 void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  if (Q_UNLIKELY(!gFastPaths)) {
+    RunLoopFull(stop1, stop2);
+    return;
+  }
   for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
     FNextInstruction = cur->Next;
     Step(*cur);
@@ -162,7 +173,168 @@ void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) 
   }
 }
 
+// The same loop without the fast paths.
+void TwsVirtualMachine::RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
+    FNextInstruction = cur->Next;
+    // What nests a run loop is called from here, so that recursion does not take
+    // StepFull's large frame for each level.
+    switch (cur->OpCode) {
+      case inCall: DoCall(*cur); break;
+      case inTryFinally: DoTryFinally(*cur); break;
+      case inTryExcept: DoTryExcept(*cur); break;
+      default: StepFull(*cur); break;
+    }
+    if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction();
+    FCurrentInstruction = FNextInstruction;
+  }
+}
+
+inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
+  // Fused with the jump only while nothing would look at the machine between the two (a
+  // breakpoint on the jump has replaced its opcode, so it is never fused).
+  const TSimplifiedCode* next = in.Next;
+  if (next && (next->OpCode == inJumpIfFalse || next->OpCode == inJumpIfTrue) &&
+      !(FAutoPause | FPaused | FCallExecHookEvent)) {
+    FStackTop -= 2;
+    FNextInstruction = result == (next->OpCode == inJumpIfTrue) ? next->Target() : next->Next;
+    return;
+  }
+  FProcStack[FStackTop - 2].SetBoolean(result);
+  --FStackTop;
+}
+
+// The instructions of almost every loop and call, inlined into the run loop; each keeps to
+// values it changes in place, so the loop's frame (which every level of script recursion
+// takes) stays small. Everything else, and every operand type these do not handle, is
+// StepFull's.
 inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
+  switch (in.OpCode) {
+    case inPrepare: {
+      const qint32 n = in.vInteger;
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
+      FStackTop += n;
+      FPrepareInstruction = &in;
+      return;
+    }
+    case inStoreInput:
+      LocalSlot(in.vInteger) = Val(Slot(FInputBase + FInputOffset));
+      ++FInputOffset;
+      return;
+    case inPushInteger:
+    case inPushDouble:
+    case inPushString:
+      Push(QV_CONST(in));
+      return;
+    case inPushVar:
+      Push(Val(LocalSlot(in.vInteger)));
+      return;
+    case inPushGlobalVar:
+      Push(Val(Slot(in.vInteger)));
+      return;
+    case inStoreVar: {
+      QV_NEED(1);
+      LocalSlot(in.vInteger) = std::move(FProcStack[--FStackTop]);
+      return;
+    }
+    case inStoreGlobalVar: {
+      QV_NEED(1);
+      Slot(in.vInteger) = std::move(FProcStack[--FStackTop]);
+      return;
+    }
+    case inJump:
+      if (Q_UNLIKELY(in.vByte != 0)) {
+        StartLeavingJump(in);
+        return;
+      }
+      FNextInstruction = in.Target();
+      return;
+    case inJumpIfFalse:
+    case inJumpIfTrue: {
+      QV_NEED(1);
+      const Variant& v = FProcStack[FStackTop - 1];
+      if (Q_UNLIKELY(v.VType() != varBoolean)) break;
+      --FStackTop;
+      if (v.VBoolean() == (in.OpCode == inJumpIfTrue)) FNextInstruction = in.Target();
+      return;
+    }
+    case inCall:
+      DoCall(in);
+      return;
+    case inRet:
+      FNextInstruction = nullptr;
+      return;
+    case inCallProc:
+    case inCallClassProc:
+      DoMemberAccess(in);
+      return;
+    case inTryFinally:
+      DoTryFinally(in);
+      return;
+    case inTryExcept:
+      DoTryExcept(in);
+      return;
+
+    // Two integers (Integer or Int64, no reference): what Add, Sub and Compare give.
+#define QV_INTS                                                  \
+  QV_NEED(2);                                                    \
+  Variant& a = FProcStack[FStackTop - 2];                        \
+  const Variant& b = FProcStack[FStackTop - 1];                  \
+  qint64 x, y;                                                   \
+  if (Q_UNLIKELY(!IntOperands(a, b, x, y))) break;
+    case inOperAdd:
+    case inOperSub: {
+      QV_INTS
+      qint64 r;
+      if (Q_UNLIKELY(in.OpCode == inOperAdd ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r)))
+        break;
+      if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX)
+        a.SetInteger(qint32(r));
+      else
+        a.SetInt64(r);
+      --FStackTop;
+      return;
+    }
+    case inOperLess: {
+      QV_INTS
+      CompareResult(in, x < y);
+      return;
+    }
+    case inOperLE: {
+      QV_INTS
+      CompareResult(in, x <= y);
+      return;
+    }
+    case inOperGreater: {
+      QV_INTS
+      CompareResult(in, x > y);
+      return;
+    }
+    case inOperGE: {
+      QV_INTS
+      CompareResult(in, x >= y);
+      return;
+    }
+    case inOperEqual: {
+      QV_INTS
+      CompareResult(in, x == y);
+      return;
+    }
+    case inOperNE: {
+      QV_INTS
+      CompareResult(in, x != y);
+      return;
+    }
+#undef QV_INTS
+    default:
+      break;
+  }
+  StepFull(in);
+}
+
+// Every instruction.
+[[gnu::noinline]] void TwsVirtualMachine::StepFull(TSimplifiedCode& in) {
   switch (in.OpCode) {
     case inPrepare: {
       const qint32 n = in.vInteger;
@@ -285,6 +457,10 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
       if (Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
       return;
     case inJump:
+      if (Q_UNLIKELY(in.vByte != 0)) {
+        StartLeavingJump(in);
+        return;
+      }
       FNextInstruction = in.Target();
       return;
     case inTestIfFalse:

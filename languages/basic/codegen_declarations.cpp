@@ -25,10 +25,7 @@ QString DecodeLiteral(const QString& token) {
 }  // namespace
 
 int TwsBasicScript::RoutineIndex(TwsRoutineInfo* routine) const {
-  const TwsRoutinesInfo& list = ScriptInfo().Routines();
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.GetItem(i) == routine) return i;
-  return -1;
+  return ScriptInfo().Routines().IndexOfItem(routine);
 }
 
 TwsVariableInfo* TwsBasicScript::DeclareHidden(const QString& name) {

@@ -56,7 +56,7 @@ void TwsBasicScript::ExitLoop(bool forForm) {
     ReportCompileError(QString::fromLatin1(wsmsg::basic::SInvalidExit), ScanningInputPos());
     return;
   }
-  EmitJump(inJump, target);
+  EmitLoopJump(target);
 }
 
 void TwsBasicScript::ReturnStatement(TNoTerminalNode* node) {

@@ -8,6 +8,7 @@
 #include "languages/common/codegen_nodes.h"
 #include "languages/common/codegen_unit.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace wyxcg;
@@ -15,6 +16,18 @@ using namespace wyxcg;
 namespace {
 QString L(const char* prefix, qint32 n) { return QString::fromLatin1(prefix) + QString::number(n); }
 }  // namespace
+
+// ---- jumps out of loops ----
+
+void TwsCodegenScript::EmitLoopJump(const QString& label) {
+  EmitJump(inJump, label);
+  const qint32 blocks = FLoopTryDepth.empty() ? 0 : FTryDepth - FLoopTryDepth.back();
+  LastInstruction()->vByte = quint8(std::clamp<qint32>(blocks, 0, 255));
+}
+
+void TwsCodegenScript::CloseLoopTryDepth() {
+  if (!FLoopTryDepth.empty()) FLoopTryDepth.pop_back();
+}
 
 // ---- if ----
 
@@ -47,6 +60,7 @@ void TwsCodegenScript::OpenWhile(TNoTerminalNode* node) {
   PushStackElement(stContext, qint32(FCurrentLoop));
   FCurrentLoop = lsWhile;
   FLoopHeaderPos.push_back(node->InputInitialPos());
+  FLoopTryDepth.push_back(FTryDepth);
 }
 
 void TwsCodegenScript::WhileLabel(TNoTerminalNode*) { DefineLabel(L("@WhileLoop", FCurrentWhile)); }
@@ -59,6 +73,7 @@ void TwsCodegenScript::CloseWhile(TNoTerminalNode*) {
   EmitJump(inJump, L("@WhileLoop", FCurrentWhile));
   LastInstruction()->vDebugInfo = FLoopHeaderPos.back();
   FLoopHeaderPos.pop_back();
+  CloseLoopTryDepth();
   DefineLabel(L("@EndWhile", FCurrentWhile));
   FCurrentLoop = TLoopStatement(PopStackInteger(stContext));
   FCurrentWhile = PopStackInteger(stContext);
@@ -71,6 +86,7 @@ void TwsCodegenScript::OpenRepeat(TNoTerminalNode*) {
   FCurrentRepeat = ++FRepeatCount;
   PushStackElement(stContext, qint32(FCurrentLoop));
   FCurrentLoop = lsRepeat;
+  FLoopTryDepth.push_back(FTryDepth);
   DefineLabel(L("@RepeatLoop", FCurrentRepeat));
 }
 
@@ -78,6 +94,7 @@ void TwsCodegenScript::RepeatTestLabel(TNoTerminalNode*) { DefineLabel(L("@Repea
 
 void TwsCodegenScript::CloseRepeat(TNoTerminalNode*, bool untilForm) {
   EmitJump(untilForm ? inJumpIfFalse : inJumpIfTrue, L("@RepeatLoop", FCurrentRepeat));
+  CloseLoopTryDepth();
   DefineLabel(L("@EndRepeat", FCurrentRepeat));
   FCurrentLoop = TLoopStatement(PopStackInteger(stContext));
   FCurrentRepeat = PopStackInteger(stContext);
@@ -91,6 +108,7 @@ void TwsCodegenScript::OpenFor(TNoTerminalNode* node) {
   PushStackElement(stContext, qint32(FCurrentLoop));
   FCurrentLoop = lsFor;
   FLoopHeaderPos.push_back(node->InputInitialPos());
+  FLoopTryDepth.push_back(FTryDepth);
 }
 
 void TwsCodegenScript::ForLoopHeader() {
@@ -139,6 +157,7 @@ void TwsCodegenScript::CloseFor(TNoTerminalNode*) {
   LastInstruction()->vDebugInfo = header;
   EmitJump(inJump, L("@ForLoop", FCurrentFor));
   LastInstruction()->vDebugInfo = header;
+  CloseLoopTryDepth();
   DefineLabel(L("@EndFor", FCurrentFor));
   FCurrentLoop = TLoopStatement(PopStackInteger(stContext));
   FCurrentFor = PopStackInteger(stContext);
@@ -193,6 +212,7 @@ void TwsCodegenScript::CloseCase(TNoTerminalNode*) {
 // ---- try ----
 
 void TwsCodegenScript::OpenTry(TNoTerminalNode* node) {
+  ++FTryDepth;
   Emit(RuleOf(Child(node, 1)) == FSyntax.Except ? inTryExcept : inTryFinally);
   // Patched twice: where the handler starts, then where the statement ends.
   FOpenTries.push_back(LastInstruction());
@@ -206,6 +226,7 @@ void TwsCodegenScript::HandlerStart(TNoTerminalNode*) {
 }
 
 void TwsCodegenScript::EndOfTry(TNoTerminalNode*) {
+  if (FTryDepth > 0) --FTryDepth;
   if (FOpenTries.empty()) return;
   FOpenTries.back()->vInteger2 = CodeLine() + 1;
   FOpenTries.pop_back();

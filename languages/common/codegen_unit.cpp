@@ -54,6 +54,8 @@ void TwsCodegenScript::Clear() {
   FPushVarListObjects.clear();
   FOpenTries.clear();
   FLoopHeaderPos.clear();
+  FTryDepth = 0;
+  FLoopTryDepth.clear();
   FChainStates.clear();
   FWithVariables.clear();
 }

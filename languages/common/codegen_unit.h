@@ -87,6 +87,10 @@ protected:
   void Emit(TInstruction op, qint32 vInteger = 0, const QString& vString = QString());
   // Appends a jump, test or call whose target is the label of that name.
   void EmitJump(TInstruction op, const QString& label, const QString& vString = QString());
+  // A jump to a label of the innermost open loop (break, continue, exit from a loop): it
+  // leaves the protected blocks opened inside the loop.
+  void EmitLoopJump(const QString& label);
+  void CloseLoopTryDepth();
 
   // ---- operators, vectors and argument lists ----
   void OperatorMarker(TNoTerminalNode* node);
@@ -179,6 +183,10 @@ protected:
   // chain states and the with variables.
   std::vector<TSimplifiedCode*> FOpenTries;
   std::vector<qint32> FLoopHeaderPos;
+  // The try statements open at this point of the routine, and how many were open where each
+  // open loop starts: a jump to a loop's label leaves the difference (inJump's vByte).
+  qint32 FTryDepth = 0;
+  std::vector<qint32> FLoopTryDepth;
   struct ChainState {
     TwsClass* CurrentClass;
     bool IsClassReference;

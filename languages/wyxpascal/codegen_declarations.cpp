@@ -16,10 +16,7 @@ const QString kMain = QStringLiteral("___MAIN___");
 }
 
 int TwsWyxPascalScript::RoutineIndex(TwsRoutineInfo* routine) const {
-  const TwsRoutinesInfo& list = ScriptInfo().Routines();
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.GetItem(i) == routine) return i;
-  return -1;
+  return ScriptInfo().Routines().IndexOfItem(routine);
 }
 
 TwsVariableInfo* TwsWyxPascalScript::DeclareHidden(const QString& name) {

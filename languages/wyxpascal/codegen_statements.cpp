@@ -59,7 +59,7 @@ bool TwsWyxPascalScript::StatementWord(const QString& word) {
                            ScanningInputPos());
         return true;
     }
-    EmitJump(inJump, (target));
+    EmitLoopJump(target);
     return true;
   }
   if (word == QLatin1String("ABORT")) {

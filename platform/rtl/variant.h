@@ -244,6 +244,26 @@ public:
     FData.I64 = 0;
   }
 
+  // ---- in-place stores of plain values (what assigning Variant(value) gives) ----
+  void SetInteger(qint32 value) noexcept {
+    Release();
+    FType = varInteger;
+    FManaged = 0;
+    FData.U64 = quint32(value);
+  }
+  void SetInt64(qint64 value) noexcept {
+    Release();
+    FType = varInt64;
+    FManaged = 0;
+    FData.I64 = value;
+  }
+  void SetBoolean(bool value) noexcept {
+    Release();
+    FType = varBoolean;
+    FManaged = 0;
+    FData.U64 = value ? 0xFFFFu : 0u;
+  }
+
   // ---- raw access (the caller has checked VType; by-reference values are not followed) ----
   quint16 VType() const noexcept { return FType; }
   qint16 VSmallint() const noexcept { return FData.I16; }

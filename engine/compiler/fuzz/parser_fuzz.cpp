@@ -45,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.MaxInputPos > parser->Input().size() + 1) std::abort();
   if (r.Result == srCorrect) {
     CheckNode(parser->Node(), int(parser->Input().size()));
-    parser->ScanSyntaxTree();
+    try {
+      parser->ScanSyntaxTree();
+    } catch (const TwsNestingLimit&) {
+      // nested too deeply to scan: an orderly end
+    }
   }
   return 0;
 }

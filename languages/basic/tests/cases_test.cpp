@@ -16,7 +16,7 @@ QString ReadFile(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
-TEST(BasicCases, EveryCaseGivesItsExpectedOutcome) {
+void RunCases() {
   const QDir dir(QStringLiteral(QV_SOURCE_DIR "/languages/basic/tests/cases"));
   const QStringList files = dir.entryList({QStringLiteral("*.bas")}, QDir::Files, QDir::Name);
   ASSERT_FALSE(files.isEmpty());
@@ -30,6 +30,15 @@ TEST(BasicCases, EveryCaseGivesItsExpectedOutcome) {
     const QString got = basictest::Outcome(u).trimmed();
     EXPECT_EQ(got.toStdString(), expected.toStdString()) << "case " << base.toStdString();
   }
+}
+
+TEST(BasicCases, EveryCaseGivesItsExpectedOutcome) { RunCases(); }
+
+// The machine's fast paths switched off: every case gives the same outcome.
+TEST(BasicCases, FastPathsOffGiveTheSameOutcomes) {
+  TwsVirtualMachine::SetFastPaths(false);
+  RunCases();
+  TwsVirtualMachine::SetFastPaths(true);
 }
 
 }  // namespace

@@ -45,4 +45,12 @@ TEST(WyxObjectCases, EveryCaseGivesItsExpectedOutcome) {
   RunCases(QStringLiteral("wyxobject_cases"), QStringLiteral("wxo"), &TwsWyxScript::Create);
 }
 
+// The machine's fast paths switched off: every case gives the same outcome.
+TEST(WyxPascalCases, FastPathsOffGiveTheSameOutcomes) {
+  TwsVirtualMachine::SetFastPaths(false);
+  RunCases(QStringLiteral("cases"), QStringLiteral("pas"), &TwsWyxPascalScript::Create);
+  RunCases(QStringLiteral("wyxobject_cases"), QStringLiteral("wxo"), &TwsWyxScript::Create);
+  TwsVirtualMachine::SetFastPaths(true);
+}
+
 }  // namespace
