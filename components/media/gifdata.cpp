@@ -101,6 +101,8 @@ void TGIFData::Clear() {
   FFrames.clear();
   FCachedFrame = QImage();
   FCachedIndex = -1;
+  FPreviousUnder = QImage();
+  FPreviousIndex = -1;
   FTotalPixels = 0;
   FHasGce = false;
   Changed();
@@ -360,11 +362,13 @@ void TGIFData::DrawFrame(int i, QImage& picture) const {
 // disposals keep the frame, as no removal does.
 void TGIFData::Compose(int n, QImage& picture) {
   const bool incremental = FCachedIndex == n - 1 && n - 1 >= 0 && !FCachedFrame.isNull() &&
-                           FFrames[size_t(n - 1)]->FDisposal != dmRestorePrevious;
+                           (FFrames[size_t(n - 1)]->FDisposal != dmRestorePrevious || FPreviousIndex == n - 1);
   if (incremental) {
     picture = FCachedFrame;
     FCachedFrame = QImage();  // the picture is changed in place, not copied
-    if (FFrames[size_t(n - 1)]->FDisposal == dmRestoreBackground) FillRect(n - 1, picture, DisposalColorOf(n - 1));
+    const TGIFDisposalMethod disposal = FFrames[size_t(n - 1)]->FDisposal;
+    if (disposal == dmRestoreBackground) FillRect(n - 1, picture, DisposalColorOf(n - 1));
+    if (disposal == dmRestorePrevious) RestoreUnder(n - 1, picture);
   } else {
     FCachedFrame = QImage();
     FCachedIndex = -1;
@@ -397,9 +401,32 @@ void TGIFData::Compose(int n, QImage& picture) {
       if (f.FDisposal == dmRestoreBackground) FillRect(i, picture, DisposalColorOf(i));
     }
   }
+  if (FFrames[size_t(n)]->FDisposal == dmRestorePrevious) SaveUnder(n, picture);
+  else FPreviousIndex = -1;
   DrawFrame(n, picture);
   FCachedFrame = picture;
   FCachedIndex = n;
+}
+
+QRect TGIFData::ClippedRect(int i, const QImage& picture) const {
+  const TGIFFrame& f = *FFrames[size_t(i)];
+  return QRect(f.FLeft, f.FTop, f.FWidth, f.FHeight).intersected(picture.rect());
+}
+
+// What a frame that restores the previous picture covers is kept, so that the next frame
+// can still be composed from this one.
+void TGIFData::SaveUnder(int n, const QImage& picture) {
+  const QRect r = ClippedRect(n, picture);
+  FPreviousUnder = r.isEmpty() ? QImage() : picture.copy(r);
+  FPreviousIndex = n;
+}
+
+void TGIFData::RestoreUnder(int i, QImage& picture) const {
+  const QRect r = ClippedRect(i, picture);
+  if (r.isEmpty() || FPreviousUnder.size() != r.size()) return;
+  for (int y = 0; y < r.height(); ++y)
+    std::memcpy(picture.scanLine(r.top() + y) + size_t(r.left()) * 4, FPreviousUnder.constScanLine(y),
+                size_t(r.width()) * 4);
 }
 
 void TGIFData::Render(int AFrameIndex, QImage& ABitmap) {

@@ -166,12 +166,18 @@ private:
   void DrawFrame(int i, QImage& picture) const;
   void FillRect(int i, QImage& picture, TAlphaColor color) const;
   void Compose(int n, QImage& picture);
+  QRect ClippedRect(int i, const QImage& picture) const;
+  void SaveUnder(int n, const QImage& picture);
+  void RestoreUnder(int i, QImage& picture) const;
 
   TMemoryStream FStream;
   TGIFHeader FHeader{};
   std::vector<std::unique_ptr<TGIFFrame>> FFrames;
   QImage FCachedFrame;
   qint32 FCachedIndex = -1;
+  // The picture under the cached frame when that frame restores the previous picture.
+  QImage FPreviousUnder;
+  qint32 FPreviousIndex = -1;
   bool FHasPalette = false;
   qint32 FPaletteLength = 2;
   std::array<TAlphaColor, 256> FPalette{};
