@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <map>
 
 namespace giftest {
 
@@ -113,6 +114,48 @@ QByteArray LzwLiteral(int minCodeSize, const std::vector<quint8>& pixels, bool e
     ++inRun;
   }
   if (endCode) put(clear + 1);
+  if (count > 0) out.append(char(buffer & 0xFF));
+  return out;
+}
+
+QByteArray LzwDeferredClear(int minCodeSize, const std::vector<quint8>& pixels) {
+  QByteArray out;
+  quint32 buffer = 0;
+  int count = 0;
+  int size = minCodeSize + 1;
+  auto put = [&](int code) {
+    buffer |= quint32(code) << count;
+    count += size;
+    while (count >= 8) {
+      out.append(char(buffer & 0xFF));
+      buffer >>= 8;
+      count -= 8;
+    }
+  };
+  const int clear = 1 << minCodeSize;
+  std::map<std::pair<int, int>, int> table;
+  int next = clear + 2;
+  put(clear);
+  int current = -1;
+  for (quint8 p : pixels) {
+    if (current < 0) {
+      current = p;
+      continue;
+    }
+    const auto found = table.find({current, p});
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    put(current);
+    if (next < 4096) {
+      table[{current, p}] = next++;
+      if (next > (1 << size) && size < 12) ++size;
+    }
+    current = p;
+  }
+  if (current >= 0) put(current);
+  put(clear + 1);
   if (count > 0) out.append(char(buffer & 0xFF));
   return out;
 }

@@ -37,6 +37,10 @@ QByteArray EncodeWithGiflib(const GifSpec& spec);
 // LSB-first LZW codes for `pixels` that never let the table grow past the first code size.
 QByteArray LzwLiteral(int minCodeSize, const std::vector<quint8>& pixels, bool endCode = true);
 
+// A real LZW encoding that, once the table is full, goes on with 12-bit codes and never sends
+// another clear code (the deferred clear).
+QByteArray LzwDeferredClear(int minCodeSize, const std::vector<quint8>& pixels);
+
 // Raw GIF blocks, written as they stand.
 class RawGif {
 public:

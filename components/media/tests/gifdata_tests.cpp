@@ -125,6 +125,29 @@ TEST(GifData, AllValidCodeSizesDecode) {
   }
 }
 
+// The table fills up and the encoder goes on at 12 bits without a clear code.
+TEST(GifData, FullTableWithDeferredClear) {
+  std::mt19937 random(5);
+  for (int colours : {4, 256}) {
+    SCOPED_TRACE(colours);
+    const int minCode = colours == 4 ? 2 : 8;
+    std::vector<quint8> pixels(160 * 150);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = quint8(random() % unsigned(colours / (i % 3 + 1)));
+    RawGif raw;
+    raw.Header(160, 150, 0x80 | (minCode - 1)).Palette(colours);
+    raw.Descriptor(0, 0, 160, 150).ImageData(minCode, LzwDeferredClear(minCode, pixels)).Trailer();
+    int w = 0, h = 0;
+    std::vector<GiflibFrame> theirs;
+    ASSERT_TRUE(DecodeWithGiflib(raw.Data(), w, h, theirs));
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(theirs[0].pixels, pixels);  // the writer is right
+    auto gifOwned = Load(raw.Data());
+    ASSERT_EQ(gifOwned->FrameCount(), 1);
+    const TGIFFrame& frame = *gifOwned->GetFrame(0);
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(frame.Index(int(i % 160), int(i / 160)), pixels[i]) << i;
+  }
+}
+
 TEST(GifData, DelaysAndGraphicControl) {
   RawGif raw;
   raw.Header(1, 1, 0x80).Palette(2);
