@@ -237,6 +237,36 @@ TEST(GifData, FramePlacementAndClamps) {
   EXPECT_EQ(picture.size(), QSize(4, 3));
 }
 
+TEST(GifData, FramesOverTheEdgeAreClipped) {
+  RawGif raw;
+  raw.Header(4, 2, 0x81).Palette(4);
+  raw.Descriptor(0, 0, 4, 2).ImageData(2, LzwLiteral(2, std::vector<quint8>(8, 1)));
+  raw.Descriptor(3, 1, 3, 2).ImageData(2, LzwLiteral(2, std::vector<quint8>(6, 2)));
+  raw.Trailer();
+  auto gifOwned = Load(raw.Data());
+  ASSERT_EQ(gifOwned->FrameCount(), 2);
+  QImage picture;
+  gifOwned->Render(1, picture);
+  ASSERT_EQ(picture.size(), QSize(4, 2));
+  EXPECT_EQ(Pixel(picture, 3, 1), gifOwned->GlobalPaletteEntry(2));
+  EXPECT_EQ(Pixel(picture, 2, 1), gifOwned->GlobalPaletteEntry(1));
+  EXPECT_EQ(Pixel(picture, 3, 0), gifOwned->GlobalPaletteEntry(1));
+}
+
+// A code that is not in the table yet is a decoding error: the frame is dropped.
+TEST(GifData, CodesNotInTheTableDropTheFrame) {
+  for (const QByteArray& codes : {QByteArray("\x3c", 1), QByteArray("\xcc\x01", 2)}) {
+    RawGif raw;
+    raw.Header(2, 1, 0x81).Palette(4);
+    raw.Descriptor(0, 0, 2, 1).ImageData(2, codes);
+    raw.Descriptor(0, 0, 2, 1).ImageData(2, LzwLiteral(2, {3, 3}));
+    raw.Trailer();
+    auto gifOwned = Load(raw.Data());
+    ASSERT_EQ(gifOwned->FrameCount(), 1);
+    EXPECT_EQ(gifOwned->GetFrame(0)->Index(0, 0), 3);
+  }
+}
+
 TEST(GifData, SyntheticPaletteWithoutColourTables) {
   RawGif raw;
   raw.Header(1, 1, 0x04);  // no global table, 32 entries
