@@ -136,15 +136,34 @@ void TGIFData::LoadFromStream(TStream& AStream) {
   std::memset(&FHeader, 0, sizeof FHeader);
 
   const qint64 size = AStream.Size();
-  auto finish = [&] {
-    // The byte copy always holds the whole input, from offset 0.
+  // The byte copy holds the whole input, from offset 0 (as much of it as can be read when the
+  // stream fails; the failure that ended the load is the one raised). False when short.
+  auto finish = [&]() -> bool {
     QByteArray bytes;
-    if (size > 0) {
-      AStream.Seek(0, soBeginning);
-      bytes = AStream.ReadRemaining();
+    bool complete = true;
+    if (size > 0 && size <= std::numeric_limits<qint32>::max()) {
+      try {
+        bytes.resize(qsizetype(size));
+        AStream.Seek(0, soBeginning);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+          const qint64 got = AStream.Read(bytes.data() + done, bytes.size() - done);
+          if (got <= 0) break;
+          done += qsizetype(got);
+        }
+        complete = done == bytes.size();
+        bytes.resize(done);
+      } catch (const Exception&) {
+        complete = false;
+        bytes.clear();
+      } catch (const std::bad_alloc&) {
+        complete = false;
+        bytes.clear();
+      }
     }
     FStream.SetBytes(bytes);
     Changed();
+    return complete;
   };
   try {
     if (size > std::numeric_limits<qint32>::max()) TooLarge();
@@ -170,7 +189,7 @@ void TGIFData::LoadFromStream(TStream& AStream) {
     finish();
     throw;
   }
-  finish();
+  if (!finish()) throw EReadError(QStringLiteral("Stream read error"));
 }
 
 void TGIFData::ReadHeader(TBufferedStream& in) {

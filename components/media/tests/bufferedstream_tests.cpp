@@ -1,4 +1,5 @@
 #include "components/media/bufferedstream.h"
+#include "components/media/gifdata.h"
 
 #include "platform/rtl/exceptions.h"
 
@@ -95,4 +96,12 @@ TEST(BufferedStream, FailuresOfTheUnderlyingStream) {
   inner.failSeek = false;
   in.Commit();
   EXPECT_EQ(inner.Bytes().left(3), QByteArray("abc"));
+}
+
+TEST(BufferedStream, GifLoadOverAFailingStreamRaisesTheReadError) {
+  FailingStream inner(QByteArray("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14));
+  inner.failRead = true;
+  TGIFData gif;
+  EXPECT_EQ(MessageOf([&] { gif.LoadFromStream(inner); }), QStringLiteral("TBufferedStream.ReadBuffer: read failed"));
+  EXPECT_EQ(gif.FrameCount(), 0);
 }
