@@ -463,6 +463,10 @@ void TGIFData::Render(int AFrameIndex, QImage& ABitmap) {
 }
 
 QV_CLASS(TGIFData, TPersistent)
+  .Factory([](TObject*) -> TObject* { return new TGIFData(); })
+  .Constructor("Create", [] { return new TGIFData(); })
+  .Property("FrameCount", &TGIFData::FrameCount)
+  .Method("EqualsTo", &TGIFData::EqualsTo).Params({"AData"})
   .Method("IsEmpty", &TGIFData::IsEmpty)
   .Method("LoadFromFile", &TGIFData::LoadFromFile).Params({"AFilename"})
   .Method("SaveToFile", &TGIFData::SaveToFile).Params({"AFilename"})

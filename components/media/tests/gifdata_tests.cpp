@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/variant.h"
+#include "platform/typeinfo/rtti.h"
+
 #include <QTemporaryDir>
 
 #include <random>
@@ -502,4 +505,16 @@ TEST(GifData, GeneratedAnimationsAgreeWithGiflib) {
       ASSERT_EQ(picture, fresh[size_t(n)]) << "frame " << n << " at step " << step;
     }
   }
+}
+
+TEST(GifData, RegisteredForScriptsAndStreaming) {
+  const TClassInfo* cls = FindClass(QStringLiteral("TGIFData"));
+  ASSERT_NE(cls, nullptr);
+  std::unique_ptr<TObject> object(cls->CreateInstance());
+  auto* gif = dynamic_cast<TGIFData*>(object.get());
+  ASSERT_NE(gif, nullptr);
+  TMemoryStream in(EncodeWithGiflib(ThreeFrames()));
+  gif->LoadFromStream(in);
+  EXPECT_EQ(VarToInt(GetPropValue(gif, QStringLiteral("FrameCount"))), 3);
+  EXPECT_NE(FindClass(QStringLiteral("TGIFImageData")), nullptr);
 }
