@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core fonts-wqy-microhei xvfb xauth
   libsqlcipher-dev sqlcipher freetds-dev freetds-bin
   libcpp-httplib-dev libpcre2-dev
+  libgif-dev
   python3-jwt lua5.4
 )
 
