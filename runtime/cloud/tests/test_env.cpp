@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace rtcloudtest {
 
 namespace {
@@ -17,7 +19,10 @@ QTemporaryDir& Root() {
 }
 
 // Runs before any test: points the documents and configuration folders into the temporary root.
+// A child started by a test with QV_KEEP_FOLDERS keeps the folders of its parent.
 const bool kFoldersSet = [] {
+  if (qEnvironmentVariableIsSet("QV_KEEP_FOLDERS"))
+    return true;
   qputenv("QUORVEL_DOCUMENTS_DIR", (Root().path() + QStringLiteral("/documents")).toUtf8());
   qputenv("QUORVEL_CONFIG_DIR", (Root().path() + QStringLiteral("/config")).toUtf8());
   qputenv("QUORVEL_DATA_DIR", (Root().path() + QStringLiteral("/data")).toUtf8());

@@ -10,6 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+void PrintTo(const QString& text, std::ostream* os);
+
 namespace rtcloudtest {
 
 inline const QString kAliceEmail = QStringLiteral("alice@example.test");
