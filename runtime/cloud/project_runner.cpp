@@ -10,10 +10,16 @@ QString TProjectRunner::CurrentProjectGuid() const {
   return FProjectGuid;
 }
 
-void TProjectRunner::SetIdentity(const QString& firmGuid, const QString& projectGuid) {
+QString TProjectRunner::CurrentProjectName() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FProjectName;
+}
+
+void TProjectRunner::SetIdentity(const QString& firmGuid, const QString& projectGuid, const QString& projectName) {
   std::lock_guard<std::mutex> guard(FLock);
   FFirmGuid = firmGuid;
   FProjectGuid = projectGuid;
+  FProjectName = projectName;
 }
 
 TProjectRunner& ProjectRunner() {

@@ -13,14 +13,16 @@ class TProjectRunner {
 public:
   QString CurrentFirmGuid() const;
   QString CurrentProjectGuid() const;
+  QString CurrentProjectName() const;
   // Sets the identity of the project being opened (the runner does this when it opens one).
-  void SetIdentity(const QString& firmGuid, const QString& projectGuid);
+  void SetIdentity(const QString& firmGuid, const QString& projectGuid, const QString& projectName = QString());
   void ClearIdentity() { SetIdentity(QString(), QString()); }
 
 private:
   mutable std::mutex FLock;
   QString FFirmGuid;
   QString FProjectGuid;
+  QString FProjectName;
 };
 
 // The one runner of the process.
