@@ -29,6 +29,9 @@ struct TQvRemoteParamResult {
   QString ValueText;
   qint32 ValueInteger = 0;
   QString ValueDate;
+  // Why the parameter could not be fetched (the service's text or the time-out); empty when it
+  // was fetched, found or not.
+  QString ErrorMessage;
 };
 
 // ---- cloud and project hooks (beside the global object) ----
