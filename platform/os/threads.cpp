@@ -176,18 +176,7 @@ std::exception_ptr TThread::FatalException() const
 
 QString TThread::FatalMessage() const
 {
-    std::exception_ptr e = FatalException();
-    if (!e)
-        return QString();
-    try {
-        std::rethrow_exception(e);
-    } catch (const Exception& ex) {
-        return ex.Message();
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
+    return ExceptionMessage(FatalException());
 }
 
 void TThread::Queue(std::function<void()> proc) const

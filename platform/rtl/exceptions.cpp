@@ -39,3 +39,12 @@ std::unique_ptr<Exception> WrapCurrentException() {
     return std::make_unique<Exception>(QStringLiteral("Unknown exception"));
   }
 }
+
+QString ExceptionMessage(std::exception_ptr e) {
+  if (!e) return QString();
+  try {
+    std::rethrow_exception(e);
+  } catch (...) {
+    return WrapCurrentException()->Message();
+  }
+}

@@ -135,6 +135,8 @@ public:
 // (std::bad_alloc becomes EOutOfMemory "Out of memory", other std::exception an Exception
 // with its what() text, anything else an Exception "Unknown exception").
 std::unique_ptr<Exception> WrapCurrentException();
+// The message of a stored exception, read the same way (empty for no exception).
+QString ExceptionMessage(std::exception_ptr e);
 
 // Variants: an operation the operands do not support, a type code that is no valid type.
 QV_DECLARE_EXCEPTION(EVariantInvalidOpError, EVariantError);

@@ -20,17 +20,6 @@
 
 namespace {
 
-QString MessageOf(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const Exception& ex) {
-    return ex.Message();
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("Unknown exception");
-  }
-}
 
 // Keeps the scripter's current unit across a block.
 struct CurrentScriptKeeper {
@@ -320,7 +309,7 @@ QVector<TQvBreakpoint> TQvEngineScriptRuntime::ApplyBreakpoints(const QVector<TQ
       EmitLog(Qv::PickUiText(QStringLiteral("[Debug] Could not set %1:%2 (%3)|[Debug] Ayarlanamadı %1:%2 (%3)"))
                   .arg(b.UnitName)
                   .arg(b.Line)
-                  .arg(MessageOf(std::current_exception())));
+                  .arg(ExceptionMessage(std::current_exception())));
     }
   }
   return waiting;
@@ -332,7 +321,7 @@ void TQvEngineScriptRuntime::EvaluateWatch(const QString& expression, QString& v
   try {
     EvaluateExpression(expression, value, error);
   } catch (...) {
-    const QString m = MessageOf(std::current_exception());
+    const QString m = ExceptionMessage(std::current_exception());
     value.clear();
     error = CompactErrorText(m);
     if (error.isEmpty()) error = m;
@@ -416,7 +405,7 @@ TQvDebugState TQvEngineScriptRuntime::GetDebugState() {
       try {
         EvaluateExpression(e, w.Value, w.Error);
       } catch (...) {
-        w.Error = MessageOf(std::current_exception());
+        w.Error = ExceptionMessage(std::current_exception());
       }
     }
     st.Watches.push_back(w);

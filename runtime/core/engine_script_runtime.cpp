@@ -28,17 +28,6 @@
 namespace {
 
 
-QString MessageOf(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const Exception& ex) {
-    return ex.Message();
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("Unknown exception");
-  }
-}
 
 QString Key(const QString& unitName) { return unitName.trimmed().toLower(); }
 
@@ -195,7 +184,7 @@ void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sou
     }
   } catch (...) {
     EmitLog(Qv::PickUiText(QStringLiteral("[Runtime] Error (Compile |[Runtime] HATA (Derleme ")) + unitName +
-            QStringLiteral("): ") + MessageOf(std::current_exception()));
+            QStringLiteral("): ") + ExceptionMessage(std::current_exception()));
     throw;
   }
 }
@@ -234,7 +223,7 @@ void TQvEngineScriptRuntime::Compile() {
       ++successes;
       EmitLog(Qv::PickUiText(QStringLiteral("[Compile] Success: %s|[Derleme] Başarılı: %s")).replace(QLatin1String("%s"), s->UnitName()));
     } catch (...) {
-      const QString message = ToStoredMessage(s, Qv::RedactStackContent(MessageOf(std::current_exception())));
+      const QString message = ToStoredMessage(s, Qv::RedactStackContent(ExceptionMessage(std::current_exception())));
       const QString line = Qv::TranslateCompileError(s->UnitName(), message, StoredTextOf(s));
       errors << line;
       EmitLog(Qv::PickUiText(QStringLiteral("[Compile] Error: |[Derleme] HATA: ")) + line);
@@ -279,7 +268,7 @@ void TQvEngineScriptRuntime::RunUnit(const QString& unitName) {
     FScripter->Execute();
   } catch (...) {
     const QString adjusted = ToStoredMessage(
-        script, Qv::AdjustErrorLine(MessageOf(std::current_exception()), script->SourceCode().join(QStringLiteral("\r\n"))));
+        script, Qv::AdjustErrorLine(ExceptionMessage(std::current_exception()), script->SourceCode().join(QStringLiteral("\r\n"))));
     if (!FDebugEnabled) {
       EmitLog(Qv::PickUiText(QStringLiteral("[Runtime] Error (RunUnit |[Runtime] HATA (RunUnit ")) + unitName +
               QStringLiteral("): ") + adjusted);
@@ -322,7 +311,7 @@ void TQvEngineScriptRuntime::RunProc(const QString& procPath) {
     } restore{FScripter.get(), previous};
     machine->ExecuteSubroutine(routine);
   } catch (...) {
-    const QString message = ToStoredMessage(script, MessageOf(std::current_exception()));
+    const QString message = ToStoredMessage(script, ExceptionMessage(std::current_exception()));
     if (FDebugEnabled) {
       PauseOnException(message);
     } else {
@@ -358,7 +347,7 @@ void TQvEngineScriptRuntime::CallScriptRoutine(const QString& path) {
       script->VirtualMachine()->ExecuteSubroutine(routine);
     } catch (...) {
       EmitLog(Qv::PickUiText(QStringLiteral("[Runtime] Error (AskAndCall |[Runtime] HATA (AskAndCall ")) + path +
-              QStringLiteral("): ") + ToStoredMessage(script, MessageOf(std::current_exception())));
+              QStringLiteral("): ") + ToStoredMessage(script, ExceptionMessage(std::current_exception())));
     }
     return;
   }

@@ -23,17 +23,6 @@ namespace {
 
 QString Pick(const QString& text) { return Qv::PickUiText(text); }
 
-QString MessageOf(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const Exception& ex) {
-    return ex.Message();
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("Unknown exception");
-  }
-}
 
 // Stops, resets and frees a session that left its manager, once the current call returned.
 void FreeFromQueue(std::unique_ptr<TQvProjectSession> session) {
@@ -88,7 +77,7 @@ void TQvSessionManager::LoadAndCompile(const TQvProject& project, const TQvRunti
       throw EQuorvelException(
           Pick(QStringLiteral("The script engine could not start (native class registration, before your script). "
                               "Detail: %1|Script motoru hazırlanamadı (native sınıf kaydı, scriptten önce). Ayrıntı: %1"))
-              .arg(MessageOf(std::current_exception())));
+              .arg(ExceptionMessage(std::current_exception())));
     }
     QV_SCRIPT_API(SetProjectIdentity, project.FirmGuid, project.Guid, project.Name);
     QV_SCRIPT_API(SetUserIdentity, userGuid, userDisplayName, userProfile);
@@ -136,7 +125,7 @@ void TQvSessionManager::LoadAndCompile(const TQvProject& project, const TQvRunti
         throw EQuorvelException(
             Pick(QStringLiteral("Unit '%1' could not be loaded into the script engine. Detail: %2|Unit '%1' script "
                                 "motoruna yüklenemedi. Ayrıntı: %2"))
-                .arg(u.UnitName, MessageOf(std::current_exception())));
+                .arg(u.UnitName, ExceptionMessage(std::current_exception())));
       }
     }
     const QString entry = Qv::EntryUnitName(project);
@@ -148,7 +137,7 @@ void TQvSessionManager::LoadAndCompile(const TQvProject& project, const TQvRunti
     } catch (...) {
       throw EQuorvelException(Pick(QStringLiteral("The project could not be compiled. Entry unit '%1'. Detail: "
                                                   "%2|Proje derlenemedi. Giriş unit'i '%1'. Ayrıntı: %2"))
-                                  .arg(entry, MessageOf(std::current_exception())));
+                                  .arg(entry, ExceptionMessage(std::current_exception())));
     }
   } catch (...) {
     DropSessionLater();
@@ -170,7 +159,7 @@ void TQvSessionManager::RunEntry() {
   try {
     FSession->RunUnit(entry);
   } catch (...) {
-    const QString detail = MessageOf(std::current_exception());
+    const QString detail = ExceptionMessage(std::current_exception());
     DropSessionLater();
     throw EQuorvelException(Pick(QStringLiteral("A native error occurred while running unit '%1'. Compile succeeded. "
                                                 "Detail: %2|Unit '%1' çalışırken native hata oluştu. Derleme başarılıydı. "
