@@ -26,7 +26,7 @@ namespace qvidecloud::test {
 inline const QString kDevEmail = QStringLiteral("dev@example.com");
 inline const QString kDevPassword = QStringLiteral("Secret123");
 inline const QString kAcme = QStringLiteral("F1000000-0000-4000-8000-00000000000A");
-inline const QString kDemo = QStringLiteral("P1000000-0000-4000-8000-0000000000A1");
+inline const QString kDemo = QStringLiteral("E1000000-0000-4000-8000-0000000000A1");
 
 // One logged request of the service.
 struct TSeen {
