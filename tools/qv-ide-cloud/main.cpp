@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -37,6 +38,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 3;
 constexpr int kStepTimeoutMs = 120000;
+constexpr int kWorkerExitGraceMs = 200;
 const QString kMask = QStringLiteral("***");
 
 QStringList gIssuedTokens;  // every token seen, masked wherever it would appear
@@ -394,8 +396,10 @@ int main(int argc, char** argv)
       failed = true;
     }
   ShutdownQuorvelApiClient();
-  // Workers still finishing must not outlive the program's static state.
+  // Workers still finishing must not outlive the program's static state: they are detached, and
+  // one that has handed back its answer still runs its thread's exit (TLS state) for a moment.
   THttpClient::WaitForAsyncIdle(10000);
   MainQueue::CheckSynchronize();
+  QThread::msleep(kWorkerExitGraceMs);
   return failed ? kExitFailed : kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "platform/os/mainqueue.h"
 
 #include <QFile>
+#include <QThread>
 
 namespace qvidecloud::test {
 
@@ -24,6 +25,9 @@ void CloudClientTest::SetUpTestSuite()
 void CloudClientTest::TearDownTestSuite()
 {
   ShutdownQuorvelApiClient();
+  // Detached request workers finish their thread's exit only after handing back the answer.
+  THttpClient::WaitForAsyncIdle(5000);
+  QThread::msleep(200);
   FCloud.reset();
 }
 
