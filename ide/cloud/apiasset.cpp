@@ -121,16 +121,6 @@ TQuorvelInspectUrlResult ParseInspectUrlResult(const JsonObject* o, const QStrin
   return r;
 }
 
-bool ParseProjectIsTable(const JsonArray* AData)
-{
-  const JsonObject* first = FirstDataObject(AData);
-  if (!first)
-    return false;
-  if (first->Contains(QS("isTable")))
-    return JsonBoolField(first, QS("isTable"), false);
-  return JsonBoolField(first, QS("IsTable"), false);
-}
-
 QString TQuorvelApiAsset::GuessContentType(const QString& AFileName)
 {
   const QString name = AFileName.toLower();
@@ -352,18 +342,68 @@ void TQuorvelApiAsset::PutFileToSignedUrl(const QString& ASignedUrl, const QStri
       alive);
 }
 
+void TQuorvelApiTemplate::Send(const QString& AEndpoint, std::unique_ptr<JsonObject> ABody, bool AShowBusy,
+                               std::function<void(const JsonArray*)> AOnData, TQuorvelApiErrorEvent AError)
+{
+  FClient->PostJson(
+      AEndpoint, std::move(ABody), true,
+      [this, AEndpoint, AOnData, AError](bool ok, int status, const QString& text, const JsonValue* json) {
+        TemplateDone(AEndpoint, AOnData, AError, ok, status, text, json);
+      },
+      AShowBusy);
+}
+
+void TQuorvelApiTemplate::TemplateDone(const QString& AEndpoint, const std::function<void(const JsonArray*)>& AOnData,
+                                       const TQuorvelApiErrorEvent& AError, bool AOk, int AStatus,
+                                       const QString& AText, const JsonValue* AJson)
+{
+  const TQuorvelReply reply = ReadReply(AOk, AJson);
+  if (!reply.Succeeded) {
+    if (AError)
+      AError(this, ReplyError(AEndpoint, AJson, AStatus, AText));
+    return;
+  }
+  if (AOnData)
+    AOnData(reply.Data);
+}
+
 void TQuorvelApiTemplate::ProjectIsTable(const QString& AFirmGuid, const QString& AProjectGuid,
                                          TQuorvelIsTableSuccessEvent ASuccess, TQuorvelApiErrorEvent AError)
 {
-  FClient->PostJson(QS("Projects/ProjectIsTable"), GuidBody(AFirmGuid, AProjectGuid), true,
-                    [this, ASuccess, AError](bool ok, int status, const QString& text, const JsonValue* json) {
-                      const TQuorvelReply reply = ReadReply(ok, json);
-                      if (!reply.Succeeded) {
-                        if (AError)
-                          AError(this, ReplyError(QS("Projects/ProjectIsTable"), json, status, text));
-                        return;
-                      }
-                      if (ASuccess)
-                        ASuccess(this, ParseProjectIsTable(reply.Data));
-                    });
+  std::function<void(const JsonArray*)> onData;
+  if (ASuccess)
+    onData = [this, ASuccess](const JsonArray* data) { ASuccess(this, ParseProjectIsTable(data)); };
+  Send(QS("Projects/ProjectIsTable"), GuidBody(AFirmGuid, AProjectGuid), true, onData, AError);
+}
+
+void TQuorvelApiTemplate::ProjectTables(const QString& AFirmGuid, const QString& AProjectGuid,
+                                        TQuorvelProjectTablesSuccessEvent ASuccess, TQuorvelApiErrorEvent AError)
+{
+  std::function<void(const JsonArray*)> onData;
+  if (ASuccess)
+    onData = [this, ASuccess](const JsonArray* data) { ASuccess(this, ParseProjectTables(data)); };
+  Send(QS("Template/ProjectTables"), GuidBody(AFirmGuid, AProjectGuid), false, onData, AError);
+}
+
+void TQuorvelApiTemplate::ExecuteQuery(const QString& AFirmGuid, const QString& AProjectGuid,
+                                       const QString& AQueryText, TQuorvelExecuteQuerySuccessEvent ASuccess,
+                                       TQuorvelApiErrorEvent AError)
+{
+  auto body = GuidBody(AFirmGuid, AProjectGuid);
+  body->AddString(QS("queryText"), AQueryText);
+  std::function<void(const JsonArray*)> onData;
+  if (ASuccess)
+    onData = [this, ASuccess](const JsonArray* data) { ASuccess(this, ParseQueryResults(data)); };
+  Send(QS("Template/ExecuteQuery"), std::move(body), false, onData, AError);
+}
+
+void TQuorvelApiTemplate::TableSchema(const QString& AFirmGuid, const QString& AProjectGuid, const QString& ATableName,
+                                      TQuorvelTableSchemaSuccessEvent ASuccess, TQuorvelApiErrorEvent AError)
+{
+  auto body = GuidBody(AFirmGuid, AProjectGuid);
+  body->AddString(QS("tableName"), ATableName);
+  std::function<void(const JsonArray*)> onData;
+  if (ASuccess)
+    onData = [this, ASuccess](const JsonArray* data) { ASuccess(this, ParseTableSchema(data)); };
+  Send(QS("Template/TableSchema"), std::move(body), false, onData, AError);
 }

@@ -3,6 +3,7 @@
 // addresses) and the "Template" sub-client (the project's cloud tables). Events run on the UI
 // thread with Sender = the sub-client.
 #include "ide/cloud/apisubclient.h"
+#include "ide/cloud/cloudtables.h"
 #include "platform/os/mainqueue.h"
 
 #include <QList>
@@ -33,14 +34,15 @@ using TQuorvelAssetMessageSuccessEvent = std::function<void(TObject* Sender, con
 using TQuorvelInspectUrlSuccessEvent = std::function<void(TObject* Sender, const TQuorvelInspectUrlResult& AResult)>;
 using TQuorvelAssetUploadSuccessEvent = std::function<void(TObject* Sender)>;
 using TQuorvelIsTableSuccessEvent = std::function<void(TObject* Sender, bool AIsTable)>;
+using TQuorvelProjectTablesSuccessEvent = std::function<void(TObject* Sender, const QList<TCloudTableInfo>& ATables)>;
+using TQuorvelExecuteQuerySuccessEvent = std::function<void(TObject* Sender, const QList<TCloudQueryTable>& ATables)>;
+using TQuorvelTableSchemaSuccessEvent = std::function<void(TObject* Sender, const TCloudQueryTable& ATable)>;
 
 inline const QString kSignedUrlNotSecure = QStringLiteral("Signed upload URL must use https");
 
 // nullptr gives an empty asset.
 TQuorvelProjectAsset ParseAsset(const JsonObject* AObject);
 TQuorvelInspectUrlResult ParseInspectUrlResult(const JsonObject* AObject, const QString& AMessage);
-// The first data element's "isTable" (or "IsTable"); false when there is none.
-bool ParseProjectIsTable(const JsonArray* AData);
 
 class TQuorvelApiAsset : public TQuorvelApiSubClient {
 public:
@@ -80,12 +82,26 @@ private:
   TWeakGuard FGuard;
 };
 
-// Cloud tables: ProjectIsTable here; the table list, queries and schemas join with the cloud
-// tables model.
+// The project's cloud tables: the flag (with the busy overlay), the table list, queries, schemas.
 class TQuorvelApiTemplate : public TQuorvelApiSubClient {
 public:
   using TQuorvelApiSubClient::TQuorvelApiSubClient;
 
   void ProjectIsTable(const QString& AFirmGuid, const QString& AProjectGuid, TQuorvelIsTableSuccessEvent ASuccess,
                       TQuorvelApiErrorEvent AError);
+  void ProjectTables(const QString& AFirmGuid, const QString& AProjectGuid, TQuorvelProjectTablesSuccessEvent ASuccess,
+                     TQuorvelApiErrorEvent AError);
+  void ExecuteQuery(const QString& AFirmGuid, const QString& AProjectGuid, const QString& AQueryText,
+                    TQuorvelExecuteQuerySuccessEvent ASuccess, TQuorvelApiErrorEvent AError);
+  void TableSchema(const QString& AFirmGuid, const QString& AProjectGuid, const QString& ATableName,
+                   TQuorvelTableSchemaSuccessEvent ASuccess, TQuorvelApiErrorEvent AError);
+
+  // Fails with the endpoint and the reply text, or hands the data array to AOnData.
+  void TemplateDone(const QString& AEndpoint, const std::function<void(const JsonArray*)>& AOnData,
+                    const TQuorvelApiErrorEvent& AError, bool AOk, int AStatus, const QString& AText,
+                    const JsonValue* AJson);
+
+private:
+  void Send(const QString& AEndpoint, std::unique_ptr<JsonObject> ABody, bool AShowBusy,
+            std::function<void(const JsonArray*)> AOnData, TQuorvelApiErrorEvent AError);
 };

@@ -87,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       status, text, j);
   asset.PutAssetDone(QStringLiteral("G"), Any<TQuorvelProjectAsset>(), err, ok, status, text, j);
   asset.InspectUrlDone(Any<TQuorvelInspectUrlResult>(), err, ok, status, text, j);
+  client.Template().TemplateDone(QStringLiteral("Template/TableSchema"), [](const JsonArray* data) {
+    const TCloudQueryTable schema = ParseTableSchema(data);
+    for (const TCloudQueryTable& t : ParseQueryResults(data) + QList<TCloudQueryTable>{schema})
+      for (const QStringList& row : t.Rows)
+        if (row.size() != t.Columns.size())
+          std::abort();
+    ParseProjectTables(data);
+    ParseProjectIsTable(data);
+  }, err, ok, status, text, j);
+  if (j && j->IsArray()) {
+    ParseTableSchema(j->AsArray());
+    ParseQueryResults(j->AsArray());
+  }
 
   // A token the reply handed out is never written to the log.
   const QString issued = client.BearerToken();

@@ -129,6 +129,63 @@ TEST_F(CloudClientTest, AssetTourWithUploadToTheSignedAddress)
   EXPECT_TRUE(table.IsTable);
 }
 
+TEST_F(CloudClientTest, CloudTableTour)
+{
+  SignIn();
+  bool done = false;
+  QList<TCloudTableInfo> tables;
+  Api().Template().ProjectTables(kAcme, kDemo,
+                                 [&](TObject*, const QList<TCloudTableInfo>& t) {
+                                   tables = t;
+                                   done = true;
+                                 },
+                                 [&](TObject*, const TQuorvelApiError& e) {
+                                   ADD_FAILURE() << e.Message.toStdString();
+                                   done = true;
+                                 });
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  ASSERT_EQ(tables.size(), 1);
+  EXPECT_EQ(tables[0].TableName, "Customers");
+
+  done = false;
+  QList<TCloudQueryTable> sets;
+  ClearLog();
+  Api().Template().ExecuteQuery(kAcme, kDemo, QStringLiteral("SELECT Name FROM Customers; SELECT 2 AS Two;"),
+                                [&](TObject*, const QList<TCloudQueryTable>& s) {
+                                  sets = s;
+                                  done = true;
+                                },
+                                [&](TObject*, const TQuorvelApiError& e) {
+                                  ADD_FAILURE() << e.Message.toStdString();
+                                  done = true;
+                                });
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  EXPECT_EQ(Seen().back().Body, QStringLiteral(R"({"firmGuid":"%1","projectGuid":"%2",)"
+                                               R"("queryText":"SELECT Name FROM Customers; SELECT 2 AS Two;"})")
+                                    .arg(kAcme, kDemo));
+  ASSERT_EQ(sets.size(), 2);
+  EXPECT_EQ(sets[0].Columns, QStringList{"Name"});
+  ASSERT_EQ(sets[0].Rows.size(), 1);
+  EXPECT_EQ(sets[0].Rows[0], QStringList{QStringLiteral("Ayşe")});
+  EXPECT_EQ(sets[1].Rows[0], QStringList{"2"});
+
+  done = false;
+  TCloudQueryTable schema;
+  Api().Template().TableSchema(kAcme, kDemo, QStringLiteral("Customers"),
+                               [&](TObject*, const TCloudQueryTable& t) {
+                                 schema = t;
+                                 done = true;
+                               },
+                               [&](TObject*, const TQuorvelApiError& e) {
+                                 ADD_FAILURE() << e.Message.toStdString();
+                                 done = true;
+                               });
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  EXPECT_GE(schema.Rows.size(), 2);
+  for (const QStringList& row : schema.Rows)
+    EXPECT_EQ(row.size(), schema.Columns.size());
+}
+
 TEST_F(CloudClientTest, SignedUploadsRefuseBadAddressesAndMissingFiles)
 {
   QTemporaryDir dir;
@@ -207,6 +264,4 @@ TEST(AssetReaders, NamesNestingAndDefaults)
                                                        {"clip.jpeg", "image/jpeg"}};
   for (const auto& [name, type] : types)
     EXPECT_EQ(TQuorvelApiAsset::GuessContentType(QString::fromLatin1(name)), type) << name;
-  auto empty = Obj(R"({"data":[]})");
-  EXPECT_FALSE(ParseProjectIsTable(empty->GetArray(QStringLiteral("data"))));
 }
