@@ -4,6 +4,7 @@
 //
 // A step is `Sub.Operation` and its arguments in the operation's order (Auth.Login USER PASSWORD,
 // Firm.List, Project.ListByFirm FIRM, Param.UpdateUnit FIRM PROJECT MODULE NAME KIND GUID TEXT, ...),
+// Asset.PostAsset FIRM PROJECT FILE PATH STORAGE TYPE SIZE, Template.ExecuteQuery FIRM PROJECT SQL, ...),
 // or Session.Load, Session.Clear. The data folder is QUORVEL_DATA_DIR, the service
 // QUORVEL_API_BASE_URL, its CA QUORVEL_CA_BUNDLE.
 //
@@ -14,6 +15,7 @@
 // Each step prints one line: "NAME ok RESULT" (RESULT: compact JSON, tokens as "***") or
 // "NAME error ENDPOINT STATUS MESSAGE | USERMESSAGE"; a reply that ends the session prints
 // "unauthorized". Exit 0, 1 when a step failed, 3 for usage.
+#include "ide/cloud/apiasset.h"
 #include "ide/cloud/apiauth.h"
 #include "ide/cloud/apifirm.h"
 #include "ide/cloud/apiparam.h"
@@ -124,6 +126,42 @@ void AddParam(JsonArray& AOut, const TQuorvelParamItem& p)
   o->AddString(QStringLiteral("valueStr"), p.ValueStr);
   o->AddString(QStringLiteral("valueText"), p.ValueText);
   o->AddInteger(QStringLiteral("recDeleted"), p.RecDeleted);
+}
+
+void AddAsset(JsonArray& AOut, const TQuorvelProjectAsset& a)
+{
+  JsonObject* o = AOut.AddObject();
+  o->AddString(QStringLiteral("assetGuid"), a.AssetGuid);
+  o->AddString(QStringLiteral("fileName"), a.FileName);
+  o->AddString(QStringLiteral("logicalPath"), a.LogicalPath);
+  o->AddString(QStringLiteral("physicalPath"), a.PhysicalPath);
+  o->AddInteger(QStringLiteral("storageType"), a.StorageType);
+  o->AddString(QStringLiteral("signedUploadUrl"), a.SignedUploadUrl);
+  o->AddString(QStringLiteral("mimeType"), a.MimeType);
+  o->AddInteger(QStringLiteral("contentLength"), a.ContentLength);
+}
+
+TQuorvelAssetSuccessEvent AssetTo(const TFinish& AFinish)
+{
+  return [AFinish](TObject*, const TQuorvelProjectAsset& a) {
+    JsonArray arr;
+    AddAsset(arr, a);
+    OkTo(AFinish, *arr.At(0));
+  };
+}
+
+void AddQueryTable(JsonArray& AOut, const TCloudQueryTable& t)
+{
+  JsonObject* o = AOut.AddObject();
+  JsonArray* columns = o->AddArray(QStringLiteral("columns"));
+  for (const QString& c : t.Columns)
+    columns->AddString(c);
+  JsonArray* rows = o->AddArray(QStringLiteral("rows"));
+  for (const QStringList& r : t.Rows) {
+    JsonArray* row = rows->AddArray();
+    for (const QString& cell : r)
+      row->AddString(cell);
+  }
 }
 
 TQuorvelParamInsertSuccessEvent UnitTo(const TFinish& AFinish)
@@ -274,6 +312,76 @@ std::map<QString, TOperation> Operations()
   }};
   ops[QStringLiteral("Param.DeleteUnit")] = {7, [&api](const QStringList& a, const TFinish& f) {
     api.Param().DeleteUnit(a[0], a[1], a[2], a[3], a[4], a[5], a[6], UnitTo(f), ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.GetAssets")] = {2, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().GetAssets(a[0], a[1], [f](TObject*, const QList<TQuorvelProjectAsset>& assets) {
+      JsonArray arr;
+      for (const TQuorvelProjectAsset& x : assets)
+        AddAsset(arr, x);
+      OkTo(f, arr);
+    }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.PostAsset")] = {7, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().PostAsset(a[0], a[1], a[2], a[3], a[4].toInt(), a[5], a[6].toLongLong(), AssetTo(f), ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.PutAsset")] = {8, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().PutAsset(a[0], a[1], a[2], a[3], a[4], a[5].toInt(), a[6], a[7].toLongLong(), AssetTo(f), ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.DeleteAsset")] = {3, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().DeleteAsset(a[0], a[1], a[2], [f](TObject*, const QString& m) { OkTo(f, *MessageJson(m)); },
+                            ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.InspectUrl")] = {1, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().InspectUrl(a[0], [f](TObject*, const TQuorvelInspectUrlResult& r) {
+      JsonObject o;
+      o.AddString(QStringLiteral("mimeType"), r.MimeType);
+      o.AddInteger(QStringLiteral("contentLength"), r.ContentLength);
+      o.AddString(QStringLiteral("fileName"), r.FileName);
+      o.AddString(QStringLiteral("message"), r.Message);
+      OkTo(f, o);
+    }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Asset.PutFileToSignedUrl")] = {3, [&api](const QStringList& a, const TFinish& f) {
+    api.Asset().PutFileToSignedUrl(a[0], a[1], a[2], [f](TObject*) { OkTo(f, JsonObject()); }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Template.ProjectIsTable")] = {2, [&api](const QStringList& a, const TFinish& f) {
+    api.Template().ProjectIsTable(a[0], a[1], [f](TObject*, bool t) {
+      JsonObject o;
+      o.AddBoolean(QStringLiteral("isTable"), t);
+      OkTo(f, o);
+    }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Template.ProjectTables")] = {2, [&api](const QStringList& a, const TFinish& f) {
+    api.Template().ProjectTables(a[0], a[1], [f](TObject*, const QList<TCloudTableInfo>& tables) {
+      JsonArray arr;
+      for (const TCloudTableInfo& t : tables) {
+        JsonObject* o = arr.AddObject();
+        o->AddInteger(QStringLiteral("id"), t.Id);
+        o->AddString(QStringLiteral("tableName"), t.TableName);
+        JsonArray* fields = o->AddArray(QStringLiteral("fields"));
+        for (const TCloudTableField& x : t.Fields) {
+          JsonObject* fo = fields->AddObject();
+          fo->AddString(QStringLiteral("name"), x.Name);
+          fo->AddString(QStringLiteral("type"), x.FieldType);
+        }
+      }
+      OkTo(f, arr);
+    }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Template.ExecuteQuery")] = {3, [&api](const QStringList& a, const TFinish& f) {
+    api.Template().ExecuteQuery(a[0], a[1], a[2], [f](TObject*, const QList<TCloudQueryTable>& sets) {
+      JsonArray arr;
+      for (const TCloudQueryTable& t : sets)
+        AddQueryTable(arr, t);
+      OkTo(f, arr);
+    }, ErrorTo(f));
+  }};
+  ops[QStringLiteral("Template.TableSchema")] = {3, [&api](const QStringList& a, const TFinish& f) {
+    api.Template().TableSchema(a[0], a[1], a[2], [f](TObject*, const TCloudQueryTable& t) {
+      JsonArray arr;
+      AddQueryTable(arr, t);
+      OkTo(f, *arr.At(0));
+    }, ErrorTo(f));
   }};
   ops[QStringLiteral("Session.Load")] = {0, [](const QStringList&, const TFinish& f) {
     QString token, email, name;

@@ -87,6 +87,20 @@ TEST_F(ToolTest, RemembersAndRestoresTheSession)
                    "Session.Load ok {\"loaded\":false,\"email\":\"\",\"displayName\":\"\"}\n");
 }
 
+TEST_F(ToolTest, CloudTablesAndAssets)
+{
+  const QString firm = QStringLiteral("F1000000-0000-4000-8000-00000000000A");
+  const QString project = QStringLiteral("E1000000-0000-4000-8000-0000000000A1");
+  const TRun r = Run({kLogin[0], kLogin[1], kLogin[2], "--", "Template.ExecuteQuery", firm, project,
+                      "SELECT Name FROM Customers", "--", "Template.ProjectIsTable", firm, project, "--",
+                      "Asset.GetAssets", firm, project});
+  EXPECT_EQ(r.Exit, 0) << r.Out.toStdString();
+  EXPECT_TRUE(r.Out.contains(QStringLiteral(R"(Template.ExecuteQuery ok [{"columns":["Name"],"rows":[["Ayşe"]]}])")))
+      << r.Out.toStdString();
+  EXPECT_TRUE(r.Out.contains(R"(Template.ProjectIsTable ok {"isTable":true})"));
+  EXPECT_TRUE(r.Out.contains("Asset.GetAssets ok ["));
+}
+
 TEST_F(ToolTest, FailuresAndUsage)
 {
   TRun r = Run({"Firm.List"});
