@@ -6,6 +6,8 @@
 #include "ide/cloud/apiasset.h"
 #include "ide/cloud/apireaders.h"
 #include "ide/cloud/busyservice.h"
+#include "ide/cloud/httpdebug.h"
+#include "ide/model/apiconfig.h"
 #include "ide/cloud/sessionstore.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/applog.h"
@@ -23,6 +25,8 @@ struct TQuorvelApiClient::TFlight {
   std::unique_ptr<TRESTRequest> Request;
   QString Resource;
   QString Method;
+  QString DebugUrl;
+  QString RequestText;
   bool Busy = false;
   TQuorvelApiDoneProc Done;
 
@@ -195,6 +199,12 @@ void TQuorvelApiClient::ExecuteNow(TRESTRequestMethod AMethod, const QString& AR
   request.SetTimeout(FTimeoutMs);
   flight->Resource = AResource;
   flight->Method = HttpMethodName(AMethod);
+  flight->DebugUrl = NormalizeBaseUrl(FBaseUrl) + AResource;
+  for (qsizetype i = 0; i < AQuery.size(); ++i)
+    flight->DebugUrl += (i == 0 ? QStringLiteral("?") : QStringLiteral("&")) + AQuery[i].first + QLatin1Char('=') +
+                        AQuery[i].second;
+  if (ABody && SettingsDebugHttp())
+    flight->RequestText = WriteJson(*ABody, JsonStyle::Escaped);
   if (ARequireAuth)
     request.AddParameter(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FBearerToken,
                          TRESTRequestParameterKind::pkHTTPHEADER, poDoNotEncode);
@@ -255,6 +265,8 @@ void TQuorvelApiClient::Complete(quint64 AId)
     if (status == 401 && !TryApplyRefreshedToken(json.get()))
       NotifyUnauthorized();
     flight->EndBusy();
+    ShowHttpDebugIfEnabled(flight->Resource, flight->Method, flight->DebugUrl, flight->RequestText, text, status, ok,
+                           FBearerToken);
     if (!alive.expired() && flight->Done)
       flight->Done(ok, status, text, json.get());
   } catch (...) {

@@ -11,6 +11,9 @@
 //   --restore   sign in from the remembered session first, as the shell does at start
 //   --remember  Auth.Login remembers the session
 //   --batch     every step starts in one turn of the UI queue (they then run side by side)
+//   --debug-texts  every completed request's debug view (masked) to stderr
+//
+// `Mask FILE` prints the file's text as the debug view prepares it (JSON string).
 //
 // Each step prints one line: "NAME ok RESULT" (RESULT: compact JSON, tokens as "***") or
 // "NAME error ENDPOINT STATUS MESSAGE | USERMESSAGE"; a reply that ends the session prints
@@ -19,6 +22,7 @@
 #include "ide/cloud/apiauth.h"
 #include "ide/cloud/apifirm.h"
 #include "ide/cloud/apiparam.h"
+#include "ide/cloud/httpdebug.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/sessionstore.h"
 #include "ide/model/apiconfig.h"
@@ -27,6 +31,7 @@
 #include "platform/os/mainqueue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QThread>
 
@@ -393,6 +398,16 @@ std::map<QString, TOperation> Operations()
     o.AddString(QStringLiteral("displayName"), name);
     OkTo(f, o);
   }};
+  ops[QStringLiteral("Mask")] = {1, [](const QStringList& a, const TFinish& f) {
+    QFile file(a[0]);
+    if (!file.open(QIODevice::ReadOnly)) {
+      f(false, QStringLiteral("error Mask 0 %1 | %1").arg(file.errorString()));
+      return;
+    }
+    const QString prepared = PrepareDebugText(QString::fromUtf8(file.readAll()), QuorvelApiClient().BearerToken());
+    JsonString text(prepared);
+    OkTo(f, text);
+  }};
   ops[QStringLiteral("Session.Clear")] = {0, [](const QStringList&, const TFinish& f) {
     ClearStoredSession();
     OkTo(f, JsonObject());
@@ -402,7 +417,7 @@ std::map<QString, TOperation> Operations()
 
 int Usage(const QString& AWhy)
 {
-  std::fprintf(stderr, "%s\nusage: qv-ide-cloud [--lang en|tr] [--restore] [--remember] [--batch] STEP [-- STEP]...\n",
+  std::fprintf(stderr, "%s\nusage: qv-ide-cloud [--lang en|tr] [--restore] [--remember] [--batch] [--debug-texts] STEP [-- STEP]...\n",
                AWhy.toUtf8().constData());
   return kExitUsage;
 }
@@ -414,7 +429,7 @@ int main(int argc, char** argv)
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString lang;
-  bool restore = false, batch = false;
+  bool restore = false, batch = false, debugTexts = false;
   while (!args.isEmpty() && args.first().startsWith(QLatin1String("--")) && args.first() != QLatin1String("--")) {
     const QString opt = args.takeFirst();
     if (opt == QLatin1String("--lang")) {
@@ -429,6 +444,8 @@ int main(int argc, char** argv)
       gRemember = true;
     } else if (opt == QLatin1String("--batch")) {
       batch = true;
+    } else if (opt == QLatin1String("--debug-texts")) {
+      debugTexts = true;
     } else {
       return Usage(QStringLiteral("unknown option ") + opt);
     }
@@ -459,6 +476,15 @@ int main(int argc, char** argv)
 
   if (!lang.isEmpty())
     AppContext().SetLanguage(lang);
+  if (debugTexts) {
+    SetSettingsDebugHttp(true);
+    HttpDebug::SetPresenter([](const THttpDebugView& v) {
+      const QByteArray bytes =
+          Masked(QStringLiteral("== %1\n%2\n-- request\n%3\n-- response\n%4\n").arg(v.Title, v.Meta, v.Request, v.Response))
+              .toUtf8();
+      std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    });
+  }
   TQuorvelApiClient& api = QuorvelApiClient();
   api.SetBaseUrl(ApiBaseUrl());
   api.SetOnUnauthorized([](TObject*) { PrintLine(QStringLiteral("unauthorized")); });
@@ -503,6 +529,8 @@ int main(int argc, char** argv)
       PrintLine(s.Name + QStringLiteral(" error - 0 timed out | timed out"));
       failed = true;
     }
+  if (debugTexts)
+    SetSettingsDebugHttp(false);
   ShutdownQuorvelApiClient();
   // Workers still finishing must not outlive the program's static state: they are detached, and
   // one that has handed back its answer still runs its thread's exit (TLS state) for a moment.

@@ -4,6 +4,7 @@
 #include "ide/cloud/apiauth.h"
 #include "ide/cloud/apifirm.h"
 #include "ide/cloud/apiparam.h"
+#include "ide/cloud/httpdebug.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/sessionstore.h"
 #include "ide/model/appcontext.h"
@@ -29,6 +30,22 @@ void Setup()
     return true;
   }();
   (void)once;
+}
+
+// Every member of a secret name holds "***".
+void CheckMasked(const JsonValue* AValue)
+{
+  if (!AValue)
+    return;
+  if (const JsonArray* a = AValue->AsArray())
+    for (qsizetype i = 0; i < a->Count(); ++i)
+      CheckMasked(a->At(i));
+  if (const JsonObject* o = AValue->AsObject())
+    for (qsizetype i = 0; i < o->Count(); ++i) {
+      if (IsSecretMemberName(o->NameAt(i)) && o->ValueAt(i)->AsString() != QStringLiteral("***"))
+        std::abort();
+      CheckMasked(o->ValueAt(i));
+    }
 }
 
 template <typename... A>
@@ -107,6 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile log(AppLogPath());
     if (log.open(QIODevice::ReadOnly) && log.readAll().contains(issued.toUtf8()))
       std::abort();
+  }
+
+  // The same bytes as a debug text: JSON stays JSON, with no secret value left.
+  const QString prepared = PrepareDebugText(text, QString());
+  if (json) {
+    const std::unique_ptr<JsonValue> back = ParseJson(QStringView(prepared));
+    if (!back)
+      std::abort();
+    CheckMasked(back.get());
   }
 
   // The same bytes as session.json.

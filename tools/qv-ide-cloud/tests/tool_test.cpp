@@ -101,6 +101,21 @@ TEST_F(ToolTest, CloudTablesAndAssets)
   EXPECT_TRUE(r.Out.contains("Asset.GetAssets ok ["));
 }
 
+TEST_F(ToolTest, DebugTextsAndMaskKeepSecretsOut)
+{
+  QFile body(FData.path() + "/body.json");
+  ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+  body.write(R"({"user":"u","password":"p"})");
+  body.close();
+  const TRun r = Run({"--debug-texts", kLogin[0], kLogin[1], kLogin[2], "--", "Mask", body.fileName()});
+  EXPECT_EQ(r.Exit, 0) << r.Out.toStdString();
+  EXPECT_TRUE(r.Out.contains(R"(Mask ok "{\n  \"user\": \"u\",\n  \"password\": \"***\"\n}")")) << r.Out.toStdString();
+  EXPECT_TRUE(r.Err.contains("== Auth/Login\nPOST  OK  HTTP 200\r\n")) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains("\"password\": \"***\""));
+  EXPECT_FALSE(r.Err.contains("Secret123"));
+  EXPECT_FALSE(r.Err.contains("eyJ"));
+}
+
 TEST_F(ToolTest, FailuresAndUsage)
 {
   TRun r = Run({"Firm.List"});
