@@ -15,7 +15,7 @@ struct TRun {
   QString Err;
 };
 
-class ToolTest : public ::testing::Test {
+class IdeCloudToolTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
@@ -50,13 +50,13 @@ protected:
   QTemporaryDir FConfig;
 };
 
-qvcloud::TLocalCloud* ToolTest::FCloud = nullptr;
+qvcloud::TLocalCloud* IdeCloudToolTest::FCloud = nullptr;
 
 const QString kLogin[] = {QStringLiteral("Auth.Login"), QStringLiteral("dev@example.com"), QStringLiteral("Secret123")};
 
 }  // namespace
 
-TEST_F(ToolTest, SignsInAndListsWithoutShowingTheToken)
+TEST_F(IdeCloudToolTest, SignsInAndListsWithoutShowingTheToken)
 {
   const TRun r = Run({kLogin[0], kLogin[1], kLogin[2], "--", "Firm.List", "--", "Auth.SessionKontrol"});
   EXPECT_EQ(r.Exit, 0) << r.Out.toStdString() << r.Err.toStdString();
@@ -70,7 +70,7 @@ TEST_F(ToolTest, SignsInAndListsWithoutShowingTheToken)
   EXPECT_FALSE(r.Err.contains("eyJ"));
 }
 
-TEST_F(ToolTest, RemembersAndRestoresTheSession)
+TEST_F(IdeCloudToolTest, RemembersAndRestoresTheSession)
 {
   TRun r = Run({"--remember", kLogin[0], kLogin[1], kLogin[2]});
   ASSERT_EQ(r.Exit, 0) << r.Out.toStdString();
@@ -87,7 +87,7 @@ TEST_F(ToolTest, RemembersAndRestoresTheSession)
                    "Session.Load ok {\"loaded\":false,\"email\":\"\",\"displayName\":\"\"}\n");
 }
 
-TEST_F(ToolTest, CloudTablesAndAssets)
+TEST_F(IdeCloudToolTest, CloudTablesAndAssets)
 {
   const QString firm = QStringLiteral("F1000000-0000-4000-8000-00000000000A");
   const QString project = QStringLiteral("E1000000-0000-4000-8000-0000000000A1");
@@ -101,7 +101,7 @@ TEST_F(ToolTest, CloudTablesAndAssets)
   EXPECT_TRUE(r.Out.contains("Asset.GetAssets ok ["));
 }
 
-TEST_F(ToolTest, DebugTextsAndMaskKeepSecretsOut)
+TEST_F(IdeCloudToolTest, DebugTextsAndMaskKeepSecretsOut)
 {
   QFile body(FData.path() + "/body.json");
   ASSERT_TRUE(body.open(QIODevice::WriteOnly));
@@ -116,7 +116,7 @@ TEST_F(ToolTest, DebugTextsAndMaskKeepSecretsOut)
   EXPECT_FALSE(r.Err.contains("eyJ"));
 }
 
-TEST_F(ToolTest, FailuresAndUsage)
+TEST_F(IdeCloudToolTest, FailuresAndUsage)
 {
   TRun r = Run({"Firm.List"});
   EXPECT_EQ(r.Exit, 1);
