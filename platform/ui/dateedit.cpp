@@ -3,10 +3,32 @@
 #include "platform/ui/application.h"
 #include "platform/ui/calendar.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
 #include <cmath>
+
+namespace {
+// The popup closes by a pick, by CloseDropDown or by a press outside it: each reports it once.
+class TPickerWatch : public QObject {
+public:
+  TPickerWatch(TDateEdit* edit, QObject* parent) : QObject(parent), FEdit(edit) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) {
+      try {
+        FEdit->OnClosePicker.Invoke(FEdit);
+      } catch (...) {
+        Application()->HandleException(FEdit, std::current_exception());
+      }
+    }
+    return false;
+  }
+
+private:
+  TDateEdit* FEdit;
+};
+}  // namespace
 
 TDateEdit::TDateEdit(TComponent* AOwner) : TNativeControl(AOwner) {
   auto* e = new QLineEdit;
@@ -26,7 +48,10 @@ TDateEdit::TDateEdit(TComponent* AOwner) : TNativeControl(AOwner) {
 }
 
 TDateEdit::~TDateEdit() {
-  if (FCalendar) FCalendar->OnDateSelected = TNotifyEvent();
+  if (!FCalendar) return;
+  FCalendar->OnDateSelected = TNotifyEvent();
+  OnClosePicker = TNotifyEvent();
+  FCalendar->Peer()->hide();
 }
 
 QLineEdit* TDateEdit::LineEdit() const { return static_cast<QLineEdit*>(Native()); }
@@ -114,6 +139,7 @@ void TDateEdit::DropDown() {
     FCalendar = new TCalendar(this);
     FCalendar->Peer()->setParent(nullptr);
     FCalendar->Peer()->setWindowFlags(Qt::Popup);
+    FCalendar->Peer()->installEventFilter(new TPickerWatch(this, FCalendar->Peer()));
     FCalendar->OnDateSelected = TNotifyEvent::Make(this, [](void* data, TObject*) {
       auto* self = static_cast<TDateEdit*>(data);
       self->SetDate(self->FCalendar->Date() + TimeOf(self->FDate));
@@ -129,7 +155,6 @@ void TDateEdit::DropDown() {
 void TDateEdit::CloseDropDown() {
   if (!FCalendar || !FCalendar->Peer()->isVisible()) return;
   FCalendar->Peer()->hide();
-  OnClosePicker.Invoke(this);
 }
 
 QV_CLASS(TDateEdit, TNativeControl)

@@ -8,8 +8,10 @@
 #include "platform/ui/formtext.h"
 #include "platform/ui/numberbox.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,11 @@ QString Lines(std::initializer_list<const char*> lines) {
   QString s;
   for (const char* l : lines) s += QString::fromUtf8(l) + QStringLiteral("\r\n");
   return s;
+}
+
+void Type(QWidget* w, Qt::Key key, const QString& text) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &e);
 }
 
 struct ClampCase {
@@ -162,6 +169,47 @@ TEST(Calendar, DateFollowsTheWidgetAndCode) {
   edit.Calendar()->OnDateSelected.Invoke(edit.Calendar());  // a day is clicked
   EXPECT_DOUBLE_EQ(edit.Date(), EncodeDate(2026, 5, 9));
   EXPECT_FALSE(edit.Calendar()->Peer()->isVisible());
+}
+
+TEST(EditControls, ReturnTakesTheTypedText) {
+  TForm form;
+  form.Show();
+  auto* num = new TNumberBox(&form);
+  num->SetParent(&form);
+  auto* combo = new TComboEdit(&form);
+  combo->SetParent(&form);
+  auto* date = new TDateEdit(&form);
+  date->SetParent(&form);
+  date->SetFormat(QStringLiteral("dd.mm.yyyy"));
+  Counter changes;
+  num->OnChange = combo->OnChange = date->OnChange = changes.Event();
+
+  num->SetFocus();
+  num->LineEdit()->clear();
+  Type(num->LineEdit(), Qt::Key_4, QStringLiteral("4"));
+  Type(num->LineEdit(), Qt::Key_2, QStringLiteral("2"));
+  Type(num->LineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_DOUBLE_EQ(num->Value(), 42);
+
+  combo->Items()->AddStrings({QStringLiteral("ab"), QStringLiteral("b")});
+  combo->SetFocus();
+  Type(combo->Combo()->lineEdit(), Qt::Key_B, QStringLiteral("b"));
+  Type(combo->Combo()->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(combo->Text(), QStringLiteral("b"));
+  EXPECT_EQ(combo->ItemIndex(), 1);
+
+  date->SetFocus();
+  date->LineEdit()->clear();
+  for (QChar c : QStringLiteral("02.01.2024")) Type(date->LineEdit(), Qt::Key_unknown, QString(c));
+  Type(date->LineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_DOUBLE_EQ(DateOf(date->Date()), EncodeDate(2024, 1, 2));
+  EXPECT_EQ(changes.n, 3);
+
+  Counter closed;
+  date->OnClosePicker = closed.Event();
+  date->DropDown();
+  date->CloseDropDown();
+  EXPECT_EQ(closed.n, 1);
 }
 
 TEST(EditControlsFormText, EachClassReadsAndWritesBackUnchanged) {
