@@ -7,8 +7,34 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
+namespace {
+// Reports the list opening and closing (QComboBox has no signal for either).
+class TEditCombo : public QComboBox {
+public:
+  explicit TEditCombo(TComboEdit* owner) : FOwner(owner) {}
+  void showPopup() override {
+    Call(FOwner->OnPopup);
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    Call(FOwner->OnClosePopup);
+  }
+
+private:
+  void Call(const TNotifyEvent& e) {
+    try {
+      e.Invoke(FOwner);
+    } catch (...) {
+      Application()->HandleException(FOwner, std::current_exception());
+    }
+  }
+  TComboEdit* FOwner;
+};
+}  // namespace
+
 TComboEdit::TComboEdit(TComponent* AOwner) : TNativeControl(AOwner), FItems(std::make_unique<TStringList>()) {
-  auto* c = new QComboBox;
+  auto* c = new TEditCombo(this);
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
   AdoptNative(c);
@@ -125,10 +151,9 @@ void TComboEdit::Clear() {
   Commit(QString(), -1);
 }
 
-void TComboEdit::DropDown() {
-  OnPopup.Invoke(this);
-  Combo()->showPopup();
-}
+void TComboEdit::DropDown() { Combo()->showPopup(); }
+
+void TComboEdit::CloseDropDown() { Combo()->hidePopup(); }
 
 QV_CLASS(TComboEdit, TNativeControl)
   .Factory(ComponentFactory<TComboEdit>())
@@ -143,6 +168,7 @@ QV_CLASS(TComboEdit, TNativeControl)
   .Property("OnClosePopup", &TComboEdit::OnClosePopup, &TComboEdit::OnClosePopup).Published()
   .Method("Clear", &TComboEdit::Clear)
   .Method("DropDown", &TComboEdit::DropDown)
+  .Method("CloseDropDown", &TComboEdit::CloseDropDown)
 QV_END_CLASS
 
 namespace {

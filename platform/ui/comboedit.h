@@ -20,7 +20,9 @@ class TComboEdit : public TNativeControl {
   void SetReadOnly(bool v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("comboeditstyle"); }
   QComboBox* Combo() const;
+  // Opens / closes the list (OnPopup, OnClosePopup).
   void DropDown();
+  void CloseDropDown();
   void Clear();
   // Takes the typed text as editing end does.
   void FinishEditing();

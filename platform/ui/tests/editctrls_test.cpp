@@ -90,6 +90,20 @@ TEST(NumberBox, ChangeEventsAndTypedText) {
   EXPECT_EQ(changes.n, 3);
 }
 
+TEST(NumberBox, TextUsesTheDecimalSeparatorOfTheSettings) {
+  struct Restore {
+    ~Restore() { ResetFormatSettings(); }
+  } restore;
+  SetFormatSettings(TFormatSettings::Turkish());
+  TNumberBox box;
+  box.SetValueType(TNumValueType::Float);
+  box.SetValue(3.5);
+  EXPECT_EQ(box.Text(), QStringLiteral("3,50"));
+  box.SetText(QStringLiteral(" 12,7 "));
+  EXPECT_DOUBLE_EQ(box.Value(), 12.7);
+  EXPECT_EQ(box.Text(), QStringLiteral("12,70"));
+}
+
 TEST(ComboEdit, IndexAndTextFollowEachOther) {
   TComboEdit combo;
   Counter changes;
@@ -113,6 +127,14 @@ TEST(ComboEdit, IndexAndTextFollowEachOther) {
   combo.FinishEditing();
   EXPECT_EQ(combo.ItemIndex(), 0);
   EXPECT_EQ(changes.n, 4);
+
+  Counter opened, closed;
+  combo.OnPopup = opened.Event();
+  combo.OnClosePopup = closed.Event();
+  combo.DropDown();
+  combo.CloseDropDown();
+  EXPECT_EQ(opened.n, 1);
+  EXPECT_EQ(closed.n, 1);
 }
 
 TEST(DateEdit, FormatShowsAndReadsTheDate) {
