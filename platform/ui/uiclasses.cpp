@@ -1,8 +1,11 @@
 #include "platform/ui/uiclasses.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/calendar.h"
 #include "platform/ui/colorctrls.h"
+#include "platform/ui/comboedit.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/dateedit.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/edits.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/numberbox.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
@@ -44,7 +48,8 @@ QStringList RegisterUiClasses() {
       TTakePhotoFromLibraryAction::StaticClass(), TActionList::StaticClass(), TLocationSensor::StaticClass(),
       TMotionSensor::StaticClass(),    TOrientationSensor::StaticClass(), TBindingsList::StaticClass(),
       TBindSourceDB::StaticClass(),    TLinkListControlToField::StaticClass(), TGestureManager::StaticClass(),
-      TStyleBook::StaticClass(),
+      TStyleBook::StaticClass(),       TNumberBox::StaticClass(),      TComboEdit::StaticClass(),
+      TDateEdit::StaticClass(),        TCalendar::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
