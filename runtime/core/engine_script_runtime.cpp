@@ -69,7 +69,8 @@ void TQvEngineScriptRuntime::SleepFor(int milliseconds) {
 }
 
 void TQvEngineScriptRuntime::AskAndCall(const QString& question, const QString& yesRoutine, const QString& noRoutine) {
-  const TModalResult r = DialogService::MessageDialog(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbYes);
+  const TModalResult r = DialogService::MessageDialog(QStringLiteral("Soru"), question, mtConfirmation,
+                                                      TMsgDlgButtons{mbYes, mbNo}, mbYes);
   CallScriptRoutine(r == mrYes ? yesRoutine : noRoutine);
 }
 
@@ -146,8 +147,20 @@ QString TQvEngineScriptRuntime::StoredTextOf(TwsScript* script) const {
   return out.join(QStringLiteral("\r\n"));
 }
 
+TwsScript* TQvEngineScriptRuntime::ScriptOfMessage(TwsScript* script, const QString& message) const {
+  // An error inside a unit loaded as a library names that unit ("File library Lib: ..."): its
+  // position is a line of that unit, not of the unit whose run reached it.
+  QString unit;
+  int line = 0;
+  ParseErrorLocation(message, unit, line);
+  if (!unit.isEmpty())
+    if (TwsScript* owner = FindScript(unit)) return owner;
+  return script;
+}
+
 QString TQvEngineScriptRuntime::ToStoredMessage(TwsScript* script, const QString& message) const {
-  return script ? Qv::MapSourcePosition(message, LineMapOf(script->UnitName())) : message;
+  TwsScript* owner = ScriptOfMessage(script, message);
+  return owner ? Qv::MapSourcePosition(message, LineMapOf(owner->UnitName())) : message;
 }
 
 void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sourceCode,
@@ -267,8 +280,10 @@ void TQvEngineScriptRuntime::RunUnit(const QString& unitName) {
     } restore{FScripter.get(), previous};
     FScripter->Execute();
   } catch (...) {
-    const QString adjusted = ToStoredMessage(
-        script, Qv::AdjustErrorLine(ExceptionMessage(std::current_exception()), script->SourceCode().join(QStringLiteral("\r\n"))));
+    const QString raw = ExceptionMessage(std::current_exception());
+    TwsScript* owner = ScriptOfMessage(script, raw);
+    const QString adjusted =
+        ToStoredMessage(owner, Qv::AdjustErrorLine(raw, owner->SourceCode().join(QStringLiteral("\r\n"))));
     if (!FDebugEnabled) {
       EmitLog(Qv::PickUiText(QStringLiteral("[Runtime] Error (RunUnit |[Runtime] HATA (RunUnit ")) + unitName +
               QStringLiteral("): ") + adjusted);

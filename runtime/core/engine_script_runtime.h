@@ -74,6 +74,9 @@ private:
   TwsScript* FindScript(const QString& unitName) const;
   void CompileScript(TwsScript* script);
   // Reports a position of the engine text of `script` as a stored line.
+  // The unit a message's position belongs to: the library unit it names, else `script`.
+  TwsScript* ScriptOfMessage(TwsScript* script, const QString& message) const;
+  // The message with each "Source position:" line mapped to a stored line of its unit.
   QString ToStoredMessage(TwsScript* script, const QString& message) const;
 
   // ---- debugging ----

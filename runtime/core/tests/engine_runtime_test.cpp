@@ -5,6 +5,7 @@
 #include "platform/component/component.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/dialogservice.h"
 #include "runtime/core/engine_script_runtime.h"
 #include "runtime/core/script_validator.h"
 #include "runtime/core/tests/test_support.h"
@@ -46,7 +47,59 @@ QString SparseUnit() {
   return s;
 }
 
+// Records the captioned message dialogs it is asked and answers them with one result.
+class RecordingAnswerer : public TDialogAnswerer {
+public:
+  explicit RecordingAnswerer(TModalResult answer) : FAnswer(answer) {}
+  struct Asked {
+    QString Caption, Message;
+    TMsgDlgType Type;
+    TMsgDlgButtons Buttons;
+  };
+  QList<Asked> Calls;
+  void ShowMessage(const QString&) override {}
+  TModalResult MessageDialog(const QString& m, TMsgDlgType t, TMsgDlgButtons b, TMsgDlgBtn) override {
+    Calls.append({QStringLiteral("<no caption>"), m, t, b});
+    return FAnswer;
+  }
+  TModalResult CaptionedMessageDialog(const QString& c, const QString& m, TMsgDlgType t, TMsgDlgButtons b,
+                                      TMsgDlgBtn) override {
+    Calls.append({c, m, t, b});
+    return FAnswer;
+  }
+  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+  bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+
+private:
+  TModalResult FAnswer;
+};
+
 } // namespace
+
+TEST_F(RuntimeTest, AskAndCallAsksYesNoCaptionedSoruAndRunsTheChosenRoutine) {
+  Rt->AddUnit("Main",
+              "procedure Yes;\r\nbegin\r\n  QuorvelLog('yes');\r\nend;\r\n"
+              "procedure No;\r\nbegin\r\n  QuorvelLog('no');\r\nend;\r\nbegin\r\nend.",
+              "");
+  Rt->Compile();
+  // Yes runs the yes routine; any other answer (No, or the dialog dismissed) the no routine.
+  const struct {
+    TModalResult Answer;
+    const char* Logged;
+  } cases[] = {{mrYes, "[Script] yes"}, {mrNo, "[Script] no"}, {mrCancel, "[Script] no"}};
+  for (const auto& c : cases) {
+    RecordingAnswerer answerer(c.Answer);
+    TDialogAnswerer* previous = DialogService::SetAnswerer(&answerer);
+    Rt->AskAndCall("Continue?", "Main.Yes", "Main.No");
+    DialogService::SetAnswerer(previous);
+    ASSERT_EQ(answerer.Calls.size(), 1);
+    EXPECT_EQ(answerer.Calls[0].Caption, "Soru");
+    EXPECT_EQ(answerer.Calls[0].Message, "Continue?");
+    EXPECT_EQ(answerer.Calls[0].Type, mtConfirmation);
+    EXPECT_TRUE(answerer.Calls[0].Buttons == (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(Log.last(), c.Logged);
+  }
+}
 
 TEST_F(RuntimeTest, CompileTakesFormAndClassUnitsThenMainOnly) {
   Rt->AddUnit("Helpers", "procedure H;\r\nbegin\r\nend;\r\nbegin\r\nend.", "");
@@ -107,6 +160,28 @@ TEST_F(RuntimeTest, RunUnitErrorRaisesWithStoredPosition) {
   EXPECT_TRUE(Log.last().startsWith("[Runtime] Error (RunUnit Main): "));
   const qsizetype dump = Log.last().indexOf("Stack content is:");
   if (dump >= 0) EXPECT_EQ(Log.last().mid(dump, 29), "Stack content is: [REDACTED].");
+}
+
+TEST_F(RuntimeTest, ErrorInsideALibraryUnitReportsThatUnitsLine) {
+  // Main carries an inserted uses line, Lib none: Lib's line 4 must stay 4 on every path.
+  TQvLineMap inserted;
+  inserted.InsertAtTop();
+  Rt->AddUnit("Main", "uses Lib;\r\nprocedure Go;\r\nbegin\r\n  Lib.Fail;\r\nend;\r\nbegin\r\n  Lib.Fail;\r\nend.", "",
+              inserted);
+  Rt->AddUnit("Lib", "procedure Fail;\r\nvar a: Integer;\r\nbegin\r\n  a := 0; a := 1 div a;\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  try {
+    Rt->RunUnit("Main");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains("Source position: 4,22")) << e.Message().toStdString();
+  }
+  Rt->RunProc("Main.Go");
+  EXPECT_TRUE(Log.last().startsWith("[Runtime] Error (RunProc Main.Go): ")) << Log.last().toStdString();
+  EXPECT_TRUE(Log.last().contains("Source position: 4,22")) << Log.last().toStdString();
+  Rt->CallScriptRoutine("Main.Go");
+  EXPECT_TRUE(Log.last().startsWith("[Runtime] Error (AskAndCall Main.Go): ")) << Log.last().toStdString();
+  EXPECT_TRUE(Log.last().contains("Source position: 4,22")) << Log.last().toStdString();
 }
 
 TEST_F(RuntimeTest, BreakpointsLandOnCodeInStoredLines) {
