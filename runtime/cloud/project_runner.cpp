@@ -14,6 +14,12 @@
 #include <chrono>
 #include <thread>
 
+// OpenProject takes callables, which the type information cannot describe: it is not published.
+QV_CLASS(TProjectRunner, TObject)
+  .Method("CloseProject", &TProjectRunner::CloseProject)
+  .Method("IsRunning", &TProjectRunner::IsRunning)
+QV_END_CLASS
+
 TProjectRunner::TProjectRunner() = default;
 
 TProjectRunner::~TProjectRunner() {

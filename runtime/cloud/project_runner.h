@@ -7,6 +7,8 @@
 // blocking call with a deadline (see cloud_wait.h). Everything runs on the UI thread.
 #pragma once
 
+#include "platform/typeinfo/builder.h"
+#include "platform/typeinfo/object.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
 #include <QString>
@@ -22,10 +24,12 @@ using TProjectRunnerLog = std::function<void(const QString& message)>;
 using TProjectRunnerNotify = std::function<void()>;
 using TProjectRunnerError = std::function<void(const QString& message)>;
 
-class TProjectRunner {
+class TProjectRunner : public TObject {
+  QV_OBJECT(TProjectRunner)
+
 public:
   TProjectRunner();
-  ~TProjectRunner();
+  ~TProjectRunner() override;
   TProjectRunner(const TProjectRunner&) = delete;
   TProjectRunner& operator=(const TProjectRunner&) = delete;
 

@@ -203,3 +203,19 @@ TEST_F(ProjectRunnerTest, ABuildFailureReachesOnErrorAndLeavesTheRunnerIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjectRunnerTypeInfo, CloseProjectAndIsRunningArePublished) {
+  const TClassInfo* cls = ProjectRunner().ClassType();
+  EXPECT_EQ(cls->ClassName(), QStringLiteral("TProjectRunner"));
+  const auto running = cls->FindMethods(QStringLiteral("IsRunning"));
+  ASSERT_EQ(running.size(), 1);
+  EXPECT_FALSE(running[0]->Invoke(&ProjectRunner(), {}).AsBoolean());
+  const auto close = cls->FindMethods(QStringLiteral("CloseProject"));
+  ASSERT_EQ(close.size(), 1);
+  close[0]->Invoke(&ProjectRunner(), {});  // closing while nothing is open is harmless
+  EXPECT_FALSE(ProjectRunner().IsRunning());
+}
+
+}  // namespace
