@@ -175,6 +175,31 @@ TEST_F(ProjectRunnerTest, ClosingTheLastFormFiresOnClosingThenClosesThenOnClosed
   EXPECT_EQ(again->Opened, 1) << qPrintable(again->Errors.join('\n'));
 }
 
+TEST_F(ProjectRunnerTest, TheOpenProjectsSendHooksRevealTheConsoleOnFailureAndCloseRemovesThem) {
+  ASSERT_TRUE(ServeProjectRows());
+  int reveals = 0;
+  auto out = std::make_shared<TOpenOutcome>();
+  ProjectRunner().OpenProject(
+      kFirmA, kProjectA, QStringLiteral("Demo"), 1, [out](const QString& line) { out->Log << line; },
+      [out] { ++out->Opened; }, [out](const QString& message) { out->Errors << message; }, [&reveals] { ++reveals; });
+  ASSERT_TRUE(PumpUntil([out] { return out->Opened > 0 || !out->Errors.isEmpty(); }));
+  ASSERT_EQ(out->Opened, 1) << qPrintable(out->Errors.join('\n'));
+  ASSERT_TRUE(Fault(QStringLiteral("POST"), QStringLiteral("/services/Notification/SendToUser"),
+                    R"({"action":"reply","status":500,"body":"down"})"));
+  EXPECT_FALSE(GSendNotificationHook.Call(false, QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("U1")));
+  EXPECT_EQ(reveals, 1);
+  const QString error = GLastNotificationErrorHook.Call(QString());
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(out->Log.last().endsWith(error)) << qPrintable(out->Log.join('\n'));
+
+  ProjectRunner().CloseProject();
+  EXPECT_FALSE(GSendNotificationHook.Assigned());
+  EXPECT_FALSE(GLastNotificationErrorHook.Assigned());
+  EXPECT_FALSE(GConsoleRevealHook.Assigned());
+  EXPECT_TRUE(GFetchProjectParamHook.Assigned());
+  EXPECT_EQ(ProjectRunner().LastNotificationError(), error);  // kept until the next send
+}
+
 TEST_F(ProjectRunnerTest, AProjectThatShowsNoFormIsClosedAtOnceAndNeverOpened) {
   ASSERT_TRUE(ServeProjectRows());
   gFormOpen = false;
