@@ -1,4 +1,5 @@
 // The project runner opening, running and closing Alice's cloud project on the local cloud.
+#include "runtime/cloud/asset_manager.h"
 #include "runtime/cloud/project_runner.h"
 #include "runtime/cloud/tests/live_fixture.h"
 #include "runtime/core/session_manager.h"
@@ -63,6 +64,7 @@ protected:
     ProjectRunner().RemoveCloudHooks();
     GAllScriptFormsClosedHook.Clear(&ProjectRunner());
     ProjectRunner().ClearIdentity();
+    ResetAssetMap();
     LiveCloudTest::TearDown();
   }
 
@@ -143,9 +145,15 @@ TEST_F(ProjectRunnerTest, OpensTheCloudProjectRunsMainAndRefusesASecondOpen) {
   EXPECT_EQ(second->Errors[0], QStringLiteral("A project is already open. Close it first."));
   EXPECT_EQ(first->Opened, 1);
 
-  // The open project's hooks reach the cloud with its identity.
+  // The open project's hooks and assets reach the cloud with its identity.
   const TQvCloudQueryResult list = GCloudQueryHook.Call({}, 2, QString(), QString());
   EXPECT_TRUE(list.Success) << qPrintable(list.ErrorMessage);
+  EXPECT_TRUE(ResolveAssetUrl(QStringLiteral("logo")).endsWith(QStringLiteral("logo.png"), Qt::CaseInsensitive))
+      << qPrintable(ResolveAssetUrl(QStringLiteral("logo")));
+  auto log = Log();
+  const auto assets = RequestsTo(*log, QStringLiteral("/Assets/GetAssets"));
+  ASSERT_EQ(assets.size(), 1u);
+  EXPECT_TRUE(assets[0]->GetString(QStringLiteral("body")).contains(kProjectA));
 }
 
 TEST_F(ProjectRunnerTest, ClosingTheLastFormFiresOnClosingThenClosesThenOnClosed) {
@@ -213,6 +221,24 @@ TEST_F(ProjectRunnerTest, AProjectThatShowsNoFormIsClosedAtOnceAndNeverOpened) {
   EXPECT_EQ(out->Opened, 0);
   EXPECT_TRUE(out->Errors.isEmpty()) << qPrintable(out->Errors.join('\n'));
   EXPECT_FALSE(ProjectRunner().IsRunning());
+}
+
+TEST_F(ProjectRunnerTest, AClosedPendingBuildIsDroppedAndTheNextOpenRuns) {
+  ASSERT_TRUE(ServeProjectRows());
+  auto dropped = std::make_shared<TOpenOutcome>();
+  Open(dropped);
+  ProjectRunner().CloseProject();
+  EXPECT_FALSE(ProjectRunner().IsRunning());
+  ASSERT_TRUE(PumpUntil([this] { return Count(QStringLiteral("/Params/MemberListOfFirmProjectParams")) == 2; }));
+  PumpUntil([] { return false; }, 100);  // the build's answers arrive and are dropped
+  EXPECT_EQ(dropped->Opened, 0);
+  EXPECT_TRUE(dropped->Errors.isEmpty());
+  EXPECT_FALSE(ProjectRunner().IsRunning());
+
+  auto next = std::make_shared<TOpenOutcome>();
+  Open(next);
+  ASSERT_TRUE(PumpUntil([next] { return next->Opened > 0 || !next->Errors.isEmpty(); }));
+  EXPECT_EQ(next->Opened, 1) << qPrintable(next->Errors.join('\n'));
 }
 
 TEST_F(ProjectRunnerTest, ABuildFailureReachesOnErrorAndLeavesTheRunnerIdle) {
