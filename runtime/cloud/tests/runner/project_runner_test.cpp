@@ -71,8 +71,7 @@ protected:
   // Serves Alice's project rows (MAIN, Form1, Form1.dfm in the seed's order) for both module
   // fetches of the build, reduced to what this test program's engine runs: it registers no
   // component classes (TLabel, TButton), and whether a script form is open is gFormOpen.
-  bool ServeProjectRows() {
-    const char* kMain = "begin\nend.\n";
+  bool ServeProjectRows(const char* kMain = "begin\nend.\n") {
     const char* kForm1 = "procedure Button1Click(Sender: TObject);\nbegin\nend;\n\nbegin\nend.\n";
     const char* kDesign = "object Form1: TForm1\n  Caption = 'Demo'\n  ClientHeight = 240\n  ClientWidth = 320\nend\n";
     JsonObject envelope;
@@ -239,6 +238,22 @@ TEST_F(ProjectRunnerTest, AClosedPendingBuildIsDroppedAndTheNextOpenRuns) {
   Open(next);
   ASSERT_TRUE(PumpUntil([next] { return next->Opened > 0 || !next->Errors.isEmpty(); }));
   EXPECT_EQ(next->Opened, 1) << qPrintable(next->Errors.join('\n'));
+}
+
+TEST_F(ProjectRunnerTest, AProjectThatFailsToCompileReachesOnErrorAndLeavesTheRunnerIdle) {
+  ASSERT_TRUE(ServeProjectRows("begin\n  if then\nend.\n"));
+  auto out = std::make_shared<TOpenOutcome>();
+  Open(out);
+  ASSERT_TRUE(PumpUntil([out] { return out->Opened > 0 || !out->Errors.isEmpty(); }));
+  EXPECT_EQ(out->Opened, 0);
+  ASSERT_EQ(out->Errors.size(), 1);
+  EXPECT_FALSE(out->Errors[0].isEmpty());
+  EXPECT_FALSE(ProjectRunner().IsRunning());
+  // Not counted as open: a new open is not refused.
+  auto again = std::make_shared<TOpenOutcome>();
+  Open(again);
+  EXPECT_TRUE(again->Errors.isEmpty());
+  ASSERT_TRUE(PumpUntil([again] { return !again->Errors.isEmpty(); }));
 }
 
 TEST_F(ProjectRunnerTest, ABuildFailureReachesOnErrorAndLeavesTheRunnerIdle) {
