@@ -70,7 +70,8 @@ void TProjectRunner::RevealConsole() {
 void TProjectRunner::OpenProject(const QString& firmGuid, const QString& projectGuid, const QString& projectName,
                                  int memberProfile, TProjectRunnerLog onLog, TProjectRunnerNotify onOpened,
                                  TProjectRunnerError onError, TProjectRunnerNotify onConsoleReveal) {
-  if (FRunning) {
+  // A build still pending counts as an open project: a second open meanwhile is refused.
+  if (FRunning || FBuildAttempt) {
     if (FCloseRetryScheduled)
       return;
     if (onError)
@@ -107,8 +108,6 @@ void TProjectRunner::OpenProject(const QString& firmGuid, const QString& project
   GLastNotificationErrorHook.Install(me, [this] { return LastNotificationError(); });
   GAllScriptFormsClosedHook.Install(me, [this] { HandleScriptFormClosed(); });
 
-  // A build still pending counts as an open project: a second open meanwhile is refused.
-  FRunning = true;
   std::weak_ptr<int> alive = FAliveToken;
   const std::shared_ptr<int> attempt = std::make_shared<int>(0);
   FBuildAttempt = attempt;
@@ -124,7 +123,6 @@ void TProjectRunner::OpenProject(const QString& firmGuid, const QString& project
         if (alive.expired() || FBuildAttempt != attempt)
           return;
         FBuildAttempt.reset();
-        FRunning = false;
         if (onError)
           onError(message);
       });
@@ -132,7 +130,6 @@ void TProjectRunner::OpenProject(const QString& firmGuid, const QString& project
 
 void TProjectRunner::BuildSucceeded(const TQvProject& project, int memberProfile, const TProjectRunnerError& onError) {
   try {
-    FRunning = false;
     if (!FManager)
       FManager = std::make_unique<TQvSessionManager>();
     FManager->OpenProject(project, [this](const QString& line) { Log(line); }, GRunUserGuid, GRunUserName, memberProfile);

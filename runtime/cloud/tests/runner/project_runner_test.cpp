@@ -119,6 +119,7 @@ TEST_F(ProjectRunnerTest, OpensTheCloudProjectRunsMainAndRefusesASecondOpen) {
   Open(early);
   ASSERT_EQ(early->Errors.size(), 1);
   EXPECT_EQ(early->Errors[0], QStringLiteral("A project is already open. Close it first."));
+  EXPECT_FALSE(ProjectRunner().IsRunning());  // running once built
 
   ASSERT_TRUE(PumpUntil([first] { return first->Opened > 0 || !first->Errors.isEmpty(); }));
   ASSERT_TRUE(first->Errors.isEmpty()) << qPrintable(first->Errors.join('\n'));
