@@ -2,20 +2,54 @@
 // the current firm and project, which the notification service, the crash reporter and the asset
 // manager read through ProjectRunner().
 //
-// Built so far: the identity and the blocking cloud hook handlers (each turns one asynchronous
-// service call into a blocking call with a deadline, see cloud_wait.h). Opening, running and
-// closing a project come next.
+// OpenProject builds the project from the cloud's unit rows and runs it through a session
+// manager; the blocking cloud hook handlers turn one asynchronous service call each into a
+// blocking call with a deadline (see cloud_wait.h). Everything runs on the UI thread.
 #pragma once
 
+#include "platform/typeinfo/builder.h"
+#include "platform/typeinfo/object.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
-class TProjectRunner {
+class TQvSessionManager;
+struct TQvProject;
+
+using TProjectRunnerLog = std::function<void(const QString& message)>;
+using TProjectRunnerNotify = std::function<void()>;
+using TProjectRunnerError = std::function<void(const QString& message)>;
+
+class TProjectRunner : public TObject {
+  QV_OBJECT(TProjectRunner)
+
 public:
+  TProjectRunner();
+  ~TProjectRunner() override;
+  TProjectRunner(const TProjectRunner&) = delete;
+  TProjectRunner& operator=(const TProjectRunner&) = delete;
+
+  // Starts opening a cloud project and returns at once; the outcome arrives on the UI thread:
+  // onOpened once a script form is shown, onError with a message on failure.
+  void OpenProject(const QString& firmGuid, const QString& projectGuid, const QString& projectName, int memberProfile,
+                   TProjectRunnerLog onLog, TProjectRunnerNotify onOpened, TProjectRunnerError onError,
+                   TProjectRunnerNotify onConsoleReveal);
+  // Closes the open project; while a script runs the close is retried every 50 ms.
+  void CloseProject();
+  bool IsRunning() const { return FRunning; }
+  // The session manager of the last built project (nullptr before the first build).
+  const TQvSessionManager* SessionManager() const { return FManager.get(); }
+  // The last script form has closed: OnClosing now, then (queued) the close and OnClosed.
+  void HandleScriptFormClosed();
+
+  TProjectRunnerNotify OnClosed;
+  TProjectRunnerNotify OnClosing;
+  TProjectRunnerNotify OnAfterClose;
+
   QString CurrentFirmGuid() const;
   QString CurrentProjectGuid() const;
   QString CurrentProjectName() const;
@@ -42,6 +76,21 @@ public:
   std::function<void(const QString&)> OnLog;
 
 private:
+  void NotifyOpened();
+  void RevealConsole();
+  void BuildSucceeded(const TQvProject& project, int memberProfile, const TProjectRunnerError& onError);
+  void CloseAfterFormsClosed();
+
+  std::unique_ptr<TQvSessionManager> FManager;
+  bool FRunning = false;
+  TProjectRunnerNotify FOnOpened;
+  bool FOpenNotified = false;
+  TProjectRunnerNotify FOnConsoleReveal;
+  bool FCloseRetryScheduled = false;
+  // The build in flight; its callbacks do nothing once it was replaced or the project closed.
+  std::shared_ptr<int> FBuildAttempt;
+  // Queued steps hold it weakly: they do nothing once the runner is gone.
+  std::shared_ptr<int> FAliveToken = std::make_shared<int>(0);
   mutable std::mutex FLock;
   QString FFirmGuid;
   QString FProjectGuid;

@@ -21,6 +21,8 @@ struct TQvScriptApiLink {
   std::function<void(TComponent* form, int& action)> ScriptFormCloseProc;
   std::function<bool()> ReloadActiveFormData;
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> ScriptInputQuery;
+  // True while a script form of the open project is on screen.
+  std::function<bool()> HasOpenScriptForm;
 
   static TQvScriptApiLink& Instance();
   // Raises the not-linked error for an empty entry.
