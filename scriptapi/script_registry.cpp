@@ -93,6 +93,7 @@ void QvInstallScriptApiLink() {
   };
   link.ScriptFormCloseProc = [](TComponent* form, int& action) { TQvFormNavigation::ScriptFormCloseProc(form, action); };
   link.ReloadActiveFormData = [] { return TQvFormNavigation::ReloadActiveFormData(); };
+  link.HasOpenScriptForm = &TQvFormNavigation::HasOpenScriptForm;
   link.ScriptInputQuery = [](const QString& caption, const QString& prompt, QString& value) {
     return DialogService::InputQuery(caption, prompt, value);
   };
