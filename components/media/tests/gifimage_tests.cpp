@@ -1,0 +1,314 @@
+#include "components/media/gifimage.h"
+#include "gif_writers.h"
+
+#include "platform/rtl/streams.h"
+#include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
+#include "platform/ui/graphics/uiclock.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+using namespace giftest;
+
+namespace {
+
+// Three 2×2 frames of one colour each (red, green, blue) with delays 100, 200 and 300 ms.
+QByteArray ThreeFrames(int d0 = 10, int d1 = 20, int d2 = 30) {
+  GifSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.globalPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  const int delays[3] = {d0, d1, d2};
+  for (int i = 0; i < 3; ++i) {
+    FrameSpec f;
+    f.width = 2, f.height = 2, f.disposal = 1, f.delay = delays[i];
+    f.pixels = std::vector<quint8>(4, quint8(i));
+    spec.frames.push_back(f);
+  }
+  return EncodeWithGiflib(spec);
+}
+
+const QRgb kFrameColour[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+
+void LoadBytes(TGIFImage& image, const QByteArray& bytes) {
+  TMemoryStream in(bytes);
+  image.LoadFromStream(in);
+}
+
+// Rendering takes no time in these tests unless one says otherwise.
+struct RenderTime {
+  explicit RenderTime(double ms) { TGIFImage::RenderTimer() = [ms] { return ms; }; }
+  ~RenderTime() { TGIFImage::RenderTimer() = nullptr; }
+};
+
+struct Events {
+  int plays = 0, stops = 0, changes = 0;
+  void Attach(TGIFImage& image) {
+    image.OnPlay = TNotifyEvent::Make(&plays, &Count);
+    image.OnStop = TNotifyEvent::Make(&stops, &Count);
+    image.OnChange = TNotifyEvent::Make(&changes, &Count);
+  }
+  static void Count(void* counter, TObject*) { ++*static_cast<int*>(counter); }
+  void Unused() {
+  }
+};
+
+}  // namespace
+
+TEST(GifImage, Defaults) {
+  TGIFImage image;
+  EXPECT_TRUE(image.AutoPlay());
+  EXPECT_TRUE(image.Loop());
+  EXPECT_EQ(image.WrapMode(), TImageWrapMode::Fit);
+  EXPECT_FLOAT_EQ(image.Speed(), 1.0f);
+  EXPECT_FALSE(image.IsSpeedStored());
+  EXPECT_EQ(image.ActiveFrame(), 0);
+  EXPECT_FALSE(image.IsPlaying());
+  EXPECT_TRUE(image.IsEmpty());
+  EXPECT_EQ(image.Fill()->Kind(), TBrushKind::None);
+  EXPECT_EQ(image.Fill()->Color(), 0xFFFFFFFFu);
+  EXPECT_EQ(TGIFImage::kDesignFrameColor, 0xA0909090u);
+  image.SetSpeed(0);
+  EXPECT_FLOAT_EQ(image.Speed(), 0.1f);
+  EXPECT_TRUE(image.IsSpeedStored());
+}
+
+TEST(GifImage, LoadShowsFrameZeroStopped) {
+  TUIClockScope clock;
+  RenderTime fast(0);
+  TGIFImage image;
+  Events ev;
+  ev.Attach(image);
+  LoadBytes(image, ThreeFrames());
+  EXPECT_GE(ev.changes, 1);
+  EXPECT_FALSE(image.IsPlaying());
+  EXPECT_EQ(image.ActiveFrame(), 0);
+  ASSERT_FALSE(image.Bitmap()->IsEmpty());
+  EXPECT_EQ(image.Bitmap()->Image().pixel(0, 0), kFrameColour[0]);
+  clock->Advance(1);
+  EXPECT_EQ(image.ActiveFrame(), 0);
+}
+
+TEST(GifImage, FramesAdvanceByTheirDelays) {
+  TUIClockScope clock;
+  RenderTime fast(0);
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  image.Play();
+  ASSERT_TRUE(image.IsPlaying());
+  EXPECT_EQ(image.PlayInterval(), 100u);  // frame 0 is shown for its own delay
+  // (frames to step, active frame after them): 100 ms, 200 ms, 300 ms, then back to frame 0.
+  const struct { int frames, active; } steps[] = {{5, 0}, {1, 1}, {11, 1}, {1, 2}, {17, 2}, {1, 0}, {5, 0}, {1, 1}};
+  for (const auto& s : steps) {
+    clock->StepFrames(s.frames);
+    EXPECT_EQ(image.ActiveFrame(), s.active) << "after " << s.frames << " more frames";
+    EXPECT_EQ(image.Bitmap()->Image().pixel(1, 1), kFrameColour[s.active]);
+  }
+  EXPECT_TRUE(image.IsPlaying());
+}
+
+TEST(GifImage, WithoutLoopStopsOnTheLastFrameAndPlayRestarts) {
+  TUIClockScope clock;
+  RenderTime fast(0);
+  TGIFImage image;
+  Events ev;
+  ev.Attach(image);
+  LoadBytes(image, ThreeFrames(1, 1, 1));
+  image.SetLoop(false);
+  image.Play();
+  EXPECT_EQ(ev.plays, 1);
+  clock->StepFrames(30);
+  EXPECT_FALSE(image.IsPlaying());
+  EXPECT_EQ(ev.stops, 1);
+  EXPECT_EQ(image.ActiveFrame(), 2);
+  EXPECT_EQ(image.Bitmap()->Image().pixel(0, 0), kFrameColour[2]);
+  image.Play();
+  EXPECT_TRUE(image.IsPlaying());
+  EXPECT_EQ(image.ActiveFrame(), 0);
+  EXPECT_EQ(image.Bitmap()->Image().pixel(0, 0), kFrameColour[0]);
+  clock->StepFrames(1);
+  EXPECT_EQ(image.ActiveFrame(), 1);
+}
+
+TEST(GifImage, StopAndPlayRules) {
+  TUIClockScope clock;
+  RenderTime fast(0);
+  TGIFImage image;
+  Events ev;
+  ev.Attach(image);
+  image.Stop();  // stopped already: still heard
+  EXPECT_EQ(ev.stops, 1);
+  image.Play();  // empty: nothing
+  EXPECT_EQ(ev.plays, 0);
+
+  GifSpec one;
+  one.width = one.height = 1;
+  one.globalPalette = {{1, 2, 3}, {4, 5, 6}};
+  FrameSpec f;
+  f.width = f.height = 1, f.pixels = {0};
+  one.frames = {f};
+  LoadBytes(image, EncodeWithGiflib(one));
+  image.Play();  // one frame never plays
+  EXPECT_FALSE(image.IsPlaying());
+
+  LoadBytes(image, ThreeFrames());
+  image.SetIsPlaying(true);
+  EXPECT_TRUE(image.IsPlaying());
+  EXPECT_EQ(ev.plays, 1);
+  image.Play();  // playing already
+  EXPECT_EQ(ev.plays, 1);
+  clock->StepFrames(6);
+  EXPECT_EQ(image.ActiveFrame(), 1);
+  image.SetIsPlaying(false);
+  EXPECT_EQ(ev.stops, 2);
+  clock->StepFrames(60);
+  EXPECT_EQ(image.ActiveFrame(), 1);
+  LoadBytes(image, ThreeFrames());  // a new document rewinds
+  EXPECT_EQ(image.ActiveFrame(), 0);
+}
+
+TEST(GifImage, IntervalsFollowSpeedAndRenderTime) {
+  const struct { const char* name; float speed; double renderMs; int delay1; quint32 interval; } cases[] = {
+      {"speed 1", 1, 0, 20, 200}, {"speed 2 halves", 2, 0, 20, 100}, {"speed 0 reads 0.1", 0, 0, 1, 100},
+      {"slow render of a 65 ms frame", 1, 80, 0, 1}, {"render time is taken off", 1, 30, 10, 70}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUIClockScope clock;
+    RenderTime render(c.renderMs);
+    TGIFImage image;
+    LoadBytes(image, ThreeFrames(1, c.delay1, 1));
+    image.SetSpeed(c.speed);
+    image.Play();
+    for (int i = 0; i < 60 && image.ActiveFrame() == 0; ++i) clock->StepFrames(1);
+    ASSERT_EQ(image.ActiveFrame(), 1);
+    EXPECT_EQ(image.PlayInterval(), c.interval);
+  }
+}
+
+TEST(GifImage, ActiveFrameIsClampedAndShown) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  const struct { int set, active; } cases[] = {{1, 1}, {7, 2}, {-3, 0}, {2, 2}};
+  for (const auto& c : cases) {
+    image.SetActiveFrame(c.set);
+    EXPECT_EQ(image.ActiveFrame(), c.active);
+    EXPECT_EQ(image.Bitmap()->Image().pixel(0, 0), kFrameColour[c.active]);
+  }
+}
+
+TEST(GifImage, HidingStopsAndShowingAutoPlays) {
+  TUIClockScope clock;
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  image.Play();
+  image.SetVisible(false);
+  EXPECT_FALSE(image.IsPlaying());
+  image.SetVisible(true);
+  EXPECT_TRUE(image.IsPlaying());
+  image.SetVisible(false);
+  image.SetAutoPlay(false);
+  image.SetVisible(true);
+  EXPECT_FALSE(image.IsPlaying());
+}
+
+TEST(GifImage, FormTextRoundTripAutoPlays) {
+  TUIClockScope clock;
+  const QByteArray bytes = ThreeFrames();
+  QString text;
+  {
+    TForm form;
+    auto* image = new TGIFImage(&form);
+    image->SetName(QStringLiteral("Gif1"));
+    image->SetParent(&form);
+    image->SetSpeed(2);
+    LoadBytes(*image, bytes);
+    image->SetActiveFrame(1);
+    TFormText ft;
+    text = ft.Write(&form);
+  }
+  EXPECT_TRUE(text.contains(QStringLiteral("GIFData.GIF = {"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Speed = 2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ActiveFrame = 1"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("IsPlaying"))) << text.toStdString();
+
+  TForm form;
+  TFormText ft;
+  ft.Read(text, &form);
+  EXPECT_TRUE(ft.Errors.isEmpty()) << ft.Errors.join('\n').toStdString();
+  auto* image = dynamic_cast<TGIFImage*>(form.FindComponent(QStringLiteral("Gif1")));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GIFData()->Bytes().Bytes(), bytes);
+  EXPECT_EQ(image->ActiveFrame(), 1);
+  EXPECT_EQ(image->Bitmap()->Image().pixel(0, 0), kFrameColour[1]);
+  EXPECT_TRUE(image->IsPlaying());  // loaded visible with AutoPlay
+  EXPECT_EQ(TFormText().Write(&form), text);
+}
+
+namespace {
+
+// A 4×2 picture of eight colours: row 0 indices 0..3, row 1 indices 4..7.
+QByteArray EightColours() {
+  GifSpec spec;
+  spec.width = 4;
+  spec.height = 2;
+  spec.globalPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+                        {255, 0, 255}, {0, 255, 255}, {128, 128, 128}, {255, 255, 255}};
+  FrameSpec f;
+  f.width = 4, f.height = 2, f.pixels = {0, 1, 2, 3, 4, 5, 6, 7};
+  spec.frames = {f};
+  return EncodeWithGiflib(spec);
+}
+
+QRgb Colour(int index) {
+  const QRgb c[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF, 0xFF808080, 0xFFFFFFFF};
+  return index < 0 ? 0u : c[index];
+}
+
+}  // namespace
+
+TEST(GifImage, PaintsEachWrapMode) {
+  const QByteArray bytes = EightColours();
+  // (mode, point in the 40×30 control, palette index seen there or -1 for nothing drawn).
+  const struct { TImageWrapMode mode; int x, y, index; } cases[] = {
+      {TImageWrapMode::Original, 0, 0, 0},  {TImageWrapMode::Original, 3, 1, 7}, {TImageWrapMode::Original, 10, 10, -1},
+      {TImageWrapMode::Fit, 5, 2, -1},      {TImageWrapMode::Fit, 5, 7, 0},      {TImageWrapMode::Fit, 35, 22, 7},
+      {TImageWrapMode::Stretch, 5, 5, 0},   {TImageWrapMode::Stretch, 35, 25, 7}, {TImageWrapMode::Stretch, 15, 20, 5},
+      {TImageWrapMode::Tile, 4, 2, 0},      {TImageWrapMode::Tile, 39, 29, 7},   {TImageWrapMode::Tile, 6, 1, 6},
+      {TImageWrapMode::Center, 18, 14, 0},  {TImageWrapMode::Center, 21, 15, 7}, {TImageWrapMode::Center, 17, 14, -1},
+      {TImageWrapMode::Place, 18, 14, 0},   {TImageWrapMode::Place, 21, 15, 7},  {TImageWrapMode::Place, 22, 14, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " at " << c.x << "," << c.y);
+    TGIFImage image;
+    image.SetBounds(0, 0, 40, 30);
+    image.SetDisableInterpolation(true);
+    image.SetWrapMode(c.mode);
+    LoadBytes(image, bytes);
+    QImage canvas(40, 30, QImage::Format_ARGB32);
+    canvas.fill(0);
+    {
+      QPainter p(&canvas);
+      image.Paint(p);
+    }
+    EXPECT_EQ(canvas.pixel(c.x, c.y), Colour(c.index));
+  }
+}
+
+TEST(GifImage, FillPaintsUnderThePicture) {
+  TGIFImage image;
+  image.SetBounds(0, 0, 40, 30);
+  image.SetWrapMode(TImageWrapMode::Center);
+  image.Fill()->SetKind(TBrushKind::Solid);
+  image.Fill()->SetColor(0xFF102030);
+  LoadBytes(image, EightColours());
+  QImage canvas(40, 30, QImage::Format_ARGB32);
+  canvas.fill(0);
+  {
+    QPainter p(&canvas);
+    image.Paint(p);
+  }
+  EXPECT_EQ(canvas.pixel(1, 1), 0xFF102030u);
+  EXPECT_EQ(canvas.pixel(18, 14), Colour(0));
+}
