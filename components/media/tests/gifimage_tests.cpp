@@ -312,3 +312,67 @@ TEST(GifImage, FillPaintsUnderThePicture) {
   EXPECT_EQ(canvas.pixel(1, 1), 0xFF102030u);
   EXPECT_EQ(canvas.pixel(18, 14), Colour(0));
 }
+
+TEST(GifImage, DesignTimeShowsAFrameAndNeverPlays) {
+  TUIClockScope clock;
+  TGIFImage image;
+  image.SetBounds(0, 0, 40, 30);
+  image.SetDesigning(true);
+  LoadBytes(image, ThreeFrames());
+  image.Play();
+  EXPECT_FALSE(image.IsPlaying());
+  QImage canvas(40, 30, QImage::Format_ARGB32);
+  canvas.fill(0);
+  {
+    QPainter p(&canvas);
+    image.Paint(p);
+  }
+  // The dashed frame runs down the left edge, beside the fitted picture (x 5 .. 35).
+  int framed = 0;
+  for (int y = 0; y < 30; ++y)
+    if (qAlpha(canvas.pixel(0, y)) > 0) {
+      ++framed;
+      EXPECT_EQ(qRed(canvas.pixel(0, y)), qGreen(canvas.pixel(0, y))) << y;  // grey
+    }
+  EXPECT_GT(framed, 5);
+  EXPECT_LT(framed, 30);  // dashed, not solid
+  EXPECT_EQ(canvas.pixel(20, 15), kFrameColour[0]);
+
+  TGIFImage running;
+  running.SetBounds(0, 0, 40, 30);
+  LoadBytes(running, ThreeFrames());
+  QImage plain(40, 30, QImage::Format_ARGB32);
+  plain.fill(0);
+  {
+    QPainter p(&plain);
+    running.Paint(p);
+  }
+  EXPECT_EQ(plain.pixel(0, 10), 0u);  // no frame when running
+}
+
+TEST(GifImage, LoadedHiddenOrWithoutAutoPlayStaysStopped) {
+  const struct { const char* name; const char* extra; bool playing; } cases[] = {
+      {"visible with AutoPlay", "", true},
+      {"hidden", "    Visible = False\r\n", false},
+      {"AutoPlay off", "    AutoPlay = False\r\n", false},
+  };
+  TGIFImage source;
+  LoadBytes(source, ThreeFrames());
+  QString hex;
+  for (char c : source.GIFData()->Bytes().Bytes().toHex().toUpper()) hex += QChar(c);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUIClockScope clock;
+    const QString text = QStringLiteral("object Form1: TForm\r\n  object Gif1: TGIFImage\r\n") +
+                         QString::fromUtf8(c.extra) + QStringLiteral("    GIFData.GIF = {") + hex +
+                         QStringLiteral("}\r\n  end\r\nend\r\n");
+    TForm form;
+    TFormText ft;
+    ft.Read(text, &form);
+    EXPECT_TRUE(ft.Errors.isEmpty()) << ft.Errors.join('\n').toStdString();
+    auto* image = dynamic_cast<TGIFImage*>(form.FindComponent(QStringLiteral("Gif1")));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GIFData()->FrameCount(), 3);
+    EXPECT_EQ(image->IsPlaying(), c.playing);
+  }
+}
