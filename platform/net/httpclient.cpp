@@ -2,7 +2,6 @@
 
 #include "platform/net/curlhandlepool.h"
 #include "platform/os/mainqueue.h"
-#include "platform/os/threads.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 
@@ -12,7 +11,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,17 +30,59 @@ struct ProxySettings {
 // Requests running now, and the epoch that CancelAll advances.
 std::atomic<quint64> gCancelEpoch{0};
 
-struct AsyncCounter {
+// The asynchronous workers. Each runs on a joinable thread of its own, and a worker counts as
+// running until its thread has been joined: a body that has handed back its answer still runs
+// its thread's exit (thread-local state such as OpenSSL's), and only the join shows it is over.
+struct AsyncWorkers {
   std::mutex mutex;
   std::condition_variable cv;
-  int inFlight = 0;
+  std::list<std::thread> threads;       // every worker not yet joined
+  std::vector<std::thread::id> ended;   // workers whose body has returned
+  int bodies = 0;                       // bodies not yet returned
+
+  // Joins the workers whose body has returned; the join only waits for the thread's exit.
+  // Called with the lock held (an ending worker never takes it again).
+  void ReapLocked()
+  {
+    for (const std::thread::id id : ended) {
+      for (auto it = threads.begin(); it != threads.end(); ++it) {
+        if (it->get_id() == id) {
+          it->join();
+          threads.erase(it);
+          break;
+        }
+      }
+    }
+    ended.clear();
+  }
+
+  // Waits until every worker is joined; timeoutMs < 0: no limit.
+  bool JoinAll(int timeoutMs)
+  {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      ReapLocked();
+      if (threads.empty())
+        return true;
+      if (timeoutMs < 0)
+        cv.wait(lock, [&] { return !ended.empty(); });
+      else if (!cv.wait_until(lock, deadline, [&] { return !ended.empty(); }))
+        return false;
+    }
+  }
 };
 
-AsyncCounter& Counter()
+AsyncWorkers& Workers()
 {
-  static AsyncCounter* counter = new AsyncCounter;  // outlives late workers at exit
-  return *counter;
+  static AsyncWorkers* workers = new AsyncWorkers;  // outlives the static state of the program
+  return *workers;
 }
+
+// No worker outlives the program: those still running at exit are joined.
+struct ExitJoiner {
+  ~ExitJoiner() { Workers().JoinAll(-1); }
+} gExitJoiner;
 
 // Everything one transfer needs while libcurl runs it.
 struct Transfer {
@@ -627,20 +671,7 @@ std::shared_ptr<THttpAsyncCall> THttpClient::StartAsync(const THttpRequest& requ
       MainQueue::Queue(std::move(step), call.get());
   };
 
-  {
-    AsyncCounter& c = Counter();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    ++c.inFlight;
-  }
-  auto finishWorker = [] {
-    AsyncCounter& c = Counter();
-    {
-      std::lock_guard<std::mutex> lock(c.mutex);
-      --c.inFlight;
-    }
-    c.cv.notify_all();
-  };
-  auto body = [call, resolved, proxy, guard, hasGuard, deliver, finishWorker]() mutable {
+  std::function<void()> body = [call, resolved, proxy, guard, hasGuard, deliver]() mutable {
     THttpResponse response;
     try {
       response = Perform(*resolved, proxy, &call->FCancel, guard, hasGuard);
@@ -653,29 +684,50 @@ std::shared_ptr<THttpAsyncCall> THttpClient::StartAsync(const THttpRequest& requ
     }
     resolved.reset();  // the worker lets go of the request's streams before the UI thread runs
     deliver(std::move(response), false);
-    finishWorker();
   };
-  try {
-    TThread::RunDetached(std::move(body));
-  } catch (...) {
-    finishWorker();
-    deliver(Failed(QStringLiteral("Cannot start a worker thread for the request")), true);
+  bool started = false;
+  {
+    AsyncWorkers& w = Workers();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.ReapLocked();
+    try {
+      // The worker records its end under the lock held here, so it is in `threads` by then.
+      w.threads.emplace_back([body = std::move(body)]() mutable {
+        try {
+          body();
+        } catch (...) {
+          qWarning("HTTP worker ended by an exception");
+        }
+        body = nullptr;  // captured state dies on the worker, before it is counted as ended
+        AsyncWorkers& ww = Workers();
+        {
+          std::lock_guard<std::mutex> l(ww.mutex);
+          --ww.bodies;
+          ww.ended.push_back(std::this_thread::get_id());
+        }
+        ww.cv.notify_all();
+      });
+      ++w.bodies;
+      started = true;
+    } catch (...) {
+    }
   }
+  if (!started)
+    deliver(Failed(QStringLiteral("Cannot start a worker thread for the request")), true);
   return call;
 }
 
 int THttpClient::AsyncInFlight()
 {
-  AsyncCounter& c = Counter();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  return c.inFlight;
+  AsyncWorkers& w = Workers();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.ReapLocked();
+  return int(w.threads.size());
 }
 
 bool THttpClient::WaitForAsyncIdle(int timeoutMs)
 {
-  AsyncCounter& c = Counter();
-  std::unique_lock<std::mutex> lock(c.mutex);
-  return c.cv.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)), [&] { return c.inFlight == 0; });
+  return Workers().JoinAll(qMax(0, timeoutMs));
 }
 
 void THttpClient::CancelAll()

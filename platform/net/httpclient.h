@@ -131,9 +131,11 @@ public:
   std::shared_ptr<THttpAsyncCall> ExecuteAsync(const THttpRequest& request, TCompletion done,
                                                std::weak_ptr<void> guard) const;
 
-  // Asynchronous requests whose worker has not finished yet.
+  // Asynchronous requests whose worker thread has not ended yet (a worker that has handed
+  // back its answer counts until its thread's exit is over).
   static int AsyncInFlight();
-  // Waits until no asynchronous worker is running (the completions may still be queued).
+  // Waits until no asynchronous worker thread is left (the completions may still be queued):
+  // true means every worker thread has ended and been joined.
   static bool WaitForAsyncIdle(int timeoutMs);
   // Aborts every request running now (blocking or asynchronous), e.g. at shutdown.
   static void CancelAll();

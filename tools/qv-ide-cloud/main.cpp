@@ -536,6 +536,5 @@ int main(int argc, char** argv)
   // one that has handed back its answer still runs its thread's exit (TLS state) for a moment.
   THttpClient::WaitForAsyncIdle(10000);
   MainQueue::CheckSynchronize();
-  QThread::msleep(kWorkerExitGraceMs);
   return failed ? kExitFailed : kExitOk;
 }

@@ -27,7 +27,6 @@ void CloudClientTest::TearDownTestSuite()
   ShutdownQuorvelApiClient();
   // Detached request workers finish their thread's exit only after handing back the answer.
   THttpClient::WaitForAsyncIdle(5000);
-  QThread::msleep(200);
   FCloud.reset();
 }
 

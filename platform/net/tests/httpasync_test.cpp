@@ -2,11 +2,14 @@
 #include "platform/net/httpclient.h"
 #include "platform/net/tests/https_peer.h"
 #include "platform/os/mainqueue.h"
+#include "platform/rtl/streams.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace HttpsPeer;
@@ -20,6 +23,42 @@ THttpRequest Req(THttpMethod method, const QString& url)
   r.Url = url;
   return r;
 }
+
+// Holds a worker thread in its exit: a thread-local object made on the worker blocks in its
+// destructor until the test opens the gate.
+struct ExitGate {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool open = false;
+  bool exited = false;
+};
+
+ExitGate& Gate()
+{
+  static ExitGate gate;
+  return gate;
+}
+
+struct HeldExit {
+  ~HeldExit()
+  {
+    ExitGate& g = Gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    g.cv.wait(lock, [&] { return g.open; });
+    g.exited = true;
+  }
+};
+
+// Takes the answer body on the worker thread and ties that thread's exit to the gate.
+class TExitHoldingStream : public TMemoryStream {
+public:
+  qint64 Write(const void* buffer, qint64 count) override
+  {
+    thread_local HeldExit held;
+    (void)held;
+    return TMemoryStream::Write(buffer, count);
+  }
+};
 
 } // namespace
 
@@ -158,4 +197,33 @@ TEST(HttpAsync, RemovedQueuedCompletionRunsNeverAndCheckSynchronizeRunsOnlyQueue
   while (MainQueue::CheckSynchronize(50)) {
   }
   EXPECT_FALSE(ran);
+}
+
+TEST(HttpAsync, WaitForAsyncIdleReturnsOnlyOnceTheWorkerThreadHasEnded)
+{
+  REQUIRE_PEER();
+  THttpRequest req = Req(THttpMethod::Get, Url("/status/200"));
+  auto sink = std::make_shared<TExitHoldingStream>();
+  req.ResponseStream = sink;
+  int status = -1;
+  auto call = THttpClient().ExecuteAsync(req, [&](const THttpResponse& r) { status = r.StatusCode; });
+  // The answer is delivered while the worker's thread is still held in its exit.
+  ASSERT_TRUE(PumpUntil([&] { return call->IsFinished(); }));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(sink->Bytes(), "status 200");
+  // Another thread lets the worker's exit go on; the wait must cover that exit.
+  std::thread opener([] {
+    {
+      std::lock_guard<std::mutex> lock(Gate().mutex);
+      Gate().open = true;
+    }
+    Gate().cv.notify_all();
+  });
+  EXPECT_TRUE(THttpClient::WaitForAsyncIdle(5000));
+  {
+    std::lock_guard<std::mutex> lock(Gate().mutex);
+    EXPECT_TRUE(Gate().exited);  // the thread's exit was over before the wait returned
+  }
+  EXPECT_EQ(THttpClient::AsyncInFlight(), 0);
+  opener.join();
 }
