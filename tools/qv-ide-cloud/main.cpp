@@ -33,7 +33,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -45,7 +44,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 3;
 constexpr int kStepTimeoutMs = 120000;
-constexpr int kWorkerExitGraceMs = 200;
 const QString kMask = QStringLiteral("***");
 
 QStringList gIssuedTokens;  // every token seen, masked wherever it would appear

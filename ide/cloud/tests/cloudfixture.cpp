@@ -7,7 +7,6 @@
 #include "platform/os/mainqueue.h"
 
 #include <QFile>
-#include <QThread>
 
 namespace qvidecloud::test {
 
