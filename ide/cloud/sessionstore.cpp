@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include "platform/os/paths.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,40 +21,6 @@ namespace {
 
 constexpr int kBase64LineLength = 76;
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-
-// Writes the bytes to a fresh 0600 file beside the target, then moves it over the target.
-void WriteSessionFile(const QString& APath, const QByteArray& AData)
-{
-  const QByteArray target = QFile::encodeName(APath);
-  const QByteArray temp = target + ".tmp" + QByteArray::number(static_cast<qint64>(::getpid()));
-  ::unlink(temp.constData());
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(APath, QString::fromLocal8Bit(std::strerror(errno))));
-  ::fchmod(fd, 0600);
-  qsizetype done = 0;
-  bool ok = true;
-  while (done < AData.size()) {
-    const ssize_t n = ::write(fd, AData.constData() + done, static_cast<size_t>(AData.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += n;
-  }
-  const QString reason = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-  if (ok && ::fsync(fd) != 0)
-    ok = false;
-  ::close(fd);
-  if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-    const QString why = reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : reason;
-    ::unlink(temp.constData());
-    throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(APath, why));
-  }
-  SyncFolder(QFileInfo(APath).absolutePath());
-}
 
 }  // namespace
 
@@ -100,7 +68,7 @@ void SaveSession(const QString& AToken, const QString& AEmail, const QString& AD
   obj.AddString(QStringLiteral("accessTokenProtected"), ProtectSessionToken(AToken));
   obj.AddString(QStringLiteral("email"), AEmail);
   obj.AddString(QStringLiteral("displayName"), ADisplayName);
-  WriteSessionFile(SessionJsonPath(), kUtf8Bom + WriteJsonUtf8(obj, JsonStyle::Escaped));
+  Paths::WritePrivateFileAtomic(SessionJsonPath(), kUtf8Bom + WriteJsonUtf8(obj, JsonStyle::Escaped));
 }
 
 bool LoadSession(QString& AToken, QString& AEmail, QString& ADisplayName)

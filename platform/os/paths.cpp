@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +150,45 @@ void WriteFileAtomicOrRaise(const QString& path, const QByteArray& data)
         if (error.startsWith(QLatin1String("Cannot create")))
             throw EFCreateError(error);
         throw EWriteError(error);
+    }
+}
+
+void WritePrivateFileAtomic(const QString& path, const QByteArray& data)
+{
+    const auto errnoText = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".tmp-" + QByteArray::number(static_cast<qint64>(getpid()));
+    unlink(temp.constData());
+    const int fd = open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, errnoText()));
+    qsizetype done = 0;
+    bool ok = true;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += n;
+    }
+    QString reason;
+    if (!ok || fsync(fd) != 0)
+        reason = errnoText();
+    close(fd);
+    if (reason.isEmpty() && rename(temp.constData(), target.constData()) != 0)
+        reason = errnoText();
+    if (!reason.isEmpty()) {
+        unlink(temp.constData());
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
 }
 

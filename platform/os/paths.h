@@ -36,5 +36,8 @@ QString Combine(const QString& a, const QString& b);
 bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same; raises EFCreateError / EWriteError on failure.
 void WriteFileAtomicOrRaise(const QString& path, const QByteArray& data);
+// The same for a file only its owner may read (secrets): a fresh 0600 file beside path, flushed to
+// disk, then moved over path. Raises EFCreateError / EWriteError and leaves no temporary file.
+void WritePrivateFileAtomic(const QString& path, const QByteArray& data);
 
 } // namespace Paths

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/os/paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,40 +20,6 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-QString ErrnoText() { return QString::fromLocal8Bit(strerror(errno)); }
-
-// Writes data to a new owner-only file beside path and moves it over path.
-void WritePrivateFileAtomic(const QString& path, const QByteArray& data)
-{
-  const QString tmpPath = path + QStringLiteral(".tmp-") + QString::number(getpid());
-  const QByteArray nativeTmp = QFile::encodeName(tmpPath);
-  unlink(nativeTmp.constData());
-  const int fd = open(nativeTmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, ErrnoText()));
-  qsizetype done = 0;
-  bool ok = true;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.constData() + done, size_t(data.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += n;
-  }
-  QString reason;
-  if (!ok || fsync(fd) != 0)
-    reason = ErrnoText();
-  close(fd);
-  if (reason.isEmpty() && rename(nativeTmp.constData(), QFile::encodeName(path).constData()) != 0)
-    reason = ErrnoText();
-  if (!reason.isEmpty()) {
-    unlink(nativeTmp.constData());
-    throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
-  }
-}
 
 enum class ReadResult { Ok, Missing, Unreadable };
 
@@ -140,7 +108,7 @@ QByteArray BuildRunSnapshot(const TQvProject& project, const QVector<TQvBreakpoi
 void WriteRunSnapshot(const QString& path, const TQvProject& project, const QVector<TQvBreakpoint>& breakpoints,
                       const QStringList& watches, const TIDERunnerLiveInfo& live)
 {
-  WritePrivateFileAtomic(path, BuildRunSnapshot(project, breakpoints, watches, live));
+  Paths::WritePrivateFileAtomic(path, BuildRunSnapshot(project, breakpoints, watches, live));
 }
 
 TQvProject LoadProjectSnapshot(const QString& path)

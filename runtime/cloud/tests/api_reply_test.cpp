@@ -76,8 +76,9 @@ TEST(ApiReply, SessionCheckVerdicts) {
     QString token, error;
     EXPECT_EQ(ReadSessionCheckReply(QByteArray(c.body), token, error), c.holds) << c.body;
     EXPECT_EQ(token, QString::fromUtf8(c.token)) << c.body;
-    if (!c.holds)
+    if (!c.holds) {
       EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.body;
+    }
   }
 }
 
