@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher freetds-dev freetds-bin
   libcpp-httplib-dev libpcre2-dev
   libgif-dev
+  qt6-webengine-dev qt6-webengine-dev-tools qt6-multimedia-dev libqrencode-dev libzxing-dev librlottie-dev
   python3-jwt lua5.4
 )
 
