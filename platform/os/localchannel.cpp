@@ -33,13 +33,14 @@ bool MakeAddress(const QString& path, sockaddr_un& addr, QString* error)
     return true;
 }
 
-bool PeerUid(int fd, uid_t& uid)
+bool PeerCred(int fd, uid_t& uid, pid_t& pid)
 {
     struct ucred cred {};
     socklen_t len = sizeof(cred);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred))
         return false;
     uid = cred.uid;
+    pid = cred.pid;
     return true;
 }
 
@@ -174,11 +175,13 @@ bool TLocalChannel::Accept(int timeoutMs)
             return false;
         }
         uid_t uid = 0;
-        if (!PeerUid(fd, uid) || !PeerAllowed(uid, geteuid())) {
+        pid_t pid = 0;
+        if (!PeerCred(fd, uid, pid) || !PeerAllowed(uid, geteuid())) {
             refused_.fetch_add(1);
             close(fd);
             continue;
         }
+        peerPid_.store(pid);
         peerFd_.store(fd);
         return true;
     }
@@ -211,10 +214,12 @@ bool TLocalChannel::Connect(const QString& name, int attempts, int attemptWaitMs
         }
         if (connected) {
             uid_t uid = 0;
-            if (PeerUid(fd, uid) && PeerAllowed(uid, geteuid())) {
+            pid_t pid = 0;
+            if (PeerCred(fd, uid, pid) && PeerAllowed(uid, geteuid())) {
                 const int flags = fcntl(fd, F_GETFL);
                 fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
                 path_.clear();
+                peerPid_.store(pid);
                 peerFd_.store(fd);
                 return true;
             }
@@ -250,14 +255,23 @@ qint64 TLocalChannel::Read(char* data, qint64 maxSize, int timeoutMs)
     }
 }
 
-bool TLocalChannel::Write(const QByteArray& data, int timeoutMs)
+bool TLocalChannel::Write(const QByteArray& data, int timeoutMs, qint64* sent)
 {
     std::lock_guard<std::mutex> lock(writeLock_);
+    qint64 done = 0;
+    struct Report {
+        qint64* out;
+        const qint64& done;
+        ~Report()
+        {
+            if (out)
+                *out = done;
+        }
+    } report{sent, done};
     const int fd = peerFd_.load();
     if (fd < 0)
         return false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    qint64 done = 0;
     while (done < data.size()) {
         const ssize_t n = send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -279,6 +293,7 @@ bool TLocalChannel::Write(const QByteArray& data, int timeoutMs)
 
 void TLocalChannel::DisconnectPeer()
 {
+    peerPid_.store(0);
     const int fd = peerFd_.exchange(-1);
     if (fd >= 0) {
         shutdown(fd, SHUT_RDWR);
@@ -286,14 +301,20 @@ void TLocalChannel::DisconnectPeer()
     }
 }
 
-void TLocalChannel::Close()
+void TLocalChannel::CloseListener()
 {
-    DisconnectPeer();
+    std::lock_guard<std::mutex> lock(listenLock_);
     const int lfd = listenFd_.exchange(-1);
     if (lfd >= 0) {
         close(lfd);
         if (!path_.isEmpty())
             unlink(QFile::encodeName(path_).constData());
     }
+}
+
+void TLocalChannel::Close()
+{
+    DisconnectPeer();
+    CloseListener();
     path_.clear();
 }

@@ -36,8 +36,9 @@ public:
     // Reads up to maxSize bytes: > 0 bytes read, 0 when the peer closed the channel, -1 on error,
     // cancel or time-out (timeoutMs < 0: without limit).
     qint64 Read(char* data, qint64 maxSize, int timeoutMs = -1);
-    // Writes all bytes; false on error, cancel or time-out (then part of the data may have gone).
-    bool Write(const QByteArray& data, int timeoutMs = -1);
+    // Writes all bytes; false on error, cancel or time-out (then part of the data may have gone:
+    // sent, when given, receives how many bytes did).
+    bool Write(const QByteArray& data, int timeoutMs = -1, qint64* sent = nullptr);
 
     // Wakes every wait; later waits fail at once until the next Listen or Connect.
     void Cancel();
@@ -45,12 +46,16 @@ public:
     // Drops the connected peer (listening end keeps listening). Like Close, only once no other
     // thread reads or writes.
     void DisconnectPeer();
+    // Stops listening and removes the socket file; a connected peer stays.
+    void CloseListener();
     // Closes everything; the listening end removes its socket file.
     void Close();
 
     bool IsListening() const { return listenFd_.load() >= 0; }
     bool IsConnected() const { return peerFd_.load() >= 0; }
     QString Path() const { return path_; }
+    // Process id of the connected peer as the kernel reports it (0 when none).
+    qint64 PeerPid() const { return peerPid_.load(); }
     // Peers refused because they run as another user (since the last Listen).
     int RefusedPeers() const { return refused_.load(); }
     // The uid check applied to every peer (exposed for tests).
@@ -66,6 +71,8 @@ private:
     int cancelFd_ = -1;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> refused_{0};
+    std::atomic<qint64> peerPid_{0};
+    std::mutex listenLock_;
     QString path_;
     std::mutex writeLock_;
 };

@@ -2,9 +2,9 @@
 
 #include "platform/os/mainqueue.h"
 
-#include <QFile>
 #include <QUuid>
 
+#include <chrono>
 #include <mutex>
 #include <unistd.h>
 
@@ -21,6 +21,13 @@ void TIDEDebugIpc::Begin(const QString& name, TIDEDebugLineEvent onLine, bool se
   name_ = name;
   isServer_ = server;
   dropped_.store(0);
+  wrongPeers_.store(0);
+  droppedWrites_.store(0);
+  {
+    std::lock_guard<std::mutex> guard(expectedLock_);
+    expectedPid_ = 0;
+    stopping_ = false;
+  }
   sink_ = std::make_shared<Sink>();
   sink_->OnLine = std::move(onLine);
 }
@@ -32,14 +39,37 @@ bool TIDEDebugIpc::StartServer(const QString& name, TIDEDebugLineEvent onLine, Q
     return false;
   std::shared_ptr<Sink> sink = sink_;
   worker_ = std::thread([this, sink] {
-    if (!channel_.Accept(-1))
-      return;
-    // With the one peer connected, nobody else can reach the channel: its file goes.
-    unlink(QFile::encodeName(channel_.Path()).constData());
+    for (;;) {
+      if (!channel_.Accept(-1))
+        return;
+      if (PeerIsExpected())
+        break;
+      wrongPeers_.fetch_add(1);
+      channel_.DisconnectPeer();
+    }
+    // With the runner connected, nobody else can reach the channel: listening ends, its file goes.
+    channel_.CloseListener();
     connected_.store(true);
     ReadLoop(sink);
   });
   return true;
+}
+
+void TIDEDebugIpc::SetExpectedPeer(qint64 pid)
+{
+  {
+    std::lock_guard<std::mutex> guard(expectedLock_);
+    expectedPid_ = pid;
+  }
+  expectedSet_.notify_all();
+}
+
+bool TIDEDebugIpc::PeerIsExpected()
+{
+  std::unique_lock<std::mutex> guard(expectedLock_);
+  expectedSet_.wait_for(guard, std::chrono::milliseconds(kExpectedPeerWaitMs),
+                        [this] { return expectedPid_ > 0 || stopping_; });
+  return !stopping_ && expectedPid_ > 0 && channel_.PeerPid() == expectedPid_;
 }
 
 bool TIDEDebugIpc::ConnectClient(const QString& name, TIDEDebugLineEvent onLine, QString* error)
@@ -55,7 +85,7 @@ bool TIDEDebugIpc::ConnectClient(const QString& name, TIDEDebugLineEvent onLine,
 
 void TIDEDebugIpc::ReadLoop(const std::shared_ptr<Sink>& sink)
 {
-  TDebugLineCutter cutter;
+  TLineSplitter cutter(kDebugMaxLineBytes);
   const std::weak_ptr<Sink> weak = sink;
   int counted = 0;
   const auto countDrops = [this, &cutter, &counted] {
@@ -96,9 +126,14 @@ void TIDEDebugIpc::Send(const QString& json)
   std::lock_guard<TCriticalSection> guard(lock_);
   if (!Connected())
     return;
-  if (!channel_.Write(bytes, kWriteTimeoutMs)) {
-    // Part of the line may have gone: nothing after it could be read right, so end the channel
-    // (the reader wakes and ends; Stop closes the rest).
+  qint64 sent = 0;
+  if (!channel_.Write(bytes, kWriteTimeoutMs, &sent)) {
+    if (sent == 0) {
+      droppedWrites_.fetch_add(1);
+      return;
+    }
+    // Part of the line went: nothing after it could be read right, so end the channel (the
+    // reader wakes and ends; Stop closes the rest).
     connected_.store(false);
     channel_.Cancel();
   }
@@ -106,6 +141,11 @@ void TIDEDebugIpc::Send(const QString& json)
 
 void TIDEDebugIpc::Stop()
 {
+  {
+    std::lock_guard<std::mutex> guard(expectedLock_);
+    stopping_ = true;
+  }
+  expectedSet_.notify_all();
   if (sink_) {
     sink_->Live = false;
     sink_->OnLine = nullptr;

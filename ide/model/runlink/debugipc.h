@@ -2,7 +2,10 @@
 // The debug channel between the IDE (server) and QuorvelRunner (client): one local channel of
 // the current user, lines of JSON both ways (see debugmessages.h).
 //
-// The IDE listens (StartServer) and a worker thread accepts the one peer and then reads; the
+// The IDE listens (StartServer) and a worker thread accepts the one peer and then reads. Only the
+// expected process may stay: the IDE names it (SetExpectedPeer, right after starting the runner) and
+// a peer waits at most kExpectedPeerWaitMs for that; any other is dropped and counted, and
+// listening goes on. Once the runner is connected the listening socket closes and its file goes. The
 // runner connects (ConnectClient: 40 tries of up to 250 ms, 50 ms apart) and a worker thread
 // reads. Received lines are cut with the line cap (over-long ones are dropped and counted) and
 // handed to the callback on the main thread, in order. Send writes one line under a lock, with
@@ -18,6 +21,8 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,6 +36,8 @@ public:
   static constexpr int kConnectAttempts = 40;
   static constexpr int kConnectAttemptWaitMs = 250;
   static constexpr int kConnectPauseMs = 50;
+  // How long an accepted peer waits for SetExpectedPeer.
+  static constexpr int kExpectedPeerWaitMs = 1000;
 
   TIDEDebugIpc() = default;
   ~TIDEDebugIpc();
@@ -50,8 +57,12 @@ public:
   QString Name() const { return name_; }
   bool IsServer() const { return isServer_; }
 
+  // The process id the connecting runner must have (any thread).
+  void SetExpectedPeer(qint64 pid);
+
   // Writes json and CR LF as one line; nothing when not connected or json is blank. A write that
-  // does not complete in time closes the channel, since the peer can no longer trust the stream.
+  // does not complete in time closes the channel when part of the line went, since the peer can
+  // no longer trust the stream; one that sent nothing is dropped and the channel goes on.
   void Send(const QString& json);
 
   // Closes the channel; the object can be started again.
@@ -59,8 +70,10 @@ public:
 
   // Over-long lines dropped since the last start.
   int DroppedLines() const { return dropped_.load(); }
-  // Peers refused since the last StartServer (another user).
-  int RefusedPeers() const { return channel_.RefusedPeers(); }
+  // Peers refused since the last StartServer (another user, or not the expected process).
+  int RefusedPeers() const { return channel_.RefusedPeers() + wrongPeers_.load(); }
+  // Messages Send dropped without sending a byte.
+  int DroppedWrites() const { return droppedWrites_.load(); }
 
 private:
   // What queued line callbacks reach; cut off by Stop on the main thread.
@@ -71,6 +84,8 @@ private:
 
   void Begin(const QString& name, TIDEDebugLineEvent onLine, bool server);
   void ReadLoop(const std::shared_ptr<Sink>& sink);
+  // Waits for SetExpectedPeer (or Stop) and tells whether the connected peer is that process.
+  bool PeerIsExpected();
 
   TLocalChannel channel_;
   TCriticalSection lock_;
@@ -78,6 +93,12 @@ private:
   std::shared_ptr<Sink> sink_;
   std::atomic<bool> connected_{false};
   std::atomic<int> dropped_{0};
+  std::atomic<int> wrongPeers_{0};
+  std::atomic<int> droppedWrites_{0};
+  std::mutex expectedLock_;
+  std::condition_variable expectedSet_;
+  qint64 expectedPid_ = 0;
+  bool stopping_ = false;
   QString name_;
   bool isServer_ = false;
 };

@@ -208,6 +208,41 @@ TEST(TLocalChannel, AfterAPeerLeavesTheNextOneIsAccepted)
     }
 }
 
+TEST(TLocalChannel, PeerPidListenerCloseAndPartialWrites)
+{
+    ostest::IsolatedDirs dirs;
+    const QString name = NewName();
+    TLocalChannel server;
+    ASSERT_TRUE(server.Listen(name));
+    TLocalChannel client;
+    std::atomic<bool> ok{false};
+    TThread acc([&](TThread&) { ok = server.Accept(5000); });
+    ASSERT_TRUE(client.Connect(name, 40, 250, 50));
+    ASSERT_TRUE(acc.WaitFor(5000));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(server.PeerPid(), qint64(getpid()));
+    EXPECT_EQ(client.PeerPid(), qint64(getpid()));
+
+    // Listening ends, the file goes, the connected peer stays.
+    const QString path = server.Path();
+    server.CloseListener();
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(server.IsConnected());
+
+    // The peer never reads: a big write stops part way and says how much went; the next one, with
+    // the buffers full, sends nothing.
+    const QByteArray big(16 * 1024 * 1024, 'x');
+    qint64 sent = -1;
+    EXPECT_FALSE(server.Write(big, 200, &sent));
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, big.size());
+    EXPECT_FALSE(server.Write(QByteArray("more\n"), 100, &sent));
+    EXPECT_EQ(sent, 0);
+    server.DisconnectPeer();
+    EXPECT_EQ(server.PeerPid(), 0);
+}
+
 TEST(TLocalChannel, AServedNameCannotBeTakenAStaleOneIsReplaced)
 {
     ostest::IsolatedDirs dirs;

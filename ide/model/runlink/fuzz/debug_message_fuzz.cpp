@@ -64,7 +64,7 @@ void OnLine(const QString& line)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  TDebugLineCutter cutter(4096);
+  TLineSplitter cutter(4096);
   // Two reads, split in the middle, so lines and characters cross a read boundary.
   const char* bytes = reinterpret_cast<const char*>(data);
   const qsizetype half = qsizetype(size / 2);

@@ -7,6 +7,7 @@
 #include "platform/os/localchannel.h"
 #include "platform/os/mainqueue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -41,11 +42,18 @@ protected:
     peer_.setProcessChannelMode(QProcess::ForwardedChannels);
     peer_.start(QStringLiteral(QV_RUNLINK_PEER), args);
     ASSERT_TRUE(peer_.waitForStarted(5000));
+    if (server_)
+      server_->SetExpectedPeer(peer_.processId());
   }
   bool PumpUntil(const std::function<bool()>& done, int ms = 10000) { return MainQueue::PumpUntil(done, ms, 10); }
-  bool StartServer(TIDEDebugIpc& ipc)
+  // ownProcess: the peer is this test process (a client on another thread).
+  bool StartServer(TIDEDebugIpc& ipc, bool ownProcess = false)
   {
-    return ipc.StartServer(name_, [this](const QString& line) { lines_.append(line); });
+    server_ = &ipc;
+    const bool ok = ipc.StartServer(name_, [this](const QString& line) { lines_.append(line); });
+    if (ownProcess)
+      ipc.SetExpectedPeer(QCoreApplication::applicationPid());
+    return ok;
   }
   QString Event(int i) const
   {
@@ -58,6 +66,7 @@ protected:
   QString name_;
   QProcess peer_;
   QStringList lines_;
+  TIDEDebugIpc* server_ = nullptr;
 };
 
 TEST_F(DebugIpcTest, PipeNameHasTheGuidForm)
@@ -106,6 +115,49 @@ TEST_F(DebugIpcTest, CommandsAndEventsTravelBothWaysInOrder)
   // The peer's going ends the connection.
   EXPECT_TRUE(PumpUntil([&] { return !ipc.Connected(); }, 5000));
   ipc.Stop();
+}
+
+TEST_F(DebugIpcTest, OnlyTheExpectedProcessStaysConnected)
+{
+  TIDEDebugIpc ipc;
+  ASSERT_TRUE(ipc.StartServer(name_, [this](const QString& line) { lines_.append(line); }));
+  // A process of the same user that is not the runner: dropped, and listening goes on.
+  ipc.SetExpectedPeer(QCoreApplication::applicationPid() + 100000);
+  TLocalChannel other;
+  ASSERT_TRUE(other.Connect(name_, 40, 250, 50));
+  char byte = 0;
+  EXPECT_EQ(other.Read(&byte, 1, 5000), 0);  // closed by the server
+  EXPECT_TRUE(PumpUntil([&] { return ipc.RefusedPeers() == 1; }, 5000));
+  EXPECT_TRUE(ipc.Listening());
+  EXPECT_FALSE(ipc.Connected());
+  other.Close();
+
+  // The runner: stays, and the listening socket closes.
+  server_ = &ipc;
+  StartPeer({QStringLiteral("client"), name_});
+  ASSERT_TRUE(PumpUntil([&] { return !lines_.isEmpty(); }));
+  EXPECT_EQ(lines_.value(0), DebugEventReady());
+  EXPECT_TRUE(ipc.Connected());
+  EXPECT_FALSE(ipc.Listening());
+  EXPECT_EQ(ipc.RefusedPeers(), 1);
+  ipc.Stop();
+}
+
+TEST_F(DebugIpcTest, APeerNobodyNamesIsDroppedAfterTheWait)
+{
+  TIDEDebugIpc ipc;
+  ASSERT_TRUE(ipc.StartServer(name_, [](const QString&) {}));
+  TLocalChannel raw;
+  ASSERT_TRUE(raw.Connect(name_, 40, 250, 50));
+  QElapsedTimer t;
+  t.start();
+  char byte = 0;
+  EXPECT_EQ(raw.Read(&byte, 1, 5000), 0);
+  EXPECT_GE(t.elapsed(), TIDEDebugIpc::kExpectedPeerWaitMs - 100);
+  EXPECT_TRUE(PumpUntil([&] { return ipc.RefusedPeers() == 1; }, 5000));
+  EXPECT_TRUE(ipc.Listening());
+  ipc.Stop();
+  raw.Close();
 }
 
 TEST_F(DebugIpcTest, StopWhileListeningEndsAtOnceAndTheServerStartsAgain)
@@ -176,6 +228,7 @@ TEST_F(DebugIpcTest, StopFromTheCallbackEndsDelivery)
     ipc.Stop();
   }));
   StartPeer({QStringLiteral("flood"), name_, QStringLiteral("1000")});
+  ipc.SetExpectedPeer(peer_.processId());
   ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
   MainQueue::PumpUntil([] { return false; }, 200, 10);
   EXPECT_EQ(calls, 1);
@@ -186,7 +239,7 @@ TEST_F(DebugIpcTest, StopFromTheCallbackEndsDelivery)
 TEST_F(DebugIpcTest, AWriteThePeerDoesNotTakeEndsTheChannel)
 {
   TIDEDebugIpc ipc;
-  ASSERT_TRUE(StartServer(ipc));
+  ASSERT_TRUE(StartServer(ipc, true));
   TLocalChannel raw;  // connects and never reads
   ASSERT_TRUE(raw.Connect(name_, 40, 250, 50));
   ASSERT_TRUE(PumpUntil([&] { return ipc.Connected(); }));
@@ -216,7 +269,7 @@ TEST_F(DebugIpcTest, ClientGivesUpWhenNobodyServes)
 TEST_F(DebugIpcTest, SendsFromTwoThreadsStayWholeLines)
 {
   TIDEDebugIpc server;
-  ASSERT_TRUE(StartServer(server));
+  ASSERT_TRUE(StartServer(server, true));
   TIDEDebugIpc client;
   ASSERT_TRUE(client.ConnectClient(name_, [](const QString&) {}));
   constexpr int kEach = 2000;
@@ -246,7 +299,7 @@ TEST_F(DebugIpcTest, SendsFromTwoThreadsStayWholeLines)
 TEST_F(DebugIpcTest, OverlongLineIsDroppedAndTheChannelGoesOn)
 {
   TIDEDebugIpc ipc;
-  ASSERT_TRUE(StartServer(ipc));
+  ASSERT_TRUE(StartServer(ipc, true));
   TLocalChannel raw;
   ASSERT_TRUE(raw.Connect(name_, 40, 250, 50));
   std::thread writer([&] {
@@ -266,7 +319,7 @@ TEST_F(DebugIpcTest, OverlongLineIsDroppedAndTheChannelGoesOn)
 TEST_F(DebugIpcTest, ClientConnectsToAServerInAnotherThreadAndStopEndsTheReader)
 {
   TIDEDebugIpc server;
-  ASSERT_TRUE(StartServer(server));
+  ASSERT_TRUE(StartServer(server, true));
   TIDEDebugIpc client;
   QStringList clientLines;
   ASSERT_TRUE(client.ConnectClient(name_, [&](const QString& l) { clientLines.append(l); }));

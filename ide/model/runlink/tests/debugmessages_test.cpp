@@ -182,7 +182,7 @@ TEST(DebugMessages, RunnerTextsAreCutAndTheLargestEventStaysUnderTheLineCap)
 
 TEST(DebugLineCutter, CutsLinesAcrossReadsAndDropsOverlongOnes)
 {
-  TDebugLineCutter cutter(8);
+  TLineSplitter cutter(8);
   QStringList lines;
   const auto collect = [&](const QString& l) { lines.append(l); };
   // A Turkish letter split across two reads, CR LF, LF, empty lines.
