@@ -1,4 +1,5 @@
-// The Qt application every UI test runs in (offscreen platform).
+// The Qt application every UI test program runs in (offscreen platform). Test programs get it by
+// linking qv_ui_test_env.
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 
