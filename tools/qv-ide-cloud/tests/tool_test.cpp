@@ -1,5 +1,6 @@
 // The built qv-ide-cloud against a local cloud: its lines, exit codes and the remembered session.
 #include "cloud/testing/localcloud.h"
+#include "platform/json/json_value.h"
 
 #include <QFile>
 #include <QProcess>
@@ -114,6 +115,33 @@ TEST_F(IdeCloudToolTest, DebugTextsAndMaskKeepSecretsOut)
   EXPECT_TRUE(r.Err.contains("\"password\": \"***\""));
   EXPECT_FALSE(r.Err.contains("Secret123"));
   EXPECT_FALSE(r.Err.contains("eyJ"));
+}
+
+TEST_F(IdeCloudToolTest, ARenewedTokenIsNeverShown)
+{
+  // The session check answers with a fresh token: the tool carries on with it and shows it nowhere.
+  JsonObject action;
+  action.AddString(QStringLiteral("action"), QStringLiteral("reply"));
+  action.AddInteger(QStringLiteral("status"), 401);
+  action.AddString(QStringLiteral("type"), QStringLiteral("application/json"));
+  action.AddString(QStringLiteral("body"),
+                   QStringLiteral(R"({"status":false,"message":"renew","data":[{"newJwtToken":"$NEW_TOKEN"}]})"));
+  ASSERT_TRUE(FCloud->SetClock(30));  // the renewed token differs from the sign-in one
+  ASSERT_TRUE(FCloud->AddFault({QStringLiteral("GET"), QStringLiteral("/services/Auth/SessionKontrol"), QString()},
+                               action, 1));
+  const TRun r = Run({"--debug-texts", "--remember", kLogin[0], kLogin[1], kLogin[2], "--", "Firm.List", "--",
+                      "Firm.List"});
+  ASSERT_TRUE(FCloud->SetClock(0));
+  EXPECT_EQ(r.Exit, 0) << r.Out.toStdString() << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains("\"newJwtToken\": \"***\"")) << r.Err.toStdString();  // the renewal happened
+  EXPECT_EQ(r.Out.count("Firm.List ok ["), 2);
+  EXPECT_FALSE(r.Out.contains("eyJ"));
+  EXPECT_FALSE(r.Err.contains("eyJ"));
+  for (const char* name : {"/session.json", "/app.log"}) {
+    QFile f(FData.path() + QLatin1String(name));
+    if (f.open(QIODevice::ReadOnly))
+      EXPECT_FALSE(f.readAll().contains("eyJ")) << name;
+  }
 }
 
 TEST_F(IdeCloudToolTest, FailuresAndUsage)
