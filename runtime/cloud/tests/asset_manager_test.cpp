@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <httplib.h>
+
+#include <thread>
+
 using namespace rtcloudtest;
 
 namespace {
@@ -119,6 +123,65 @@ TEST_F(AssetLiveTest, FailedAddsKeepTheOlderFile) {
   EXPECT_TRUE(AddAsset(folder.path(), missing, QStringLiteral("fresh.png")).isEmpty());
   EXPECT_TRUE(AddAsset(folder.path(), QStringLiteral("https://127.0.0.1:1/x.png"), QString()).isEmpty());
   EXPECT_TRUE(AddAsset(folder.path(), older, QStringLiteral("bad|name.png")).isEmpty());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("logo.png")});
+}
+
+// A plain loopback server whose pictures are one byte over the download cap, announced by length
+// or sent in chunks without one.
+class OverCapServer {
+public:
+  OverCapServer() {
+    const auto over = [](httplib::DataSink& sink, qint64 total) {
+      static const std::string block(1 << 20, 'x');
+      for (qint64 sent = 0; sent < total;) {
+        const size_t n = size_t(std::min<qint64>(qint64(block.size()), total - sent));
+        if (!sink.write(block.data(), n))
+          return false;
+        sent += qint64(n);
+      }
+      return true;
+    };
+    FServer.Get("/sized.png", [over](const httplib::Request&, httplib::Response& res) {
+      const qint64 total = kMaxAssetDownloadBytes + 1;
+      res.set_content_provider(size_t(total), "image/png", [over, total](size_t offset, size_t, httplib::DataSink& sink) {
+        return offset == 0 ? over(sink, total) : true;
+      });
+    });
+    FServer.Get("/chunked.png", [over](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [over](size_t, httplib::DataSink& sink) {
+        over(sink, kMaxAssetDownloadBytes + 1);
+        sink.done();
+        return true;
+      });
+    });
+    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FThread = std::thread([this] { FServer.listen_after_bind(); });
+    while (!FServer.is_running())
+      std::this_thread::yield();
+  }
+  ~OverCapServer() {
+    FServer.stop();
+    FThread.join();
+  }
+  QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(path)); }
+
+private:
+  httplib::Server FServer;
+  std::thread FThread;
+  int FPort = 0;
+};
+
+TEST(AssetFiles, ADownloadOverTheCapKeepsTheOlderFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  OverCapServer server;
+  const QString older = folder.path() + QStringLiteral("/logo.png");
+  Write(older, "older");
+  for (const char* path : {"/sized.png", "/chunked.png"}) {
+    EXPECT_EQ(AddAsset(folder.path(), server.Url(path), QStringLiteral("logo.png")), older) << path;
+    EXPECT_EQ(ReadAll(older), QByteArray("older")) << path;
+    EXPECT_TRUE(AddAsset(folder.path(), server.Url(path), QString()).isEmpty()) << path;  // no new file either
+  }
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("logo.png")});
 }
 
