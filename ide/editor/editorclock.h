@@ -1,47 +1,28 @@
-// The clock the editor's timers and click counting run on: the caret blink, multi-click timing and
-// the hover delay. Tests install a manual clock and step it by hand. (The UI layer is to get a
-// replaceable clock of its own; the editor then moves onto it.)
+// The editor's timers and click timing: the caret blink, multi-click timing and the hover delay run
+// on the UI clock, so tests step them by hand with a manual UI clock (TUIClockScope). Frames come
+// 60 times a second: a timer fires on the first frame at or after its interval, half a frame early
+// counting.
 #pragma once
+
+#include "platform/ui/timer.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-class TEditorTimer {
+class TEditorTimer : public TTimer {
  public:
-  virtual ~TEditorTimer() = default;
+  explicit TEditorTimer(std::function<void()> ATick);
   // (Re)starts the timer: the tick runs every AIntervalMs until Stop.
-  virtual void Start(int AIntervalMs) = 0;
-  virtual void Stop() = 0;
-  virtual bool Active() const = 0;
-};
+  void Start(int AIntervalMs);
+  void Stop() { SetEnabled(false); }
+  bool Active() const { return Enabled(); }
 
-class TEditorClock {
- public:
-  virtual ~TEditorClock() = default;
-  // Milliseconds on a monotonic clock.
-  virtual uint64_t NowMs() const = 0;
-  virtual std::unique_ptr<TEditorTimer> CreateTimer(std::function<void()> ATick) = 0;
-};
-
-// The clock in use (the system clock unless one was installed).
-TEditorClock& EditorClock();
-// Installs a clock (null: the system clock again); returns the previous one. Timers keep the clock
-// they were made on.
-TEditorClock* SetEditorClock(TEditorClock* AClock);
-
-// A clock that moves only when told to: Advance runs every timer tick that falls due, in time order.
-class TManualEditorClock : public TEditorClock {
- public:
-  TManualEditorClock();
-  ~TManualEditorClock() override;
-  uint64_t NowMs() const override { return now_; }
-  std::unique_ptr<TEditorTimer> CreateTimer(std::function<void()> ATick) override;
-  void Advance(uint64_t AMs);
+ protected:
+  void DoOnTimer() override;
 
  private:
-  class Timer;
-  friend class Timer;
-  uint64_t now_ = 1'000'000;
-  std::vector<Timer*> timers_;
+  std::function<void()> tick_;
 };
+
+// Milliseconds on the UI clock.
+uint64_t EditorNowMs();

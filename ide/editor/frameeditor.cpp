@@ -79,7 +79,7 @@ TFrameEditor::TFrameEditor(TComponent* AOwner) : TControl(AOwner) {
   memo_->OnPointerMove = [this](float x, float y) { PointerMove(x, y); };
   memo_->OnPointerLeave = [this] { HideHover(); };
   memo_->OnPointerWheel = [this] { HideHover(); };
-  hoverTimer_ = EditorClock().CreateTimer([this] { HoverTick(); });
+  hoverTimer_ = std::make_unique<TEditorTimer>([this] { HoverTick(); });
   menu_ = std::make_unique<QMenu>();
   miAddWatch_ = menu_->addAction(QString());
   miViewAsForm_ = menu_->addAction(QString());

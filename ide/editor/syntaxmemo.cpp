@@ -116,7 +116,7 @@ TSyntaxMemo::TSyntaxMemo(TComponent* AOwner) : TControl(AOwner) {
   peer->setAttribute(Qt::WA_OpaquePaintEvent);
   filter_ = std::make_unique<PeerFilter>(this);
   peer->installEventFilter(filter_.get());
-  caretTimer_ = EditorClock().CreateTimer([this] {
+  caretTimer_ = std::make_unique<TEditorTimer>([this] {
     caretVisible_ = !caretVisible_;
     InvalidateChanges();
   });
@@ -880,7 +880,7 @@ void TSyntaxMemo::DoExit() {
 // ---------------------------------------------------------------- mouse
 
 void TSyntaxMemo::RegisterClick(float x, float y, bool ADouble) {
-  const uint64_t now = EditorClock().NowMs();
+  const uint64_t now = EditorNowMs();
   if (now - lastClickTick_ <= uint64_t(kMultiClickMs) && std::abs(x - lastClickX_) <= kMultiClickDistance &&
       std::abs(y - lastClickY_) <= kMultiClickDistance)
     ++clickCount_;

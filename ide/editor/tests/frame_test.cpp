@@ -49,7 +49,6 @@ class Breakpoints : public IEditorBreakpoints {
 // The frame on a shown form; keys and presses go to the memo's peer.
 struct FrameHarness {
   FrameHarness() {
-    previous = SetEditorClock(&clock);
     form = std::make_unique<TForm>();
     form->SetBounds(0, 0, 640, 400);
     frame = new TFrameEditor(form.get());
@@ -62,7 +61,6 @@ struct FrameHarness {
   }
   ~FrameHarness() {
     form.reset();
-    SetEditorClock(previous);
   }
   QWidget* Peer() const { return frame->Memo()->Peer(); }
   void Key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
@@ -94,14 +92,13 @@ struct FrameHarness {
   }
   QImage Grab() const { return Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-  TManualEditorClock clock;
+  TEditorTestClock clock;
   TEditorTheme theme = TEditorTheme::Light();
   std::unique_ptr<TForm> form;
   TFrameEditor* frame = nullptr;
   RecordingAnswerer answers;
 
  private:
-  TEditorClock* previous = nullptr;
 };
 
 QStringList Lines(const TFrameEditor& f) { return f.Memo()->Model().LinesList(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ide/editor/editorclock.h"
+#include "platform/ui/graphics/uiclock.h"
 #include "ide/editor/syntaxmemo.h"
 #include "platform/ui/form.h"
 
@@ -17,13 +18,18 @@
 #include <memory>
 #include <ostream>
 
+// The manual UI clock, stepped in milliseconds (whole 60 Hz frames; the rest carries over).
+struct TEditorTestClock {
+  TUIClockScope scope;
+  void Advance(int AMs) { scope.Clock().Advance(AMs / 1000.0); }
+};
+
 // Readable failure output for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class MemoHarness {
  public:
   explicit MemoHarness(float w = 640, float h = 400) {
-    previousClock_ = SetEditorClock(&clock);
     form = std::make_unique<TForm>();
     form->SetBounds(0, 0, w, h);
     memo = new TSyntaxMemo(form.get());
@@ -35,7 +41,6 @@ class MemoHarness {
   }
   ~MemoHarness() {
     form.reset();
-    SetEditorClock(previousClock_);
   }
 
   QWidget* Peer() const { return memo->Peer(); }
@@ -89,10 +94,9 @@ class MemoHarness {
     return QRectF(p.x(), p.y(), (c2 - c1) * memo->CharW(), memo->LineH());
   }
 
-  TManualEditorClock clock;
+  TEditorTestClock clock;
   std::unique_ptr<TForm> form;
   TSyntaxMemo* memo = nullptr;
 
  private:
-  TEditorClock* previousClock_ = nullptr;
 };

@@ -61,7 +61,7 @@ TEST(SyntaxMemo, MultiClickSelectsWordThenLine) {
   h.clock.Advance(300);
   h.Press(float(p.x()) + 4, y + 4);
   EXPECT_EQ(h.memo->SelText(), QStringLiteral("alpha beta gamma\r\n"));
-  h.clock.Advance(401);
+  h.clock.Advance(420);  // past the 400 ms on the 60 Hz frame grid
   h.Press(float(p.x()), y);  // too late: a new single click
   EXPECT_EQ(h.memo->SelLength(), 0);
   EXPECT_EQ(h.memo->CaretPos(), (TSyntaxCaret{0, 7}));
@@ -161,9 +161,10 @@ TEST(SyntaxMemo, CaretBlinksOnTheClockWhileFocused) {
   MemoHarness h;
   ASSERT_TRUE(h.memo->IsFocused());
   EXPECT_TRUE(h.memo->CaretVisible());
-  h.clock.Advance(529);
+  // Frames come every 16.7 ms: the blink falls on the first frame after 530 ms (533 ms).
+  h.clock.Advance(520);
   EXPECT_TRUE(h.memo->CaretVisible());
-  h.clock.Advance(1);
+  h.clock.Advance(17);
   EXPECT_FALSE(h.memo->CaretVisible());
   h.clock.Advance(530);
   EXPECT_TRUE(h.memo->CaretVisible());
