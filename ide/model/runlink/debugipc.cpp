@@ -30,6 +30,7 @@ void TIDEDebugIpc::Begin(const QString& name, TIDEDebugLineEvent onLine, bool se
   }
   sink_ = std::make_shared<Sink>();
   sink_->OnLine = std::move(onLine);
+  sink_->OnClosed = onClosed_;
 }
 
 bool TIDEDebugIpc::StartServer(const QString& name, TIDEDebugLineEvent onLine, QString* error)
@@ -116,6 +117,15 @@ void TIDEDebugIpc::ReadLoop(const std::shared_ptr<Sink>& sink)
     countDrops();
   }
   connected_.store(false);
+  MainQueue::ForceQueue(
+      [weak] {
+        const std::shared_ptr<Sink> s = weak.lock();
+        if (!s || !s->Live || !s->OnClosed)
+          return;
+        const std::function<void()> onClosed = s->OnClosed;
+        onClosed();
+      },
+      this);
 }
 
 void TIDEDebugIpc::Send(const QString& json)
@@ -149,6 +159,7 @@ void TIDEDebugIpc::Stop()
   if (sink_) {
     sink_->Live = false;
     sink_->OnLine = nullptr;
+    sink_->OnClosed = nullptr;
   }
   connected_.store(false);
   channel_.Cancel();

@@ -68,6 +68,10 @@ public:
   // Closes the channel; the object can be started again.
   void Stop();
 
+  // Called on the main thread, after the last line, when the peer goes or the channel breaks
+  // while connected (not after Stop). Set before starting.
+  void SetOnClosed(std::function<void()> AOnClosed) { onClosed_ = std::move(AOnClosed); }
+
   // Over-long lines dropped since the last start.
   int DroppedLines() const { return dropped_.load(); }
   // Peers refused since the last StartServer (another user, or not the expected process).
@@ -80,6 +84,7 @@ private:
   struct Sink {
     bool Live = true;
     TIDEDebugLineEvent OnLine;
+    std::function<void()> OnClosed;
   };
 
   void Begin(const QString& name, TIDEDebugLineEvent onLine, bool server);
@@ -101,4 +106,5 @@ private:
   bool stopping_ = false;
   QString name_;
   bool isServer_ = false;
+  std::function<void()> onClosed_;
 };

@@ -2,7 +2,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/memtable.h"
 
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "platform/data/mssql/mssqlconnection.h"
 #include "platform/data/mssql/mssqlquery.h"
 #include "platform/data/mssql/mssqltypes.h"
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <QElapsedTimer>
 #include <QDir>

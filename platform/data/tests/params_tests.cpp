@@ -2,7 +2,7 @@
 #include "platform/data/dataerrors.h"
 #include "platform/data/params.h"
 
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/data/sqlite/sqliteconnection.h"
 #include "platform/data/sqlite/sqlitequery.h"
 #include "platform/typeinfo/rtti.h"
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the library this layer links.
 #include "platform/data/sqlite/sqliteconnection.h"
 #include "platform/data/sqlite/sqlitequery.h"
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/data/sqlite/sqlitequery.h"
 #include "platform/data/sqlite/sqlitetypes.h"
 #include "platform/rtl/datetime.h"
-#include "qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/json/json_reader.h"
 #include "platform/json/json_writer.h"
 
-#include "platform/json/tests/qstring_printer.h"
+#include "platform/rtl/testing/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

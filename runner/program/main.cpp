@@ -1,0 +1,25 @@
+// QuorvelRunner: runs one project from a run snapshot for the IDE (see runnermain.h).
+#include "platform/os/mainqueue.h"
+#include "platform/ui/application.h"
+#include "runner/runnermain.h"
+#include "scriptapi/script_registry.h"
+
+int main(int argc, char** argv)
+{
+  QvApplication app(argc, argv);
+  MainQueue::SetMainThread();
+  QvInstallScriptApiLink();
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  int code = 0;
+  {
+    auto* form = new TFrmRunnerMain(Application(), arguments);
+    Application()->SetMainForm(form);
+    form->AfterConstruction();
+    while (!Application()->Terminated())
+      Application()->HandleMessage();
+    code = form->ExitCode() < 0 ? TFrmRunnerMain::kExitStopped : form->ExitCode();
+    delete form;
+  }
+  return code;
+}
