@@ -170,6 +170,34 @@ TEST_F(DialogFixture, OptionsBindLiveChangesAndEscGivesOk) {
   EXPECT_TRUE(Theme.DarkMode());  // kept: there is nothing to undo
 }
 
+// The host repaints its pages from OnThemeChanged while the dialog is open.
+TEST_F(DialogFixture, OptionsRepaintAPageLive) {
+  TForm page;
+  page.SetBounds(0, 0, 100, 100);
+  PaintForm(&Theme, &page);
+  page.Show();
+  EXPECT_TRUE(NearColor(page.MakeScreenshot().pixel(50, 50), 0xFFF4F6F8));
+  struct Host {
+    TForm* Page;
+    TIDETheme* Theme;
+    int Fired = 0;
+  } host{&page, &Theme};
+  TIDEOptionsRequest request;
+  request.Theme = &Theme;
+  request.OnThemeChanged = TNotifyEvent::Make(&host, [](void* d, TObject*) {
+    auto* h = static_cast<Host*>(d);
+    ++h->Fired;
+    PaintForm(h->Theme, h->Page);
+  });
+  Drive<TFrmIDEOptions>([](TFrmIDEOptions* d) {
+    d->ComboTheme->SetItemIndex(1);
+    d->BtnClose->Click();
+  });
+  IDEDialogs::ShowOptions(&Owner, request);
+  EXPECT_EQ(host.Fired, 1);
+  EXPECT_TRUE(NearColor(page.MakeScreenshot().pixel(50, 50), 0xFF0A0E14));
+}
+
 TEST(OptionsDialogTest, BindingAndAutosaveTables) {
   TKitTestData data;
   struct Case {
