@@ -7,11 +7,25 @@
 #include "ide/model/theme.h"
 #include "platform/ui/uitypes.h"
 
+class TObject;
+
 class TComponent;
 class TControl;
 class TCustomButton;
 class TFmxObject;
 class TRectangle;
+
+// Swallows mouse-wheel turns: page controls point their OnMouseWheel at the shared blocker so
+// that the wheel never flips their pages.
+class TKitPageWheelBlocker {
+public:
+  // Marks every wheel event handled.
+  void MouseWheel(TObject* ASender, TShiftState AShift, qint32 AWheelDelta, bool& AHandled);
+  // The event that calls MouseWheel of this blocker.
+  TMouseWheelEvent Event();
+};
+// The one blocker, created on first use.
+TKitPageWheelBlocker* KitPageWheelBlocker();
 
 // The presets' own theme: light, never switched, created on first use.
 TIDETheme* IDETheme();

@@ -96,6 +96,16 @@ TEST(ChromeTest, StyleButtonStaysLightWhileTheIdeIsDark) {
   KitStyleButton(nullptr, true);
 }
 
+TEST(ChromeTest, TheSharedWheelBlockerMarksEveryTurnHandled) {
+  TKitPageWheelBlocker* blocker = KitPageWheelBlocker();
+  EXPECT_EQ(blocker, KitPageWheelBlocker());
+  TLayout pages;
+  EXPECT_FALSE(pages.MouseWheel({}, 120));
+  pages.OnMouseWheel = blocker->Event();
+  EXPECT_TRUE(pages.MouseWheel({}, 120));
+  EXPECT_TRUE(pages.MouseWheel(TShiftState{ssShift}, -240));
+}
+
 TEST(ChromeTest, TheTenthSwitchCreatesNoObject) {
   TIDETheme theme;
   TForm form;

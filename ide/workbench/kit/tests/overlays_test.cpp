@@ -98,6 +98,10 @@ TEST_F(OverlayFixture, SnippetIgnoresEnterAndCopiesUntilTheNextShow) {
 }
 
 TEST_F(OverlayFixture, DimLayerAndCentredCardOnScreen) {
+  // A native edit below: the overlay covers it, on screen and for the mouse.
+  auto* edit = new TEdit(&Form);
+  edit->SetParent(&Form);
+  edit->SetBounds(0, 0, 200, 30);
   auto* alert = Make<TFrameAlertModal>();
   alert->ShowOk(QStringLiteral("T"), QStringLiteral("M"));
   Form.Show();
@@ -109,6 +113,7 @@ TEST_F(OverlayFixture, DimLayerAndCentredCardOnScreen) {
   EXPECT_TRUE(NearColor(shot.pixel(400 + 214, 350), 0xFF666666));
   EXPECT_TRUE(NearColor(shot.pixel(400, 350 - 144), 0xFF666666));
   EXPECT_TRUE(NearColor(shot.pixel(400, 350 + 136), 0xFFFFFFFF));
+  EXPECT_EQ(Form.ObjectAtPoint(QPointF(5, 5)), alert->RectOverlay);
 }
 
 TEST(ShortcutRowsTest, FortyEightRowsInSixSections) {

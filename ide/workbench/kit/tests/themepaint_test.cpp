@@ -248,6 +248,14 @@ TEST(ThemePaintScreenTest, FormButtonsAndListInBothKinds) {
     list->SetParent(&form);
     list->SetBounds(10, 140, 150, 100);
     PaintListBox(&theme, list);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(200, 140, 150, 26);
+    PaintEdit(&theme, edit);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(200, 180, 150, 80);
+    PaintMemo(&theme, memo);
     form.Show();
     const QImage shot = form.MakeScreenshot();
     EXPECT_TRUE(Near(shot.pixel(390, 290), theme.Background())) << dark;
@@ -259,6 +267,8 @@ TEST(ThemePaintScreenTest, FormButtonsAndListInBothKinds) {
       EXPECT_TRUE(Near(shot.pixel(int(o.x()), int(o.y())), theme.Background())) << dark << " corner " << i;
     }
     EXPECT_TRUE(Near(shot.pixel(80, 230), theme.PanelAlt())) << dark;
+    EXPECT_TRUE(Near(shot.pixel(330, 153), theme.PanelAlt())) << dark << " edit " << std::hex << shot.pixel(330, 153);
+    EXPECT_TRUE(Near(shot.pixel(330, 240), theme.EditorBackground())) << dark << " memo " << std::hex << shot.pixel(330, 240);
   }
 }
 
