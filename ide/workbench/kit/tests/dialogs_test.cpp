@@ -170,6 +170,42 @@ TEST_F(DialogFixture, OptionsBindLiveChangesAndEscGivesOk) {
   EXPECT_TRUE(Theme.DarkMode());  // kept: there is nothing to undo
 }
 
+TEST(DialogLayoutTest, ControlBoxesTabOrdersAndTexts) {
+  TKitTestData data;
+  TFrmIDENewUnit nu;
+  EXPECT_EQ(nu.ClientWidth(), 320);
+  EXPECT_EQ(nu.ClientHeight(), 210);
+  EXPECT_EQ(nu.EdtName->BoundsRect(), QRectF(16, 40, 288, 22));
+  EXPECT_EQ(nu.LblName->BoundsRect(), QRectF(16, 16, 120, 17));
+  EXPECT_EQ(nu.RadioForm->BoundsRect(), QRectF(16, 130, 280, 19));
+  EXPECT_EQ(nu.EdtName->TabOrder(), 0);
+  EXPECT_EQ(nu.RadioClass->Tag(), 3);
+  EXPECT_EQ(nu.RadioForm->Tag(), 2);
+  EXPECT_TRUE(nu.RadioCode->IsChecked());
+  EXPECT_EQ(nu.RadioCode->Text(), QStringLiteral("Quorvel Code"));
+  TFrmIDEOptions op;
+  EXPECT_EQ(op.ClientWidth(), 320);
+  EXPECT_EQ(op.ClientHeight(), 220);
+  EXPECT_EQ(op.ComboAutosave->BoundsRect(), QRectF(190, 128, 110, 22));
+  EXPECT_EQ(op.BtnClose->BoundsRect(), QRectF(216, 174, 84, 30));
+  EXPECT_EQ(op.ComboTabSize->Count(), 8);
+  EXPECT_EQ(op.ComboFontSize->Items()->Strings(5), QStringLiteral("16"));
+  TFrmIDEFindInFiles ff;
+  EXPECT_EQ(ff.EdtFind->BoundsRect(), QRectF(16, 36, 408, 26));
+  EXPECT_EQ(ff.RadioCurrent->BoundsRect(), QRectF(16, 226, 400, 22));
+  EXPECT_EQ(ff.BtnFind->Width(), 80);
+  EXPECT_EQ(ff.BtnCancel->Position()->X() + 80 + 12, 440);
+  EXPECT_EQ(ff.Caption(), QStringLiteral("Find in Files"));
+  TFrmIDESearchUnits su;
+  EXPECT_EQ(su.ClientWidth(), 520);
+  EXPECT_EQ(su.EdtSearch->BoundsRect(), QRectF(12, 12, 520 - 24, 28));
+  EXPECT_EQ(su.EdtSearch->TextPrompt(), QStringLiteral("Search"));
+  data.SetLanguage(QStringLiteral("tr"));
+  su.ApplyStrings();
+  EXPECT_EQ(su.Caption(), QStringLiteral("Birim ara"));
+  EXPECT_EQ(su.BtnCancel->Text(), QStringLiteral("İptal"));
+}
+
 // The host repaints its pages from OnThemeChanged while the dialog is open.
 TEST_F(DialogFixture, OptionsRepaintAPageLive) {
   TForm page;

@@ -10,6 +10,7 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/treeview.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -198,6 +199,50 @@ TEST(ThemePaintTest, EditMemoAndListTakeTheirColoursAgainOnEveryStyleApplication
   EXPECT_EQ(FindFillRect(list, false)->Fill()->Color(), 0xFF242D3Au);
   PaintListBox(&theme, list);
   EXPECT_EQ(CountFills(list->Content()), 1);
+}
+
+// Looks that carry a backdrop part: the part itself when it is a rectangle, its brush when it
+// is another shape, else one "qvide_fill" rectangle made inside it once.
+TEST(ThemePaintTest, BackdropPartsOfALook) {
+  TForm form;
+  auto make = [&](TControl* part, const QString& name) {
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    part->SetStyleName(name);
+    list->InsertObject(0, part);
+    return list;
+  };
+  auto* rectPart = new TRectangle(&form);
+  TListBox* a = make(rectPart, QStringLiteral("background"));
+  EXPECT_TRUE(StyledBackgroundFill(a, 0xFF010203));
+  EXPECT_EQ(FindFillRect(a, false), rectPart);
+  EXPECT_EQ(rectPart->Fill()->Color(), 0xFF010203u);
+  EXPECT_EQ(rectPart->Stroke()->Kind(), TBrushKind::None);
+
+  auto* circlePart = new TCircle(&form);
+  TListBox* b = make(circlePart, QStringLiteral("Background"));
+  EXPECT_TRUE(StyledBackgroundFill(b, 0xFF040506));
+  EXPECT_EQ(FindFillRect(b, false), nullptr);
+  EXPECT_EQ(circlePart->Fill()->Kind(), TBrushKind::Solid);
+  EXPECT_EQ(circlePart->Fill()->Color(), 0xFF040506u);
+
+  auto* layoutPart = new TLayout(&form);
+  TListBox* c = make(layoutPart, QStringLiteral("background"));
+  EXPECT_TRUE(StyledBackgroundFill(c, 0xFF070809));
+  EXPECT_TRUE(StyledBackgroundFill(c, 0xFF0A0B0C));
+  TRectangle* fill = FindFillRect(c, false);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->Parent(), layoutPart);
+  EXPECT_EQ(layoutPart->Children(0), fill);
+  EXPECT_EQ(fill->Align(), TAlignLayout::Contents);
+  EXPECT_FALSE(fill->HitTest());
+  EXPECT_EQ(fill->Fill()->Color(), 0xFF0A0B0Cu);
+  EXPECT_EQ(CountFills(layoutPart), 1);
+
+  // No look part and no push button: the control keeps its own background.
+  TTreeView tree;
+  EXPECT_FALSE(StyledBackgroundFill(&tree, 0xFF000000));
+  EXPECT_EQ(FindFillRect(&tree, true), nullptr);
 }
 
 TEST(ThemePaintTest, LabelTextColourLeavesTheLook) {
