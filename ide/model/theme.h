@@ -23,7 +23,13 @@ public:
   static constexpr quint32 kMemoTextLight = 0xFF383A42;
   static constexpr quint32 kWhite = 0xFFFFFFFF;
 
-  TIDETheme() = default;
+  TIDETheme();
+  TIDETheme(const TIDETheme& AOther);
+  TIDETheme& operator=(const TIDETheme& AOther) = default;
+  ~TIDETheme();
+  // True while a theme object lives at that address (UI thread). Handlers that controls keep
+  // after painting check it, so a control that outlives its theme changes no more colours.
+  static bool IsAlive(const TIDETheme* ATheme);
 
   TIDEThemeKind Kind() const { return FKind; }
   void SetKind(TIDEThemeKind AKind) { FKind = AKind; }

@@ -57,4 +57,15 @@ TEST(ThemeTest, RolesOfBothKindsAndFixedColours) {
   EXPECT_EQ(t.Warning(), 0xFFC4892Cu);
 }
 
+TEST(ThemeTest, LiveThemesAreKnownByAddress) {
+  auto* t = new TIDETheme;
+  const TIDETheme* address = t;
+  EXPECT_TRUE(TIDETheme::IsAlive(t));
+  TIDETheme copy(*t);
+  EXPECT_TRUE(TIDETheme::IsAlive(&copy));
+  delete t;
+  EXPECT_FALSE(TIDETheme::IsAlive(address));
+  EXPECT_FALSE(TIDETheme::IsAlive(nullptr));
+}
+
 }  // namespace

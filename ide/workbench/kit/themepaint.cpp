@@ -121,6 +121,7 @@ void ApplyListBox(TIDETheme* T, TListBox* L) {
 // The one style-applied handler of every control the theme paints.
 void OnStyleApplied(void* data, TObject* sender) {
   auto* T = static_cast<TIDETheme*>(data);
+  if (!TIDETheme::IsAlive(T)) return;
   if (auto* m = dynamic_cast<TMemo*>(sender)) ApplyMemo(T, m);
   else if (auto* e = dynamic_cast<TEdit*>(sender)) ApplyEdit(T, e);
   else if (auto* l = dynamic_cast<TListBox*>(sender)) ApplyListBox(T, l);
@@ -160,6 +161,7 @@ void AnimateScale(TCustomButton* B, float ATarget) {
 }
 
 void SetState(TIDETheme* T, TCustomButton* B, int AState, float AScale) {
+  if (!TIDETheme::IsAlive(T)) return;
   ApplyToolButtonState(T, B, AState == bsHover, AState == bsPressed);
   AnimateScale(B, AScale);
 }

@@ -151,6 +151,17 @@ TEST_F(ButtonFixture, PaintingAgainKeepsOneFillAndOneAnimationPerAxis) {
   EXPECT_NEAR(Btn->TagFloat(), 1.0, 1e-9);
 }
 
+TEST_F(ButtonFixture, AButtonThatOutlivesItsThemeKeepsItsColours) {
+  auto* theme = new TIDETheme;
+  PaintButton(theme, Btn, false);
+  delete theme;
+  Btn->DoMouseEnter();
+  Btn->MouseDown(mbLeft, {}, 1, 1);
+  Btn->SetStyleLookup(QStringLiteral("otherbutton"));
+  EXPECT_NEAR(Btn->TagFloat(), 0.0, 1e-9);
+  EXPECT_EQ(Fill()->Fill()->Color(), 0xFFFFFFFFu);
+}
+
 TEST(ThemePaintTest, NullThemeOrControlChangesNothing) {
   TIDETheme theme;
   TForm form;
