@@ -5,6 +5,7 @@
 #include "ide/workbench/kit/themepaint.h"
 
 #include "platform/os/mainqueue.h"
+#include "platform/os/procinfo.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
@@ -98,16 +99,29 @@ void PaintOurs(TForm* form, TIDETheme* theme) {
     }
 }
 
+// The working set the first theming adds, in kB (a rough figure: the allocator keeps pages).
+double AddedKb(quint64 before) {
+  const quint64 after = ProcInfo::WorkingSetBytes();
+  return after > before ? double(after - before) / 1024.0 : 0.0;
+}
+
 void BM_OursFirstTheme(benchmark::State& state) {
   App();
+  double added = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto form = BuildOurs();
+    form->Peer()->grab();
     TIDETheme theme;
+    const quint64 before = ProcInfo::WorkingSetBytes();
     state.ResumeTiming();
     PaintOurs(form.get(), &theme);
     benchmark::DoNotOptimize(form->Peer()->grab());
+    state.PauseTiming();
+    added = AddedKb(before);
+    state.ResumeTiming();
   }
+  state.counters["added_kB"] = added;
 }
 BENCHMARK(BM_OursFirstTheme)->Unit(benchmark::kMillisecond);
 
@@ -177,13 +191,20 @@ std::unique_ptr<QWidget> BuildQt() {
 
 void BM_QtFirstSheet(benchmark::State& state) {
   App();
+  double added = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto root = BuildQt();
+    root->grab();
+    const quint64 before = ProcInfo::WorkingSetBytes();
     state.ResumeTiming();
     root->setStyleSheet(QString::fromLatin1(kLightSheet));
     benchmark::DoNotOptimize(root->grab());
+    state.PauseTiming();
+    added = AddedKb(before);
+    state.ResumeTiming();
   }
+  state.counters["added_kB"] = added;
 }
 BENCHMARK(BM_QtFirstSheet)->Unit(benchmark::kMillisecond);
 
