@@ -1,5 +1,6 @@
 #include "ide/cloud/httpdebug.h"
 
+#include "ide/cloud/httpdebugwindow.h"
 #include "ide/model/apiconfig.h"
 #include "ide/model/applog.h"
 #include "platform/json/json.h"
@@ -110,11 +111,6 @@ THttpDebugView PrepareHttpDebugView(const QString& ATitle, const QString& AMetho
   return view;
 }
 
-void TFrmHttpDebug::ShowDebug(const QString&, const QString&, const QString&, const QString&, const QString&, int, bool)
-{
-  throw EInvalidOperation(QStringLiteral("TFrmHttpDebug is not available yet"));
-}
-
 namespace HttpDebug {
 
 void SetPresenter(TPresenter APresenter)
@@ -134,7 +130,7 @@ void Present(const THttpDebugView& AView)
     presenter(AView);
     return;
   }
-  TFrmHttpDebug::ShowDebug(AView.Title, QString(), AView.Meta, AView.Request, AView.Response, 0, false);
+  TFrmHttpDebug::ShowView(AView);
 }
 
 }  // namespace HttpDebug

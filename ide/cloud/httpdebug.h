@@ -5,7 +5,7 @@
 // text unchanged; the current bearer token is "***" everywhere, also in non-JSON text and the address.
 //
 // A presenter shows the view; tests and the command-line tool set their own. The default presenter
-// is the debug window, which joins with the UI pack.
+// is the debug window (TFrmHttpDebug, httpdebugwindow.h).
 #include <QString>
 #include <QStringList>
 
@@ -37,13 +37,6 @@ using TPresenter = std::function<void(const THttpDebugView& AView)>;
 void SetPresenter(TPresenter APresenter);
 void Present(const THttpDebugView& AView);
 }  // namespace HttpDebug
-
-// The debug window; stand-in until the UI pack exists: raises EInvalidOperation.
-class TFrmHttpDebug {
-public:
-  static void ShowDebug(const QString& ATitle, const QString& AMethod, const QString& AUrl,
-                        const QString& ARequestBody, const QString& AResponseBody, int AHttpStatus, bool AHttpOk);
-};
 
 // When the setting "debugHttp" is on, prepares the view and hands it to the presenter (on the UI
 // thread; a caller elsewhere waits). A failing presenter is logged and never ends the request.

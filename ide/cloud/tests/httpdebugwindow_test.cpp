@@ -1,0 +1,86 @@
+// The API debug window: its layout and texts, and a modal show closed by its button.
+#include "ide/cloud/httpdebug.h"
+#include "ide/cloud/httpdebugwindow.h"
+#include "ide/model/appcontext.h"
+#include "platform/os/mainqueue.h"
+#include "platform/rtl/testing/qstring_printer.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/stdctrls.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HttpDebugWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FData.isValid());
+    qputenv("QUORVEL_DATA_DIR", FData.path().toUtf8());
+    AppContext().SetLanguage(QStringLiteral("en"));
+  }
+  void TearDown() override
+  {
+    AppContext().SetLanguage(QStringLiteral("en"));
+    qunsetenv("QUORVEL_DATA_DIR");
+  }
+  QTemporaryDir FData;
+};
+
+TEST_F(HttpDebugWindowTest, LaysOutTheHeadBothPanesAndTheFoot)
+{
+  TFrmHttpDebug form(nullptr);
+  EXPECT_EQ(form.Caption(), QStringLiteral("API Debug"));
+  EXPECT_EQ(form.Width(), 900);
+  EXPECT_EQ(form.Height(), 640);
+  form.Show();
+  const float w = form.ClientWidth(), h = form.ClientHeight();
+  EXPECT_EQ(form.LytTop->AbsoluteRect(), QRectF(12, 12, w - 24, 56));
+  EXPECT_EQ(form.LblTitle->AbsoluteRect(), QRectF(12, 12, w - 24, 24));
+  EXPECT_EQ(form.LytBottom->AbsoluteRect(), QRectF(12, h - 12 - 40, w - 24, 40));
+  EXPECT_EQ(form.BtnClose->AbsoluteRect(), QRectF(w - 12 - 100, h - 12 - 40, 100, 40));
+  EXPECT_EQ(form.LytReq->AbsoluteRect(), QRectF(12, 68, 420, h - 24 - 56 - 48));
+  EXPECT_EQ(form.Split->AbsoluteRect().left(), 432);
+  EXPECT_EQ(form.Split->AbsoluteRect().width(), 6);
+  EXPECT_EQ(form.LytRes->AbsoluteRect().left(), 438);
+  EXPECT_EQ(form.LblReq->Text(), QStringLiteral("Request body"));
+  EXPECT_EQ(form.LblRes->Text(), QStringLiteral("Response"));
+  EXPECT_EQ(form.BtnClose->Text(), QStringLiteral("Close"));
+  EXPECT_TRUE(form.MemoRequest->ReadOnly());
+  EXPECT_TRUE(form.MemoResponse->WordWrap());
+  EXPECT_EQ(form.LblTitle->TextSettings()->Font()->Size(), 16);
+
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  TFrmHttpDebug turkish(nullptr);
+  EXPECT_EQ(turkish.LblReq->Text(), QStringLiteral("Istek govdesi"));
+  EXPECT_EQ(turkish.BtnClose->Text(), QStringLiteral("Kapat"));
+}
+
+TEST_F(HttpDebugWindowTest, ShowsTheRequestModallyUntilClosed)
+{
+  QString title, meta, request, response;
+  // Runs inside the modal loop: reads the shown window, then clicks Close.
+  MainQueue::ForceQueue([&] {
+    auto* form = dynamic_cast<TFrmHttpDebug*>(Screen()->ActiveForm());
+    ASSERT_NE(form, nullptr);
+    title = form->LblTitle->Text();
+    meta = form->LblMeta->Text();
+    request = form->MemoRequest->Text();
+    response = form->MemoResponse->Text();
+    form->BtnClose->OnClick.Invoke(form->BtnClose);
+  });
+  TFrmHttpDebug::ShowDebug(QStringLiteral("Auth/Login"), QStringLiteral("POST"),
+                           QStringLiteral("https://127.0.0.1/services/Auth/Login"),
+                           QStringLiteral(R"({"email":"a","password":"p"})"), QString(), 0, false);
+  EXPECT_EQ(title, QStringLiteral("Auth/Login"));
+  EXPECT_EQ(meta, QStringLiteral("POST  FAIL  HTTP 0\r\nhttps://127.0.0.1/services/Auth/Login"));
+  EXPECT_TRUE(request.contains(QStringLiteral("\"password\": \"***\""))) << request.toStdString();
+  EXPECT_EQ(response.trimmed(), QStringLiteral("(empty)"));
+  EXPECT_EQ(Screen()->ActiveForm(), nullptr);  // freed when closed
+}
+
+}  // namespace
