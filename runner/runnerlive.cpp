@@ -13,43 +13,6 @@
 
 namespace {
 
-using TQueryState = std::shared_ptr<TQvCloudWaitState<TQvCloudQueryResult>>;
-
-TQvCloudQueryResult BusyResult()
-{
-  TQvCloudQueryResult r;
-  r.Json = QStringLiteral("[]");
-  r.ErrorMessage = CloudBusyText();
-  return r;
-}
-
-TQueryState NewQuery(TQvCloudCall call, const QString& json)
-{
-  TQvCloudQueryResult initial;
-  initial.Json = json;
-  initial.ErrorMessage = CloudTimedOutText(call);
-  return MakeCloudWaitState(initial);
-}
-
-std::function<void(const QString&)> QueryOk(const TQueryState& state)
-{
-  return [state](const QString& json) {
-    state->Result.Success = true;
-    state->Result.Json = json;
-    state->Result.ErrorMessage.clear();
-    state->Done = true;
-  };
-}
-
-std::function<void(const QString&)> QueryError(const TQueryState& state, TQvCloudCall call)
-{
-  return [state, call](const QString& message) {
-    state->Result.Success = false;
-    state->Result.ErrorMessage = message.trimmed().isEmpty() ? CloudEmptyErrorText(call) : message;
-    state->Done = true;
-  };
-}
-
 template <class TState>
 bool WaitForDone(const TState& state, int ms)
 {
@@ -135,11 +98,11 @@ TQvCloudQueryResult TIDERunnerLive::HandleCloudQuery(int ADataSource, const QStr
                                                      const QString& AFilterText)
 {
   if (!BeginCloudWait())
-    return BusyResult();
+    return CloudBusyResult();
   TWaitRelease release{[this] { EndCloudWait(); }};
-  auto state = NewQuery(TQvCloudCall::Query, QStringLiteral("[]"));
-  TCloudDataService::FetchList(ADataSource, FFirmGuid, FProjectGuid, AFilterGuid, AFilterText, QueryOk(state),
-                               QueryError(state, TQvCloudCall::Query));
+  auto state = NewCloudQueryState(TQvCloudCall::Query, QStringLiteral("[]"));
+  TCloudDataService::FetchList(ADataSource, FFirmGuid, FProjectGuid, AFilterGuid, AFilterText, CloudQueryOk(state),
+                               CloudQueryError(state, TQvCloudCall::Query));
   WaitForDone(state, kCloudQueryWaitMs);
   return state->Result;
 }
@@ -147,9 +110,9 @@ TQvCloudQueryResult TIDERunnerLive::HandleCloudQuery(int ADataSource, const QStr
 TQvCloudQueryResult TIDERunnerLive::HandleCloudPost(int ADataSource, const QString& AJson)
 {
   if (!BeginCloudWait())
-    return BusyResult();
+    return CloudBusyResult();
   TWaitRelease release{[this] { EndCloudWait(); }};
-  auto state = NewQuery(TQvCloudCall::Post, QString());
+  auto state = NewCloudQueryState(TQvCloudCall::Post, QString());
   TCloudDataService::SaveData(
       ADataSource, FFirmGuid, FProjectGuid, AJson,
       [state](const QString& message, const QString& guid) {
@@ -159,7 +122,7 @@ TQvCloudQueryResult TIDERunnerLive::HandleCloudPost(int ADataSource, const QStri
         state->Result.ErrorMessage.clear();
         state->Done = true;
       },
-      QueryError(state, TQvCloudCall::Post));
+      CloudQueryError(state, TQvCloudCall::Post));
   WaitForDone(state, kCloudQueryWaitMs);
   return state->Result;
 }
@@ -167,10 +130,10 @@ TQvCloudQueryResult TIDERunnerLive::HandleCloudPost(int ADataSource, const QStri
 TQvCloudQueryResult TIDERunnerLive::HandleCloudSqlSelect(const QString& AQuery)
 {
   if (!BeginCloudWait())
-    return BusyResult();
+    return CloudBusyResult();
   TWaitRelease release{[this] { EndCloudWait(); }};
-  auto state = NewQuery(TQvCloudCall::Sql, QStringLiteral("[]"));
-  TCloudDataService::ExecuteQuery(FFirmGuid, FProjectGuid, AQuery, QueryOk(state), QueryError(state, TQvCloudCall::Sql));
+  auto state = NewCloudQueryState(TQvCloudCall::Sql, QStringLiteral("[]"));
+  TCloudDataService::ExecuteQuery(FFirmGuid, FProjectGuid, AQuery, CloudQueryOk(state), CloudQueryError(state, TQvCloudCall::Sql));
   WaitForDone(state, kCloudQueryWaitMs);
   return state->Result;
 }
@@ -178,12 +141,12 @@ TQvCloudQueryResult TIDERunnerLive::HandleCloudSqlSelect(const QString& AQuery)
 TQvCloudQueryResult TIDERunnerLive::HandleProjectUserData(const QString& ADataId)
 {
   if (!BeginCloudWait())
-    return BusyResult();
+    return CloudBusyResult();
   TWaitRelease release{[this] { EndCloudWait(); }};
   const QString id = ADataId.trimmed().isEmpty() ? FUserGuid : ADataId;
-  auto state = NewQuery(TQvCloudCall::UserData, QStringLiteral("[]"));
-  TProjectScriptService::FetchProjectUserData(FFirmGuid, FProjectGuid, id, QueryOk(state),
-                                              QueryError(state, TQvCloudCall::UserData));
+  auto state = NewCloudQueryState(TQvCloudCall::UserData, QStringLiteral("[]"));
+  TProjectScriptService::FetchProjectUserData(FFirmGuid, FProjectGuid, id, CloudQueryOk(state),
+                                              CloudQueryError(state, TQvCloudCall::UserData));
   WaitForDone(state, kCloudQueryWaitMs);
   return state->Result;
 }
@@ -191,9 +154,9 @@ TQvCloudQueryResult TIDERunnerLive::HandleProjectUserData(const QString& ADataId
 TQvCloudQueryResult TIDERunnerLive::HandleGetNotifications(const QString& AFilterGuid, const QString& AFilter)
 {
   if (!BeginCloudWait())
-    return BusyResult();
+    return CloudBusyResult();
   TWaitRelease release{[this] { EndCloudWait(); }};
-  auto state = NewQuery(TQvCloudCall::Notifications, QStringLiteral("[]"));
+  auto state = NewCloudQueryState(TQvCloudCall::Notifications, QStringLiteral("[]"));
   const auto enc = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
   const QString endpoint = QStringLiteral("Notification/GetNotifications?firmGuid=") + enc(FFirmGuid) +
                            QStringLiteral("&projectGuid=") + enc(FProjectGuid) + QStringLiteral("&filterGuid=") +

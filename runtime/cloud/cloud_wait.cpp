@@ -3,6 +3,7 @@
 #include "platform/os/mainqueue.h"
 #include "runtime/cloud/cloud_texts.h"
 #include "runtime/cloud/runtime_clock.h"
+#include "scriptapi/hooks/runtime_hooks.h"
 #include "runtime/core/blocking_wait.h"
 
 #include <QCoreApplication>
@@ -83,3 +84,34 @@ TQvCloudWaitGuard::~TQvCloudWaitGuard() {
 }
 
 bool TQvCloudWaitGuard::Busy() { return GCloudWaitDepth > 0; }
+
+TQvCloudQueryResult CloudBusyResult() {
+  TQvCloudQueryResult r;
+  r.Json = QStringLiteral("[]");
+  r.ErrorMessage = CloudBusyText();
+  return r;
+}
+
+TQvCloudQueryState NewCloudQueryState(TQvCloudCall call, const QString& json) {
+  TQvCloudQueryResult initial;
+  initial.Json = json;
+  initial.ErrorMessage = CloudTimedOutText(call);
+  return MakeCloudWaitState(initial);
+}
+
+std::function<void(const QString&)> CloudQueryOk(const TQvCloudQueryState& state) {
+  return [state](const QString& json) {
+    state->Result.Success = true;
+    state->Result.Json = json;
+    state->Result.ErrorMessage.clear();
+    state->Done = true;
+  };
+}
+
+std::function<void(const QString&)> CloudQueryError(const TQvCloudQueryState& state, TQvCloudCall call) {
+  return [state, call](const QString& message) {
+    state->Result.Success = false;
+    state->Result.ErrorMessage = message.trimmed().isEmpty() ? CloudEmptyErrorText(call) : message;
+    state->Done = true;
+  };
+}

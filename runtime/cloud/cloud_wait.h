@@ -44,6 +44,17 @@ std::shared_ptr<TQvCloudWaitState<TResult>> MakeCloudWaitState(TResult initial) 
   return state;
 }
 
+// The query-like calls (lists, saves, SQL, user data, notifications) share their result handling.
+struct TQvCloudQueryResult;
+using TQvCloudQueryState = std::shared_ptr<TQvCloudWaitState<TQvCloudQueryResult>>;
+// "[]" and the in-progress text: the answer of a call made while another waits.
+TQvCloudQueryResult CloudBusyResult();
+// A state that starts unsuccessful with `json` and the call's time-out text.
+TQvCloudQueryState NewCloudQueryState(TQvCloudCall call, const QString& json);
+// Success: the delivered text, no error. Error: the delivered message, or the call's empty-error text.
+std::function<void(const QString&)> CloudQueryOk(const TQvCloudQueryState& state);
+std::function<void(const QString&)> CloudQueryError(const TQvCloudQueryState& state, TQvCloudCall call);
+
 // Waits on the UI thread until done() holds or `timeoutMs` have passed on the runtime clock,
 // running queued work in slices of `sliceMs` (and, with an application object, its events, user
 // input to script forms dropped); then gives queued work one last turn. Returns done().

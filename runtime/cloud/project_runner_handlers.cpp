@@ -11,38 +11,7 @@
 
 namespace {
 
-using TQueryState = std::shared_ptr<TQvCloudWaitState<TQvCloudQueryResult>>;
-
-TQvCloudQueryResult Busy() {
-  TQvCloudQueryResult r;
-  r.Json = QStringLiteral("[]");
-  r.ErrorMessage = CloudBusyText();
-  return r;
-}
-
-TQueryState StartQuery(TQvCloudCall call, const QString& json) {
-  TQvCloudQueryResult initial;
-  initial.Json = json;
-  initial.ErrorMessage = CloudTimedOutText(call);
-  return MakeCloudWaitState(initial);
-}
-
-std::function<void(const QString&)> QueryOk(const TQueryState& state) {
-  return [state](const QString& json) {
-    state->Result.Success = true;
-    state->Result.Json = json;
-    state->Result.ErrorMessage.clear();
-    state->Done = true;
-  };
-}
-
-std::function<void(const QString&)> QueryError(const TQueryState& state, TQvCloudCall call) {
-  return [state, call](const QString& message) {
-    state->Result.Success = false;
-    state->Result.ErrorMessage = message.trimmed().isEmpty() ? CloudEmptyErrorText(call) : message;
-    state->Done = true;
-  };
-}
+using TQueryState = TQvCloudQueryState;
 
 TQvCloudQueryResult Wait(const TQueryState& state, int ms) {
   QvCloudWait([state] { return state->Done; }, ms);
@@ -59,18 +28,18 @@ void TProjectRunner::Log(const QString& line) const {
 TQvCloudQueryResult TProjectRunner::HandleCloudQuery(int dataSource, const QString& filterGuid, const QString& filterText) {
   TQvCloudWaitGuard guard;
   if (!guard.Acquired())
-    return Busy();
-  auto state = StartQuery(TQvCloudCall::Query, QStringLiteral("[]"));
-  TCloudDataService::FetchList(dataSource, CurrentFirmGuid(), CurrentProjectGuid(), filterGuid, filterText, QueryOk(state),
-                               QueryError(state, TQvCloudCall::Query));
+    return CloudBusyResult();
+  auto state = NewCloudQueryState(TQvCloudCall::Query, QStringLiteral("[]"));
+  TCloudDataService::FetchList(dataSource, CurrentFirmGuid(), CurrentProjectGuid(), filterGuid, filterText, CloudQueryOk(state),
+                               CloudQueryError(state, TQvCloudCall::Query));
   return Wait(state, kCloudQueryWaitMs);
 }
 
 TQvCloudQueryResult TProjectRunner::HandleCloudPost(int dataSource, const QString& json) {
   TQvCloudWaitGuard guard;
   if (!guard.Acquired())
-    return Busy();
-  auto state = StartQuery(TQvCloudCall::Post, QString());
+    return CloudBusyResult();
+  auto state = NewCloudQueryState(TQvCloudCall::Post, QString());
   TCloudDataService::SaveData(
       dataSource, CurrentFirmGuid(), CurrentProjectGuid(), json,
       [state](const QString& message, const QString& guid) {
@@ -80,39 +49,39 @@ TQvCloudQueryResult TProjectRunner::HandleCloudPost(int dataSource, const QStrin
         state->Result.ErrorMessage.clear();
         state->Done = true;
       },
-      QueryError(state, TQvCloudCall::Post));
+      CloudQueryError(state, TQvCloudCall::Post));
   return Wait(state, kCloudQueryWaitMs);
 }
 
 TQvCloudQueryResult TProjectRunner::HandleCloudSqlSelect(const QString& queryText) {
   TQvCloudWaitGuard guard;
   if (!guard.Acquired())
-    return Busy();
-  auto state = StartQuery(TQvCloudCall::Sql, QStringLiteral("[]"));
-  TCloudDataService::ExecuteQuery(CurrentFirmGuid(), CurrentProjectGuid(), queryText, QueryOk(state),
-                                  QueryError(state, TQvCloudCall::Sql));
+    return CloudBusyResult();
+  auto state = NewCloudQueryState(TQvCloudCall::Sql, QStringLiteral("[]"));
+  TCloudDataService::ExecuteQuery(CurrentFirmGuid(), CurrentProjectGuid(), queryText, CloudQueryOk(state),
+                                  CloudQueryError(state, TQvCloudCall::Sql));
   return Wait(state, kCloudQueryWaitMs);
 }
 
 TQvCloudQueryResult TProjectRunner::HandleProjectUserData(const QString& dataId) {
   TQvCloudWaitGuard guard;
   if (!guard.Acquired())
-    return Busy();
+    return CloudBusyResult();
   QString id = dataId.trimmed();
   if (id.isEmpty())
     id = GRunUserGuid;
-  auto state = StartQuery(TQvCloudCall::UserData, QStringLiteral("[]"));
-  TProjectScriptService::FetchProjectUserData(CurrentFirmGuid(), CurrentProjectGuid(), id, QueryOk(state),
-                                              QueryError(state, TQvCloudCall::UserData));
+  auto state = NewCloudQueryState(TQvCloudCall::UserData, QStringLiteral("[]"));
+  TProjectScriptService::FetchProjectUserData(CurrentFirmGuid(), CurrentProjectGuid(), id, CloudQueryOk(state),
+                                              CloudQueryError(state, TQvCloudCall::UserData));
   return Wait(state, kCloudQueryWaitMs);
 }
 
 TQvCloudQueryResult TProjectRunner::HandleGetNotifications(const QString& filterGuid, const QString& filter) {
   TQvCloudWaitGuard guard;
   if (!guard.Acquired())
-    return Busy();
-  auto state = StartQuery(TQvCloudCall::Notifications, QStringLiteral("[]"));
-  TNotificationService::GetNotifications(filterGuid, filter, QueryOk(state), QueryError(state, TQvCloudCall::Notifications));
+    return CloudBusyResult();
+  auto state = NewCloudQueryState(TQvCloudCall::Notifications, QStringLiteral("[]"));
+  TNotificationService::GetNotifications(filterGuid, filter, CloudQueryOk(state), CloudQueryError(state, TQvCloudCall::Notifications));
   return Wait(state, kCloudSendWaitMs);
 }
 
