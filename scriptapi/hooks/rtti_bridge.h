@@ -29,6 +29,8 @@ public:
   static TObject* InputObject(TwsVirtualMachine* machine, int index);
   // The input at `index` as text (empty when omitted).
   static QString InputString(TwsVirtualMachine* machine, int index);
+  // The call's current object when it is a reflected object (TObject), else null.
+  static TObject* CurrentTObject(TwsVirtualMachine* machine);
   // Sets the component's name when the component is assigned and the name is not empty.
   static void SetComponentName(TComponent* component, const QString& name);
 
