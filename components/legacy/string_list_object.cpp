@@ -3,8 +3,8 @@
 #include "platform/typeinfo/builder.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
-void TStringListObject::Assign(const TPersistent* source) {
-  if (const auto* s = dynamic_cast<const TStringListObject*>(source)) {
+void TStringsObject::Assign(const TPersistent* source) {
+  if (const auto* s = dynamic_cast<const TStringsObject*>(source)) {
     TStringList::Assign(*s);
     return;
   }
@@ -16,16 +16,37 @@ TQvStringList::~TQvStringList() {
   GComponentFreedHook.Invoke(static_cast<TObject*>(this));
 }
 
-TStringList* QvAsStringList(TObject* object) { return dynamic_cast<TStringListObject*>(object); }
+TStringList* QvAsStringList(TObject* object) { return dynamic_cast<TStringsObject*>(object); }
+
+const TClassInfo* TStringsObject::StaticClass() {
+  static TClassInfo info(QStringLiteral("TStrings"), [] { return TPersistent::StaticClass(); },
+                         &TStringsObject::QvDescribe);
+  return &info;
+}
 
 const TClassInfo* TStringListObject::StaticClass() {
-  static TClassInfo info(QStringLiteral("TStringList"), [] { return TPersistent::StaticClass(); },
+  static TClassInfo info(QStringLiteral("TStringList"), [] { return TStringsObject::StaticClass(); },
                          &TStringListObject::QvDescribe);
   return &info;
 }
 
 void TStringListObject::QvDescribe(TClassInfo& qvInfo) {
   using T = TStringListObject;
+  TClassBuilder<T> b(qvInfo);
+  b.Begin()
+      .Property("Sorted", [](const T& s) { return s.Sorted(); }, [](T& s, bool v) { s.SetSorted(v); })
+      .Property("CaseSensitive", [](const T& s) { return s.CaseSensitive(); },
+                [](T& s, bool v) { s.SetCaseSensitive(v); })
+      .Property("Duplicates", [](const T& s) { return qint32(s.Duplicates()); },
+                [](T& s, qint32 v) { s.SetDuplicates(v == 1 ? dupAccept : v == 2 ? dupError : dupIgnore); })
+      .Property("Capacity", [](const T& s) { return qint32(s.Capacity()); },
+                [](T& s, qint32 v) { s.SetCapacity(v); })
+      .Method("Sort", [](T& s) { s.Sort(); })
+      .Constructor("Create", [] { return new TStringListObject; });
+}
+
+void TStringsObject::QvDescribe(TClassInfo& qvInfo) {
+  using T = TStringsObject;
   TClassBuilder<T> b(qvInfo);
   b.Begin()
       .Property("Count", [](const T& s) { return qint32(s.Count()); }, nullptr)
@@ -57,11 +78,6 @@ void TStringListObject::QvDescribe(TClassInfo& qvInfo) {
                 [](T& s, bool v) { s.SetStrictDelimiter(v); })
       .Property("LineBreak", [](const T& s) { return s.LineBreak(); },
                 [](T& s, const QString& v) { s.SetLineBreak(v); })
-      .Property("Sorted", [](const T& s) { return s.Sorted(); }, [](T& s, bool v) { s.SetSorted(v); })
-      .Property("CaseSensitive", [](const T& s) { return s.CaseSensitive(); },
-                [](T& s, bool v) { s.SetCaseSensitive(v); })
-      .Property("Duplicates", [](const T& s) { return qint32(s.Duplicates()); },
-                [](T& s, qint32 v) { s.SetDuplicates(v == 1 ? dupAccept : v == 2 ? dupError : dupIgnore); })
       .Method("Add", [](T& s, const QString& v) { return qint32(s.Add(v)); })
       .Params({"S"})
       .Method("AddObject", [](T& s, const QString& v, TObject* o) { return qint32(s.AddWithObject(v, o)); })
@@ -83,10 +99,9 @@ void TStringListObject::QvDescribe(TClassInfo& qvInfo) {
       .Params({"Name"})
       .Method("IndexOfObject", [](T& s, TObject* o) { return qint32(s.IndexOfObject(o)); })
       .Params({"AObject"})
-      .Method("Sort", [](T& s) { s.Sort(); })
       .Method("BeginUpdate", [](T& s) { s.BeginUpdate(); })
       .Method("EndUpdate", [](T& s) { s.EndUpdate(); })
-      .Method("AddStrings", [](T& s, TStringListObject* other) {
+      .Method("AddStrings", [](T& s, TStringsObject* other) {
         if (other) s.AddStrings(static_cast<const TStringList&>(*other));
       })
       .Params({"Strings"})
@@ -94,7 +109,7 @@ void TStringListObject::QvDescribe(TClassInfo& qvInfo) {
       .Params({"FileName"})
       .Method("SaveToFile", [](T& s, const QString& f) { s.SaveToFile(f); })
       .Params({"FileName"})
-      .Constructor("Create", [] { return new TStringListObject; });
+      .Constructor("Create", [] { return new TStringsObject; });
 }
 
 QV_CLASS(TQvStringList, TStringListObject)

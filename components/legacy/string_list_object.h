@@ -7,10 +7,11 @@
 #include "platform/component/component.h"
 #include "platform/rtl/stringlist.h"
 
-class TStringListObject : public TPersistent, public TStringList {
-  QV_OBJECT(TStringListObject)
-  TStringListObject() = default;
-  ~TStringListObject() override = default;
+// The shared part, reflected as "TStrings"; TStringListObject adds the list's own members.
+class TStringsObject : public TPersistent, public TStringList {
+  QV_OBJECT(TStringsObject)
+  TStringsObject() = default;
+  ~TStringsObject() override = default;
 
   void Assign(const TPersistent* source) override;
   // The object stored with a line, as an object of the reflection (null when none).
@@ -20,11 +21,16 @@ class TStringListObject : public TPersistent, public TStringList {
   void InsertWithObject(int index, const QString& s, TObject* object) { InsertObject(index, s, object); }
 };
 
+class TStringListObject : public TStringsObject {
+  QV_OBJECT(TStringListObject)
+  TStringListObject() = default;
+};
+
 class TQvStringList : public TStringListObject {
   QV_OBJECT(TQvStringList)
   TQvStringList() = default;
   ~TQvStringList() override;
 };
 
-// The string list behind an object of the reflection (a TStringListObject), else null.
+// The string list behind an object of the reflection (a TStringsObject), else null.
 TStringList* QvAsStringList(TObject* object);

@@ -34,7 +34,7 @@ bool ParseDollarHex(const QString& text, qint64& out) {
 
 } // namespace
 
-qint32 QvHexToColorValue(const QString& text) {
+qint32 QvHexTextToColor(const QString& text) {
   QString hex;
   if (text.startsWith(u'#')) {
     const QString rest = text.mid(1);

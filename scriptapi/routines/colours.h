@@ -12,4 +12,4 @@ const QList<QPair<QString, qint32>>& QvColourConstants();
 //   "#RRGGBB" and "RRGGBB" are opaque ($FF alpha), "#AARRGGBB" keeps its alpha, "$..." is read
 //   as it stands (so "$RRGGBB" has alpha 0), other lengths get "$" in front.
 // A text that is no hexadecimal number gives $FF000000. The result is the low 32 bits, signed.
-qint32 QvHexToColorValue(const QString& text);
+qint32 QvHexTextToColor(const QString& text);

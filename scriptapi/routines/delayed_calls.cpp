@@ -15,8 +15,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TDelayedCall {
   QString Routine;
-  // Who had installed the routine-call hook when the call was made.
-  const void* Installer = nullptr;
+  // The routine-call hook's installation when the call was made.
+  quint64 Generation = 0;
 };
 
 class TDelayedCalls {
@@ -64,7 +64,7 @@ private:
       TDelayedCall call = std::move(first->second);
       FPending.erase(first);
       MainQueue::ForceQueue([call] {
-        if (!GCallRoutineHook.Assigned() || GCallRoutineHook.Installer() != call.Installer) return;
+        if (!GCallRoutineHook.Assigned() || GCallRoutineHook.Generation() != call.Generation) return;
         GCallRoutineHook.Invoke(call.Routine);
       });
     }
@@ -86,7 +86,7 @@ TDelayedCalls& Calls() {
 } // namespace
 
 void QvScheduleDelayedCall(int delayMs, const QString& routine) {
-  Calls().Schedule(delayMs < 0 ? 0 : delayMs, TDelayedCall{routine, GCallRoutineHook.Installer()});
+  Calls().Schedule(delayMs < 0 ? 0 : delayMs, TDelayedCall{routine, GCallRoutineHook.Generation()});
 }
 
 int QvPendingDelayedCalls() { return Calls().Pending(); }

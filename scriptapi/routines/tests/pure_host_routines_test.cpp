@@ -173,20 +173,19 @@ TEST(DelayedCalls, RunInDueOrderOnTheMainThread) {
 
 TEST(DelayedCalls, ACallOfAStoppedRunDoesNothingInTheNext) {
   MainQueue::SetMainThread();
-  TCallLog first, next;
-  first.Install();
+  TCallLog run;
+  run.Install();
   QvScheduleDelayedCall(20, QStringLiteral("Old"));
-  first.Clear();  // the project stopped
-  next.Install();
+  run.Clear();    // the project stopped
+  run.Install();  // the next run, installed by an object at the same address
   QvScheduleDelayedCall(40, QStringLiteral("New"));
-  EXPECT_TRUE(MainQueue::PumpUntil([&] { return !next.Calls.isEmpty(); }, 5000, 5));
+  EXPECT_TRUE(MainQueue::PumpUntil([&] { return !run.Calls.isEmpty(); }, 5000, 5));
   MainQueue::PumpUntil([] { return QvPendingDelayedCalls() == 0 && MainQueue::PendingCount() == 0; }, 1000, 5);
-  EXPECT_EQ(next.Calls, QStringList{QStringLiteral("New")});
-  EXPECT_TRUE(first.Calls.isEmpty());
-  next.Clear();
+  EXPECT_EQ(run.Calls, QStringList{QStringLiteral("New")});
+  run.Clear();
   QvScheduleDelayedCall(0, QStringLiteral("Nobody"));
   MainQueue::PumpUntil([] { return QvPendingDelayedCalls() == 0 && MainQueue::PendingCount() == 0; }, 1000, 5);
-  EXPECT_EQ(next.Calls.size(), 1);
+  EXPECT_EQ(run.Calls.size(), 1);
   QvStopDelayedCalls();
   EXPECT_EQ(QvPendingDelayedCalls(), 0);
 }

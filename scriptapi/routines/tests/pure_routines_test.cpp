@@ -64,7 +64,7 @@ struct HexCase {
 
 class HexToColor : public ::testing::TestWithParam<HexCase> {};
 
-TEST_P(HexToColor, Value) { EXPECT_EQ(quint32(QvHexToColorValue(QString::fromUtf8(GetParam().Text))), GetParam().Value); }
+TEST_P(HexToColor, Value) { EXPECT_EQ(quint32(QvHexTextToColor(QString::fromUtf8(GetParam().Text))), GetParam().Value); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HexToColor,
                          ::testing::Values(HexCase{"#FF0000", 0xFFFF0000}, HexCase{"FF0000", 0xFFFF0000},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, HexToColor,
                                            HexCase{"$12345678901234567", 0xFF000000}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(HexToColorValue, EqualsTheConstant) { EXPECT_EQ(QvHexToColorValue(QStringLiteral("#FF0000")), Colour("clRed")); }
+TEST(HexToColorValue, EqualsTheConstant) { EXPECT_EQ(QvHexTextToColor(QStringLiteral("#FF0000")), Colour("clRed")); }
 
 TEST(Scrambler, KnownTextsAndRoundTrips) {
   EXPECT_EQ(QvScramble(QStringLiteral("abc")), QStringLiteral("NQsV"));
@@ -182,6 +182,8 @@ TEST(FolderRules, SafeSegments) {
 TEST(FolderRules, BaseFolderAndTemporaryClearing) {
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
+  const QByteArray saved = qgetenv("QUORVEL_DATA_DIR");
+  const bool hadSaved = qEnvironmentVariableIsSet("QUORVEL_DATA_DIR");
   qputenv("QUORVEL_DATA_DIR", base.path().toUtf8());
   EXPECT_EQ(QvRoutinesBaseDir(), QDir::cleanPath(base.path()));
   const QString root = QvProjectsRootDir();
@@ -200,7 +202,8 @@ TEST(FolderRules, BaseFolderAndTemporaryClearing) {
   EXPECT_TRUE(QDir(temp).exists());
   EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).isEmpty());
   EXPECT_TRUE(QFile::exists(base.path() + QStringLiteral("/keep/k.txt")));
-  qunsetenv("QUORVEL_DATA_DIR");
+  if (hadSaved) qputenv("QUORVEL_DATA_DIR", saved);
+  else qunsetenv("QUORVEL_DATA_DIR");
 }
 
 } // namespace
