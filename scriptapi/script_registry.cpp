@@ -94,6 +94,9 @@ void RttiAccessorsStep(TwsCustomScripter& s) {
 // ---- step 16 ----
 
 void HostFunctionsStep(TwsCustomScripter& s) {
+  // The dataset class "QuorvelDataSetFromJSON" hands out, so scripts reach its members (the
+  // service objects' JSON classes are not registered by this build).
+  s.DefineClassByRTTI(TQvJsonQuery::StaticClass(), QString(), kDefaultVisibilityFilter, false, roInclude);
   auto def = [&](const char* name, int argc, TwsTypeKind kind, TMachineProc proc, const char* text,
                  const TwsHostClass* cls = nullptr) {
     s.DefineMethod(QLatin1String(name), argc, kind, cls, proc, true, argc, QLatin1String(text));
@@ -176,8 +179,7 @@ void RunStep(const TQvRegistrationStep& step, TwsCustomScripter& s) {
   if (flag && *flag) return;
   ++GRunCounts[size_t(step.Number)];
   step.Run(s);
-  // A stand-in registered nothing, so its once-only flag stays clear for the real step.
-  if (flag && !step.IsStandIn) *flag = true;
+  if (flag) *flag = true;
 }
 
 // ---- form-unit completion ----
@@ -234,6 +236,11 @@ QStringList TQvScriptRegistry::MissingRttiTypes() {
   for (int i = 0; i < 7; ++i)
     if (!RttiType(i)) out << QLatin1String(kRttiTypeNames[i]);
   return out;
+}
+
+void TQvScriptRegistry::ResetOnceOnlyFlagsForTesting() {
+  GEventDispatchersRegistered = false;
+  GStreamingClassesRegistered = false;
 }
 
 void TQvScriptRegistry::SetStepBodyForTesting(int number, std::function<void(TwsCustomScripter&)> body) {

@@ -46,6 +46,8 @@ public:
   // Types of step 14 this program does not have yet.
   static QStringList MissingRttiTypes();
 
+  // Tests only: clears the two once-only flags (a program never does).
+  static void ResetOnceOnlyFlagsForTesting();
   // Tests: replaces a step's body (the table keeps its place and flags); an empty function
   // puts the original back.
   static void SetStepBodyForTesting(int number, std::function<void(TwsCustomScripter&)> body);
