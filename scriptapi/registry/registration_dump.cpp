@@ -19,6 +19,13 @@ QString KindName(TwsTypeKind k) {
   case tkString: return QStringLiteral("string");
   case tkClass: return QStringLiteral("class");
   case tkVariant: return QStringLiteral("variant");
+  case tkSet: return QStringLiteral("set");
+  case tkInt64: return QStringLiteral("int64");
+  case tkUString: return QStringLiteral("ustring");
+  case tkWString: return QStringLiteral("wstring");
+  case tkLString: return QStringLiteral("lstring");
+  case tkChar: return QStringLiteral("char");
+  case tkWChar: return QStringLiteral("wchar");
   default: return QStringLiteral("kind%1").arg(int(k));
   }
 }
@@ -41,10 +48,9 @@ QString PropertyLine(const TwsProperty& p) {
   line += p.Writeable() ? QStringLiteral(" rw") : QStringLiteral(" ro");
   if (p.IndexCount()) line += QStringLiteral(" index=%1").arg(p.IndexCount());
   if (p.IsClassProp()) line += QStringLiteral(" class");
-  if (!p.Getter().Assigned() && !p.Setter().Assigned()) {
-    const Variant& v = p.Value();
+  const Variant& v = p.Value();
+  if (!p.Writeable() && !VarIsEmpty(v) && !VarIsNull(v) && p.DataType() != tkClass)
     line += QStringLiteral(" = %1").arg(VarToStr(v));
-  }
   return line;
 }
 

@@ -173,3 +173,17 @@ TEST(ScriptRegistry, StandInStepsAndMissingPlatformClassesAreListed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostRoutines, ShowMessageOfScriptsIsTheBridgeOne) {
+  // The system library has a "ShowMessage" too; the global routine of the host routine step
+  // is what an unqualified call reaches.
+  TRegisteredScripter s;
+  const TwsMethod* m = s.Scripter().InternalClass()->Methods().MethodByName(QStringLiteral("ShowMessage"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Proc(), QvProc<&TQuorvelRttiBridge::ShowMessageProc>());
+  EXPECT_TRUE(m->IsClassMethod());
+}
+
+} // namespace
