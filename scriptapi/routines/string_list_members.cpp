@@ -13,36 +13,47 @@ namespace {
 
 TStringList* Self(TwsVirtualMachine* m) { return QvAsStringList(TQuorvelRttiBridge::CurrentTObject(m)); }
 
+// Each callback answers with a neutral value when the current object is no string list.
 void CountGet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(qint32(s->Count())));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(qint32(s ? s->Count() : 0)));
 }
 void CapacityGet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(qint32(s->Capacity())));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(qint32(s ? s->Capacity() : 0)));
 }
 void CapacitySet(TwsVirtualMachine* m) {
   if (TStringList* s = Self(m)) s->SetCapacity(m->GetInputArgAsInteger(0));
 }
 void SortedGet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(s->Sorted()));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(s && s->Sorted()));
 }
 void SortedSet(TwsVirtualMachine* m) {
   if (TStringList* s = Self(m)) s->SetSorted(m->GetInputArgAsBoolean(0));
 }
 void TextGet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(s->Text()));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(s ? s->Text() : QString()));
 }
 void TextSet(TwsVirtualMachine* m) {
   if (TStringList* s = Self(m)) s->SetText(m->GetInputArgAsString(0));
 }
+// Outside 0..Count-1 a read gives an empty text and a write does nothing.
 void ItemGet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(s->Strings(m->GetInputArgAsInteger(0))));
+  TStringList* s = Self(m);
+  const qint32 i = m->GetInputArgAsInteger(0);
+  m->ReturnOutputArg(Variant(s && i >= 0 && i < s->Count() ? s->Strings(i) : QString()));
 }
 // A setter sees the value at position 0 and its index from position 2 on.
 void ItemSet(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) s->SetStrings(m->GetInputArgAsInteger(2), m->GetInputArgAsString(0));
+  TStringList* s = Self(m);
+  const qint32 i = m->GetInputArgAsInteger(2);
+  if (s && i >= 0 && i < s->Count()) s->SetStrings(i, m->GetInputArgAsString(0));
 }
 void Add(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(qint32(s->Add(m->GetInputArgAsString(0)))));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(qint32(s ? s->Add(m->GetInputArgAsString(0)) : -1)));
 }
 void Insert(TwsVirtualMachine* m) {
   if (TStringList* s = Self(m)) s->Insert(m->GetInputArgAsInteger(0), m->GetInputArgAsString(1));
@@ -54,7 +65,8 @@ void Clear(TwsVirtualMachine* m) {
   if (TStringList* s = Self(m)) s->Clear();
 }
 void IndexOf(TwsVirtualMachine* m) {
-  if (TStringList* s = Self(m)) m->ReturnOutputArg(Variant(qint32(s->IndexOf(m->GetInputArgAsString(0)))));
+  TStringList* s = Self(m);
+  m->ReturnOutputArg(Variant(qint32(s ? s->IndexOf(m->GetInputArgAsString(0)) : -1)));
 }
 
 const QString kFileHint = QStringLiteral("FileName:String;Encoding:TObject");
