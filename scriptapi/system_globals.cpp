@@ -251,9 +251,9 @@ void TQvSystemGlobals::RegisterTo(TwsCustomScripter& s) {
     if (TQuorvelGlobalObj* g = QvGlobalObject()) g->FGlobalResult = value;
   });
   GShowUserProfileHook.Install(&GHookInstaller, [](TComponent*) { QvNotAvailableYet("ShowUserProfilePanel"); });
-  // 2. colour constants
-  TwsClass* system = s.SystemLibrary();
-  for (const auto& [name, value] : c.Constants()) system->AddConstant(name, Variant(value));
+  // 2. colour constants (global names: the compiler looks constants up on the scripter's
+  // global class, where the system library's own constants also end up)
+  for (const auto& [name, value] : c.Constants()) s.AddConstant(name, Variant(value));
   // 3. the global routines
   for (const char* n : kRoutines) DefineRoutine(s, c, n);
   // 4. service objects of the system library
