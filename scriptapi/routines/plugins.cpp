@@ -13,6 +13,7 @@
 #include "scriptapi/routines/colours.h"
 #include "scriptapi/routines/delayed_calls.h"
 #include "scriptapi/routines/member_support.h"
+#include "scriptapi/routines/scrambler.h"
 
 void QvAddRoutineMembers(TQvMemberCatalog& catalog) {
   for (const auto& [name, value] : QvColourConstants()) catalog.AddConstant(name, value);
@@ -32,6 +33,7 @@ void QvInitRoutines() {
                    TQvTextSettings::StaticClass(), TQvFontSettings::StaticClass()});
   QvRegisterStreamObjectClasses();
   for (const TQvTypedArrayClass& c : QvTypedArrayClasses()) RegisterClass(c.Class);
+  QvLoadScramblerPassPhrase();
 }
 
 void QvShutdownRoutines() { QvStopDelayedCalls(); }

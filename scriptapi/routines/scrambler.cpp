@@ -24,6 +24,8 @@ void QvSetScramblerPassPhrase(const QString& passPhrase) {
   PassPhrase() = passPhrase.isEmpty() ? QString::fromUtf16(kQvDefaultScramblerPassPhrase) : passPhrase;
 }
 
+void QvLoadScramblerPassPhrase() { QvSetScramblerPassPhrase(qEnvironmentVariable("QUORVEL_SCRAMBLER_PASSPHRASE")); }
+
 QString QvScramble(const QString& text) {
   if (text.isEmpty()) return QString();
   QByteArray bytes = text.toUtf8();

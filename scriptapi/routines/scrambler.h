@@ -4,8 +4,9 @@
 // every 76 characters. This is obfuscation, not encryption: anyone with the pass phrase, or
 // enough scrambled texts, reads them back.
 //
-// The pass phrase is a runtime setting shared by all scramble routines; the default keeps
-// texts scrambled by earlier versions readable. An empty value is ignored.
+// The pass phrase is a runtime setting shared by all scramble routines, read at start-up from
+// QUORVEL_SCRAMBLER_PASSPHRASE (beside QUORVEL_API_BASE_URL, the service's base address); the
+// default keeps texts scrambled by earlier versions readable. An empty value is ignored.
 
 #include <QString>
 
@@ -14,6 +15,8 @@ QString QvScramblerPassPhrase();
 // Sets it; an empty text restores the default.
 void QvSetScramblerPassPhrase(const QString& passPhrase);
 inline constexpr const char16_t* kQvDefaultScramblerPassPhrase = u"TivbarnLocksetTest-8193";
+// Takes the pass phrase from QUORVEL_SCRAMBLER_PASSPHRASE (the default when unset or empty).
+void QvLoadScramblerPassPhrase();
 
 // Empty in, empty out.
 QString QvScramble(const QString& text);

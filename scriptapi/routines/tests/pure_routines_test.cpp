@@ -102,6 +102,14 @@ TEST(Scrambler, PassPhraseSetting) {
   const QString s = QvScramble(QStringLiteral("abc"));
   EXPECT_NE(s, QStringLiteral("NQsV"));
   EXPECT_EQ(QvUnscramble(s), QStringLiteral("abc"));
+  qputenv("QUORVEL_SCRAMBLER_PASSPHRASE", "from-the-setting");
+  QvLoadScramblerPassPhrase();
+  EXPECT_EQ(QvScramblerPassPhrase(), QStringLiteral("from-the-setting"));
+  qputenv("QUORVEL_SCRAMBLER_PASSPHRASE", "");
+  QvLoadScramblerPassPhrase();
+  EXPECT_EQ(QvScramblerPassPhrase(), QStringLiteral("TivbarnLocksetTest-8193"));
+  qunsetenv("QUORVEL_SCRAMBLER_PASSPHRASE");
+  QvSetScramblerPassPhrase(QStringLiteral("x"));
   QvSetScramblerPassPhrase(QString());  // empty: the default again
   EXPECT_EQ(QvScramblerPassPhrase(), QStringLiteral("TivbarnLocksetTest-8193"));
   EXPECT_EQ(QvScramble(QStringLiteral("abc")), QStringLiteral("NQsV"));
