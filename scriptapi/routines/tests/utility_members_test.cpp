@@ -2,13 +2,20 @@
 #include "scriptapi/tests/script_api_test_support.h"
 
 #include "platform/os/clipboard.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/stdctrls.h"
+#include "scriptapi/bridge/json_query.h"
 #include "scriptapi/globals/global_object.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "engine/values/reflected_objects.h"
+
 namespace {
+
+const TwsHostClass* HostClassForTest(TObject* o) { return wsHostClassOf(o->ClassType()); }
 
 QString Pas(const QString& body, const QString& vars = QString()) {
   return (vars.isEmpty() ? QString() : QStringLiteral("var ") + vars + QStringLiteral(";\n")) + QStringLiteral("begin\n") +
@@ -98,6 +105,78 @@ TEST(UtilityMembers, GlobalBitmapSaveChecksTheBitmapFirst) {
   QvGlobalObject()->FreeGlobalBitmap();
   const TScriptRun r = s.Run(Pas(QStringLiteral("Quorvel.GlobalBitmapSaveToFile('');")));
   EXPECT_TRUE(r.Error.contains(QStringLiteral("GlobalBitmapSaveToFile: kaydedilecek GlobalBitmap boş."))) << r.Error.toStdString();
+}
+
+// Answers the question box: records what it was asked and answers Yes or No.
+class TQuestionAnswerer : public TDialogAnswerer {
+public:
+  TQuestionAnswerer() { FPrevious = DialogService::SetAnswerer(this); }
+  ~TQuestionAnswerer() override { DialogService::SetAnswerer(FPrevious); }
+  void ShowMessage(const QString&) override {}
+  TModalResult MessageDialog(const QString& m, TMsgDlgType t, TMsgDlgButtons b, TMsgDlgBtn d) override {
+    return CaptionedMessageDialog(QString(), m, t, b, d);
+  }
+  TModalResult CaptionedMessageDialog(const QString& caption, const QString& message, TMsgDlgType type,
+                                      TMsgDlgButtons buttons, TMsgDlgBtn) override {
+    Asked << caption + u'|' + message;
+    EXPECT_EQ(type, mtConfirmation);
+    EXPECT_EQ(buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    return Yes ? mrYes : mrNo;
+  }
+  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+  bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+  QStringList Asked;
+  bool Yes = true;
+
+private:
+  TDialogAnswerer* FPrevious = nullptr;
+};
+
+TEST(UtilityMembers, AskIsAYesNoQuestionCaptionedSoru) {
+  TQuestionAnswerer answers;
+  const TScriptRun r = RunScript(Pas(QStringLiteral("if QuorvelAsk('Devam?') then QuorvelLog('yes');\n"
+                                                    "if not Quorvel.Ask('Again?') then QuorvelLog('no');")));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(answers.Asked, (QStringList{"Soru|Devam?", "Soru|Again?"}));
+  answers.Yes = false;
+  EXPECT_EQ(RunScript(Pas(QStringLiteral("if not QuorvelAsk('x') then QuorvelLog('no');"))).Log, QStringList{"no"});
+  EXPECT_EQ(r.Log, QStringList{"yes"});
+}
+
+TEST(UtilityMembers, DoClickRunsTheHandlerOnly) {
+  struct Clicks {
+    int Count = 0;
+    TObject* Sender = nullptr;
+    static void On(void* d, TObject* s) {
+      auto* c = static_cast<Clicks*>(d);
+      ++c->Count;
+      c->Sender = s;
+    }
+  } clicks;
+  TRegisteredScripter s;
+  auto* button = new TButton(nullptr);
+  button->SetName(QStringLiteral("Btn"));
+  button->OnClick = TNotifyEvent::Make(&clicks, &Clicks::On);
+  s.Scripter().AddObject(QStringLiteral("Btn"), static_cast<TObject*>(button), HostClassForTest(button));
+  const TScriptRun r = s.Run(Pas(QStringLiteral("qvDoClick(Btn); qvDoClick(nil);")));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(clicks.Count, 1);
+  EXPECT_EQ(clicks.Sender, static_cast<TObject*>(button));
+  TObject::Free(button);
+}
+
+TEST(UtilityMembers, UserDefParamGivesANewEmptyDatasetEachTime) {
+  QList<TObject*> created;
+  const int installer = 0;
+  GComponentCreatedHook.Install(&installer, [&](TObject* o) { created << o; });
+  const TScriptRun r = RunScript(Pas(QStringLiteral(
+      "A := Quorvel.GetProjectUserDefParam('p'); B := Quorvel.GetProjectUserDefParam('p');\n"
+      "if A <> B then QuorvelLog(A.GetJSONString + B.GetJSONString);\n"
+      "A.Free; B.Free;"), QStringLiteral("A, B: TQvJsonQuery")));
+  GComponentCreatedHook.Clear(&installer);
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, QStringList{"[][]"});
+  EXPECT_EQ(created.size(), 2);
 }
 
 } // namespace
