@@ -105,7 +105,8 @@ void ShellExec(TwsVirtualMachine* m) { QvShellExec(Str(m, 0), Str(m, 1)); }
 void DeleteFileFromPath(TwsVirtualMachine* m) {
   const QString path = Str(m, 0);
   const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) {
+  // A folder is no file: False, as for a missing one.
+  if ((!info.exists() && !info.isSymLink()) || (info.isDir() && !info.isSymLink())) {
     m->ReturnOutputArg(Variant(false));
     return;
   }

@@ -56,11 +56,13 @@ TEST(UtilityMembers, StreamsFilesAndBase64) {
                          "QuorvelLog(IntToStr(S.Size));\n"
                          "S.Free;\n"
                          "if QuorvelDeleteFileFromPath('%1') then QuorvelLog('deleted');\n"
-                         "if not Quorvel.DeleteFileFromPath('%1') then QuorvelLog('gone');")
-              .arg(in, out),
+                         "if not Quorvel.DeleteFileFromPath('%1') then QuorvelLog('gone');\n"
+                         "if not QuorvelDeleteFileFromPath('%3') then QuorvelLog('folder kept');")
+              .arg(in, out, dir.path()),
           QStringLiteral("S: TMemoryStream; B: String")));
   EXPECT_EQ(r.Error, QString());
-  EXPECT_EQ(r.Log, (QStringList{"138 77", "same", "5", "deleted", "gone"}));
+  EXPECT_EQ(r.Log, (QStringList{"138 77", "same", "5", "deleted", "gone", "folder kept"}));
+  EXPECT_TRUE(QDir(dir.path()).exists());
   EXPECT_EQ(ReadAll(out), QByteArray("hello"));
   const TScriptRun bad = RunScript(Pas(QStringLiteral("QuorvelStreamToBase64(nil);")));
   EXPECT_TRUE(bad.Error.contains(QStringLiteral("StreamToBase64: gecersiz veya atanmamis stream nesnesi."))) << bad.Error.toStdString();
