@@ -42,7 +42,8 @@ TEST_P(RoutinesThroughHost, Transcript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoutinesThroughHost,
-                         testing::Values("routines_pascal", "routines_pascal_tr", "routines_wyxobject"),
+                         testing::Values("routines_pascal", "routines_pascal_tr", "routines_wyxobject",
+                                         "routines_wyxobject_tr"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace
