@@ -15,6 +15,7 @@
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/plugins.h"
+#include "scriptapi/routines/flow_members.h"
 #include "scriptapi/stand_ins.h"
 
 #include <memory>
@@ -250,7 +251,7 @@ void TQvSystemGlobals::RegisterTo(TwsCustomScripter& s) {
   GSetGlobalResultHook.Install(&GHookInstaller, [](const QString& value) {
     if (TQuorvelGlobalObj* g = QvGlobalObject()) g->FGlobalResult = value;
   });
-  GShowUserProfileHook.Install(&GHookInstaller, [](TComponent*) { QvNotAvailableYet("ShowUserProfilePanel"); });
+  GShowUserProfileHook.Install(&GHookInstaller, [](TComponent* form) { QvCallUserProfile(form); });
   // 2. colour constants (global names: the compiler looks constants up on the scripter's
   // global class, where the system library's own constants also end up)
   for (const auto& [name, value] : c.Constants()) s.AddConstant(name, Variant(value));

@@ -28,6 +28,9 @@ void SetHoldOf(G& g, bool v) { g.SetHoldScreen(v); }
 int AppIdOf(const G& g) { return g.FAppID; }
 void SetAppIdOf(G& g, int v) { g.FAppID = quint8(v); }
 QString DbErrorOf(const G& g) { return g.FDBLastError; }
+TStringListObject* GlobalListOf(G& g) { return &g.FGlobalVariableStringList; }
+void SetGlobalListOf(G& g, TObject* list) { g.SetGlobalVariableStringList(QvAsStringList(list)); }
+TStringListObject* CommonJsonOf(G& g) { return &g.FCommonResultJSON; }
 
 } // namespace
 
@@ -50,6 +53,8 @@ QV_CLASS(TQuorvelGlobalObj, TPersistent)
   .Property("GlobalVariableString", &G::FGlobalVariableString, &G::FGlobalVariableString).Published()
   .Property("GlobalVariableInteger", &G::FGlobalVariableInteger, &G::FGlobalVariableInteger).Published()
   .Property("GlobalVariableDateTime", &G::FGlobalVariableDateTime, &G::FGlobalVariableDateTime).Published()
+  .Property("GlobalVariableStringList", &GlobalListOf, &SetGlobalListOf).Published()
+  .Property("CommonResultJSON", &CommonJsonOf).Published()
   .Property("GlobalBitmap", &BitmapOf).Published()
   .Property("ResumeLocalEvent", &G::FResumeLocalEvent, &G::FResumeLocalEvent).Published()
   .Property("LocationIsActive", &G::FLocationIsActive, &G::FLocationIsActive).Published()
@@ -121,6 +126,7 @@ void TQuorvelGlobalObj::SetCompatValue(const QString& name, const Variant& value
 }
 
 void TQuorvelGlobalObj::SetGlobalVariableStringList(const TStringList* list) {
+  if (list == &FGlobalVariableStringList) return;
   FGlobalVariableStringList.Clear();
   if (!list) return;
   for (int i = 0; i < list->Count(); ++i) FGlobalVariableStringList.AddObject(list->Strings(i), list->Objects(i));

@@ -7,6 +7,7 @@
 // Member callbacks follow one convention: the current object of the call must be a
 // TQuorvelGlobalObj (QvGlobalObjOf), else the callback does nothing and sets no result.
 
+#include "components/legacy/string_list_object.h"
 #include "platform/component/component.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
@@ -41,8 +42,9 @@ class TQuorvelGlobalObj : public TPersistent {
   QString FGlobalVariableString;
   qint32 FGlobalVariableInteger = 0;
   TDateTime FGlobalVariableDateTime = 0;
-  TStringList FGlobalVariableStringList;
-  TStringList FCommonResultJSON;
+  // Script string lists ("TStringList"), owned.
+  TStringListObject FGlobalVariableStringList;
+  TStringListObject FCommonResultJSON;
   bool FResumeLocalEvent = false;
   bool FLocationIsActive = false;
   QString FLocationValue;

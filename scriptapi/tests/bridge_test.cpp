@@ -177,3 +177,28 @@ TEST(Readers, OmittedAndNonObjectArgumentsReadAsEmpty) {
 }
 
 } // namespace
+
+#include "platform/ui/graphics/font.h"
+
+namespace {
+
+TEST(FontStyle, TravelsAsABitMask) {
+  TFont font;
+  TScriptRun run;
+  {
+    TRegisteredScripter s;
+    s.Scripter().AddObject(QStringLiteral("F"), &font, wsHostClassOf(TFont::StaticClass()));
+    run = s.Run(QStringLiteral(
+        "begin\n"
+        "  F.Style := 5;\n"
+        "  QuorvelLog(IntToStr(F.Style));\n"
+        "  F.Style := '[fsItalic]';\n"
+        "  QuorvelLog(IntToStr(F.Style));\n"
+        "end."));
+  }
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({"5", "2"}));
+  EXPECT_TRUE(font.Style().Contains(fsItalic));
+}
+
+} // namespace

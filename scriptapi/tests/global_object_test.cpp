@@ -193,3 +193,41 @@ TEST(Directory, HasTheRegistrationOrderSizes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlobalObject, OmittedArgumentsReadAsEmptyNeverAsLeftovers) {
+  QStringList calls;
+  const int installer = 0;
+  GRunUnitHook.Install(&installer, [&](const QString& u) { calls << "unit[" + u + "]"; });
+  GRunStressTestHook.Install(&installer, [&](const QString& u, int n) { calls << QStringLiteral("stress[%1,%2]").arg(u).arg(n); });
+  TScriptRun run = RunScript(QStringLiteral(
+      "begin\n"
+      "  QuorvelRunUnit('U1'); QuorvelRunUnit;\n"
+      "  QuorvelRunStressTest('A', 4); QuorvelRunStressTest('B'); QuorvelRunStressTest;\n"
+      "  Quorvel.RunUnit('U2'); Quorvel.RunUnit;\n"
+      "end."));
+  GRunUnitHook.Clear(&installer);
+  GRunStressTestHook.Clear(&installer);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(calls, QStringList({"unit[U1]", "unit[]", "stress[A,4]", "stress[B,0]", "stress[,0]", "unit[U2]",
+                                "unit[]"}));
+}
+
+TEST_F(GlobalObject, GlobalVariableStringListCopiesWhatIsWritten) {
+  TScriptRun run = RunScript(QStringLiteral(
+      "var L: TStringList;\n"
+      "begin\n"
+      "  L := TStringList.Create;\n"
+      "  L.Add('one'); L.Add('two');\n"
+      "  Quorvel.GlobalVariableStringList := L;\n"
+      "  L.Free;\n"
+      "  QuorvelLog(IntToStr(Quorvel.GlobalVariableStringList.Count));\n"
+      "  Quorvel.GlobalVariableStringList := nil;\n"
+      "  QuorvelLog(IntToStr(Quorvel.GlobalVariableStringList.Count));\n"
+      "end."));
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({"2", "0"}));
+}
+
+} // namespace
