@@ -73,13 +73,19 @@ QV_END_CLASS
 
 namespace {
 
-bool LocaleIsTurkish() {
-  const QString id = QLocale::system().name().trimmed();
+bool LocaleIsTurkish() { return QvIsTurkishLocaleId(QLocale::system().name()); }
+
+} // namespace
+
+bool QvIsTurkishLocaleId(const QString& text) {
+  const QString id = text.trimmed();
   return id.compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0 ||
          id.compare(QLatin1String("tu"), Qt::CaseInsensitive) == 0 ||
          id.startsWith(QLatin1String("tr-"), Qt::CaseInsensitive) ||
          id.startsWith(QLatin1String("tr_"), Qt::CaseInsensitive);
 }
+
+namespace {
 
 std::unique_ptr<TQuorvelGlobalObj>& Global() {
   static std::unique_ptr<TQuorvelGlobalObj> global;

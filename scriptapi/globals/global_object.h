@@ -88,5 +88,8 @@ TQuorvelGlobalObj* QvGlobalObject();
 TQuorvelGlobalObj* QvEnsureGlobalObject();
 // The guard of the members: the call's current object when it is a TQuorvelGlobalObj, else null.
 TQuorvelGlobalObj* QvGlobalObjOf(TwsVirtualMachine* machine);
+// The locale rule: the trimmed language identifier is "tr" or "tu", or begins with "tr-" or
+// "tr_" (letter case ignored).
+bool QvIsTurkishLocaleId(const QString& id);
 // Raises the message reduced to the active UI language ("English|Türkçe").
 [[noreturn]] void QvRaiseUiText(const QString& bilingual);

@@ -202,3 +202,35 @@ TEST(FontStyle, TravelsAsABitMask) {
 }
 
 } // namespace
+
+#include "platform/ui/form.h"
+#include "scriptapi/form_navigation.h"
+
+namespace {
+
+TEST(RTMethod, ShowOnAFormPushesItAndNamesOnOtherObjectsAreMethods) {
+  TQvFormNavigation::ClearForTesting();
+  int shown = 0;
+  const int installer = 0;
+  GScriptFormShownHook.Install(&installer, [&shown] { ++shown; });
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetName(QStringLiteral("FormA"));
+  TBridgeFixture fx;
+  TScriptRun run;
+  {
+    TRegisteredScripter s;
+    s.Scripter().AddObject(QStringLiteral("F"), form.get(), wsHostClassOf(TForm::StaticClass()));
+    s.Scripter().AddObject(QStringLiteral("Fx"), &fx, wsHostClassOf(TBridgeFixture::StaticClass()));
+    run = s.Run(QStringLiteral("begin qvRTMethod(F, 'sHoW'); qvRTMethod(Fx, 'BUMP'); end."));
+  }
+  GScriptFormShownHook.Clear(&installer);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(TQvFormNavigation::Stack(), QList<TForm*>({form.get()}));
+  EXPECT_EQ(fx.FBumps, 1);
+  form->Hide();
+  TQvFormNavigation::ClearForTesting();
+}
+
+} // namespace

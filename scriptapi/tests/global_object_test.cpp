@@ -231,3 +231,12 @@ TEST_F(GlobalObject, GlobalVariableStringListCopiesWhatIsWritten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocaleRule, TurkishIdentifiers) {
+  for (const char* id : {"tr", "TR", " tu ", "tr_TR", "tr-CY", "Tr_tr"}) EXPECT_TRUE(QvIsTurkishLocaleId(QLatin1String(id))) << id;
+  for (const char* id : {"", "en_US", "trk", "t", "de_TR", "tur"}) EXPECT_FALSE(QvIsTurkishLocaleId(QLatin1String(id))) << id;
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/registry/members.h"
 #include "platform/ui/form.h"
 #include "scriptapi/bridge/hex_colour.h"
+#include "scriptapi/fmx/native_fmx_registry.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/registration_dump.h"
@@ -167,6 +168,7 @@ TEST(ScriptRegistry, StandInStepsAndMissingPlatformClassesAreListed) {
     if (step.IsStandIn) standIns << step.Name;
   std::cout << "stand-in steps: " << standIns.join(", ").toStdString() << "\n"
             << "missing streaming classes: " << TQvScriptRegistry::MissingStreamingClasses().join(", ").toStdString()
+            << "\nmissing step 4 classes: " << TQvNativeFmxRegistry::MissingClasses().join(", ").toStdString()
             << "\nmissing step 14 types: " << TQvScriptRegistry::MissingRttiTypes().join(", ").toStdString() << "\n";
   EXPECT_EQ(TQvScriptRegistry::StreamingClassNames().size(), 18);
   EXPECT_EQ(TQvScriptRegistry::MissingRttiTypes(), QStringList({"TGestureEventInfo", "TPoint3D", "TValue"}));
