@@ -240,3 +240,20 @@ TEST(LocaleRule, TurkishIdentifiers) {
 }
 
 } // namespace
+
+#include "platform/ui/graphics/bitmap.h"
+
+namespace {
+
+TEST_F(GlobalObject, AssignGlobalBitmapCopiesIntoTheObject) {
+  TQvSystemGlobals::AssignGlobalBitmap(nullptr);
+  EXPECT_FALSE(QvGlobalObject()->HasGlobalBitmap());
+  TBitmap source(4, 3);
+  TQvSystemGlobals::AssignGlobalBitmap(&source);
+  ASSERT_TRUE(QvGlobalObject()->HasGlobalBitmap());
+  EXPECT_EQ(QvGlobalObject()->GlobalBitmap()->Width(), 4);
+  EXPECT_EQ(QvGlobalObject()->GlobalBitmap()->Height(), 3);
+  EXPECT_NE(QvGlobalObject()->GlobalBitmap(), &source);
+}
+
+} // namespace
