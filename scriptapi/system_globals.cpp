@@ -226,7 +226,9 @@ void EnsureServices() {
 }
 
 void AddObject(TwsCustomScripter& s, const char* name, TObject* obj) {
-  s.SystemLibrary()->AddObject(QLatin1String(name), obj, wsHostClassOf(obj->ClassType()));
+  // A scripter without the system library keeps the objects on its global class.
+  TwsClass* target = s.SystemLibrary() ? s.SystemLibrary() : s.InternalClass();
+  target->AddObject(QLatin1String(name), obj, wsHostClassOf(obj->ClassType()));
   (void)HostObjectToVar(obj);  // recorded as live with its class
 }
 
