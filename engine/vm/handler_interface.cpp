@@ -9,7 +9,19 @@ namespace {
 inline bool IsMemberCall(const TSimplifiedCode* in) {
   return in && (in->OpCode == inCallProc || in->OpCode == inCallClassProc);
 }
+// An argument a method call left out (trailing optional arguments are not pushed): it reads
+// as the empty value of its type, never as what an earlier call left in that stack slot.
+inline bool ArgOmitted(const TSimplifiedCode* in, int index) {
+  return IsMemberCall(in) && in->vSmallInt == 1 && index >= in->vByte;
+}
+const Variant& EmptyArg() {
+  static const Variant empty;
+  return empty;
+}
 }  // namespace
+
+#define QV_INPUT_ARG(index) \
+  (ArgOmitted(FCurrentInstruction, index) ? EmptyArg() : SlotValue(FCurrentInputArgBase + (index)))
 
 const Variant& TwsVirtualMachine::SlotValue(int index) const {
   if (Q_UNLIKELY(unsigned(index) >= unsigned(kStackSize))) StackOverflow();
@@ -21,51 +33,51 @@ const Variant& TwsVirtualMachine::Top() const { return SlotValue(FStackTop - 1);
 
 int TwsVirtualMachine::InputArgCount() const { return FCurrentInstruction ? FCurrentInstruction->vByte : 0; }
 
-Variant TwsVirtualMachine::GetInputArg(int index) const { return VarDeref(SlotValue(FCurrentInputArgBase + index)); }
+Variant TwsVirtualMachine::GetInputArg(int index) const { return VarDeref(QV_INPUT_ARG(index)); }
 
 QString TwsVirtualMachine::GetInputArgAsString(int index) const {
-  return VarToScriptStr(SlotValue(FCurrentInputArgBase + index));
+  return VarToScriptStr(QV_INPUT_ARG(index));
 }
 
 QString TwsVirtualMachine::GetInputArgAsWideString(int index) const {
-  const Variant v = VarAsType(VarDeref(SlotValue(FCurrentInputArgBase + index)), varOleStr);
+  const Variant v = VarAsType(VarDeref(QV_INPUT_ARG(index)), varOleStr);
   return v.VString();
 }
 
 qint32 TwsVirtualMachine::GetInputArgAsInteger(int index) const {
-  return VarToInt32(SlotValue(FCurrentInputArgBase + index));
+  return VarToInt32(QV_INPUT_ARG(index));
 }
 
 qint64 TwsVirtualMachine::GetInputArgAsInt64(int index) const {
-  return VarToInt64Value(SlotValue(FCurrentInputArgBase + index));
+  return VarToInt64Value(QV_INPUT_ARG(index));
 }
 
 quint64 TwsVirtualMachine::GetInputArgAsUInt64(int index) const {
-  return VarToUInt64Value(SlotValue(FCurrentInputArgBase + index));
+  return VarToUInt64Value(QV_INPUT_ARG(index));
 }
 
 bool TwsVirtualMachine::GetInputArgAsBoolean(int index) const {
-  return VarToInt32(SlotValue(FCurrentInputArgBase + index)) != 0;
+  return VarToInt32(QV_INPUT_ARG(index)) != 0;
 }
 
 double TwsVirtualMachine::GetInputArgAsFloat(int index) const {
-  return VarToFloatValue(SlotValue(FCurrentInputArgBase + index));
+  return VarToFloatValue(QV_INPUT_ARG(index));
 }
 
 double TwsVirtualMachine::GetInputArgAsDateTime(int index) const {
-  return VarToDateTime(VarDeref(SlotValue(FCurrentInputArgBase + index)));
+  return VarToDateTime(VarDeref(QV_INPUT_ARG(index)));
 }
 
 quint8 TwsVirtualMachine::GetInputArgAsChar(int index) const {
-  return VarToCharValue(SlotValue(FCurrentInputArgBase + index));
+  return VarToCharValue(QV_INPUT_ARG(index));
 }
 
 QChar TwsVirtualMachine::GetInputArgAsWideChar(int index) const {
-  return VarToWideCharValue(SlotValue(FCurrentInputArgBase + index));
+  return VarToWideCharValue(QV_INPUT_ARG(index));
 }
 
 void* TwsVirtualMachine::GetInputArgAsObject(int index) const {
-  return VarToObject(SlotValue(FCurrentInputArgBase + index));
+  return VarToObject(QV_INPUT_ARG(index));
 }
 
 Variant TwsVirtualMachine::GetArrayIndex(int dim) const { return VarDeref(SlotValue(FCurrentArrayIndexBase + dim)); }
@@ -103,3 +115,5 @@ QString TwsVirtualMachine::CurrentPropertyName() const {
     return FCurrentInstruction->vString;
   return QString();
 }
+
+#undef QV_INPUT_ARG

@@ -3,6 +3,7 @@
 // GComponentFreedHook (nothing happens when it is not installed).
 
 #include "platform/component/component.h"
+#include "scriptapi/hooks/rtti_bridge.h"
 
 class TQvFreeNotifier : public TComponent {
   QV_OBJECT(TQvFreeNotifier)
@@ -10,12 +11,4 @@ class TQvFreeNotifier : public TComponent {
 
 protected:
   void Notification(TComponent* AComponent, TOperation operation) override;
-};
-
-class TQuorvelRttiBridge {
-public:
-  // Subscribes the component to the shared notifier (made on first use); null is ignored.
-  static void RegisterForFreeNotification(TComponent* component);
-  // Frees the shared notifier (program end, tests).
-  static void FreeSharedNotifier();
 };

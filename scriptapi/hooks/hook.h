@@ -7,6 +7,9 @@
 // callable first: a hook that clears or replaces itself while it runs stays alive until it
 // returns. UI thread only.
 
+#include <QtGlobal>
+
+#include <atomic>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -23,21 +26,28 @@ public:
   void Install(const void* installer, Fn fn) {
     FInstaller = installer;
     FFn = std::move(fn);
+    FGeneration = NextGeneration();
   }
   // Clears the hook when `installer` installed the callable it holds.
   void Clear(const void* installer) {
     if (FInstaller != installer) return;
     FInstaller = nullptr;
     FFn = nullptr;
+    FGeneration = NextGeneration();
   }
   // Clears whatever it holds (program end, tests).
   void Reset() {
     FInstaller = nullptr;
     FFn = nullptr;
+    FGeneration = NextGeneration();
   }
   bool Assigned() const { return bool(FFn); }
   explicit operator bool() const { return Assigned(); }
   const void* Installer() const { return FInstaller; }
+  // Changes with every Install, Clear and Reset (process-wide counter): a caller that kept the
+  // generation of the callable it saw can tell whether that very installation is still in
+  // place, even when a new installer has the same address.
+  quint64 Generation() const { return FGeneration; }
   // A copy of the callable (empty when not installed).
   Fn Get() const { return FFn; }
 
@@ -60,6 +70,12 @@ public:
   }
 
 private:
+  static quint64 NextGeneration() {
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+  }
+
   const void* FInstaller = nullptr;
   Fn FFn;
+  quint64 FGeneration = 0;
 };

@@ -21,7 +21,7 @@
 #include "platform/ui/form.h"
 #include "runtime/core/session_manager.h"
 #include "runtime/core/ui_language.h"
-#include "scriptapi/script_registry.h"
+#include "scriptapi/script_api.h"
 #include "tools/qv-runtime-host/project_file.h"
 
 #include <QApplication>
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   if (!opt.Show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
-  QvInstallScriptApiLink();
+  QvInitScriptApi();
   Qv::SetUiLang(opt.Lang);
   HostAnswerer answerer(opt.AnswerYes);
   DialogService::SetAnswerer(&answerer);
@@ -305,5 +305,6 @@ int main(int argc, char** argv) {
   }
   QueueTurn();
   DialogService::SetAnswerer(nullptr);
+  QvShutdownScriptApi();
   return rc;
 }

@@ -73,3 +73,19 @@ TEST(ScriptApiLink, EmptyEntryNamesItself) {
   EXPECT_EQ(calls, 1);
   TQvScriptApiLink::Instance().ResetProjectState = nullptr;
 }
+
+TEST(Hooks, GenerationTellsAReinstallAtTheSameAddressApart) {
+  TQvHook<void()> hook;
+  const int installer = 0;
+  hook.Install(&installer, [] {});
+  const quint64 first = hook.Generation();
+  hook.Clear(&installer);
+  EXPECT_NE(hook.Generation(), first);
+  hook.Install(&installer, [] {});  // same installer address, a new installation
+  EXPECT_NE(hook.Generation(), first);
+  const quint64 second = hook.Generation();
+  const int other = 0;
+  hook.Clear(&other);  // not its installer: nothing changes
+  EXPECT_EQ(hook.Generation(), second);
+  EXPECT_TRUE(hook.Assigned());
+}

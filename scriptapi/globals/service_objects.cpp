@@ -1,0 +1,48 @@
+#include "scriptapi/globals/service_objects.h"
+
+QV_CLASS(TqvAlphaColor, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvUtils, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvMath, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQuorvelOS, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvPlatformInfo, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvInAppBrowser, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvToast, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvScriptNotification, TPersistent)
+QV_END_CLASS
+QV_CLASS(TqvComponentSetup, TPersistent)
+QV_END_CLASS
+QV_CLASS(TQvLocationManager, TPersistent)
+  .Method("GetLocationInfo", &TQvLocationManager::GetLocationInfo)
+  .Method("StartLocationProcess", &TQvLocationManager::StartLocationProcess)
+  .Method("StopLocationProcess", &TQvLocationManager::StopLocationProcess)
+QV_END_CLASS
+
+namespace {
+
+template <int N>
+int Field(const TQvProLVPanelObject&) {
+  return N;
+}
+
+} // namespace
+
+QV_CLASS(TQvProLVPanelObject, TPersistent)
+  .Property("qvCaption", &Field<0>).Published()
+  .Property("qvText", &Field<1>).Published()
+  .Property("qvText1", &Field<2>).Published()
+  .Property("qvText2", &Field<3>).Published()
+  .Property("qvText3", &Field<4>).Published()
+  .Property("qvText4", &Field<5>).Published()
+  .Property("qvText5", &Field<6>).Published()
+  .Property("qvText6", &Field<7>).Published()
+  .Property("qvImage1", &Field<8>).Published()
+  .Property("qvImage2", &Field<9>).Published()
+  .Property("qvRecord_GUID", &Field<10>).Published()
+QV_END_CLASS

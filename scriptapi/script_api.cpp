@@ -1,0 +1,27 @@
+#include "scriptapi/script_api.h"
+
+#include "platform/ui/uiclasses.h"
+#include "scriptapi/hooks/rtti_bridge.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/registry/plugins.h"
+#include "scriptapi/script_registry.h"
+#include "scriptapi/system_globals.h"
+
+void QvInitScriptApi() {
+  TQvSystemGlobals::Initialize();
+  RegisterUiClasses();
+#ifdef QV_HAVE_ROUTINE_PLUGINS
+  QvInitRoutines();
+#endif
+  TQvScriptRegistry::RegisterStreamingClasses();
+  QvInstallScriptApiLink();
+}
+
+void QvShutdownScriptApi() {
+#ifdef QV_HAVE_ROUTINE_PLUGINS
+  QvShutdownRoutines();
+#endif
+  TQvSystemGlobals::Finalize();
+  QvResetBridgeHooks();
+  TQuorvelRttiBridge::FreeSharedNotifier();
+}

@@ -1,0 +1,191 @@
+// The registration order and its once-only steps, the host routines and the form-unit
+// completion.
+#include "engine/registry/classes.h"
+#include "engine/registry/members.h"
+#include "platform/ui/form.h"
+#include "scriptapi/bridge/hex_colour.h"
+#include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/hooks/rtti_bridge.h"
+#include "scriptapi/registry/member_catalog.h"
+#include "scriptapi/registry/registration_dump.h"
+#include "scriptapi/tests/script_api_test_support.h"
+
+#include <QFile>
+
+namespace {
+
+TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
+  const auto& steps = TQvScriptRegistry::Steps();
+  ASSERT_EQ(steps.size(), 17u);
+  QStringList standIns;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].Number, int(i) + 1);
+    EXPECT_EQ(steps[i].OnceOnly, i < 2);
+    if (steps[i].IsStandIn) standIns << QString::number(steps[i].Number);
+  }
+  EXPECT_EQ(steps[1].Name, "RegisterStreamingClasses");
+  EXPECT_EQ(steps[13].Name, "RegisterRttiAccessors");
+  EXPECT_EQ(steps[15].Name, "RegisterHostFunctions");
+  EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
+  // Owned by the script forms, service objects, legacy API, local databases and component
+  // library work; step 13 is a stand-in only while the routine families are not linked.
+  QStringList expected = {"1", "3", "5", "6", "7", "8", "9", "10", "11", "12", "15"};
+  if (steps[12].IsStandIn) expected.insert(10, QStringLiteral("13"));
+  EXPECT_EQ(standIns, expected);
+}
+
+TEST(ScriptRegistry, NullScripterRegistersNothingAndSetsNoFlag) {
+  const bool events = TQvScriptRegistry::EventDispatchersRegistered();
+  const bool streaming = TQvScriptRegistry::StreamingClassesRegistered();
+  std::vector<int> counts;
+  for (int n = 1; n <= 17; ++n) counts.push_back(TQvScriptRegistry::StepRunCount(n));
+  TQvScriptRegistry::RegisterTo(nullptr);
+  EXPECT_EQ(TQvScriptRegistry::EventDispatchersRegistered(), events);
+  EXPECT_EQ(TQvScriptRegistry::StreamingClassesRegistered(), streaming);
+  for (int n = 1; n <= 17; ++n) EXPECT_EQ(TQvScriptRegistry::StepRunCount(n), counts[size_t(n - 1)]) << n;
+}
+
+TEST(ScriptRegistry, SecondScripterGetsStepsThreeToSeventeenOnly) {
+  { TRegisteredScripter first; }  // the once-only steps are done after this one
+  std::vector<int> before;
+  for (int n = 1; n <= 17; ++n) before.push_back(TQvScriptRegistry::StepRunCount(n));
+  TRegisteredScripter second;
+  EXPECT_EQ(TQvScriptRegistry::StepRunCount(1), before[0]);
+  EXPECT_EQ(TQvScriptRegistry::StepRunCount(2), before[1]);
+  for (int n = 3; n <= 17; ++n) EXPECT_EQ(TQvScriptRegistry::StepRunCount(n), before[size_t(n - 1)] + 1) << n;
+  EXPECT_TRUE(TQvScriptRegistry::EventDispatchersRegistered());
+  EXPECT_TRUE(TQvScriptRegistry::StreamingClassesRegistered());
+  // The second scripter has the whole API of its own.
+  EXPECT_TRUE(second.Scripter().ClassByName(QStringLiteral("TQuorvelGlobalObj")));
+}
+
+TEST(ScriptRegistry, FailingOnceOnlyStepIsRetriedAndLeavesTheScripterPartlyRegistered) {
+  TQvScriptRegistry::ResetOnceOnlyFlagsForTesting();
+  int calls = 0;
+  TQvScriptRegistry::SetStepBodyForTesting(1, [&calls](TwsCustomScripter&) {
+    if (++calls == 1) throw Exception(QStringLiteral("adapter refused"));
+  });
+  {
+    TQvScripter s;
+    EXPECT_THROW(TQvScriptRegistry::RegisterTo(&s), Exception);
+    EXPECT_FALSE(TQvScriptRegistry::EventDispatchersRegistered());
+    // Nothing after the failing step ran.
+    EXPECT_FALSE(s.ClassByName(QStringLiteral("TQuorvelGlobalObj")));
+  }
+  {
+    TQvScripter s;
+    TQvScriptRegistry::RegisterTo(&s);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(TQvScriptRegistry::EventDispatchersRegistered());
+    EXPECT_TRUE(TQvScriptRegistry::StreamingClassesRegistered());
+  }
+  TQvScripter s;
+  TQvScriptRegistry::RegisterTo(&s);
+  EXPECT_EQ(calls, 2);  // once done, never again
+  TQvScriptRegistry::SetStepBodyForTesting(1, {});
+}
+
+struct HexCase {
+  const char* Text;
+  quint32 Expected;
+};
+
+class QvHexToColorPairs : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(QvHexToColorPairs, ReadsThreePairsWithFullAlpha) {
+  EXPECT_EQ(quint32(QvHexToColorValue(QString::fromUtf8(GetParam().Text))), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QvHexToColorPairs,
+                         ::testing::Values(HexCase{"#FF8800", 0xFFFF8800u}, HexCase{"$00ff00", 0xFF00FF00u},
+                                           HexCase{"abc", 0xFFAB0C00u}, HexCase{"80FF0000", 0xFF80FF00u},
+                                           HexCase{"zz0000", 0xFF000000u}, HexCase{"#00FF80", 0xFF00FF80u},
+                                           HexCase{"", 0xFF000000u}, HexCase{"#$#1$2#3", 0xFF120300u},
+                                           HexCase{"+1-1 1", 0xFF000000u}),
+                         [](const auto& info) { return SafeTestName(std::string("t_") + info.param.Text); });
+
+TEST(HostRoutines, ReachTheirHooksAndHexColoursFromScripts) {
+  TScriptRun run = RunScript(QStringLiteral(
+      "begin\n"
+      "  QuorvelLog(IntToStr(QvHexToColor('#FF8800')));\n"
+      "  QuorvelLog(IntToStr(QvHexToColor('abc')));\n"
+      "  QuorvelLog(VarToStr(QuorvelPlatformIsMobile));\n"
+      "end."));
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({QString::number(qint32(0xFFFF8800u)), QString::number(qint32(0xFFAB0C00u)),
+                                  "False"}));
+}
+
+TEST(HostRoutines, DataSetFromJSONWrapsOneObjectAndHandsTheDataSetToTheSession) {
+  QList<TObject*> created;
+  const int installer = 0;
+  GComponentCreatedHook.Install(&installer, [&created](TObject* o) { created << o; });
+  TScriptRun run = RunScript(QStringLiteral(
+      "var Q: TQvJsonQuery;\n"
+      "begin\n"
+      "  Q := QuorvelDataSetFromJSON('  {\"a\": 1, \"b\": \"x\"}  ');\n"
+      "  QuorvelLog(Q.GetJSONString);\n"
+      "  Q.Free;\n"
+      "  Q := QuorvelDataSetFromJSON('[{\"a\": 1}, {\"a\": 2}]');\n"
+      "  QuorvelLog(IntToStr(Q.RecordCount));\n"
+      "  Q.Free;\n"
+      "end."));
+  GComponentCreatedHook.Clear(&installer);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({"[{\"a\":1,\"b\":\"x\"}]", "2"}));
+  EXPECT_EQ(created.size(), 2);
+}
+
+TEST(HostRoutines, DataSetFromJSONRaisesOnTextThatIsNoRowArray) {
+  TScriptRun run = RunScript(QStringLiteral("begin QuorvelDataSetFromJSON('\"text\"'); end."));
+  EXPECT_NE(run.Error.indexOf(QLatin1String("no array of rows")), -1) << run.Error.toStdString();
+}
+
+TEST(FormShowMethods, AddsWhatTheClassLacksAndKeepsWhatItHas) {
+  TQvScripter s;
+  TwsClass* cls = s.DefineClass(TForm::StaticClass(), QStringLiteral("TForm7"));
+  const TMachineProc own = QvProc<&TQuorvelRttiBridge::QuorvelLogProc>();
+  cls->DefineMethod(QStringLiteral("Show"), 0, tkNone, nullptr, own, false);
+  TQvScriptRegistry::RegisterFormShowMethods(&s, QStringLiteral(" TForm7"));  // leading blank: no entry
+  EXPECT_FALSE(cls->Methods().MethodByName(QStringLiteral("ShowModal")));
+  TQvScriptRegistry::RegisterFormShowMethods(&s, QStringLiteral("\t \n"));
+  TQvScriptRegistry::RegisterFormShowMethods(nullptr, QStringLiteral("TForm7"));
+  EXPECT_FALSE(cls->Methods().MethodByName(QStringLiteral("ShowModal")));
+  TQvScriptRegistry::RegisterFormShowMethods(&s, QStringLiteral("TForm7"));
+  EXPECT_EQ(cls->Methods().MethodByName(QStringLiteral("Show"))->Proc(), own);
+  ASSERT_TRUE(cls->Methods().MethodByName(QStringLiteral("ShowModal")));
+  EXPECT_EQ(cls->Methods().MethodByName(QStringLiteral("ShowModal"))->ResultDataType(), tkInteger);
+  const TwsMethod* task = cls->Methods().MethodByName(QStringLiteral("TaskDialogMessage"));
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->ArgCount(), 1);
+  EXPECT_EQ(task->DefArgCount(), 1);
+}
+
+TEST(ScriptRegistry, StandInStepsAndMissingPlatformClassesAreListed) {
+  // Printed for the record of what this build lacks; the lists themselves are not fixed here.
+  QStringList standIns;
+  for (const auto& step : TQvScriptRegistry::Steps())
+    if (step.IsStandIn) standIns << step.Name;
+  std::cout << "stand-in steps: " << standIns.join(", ").toStdString() << "\n"
+            << "missing streaming classes: " << TQvScriptRegistry::MissingStreamingClasses().join(", ").toStdString()
+            << "\nmissing step 4 classes: " << TQvNativeFmxRegistry::MissingClasses().join(", ").toStdString()
+            << "\nmissing step 14 types: " << TQvScriptRegistry::MissingRttiTypes().join(", ").toStdString() << "\n";
+  EXPECT_EQ(TQvScriptRegistry::StreamingClassNames().size(), 18);
+  EXPECT_EQ(TQvScriptRegistry::MissingRttiTypes(), QStringList({"TGestureEventInfo", "TPoint3D", "TValue"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostRoutines, ShowMessageOfScriptsIsTheBridgeOne) {
+  // The system library has a "ShowMessage" too; the global routine of the host routine step
+  // is what an unqualified call reaches.
+  TRegisteredScripter s;
+  const TwsMethod* m = s.Scripter().InternalClass()->Methods().MethodByName(QStringLiteral("ShowMessage"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Proc(), QvProc<&TQuorvelRttiBridge::ShowMessageProc>());
+  EXPECT_TRUE(m->IsClassMethod());
+}
+
+} // namespace
