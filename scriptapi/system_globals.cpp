@@ -274,8 +274,7 @@ void TQvSystemGlobals::RegisterTo(TwsCustomScripter& s) {
   DefineStandIns(toast, {"Show", "Success", "Error", "Warning", "Info"}, 2, 1);
   DefineStandIns(toast, {"Dismiss", "Hide"}, 0, 0);
   AddObject(s, "Toast", o.Toast.get());
-  TwsClass* notification = ByRtti(s, TQvScriptNotification::StaticClass(), QStringLiteral("TQvScriptNotification"));
-  DefineStandIns(notification, {"GetDeviceInfo", "RegisterToken"}, 0, 0);
+  ByRtti(s, TQvScriptNotification::StaticClass(), QStringLiteral("TQvScriptNotification"));
   AddObject(s, "Notification", o.Notification.get());
   // 9. the global object's class and its members, in directory order
   TwsClass* cls = ByRtti(s, TQuorvelGlobalObj::StaticClass(), QStringLiteral("TQuorvelGlobalObj"));

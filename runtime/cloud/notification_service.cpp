@@ -183,3 +183,8 @@ QString TQvScriptNotification::GetDeviceInfo() const {
 void TQvScriptNotification::RegisterToken() const {
   TNotificationService::RegisterDeviceToken(GPushTokenProvider ? GPushTokenProvider() : QString(), nullptr, nullptr);
 }
+
+QV_CLASS(TQvScriptNotification, TPersistent)
+  .Method("GetDeviceInfo", &TQvScriptNotification::GetDeviceInfo)
+  .Method("RegisterToken", &TQvScriptNotification::RegisterToken)
+QV_END_CLASS

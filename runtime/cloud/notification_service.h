@@ -51,7 +51,7 @@ public:
 
 // The script object "Notification".
 class TQvScriptNotification : public TPersistent {
-public:
+  QV_OBJECT(TQvScriptNotification)
   // {"fcmToken", "deviceId", "platform": "windows"} as JSON text.
   QString GetDeviceInfo() const;
   void RegisterToken() const;

@@ -14,8 +14,6 @@ QV_CLASS(TQvInAppBrowser, TPersistent)
 QV_END_CLASS
 QV_CLASS(TQvToast, TPersistent)
 QV_END_CLASS
-QV_CLASS(TQvScriptNotification, TPersistent)
-QV_END_CLASS
 QV_CLASS(TqvComponentSetup, TPersistent)
 QV_END_CLASS
 QV_CLASS(TQvLocationManager, TPersistent)

@@ -3,9 +3,10 @@
 // "qvUtils", "qvMath", "QuorvelOS", "Platform", "InAppBrowser", "Toast", "Notification",
 // "qvComponent") and the location manager. Their members belong to the script service
 // objects; this build has the classes without members, and the bound methods of the
-// browser, toast and notification objects raise "<name> is not available yet".
+// browser and toast objects raise "<name> is not available yet".
 
 #include "platform/component/component.h"
+#include "runtime/cloud/notification_service.h"  // TQvScriptNotification, the "Notification" object
 
 class TqvAlphaColor : public TPersistent {
   QV_OBJECT(TqvAlphaColor)
@@ -27,9 +28,6 @@ class TQvInAppBrowser : public TPersistent {
 };
 class TQvToast : public TPersistent {
   QV_OBJECT(TQvToast)
-};
-class TQvScriptNotification : public TPersistent {
-  QV_OBJECT(TQvScriptNotification)
 };
 class TqvComponentSetup : public TPersistent {
   QV_OBJECT(TqvComponentSetup)
