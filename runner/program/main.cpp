@@ -2,13 +2,13 @@
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "runner/runnermain.h"
-#include "scriptapi/script_registry.h"
+#include "scriptapi/script_api.h"
 
 int main(int argc, char** argv)
 {
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
-  QvInstallScriptApiLink();
+  QvInitScriptApi();
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   int code = 0;
@@ -21,5 +21,6 @@ int main(int argc, char** argv)
     code = form->ExitCode() < 0 ? TFrmRunnerMain::kExitStopped : form->ExitCode();
     delete form;
   }
+  QvShutdownScriptApi();
   return code;
 }

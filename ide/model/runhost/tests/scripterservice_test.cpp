@@ -6,7 +6,7 @@
 #include "ide/model/project.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/testing/qstring_printer.h"
-#include "scriptapi/script_registry.h"
+#include "scriptapi/script_api.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +20,14 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The script API of the in-IDE compile session, once for the program.
+class ScriptApiEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { QvInitScriptApi(); }
+  void TearDown() override { QvShutdownScriptApi(); }
+};
+[[maybe_unused]] const auto* gScriptApi = ::testing::AddGlobalTestEnvironment(new ScriptApiEnvironment);
 
 TEST(ScripterService, ClassifiesRuntimeLines)
 {
@@ -44,7 +52,6 @@ protected:
       qputenv(v, FDir.path().toUtf8());
     qputenv("QUORVEL_RUNNER_PATH", QV_RUNNER_BINARY);
     MainQueue::SetMainThread();
-    QvInstallScriptApiLink();
     AppContext().SetLanguage(QStringLiteral("en"));
     FService.OnLog = [this](TIDEMessageKind k, const QString& t) { FLog << QPair<TIDEMessageKind, QString>{k, t}; };
     FService.OnRunnerExit = [this] { ++FExits; };
