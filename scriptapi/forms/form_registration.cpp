@@ -11,7 +11,9 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
+#include "scriptapi/forms/event_binding.h"
 #include "scriptapi/forms/form_chrome.h"
+#include "scriptapi/forms/form_event_state.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -52,14 +54,7 @@ QV_NOT_YET(FormAddNewGridBindingProc)
 QV_NOT_YET(FormRemoveGridBindingProc)
 QV_NOT_YET(FormQvTouchProc)
 QV_NOT_YET(FormQvSetTouchIGProc)
-QV_NOT_YET(AddNewEventProc)
 QV_NOT_YET(SetFormColorProc)
-QV_NOT_YET(QvSenderGetProc)
-QV_NOT_YET(QvSenderSetProc)
-QV_NOT_YET(QvSenderRowGetProc)
-QV_NOT_YET(QvSenderKeyCharGetProc)
-QV_NOT_YET(LegacyFormValueGetProc)
-QV_NOT_YET(LegacyFormValueSetProc)
 
 TForm* CurrentForm(M* m) { return dynamic_cast<TForm*>(static_cast<TObject*>(m->CurrentObject())); }
 TFrmQuorvelBasisForm* CurrentBasis(M* m) {
@@ -76,6 +71,48 @@ TComponent* InputComponent(M* m, int index) {
 }
 
 void FormNoOpProc(M*) {}
+
+// The form whose event data a member reads: the current object; another object is the wrong
+// class, none reads neutral.
+TForm* EventForm(M* m) {
+  auto* o = static_cast<TObject*>(m->CurrentObject());
+  if (!o) return nullptr;
+  auto* f = dynamic_cast<TForm*>(o);
+  if (!f) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+  return f;
+}
+
+void AddNewEventProc(M* m) {
+  TForm* form = EventForm(m);
+  TComponent* control = InputComponent(m, 0);
+  const int kind = m->InputArgCount() > 1 ? int(m->GetInputArgAsInteger(1)) : -1;
+  const QString text = m->InputArgCount() > 2 ? m->GetInputArgAsString(2) : QString();
+  TQvEventBinding::AddNewEvent(m, form, control, kind, text);
+}
+void QvSenderGetProc(M* m) {
+  TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), false);
+  m->ReturnOutputArg(HostObjectToVar(s ? s->QvSender() : nullptr));
+}
+void QvSenderSetProc(M* m) {
+  if (TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), true))
+    s->SetQvSender(VarToHostObject(m->GetInputArg(0)));
+}
+void QvSenderRowGetProc(M* m) {
+  TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), false);
+  m->ReturnOutputArg(Variant(qint32(s ? s->QvSenderRow() : -1)));
+}
+void QvSenderKeyCharGetProc(M* m) {
+  TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), false);
+  m->ReturnOutputArg(Variant(qint32(s ? s->QvSenderKeyChar().unicode() : 0)));
+}
+void LegacyFormValueGetProc(M* m) {
+  TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), true);
+  m->ReturnOutputArg(s ? s->GetValue(m->CurrentPropertyName()) : Variant::Null());
+}
+void LegacyFormValueSetProc(M* m) {
+  if (TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), true))
+    s->SetValue(m->CurrentPropertyName(), m->GetInputArg(0));
+}
 
 void FormCreateProc(M* m) {
   TComponent* owner = InputComponent(m, 0);
