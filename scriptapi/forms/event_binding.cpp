@@ -16,6 +16,7 @@
 #include "platform/ui/lists.h"
 #include "scriptapi/forms/form_event_state.h"
 #include "scriptapi/forms/form_navigation.h"
+#include "scriptapi/forms/keyboard_pan.h"
 
 #include <QGuiApplication>
 #include <QObject>
@@ -392,9 +393,13 @@ void TQvEventBinding::AddNewEvent(TwsVirtualMachine* machine, TForm* form, TComp
     case 24: {
       auto* target = dynamic_cast<TForm*>(control);
       if (!target) Fail(Tr("AddNewEvent: %s sanal klavye olayi icin TForm olmali", cls));
-      TQvScriptEventSlot* slot = makeSlot();
-      auto& event = kind == 23 ? target->OnVirtualKeyboardShown : target->OnVirtualKeyboardHidden;
-      static_cast<TMethod&>(event) = TEventOf<TObject*, bool, TRectF>::Make(slot, &OnKeyboard);
+      TVirtualKeyboardEvent handler;
+      static_cast<TMethod&>(handler) = TEventOf<TObject*, bool, TRectF>::Make(makeSlot(), &OnKeyboard);
+      // Through the keyboard pan, which calls the slot after its own handling.
+      if (kind == 23)
+        TQvKeyboardPan::SetShownHandler(target, handler);
+      else
+        TQvKeyboardPan::SetHiddenHandler(target, handler);
       break;
     }
     case 25:

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
+#include "scriptapi/forms/barcode_session.h"
 #include "scriptapi/forms/event_binding.h"
 #include "scriptapi/forms/form_chrome.h"
 #include "scriptapi/forms/form_event_state.h"
@@ -48,8 +49,6 @@ QV_NOT_YET(FormQvDateTimeToSQLStrProc)
 QV_NOT_YET(FormDoAnimateFloatProc)
 QV_NOT_YET(FormAddAssetFromUrlProc)
 QV_NOT_YET(FormSetImageProc)
-QV_NOT_YET(FormCallBarcodeReaderProc)
-QV_NOT_YET(FormCallBarcodeReaderWithScriptProc)
 QV_NOT_YET(FormAddNewGridBindingProc)
 QV_NOT_YET(FormRemoveGridBindingProc)
 QV_NOT_YET(FormQvTouchProc)
@@ -88,6 +87,13 @@ void AddNewEventProc(M* m) {
   const int kind = m->InputArgCount() > 1 ? int(m->GetInputArgAsInteger(1)) : -1;
   const QString text = m->InputArgCount() > 2 ? m->GetInputArgAsString(2) : QString();
   TQvEventBinding::AddNewEvent(m, form, control, kind, text);
+}
+void FormCallBarcodeReaderProc(M* m) {
+  TQvBarcodeScannerSession::CallBarcodeReader(CurrentForm(m), InputComponent(m, 0));
+}
+void FormCallBarcodeReaderWithScriptProc(M* m) {
+  TQvBarcodeScannerSession::CallBarcodeReaderWithScript(
+      m, CurrentForm(m), InputComponent(m, 0), m->InputArgCount() > 1 ? m->GetInputArgAsString(1) : QString());
 }
 void QvSenderGetProc(M* m) {
   TQvFormEventState* s = TQvFormEventState::GetFormEventState(EventForm(m), false);
