@@ -15,6 +15,7 @@
 #include "scriptapi/forms/event_binding.h"
 #include "scriptapi/forms/form_chrome.h"
 #include "scriptapi/forms/form_event_state.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -38,22 +39,9 @@ void NotYet(M*) {
   constexpr char k##name##Name[] = #name; \
   constexpr auto name = &NotYet<k##name##Name>;
 
-QV_NOT_YET(FormSetBGImageProc)
-QV_NOT_YET(FormQvGetChildProc)
-QV_NOT_YET(FormQvGetChildExProc)
-QV_NOT_YET(FormQvIsIntersectsWithProc)
-QV_NOT_YET(FormQvIsIntersectsAnyProc)
-QV_NOT_YET(FormQvIsIntersectsListProc)
-QV_NOT_YET(FormQvSQLDateTimeToDateTimeProc)
-QV_NOT_YET(FormQvDateTimeToSQLStrProc)
-QV_NOT_YET(FormDoAnimateFloatProc)
-QV_NOT_YET(FormAddAssetFromUrlProc)
 QV_NOT_YET(FormSetImageProc)
-QV_NOT_YET(FormAddNewGridBindingProc)
-QV_NOT_YET(FormRemoveGridBindingProc)
 QV_NOT_YET(FormQvTouchProc)
 QV_NOT_YET(FormQvSetTouchIGProc)
-QV_NOT_YET(SetFormColorProc)
 
 TForm* CurrentForm(M* m) { return dynamic_cast<TForm*>(static_cast<TObject*>(m->CurrentObject())); }
 TFrmQuorvelBasisForm* CurrentBasis(M* m) {
@@ -88,6 +76,63 @@ void AddNewEventProc(M* m) {
   const QString text = m->InputArgCount() > 2 ? m->GetInputArgAsString(2) : QString();
   TQvEventBinding::AddNewEvent(m, form, control, kind, text);
 }
+TObject* InputObject(M* m, int index) {
+  return index < m->InputArgCount() ? VarToHostObject(m->GetInputArg(index)) : nullptr;
+}
+QString InputString(M* m, int index) { return index < m->InputArgCount() ? m->GetInputArgAsString(index) : QString(); }
+
+QString ProjectFolder() {
+  if (!TQvFormMembers::ProjectFilesFolder) throw EInvalidOperation(QStringLiteral("CurrentAppFilesPath is not available yet"));
+  return TQvFormMembers::ProjectFilesFolder();
+}
+
+void SetFormColorProc(M* m) {
+  TForm* form = EventForm(m);
+  TQvFormMembers::SetFormColor(form, InputString(m, 0), InputString(m, 1),
+                               m->InputArgCount() > 2 ? int(m->GetInputArgAsInteger(2)) : 0);
+}
+void FormSetBGImageProc(M* m) {
+  TForm* form = CurrentForm(m);
+  if (!form || InputString(m, 0).trimmed().isEmpty()) return;
+  TQvFormMembers::SetFormBGImage(form, InputString(m, 0),
+                                 TQvFormMembers::ProjectFilesFolder ? TQvFormMembers::ProjectFilesFolder() : QString());
+}
+void FormQvGetChildProc(M* m) {
+  auto* child = dynamic_cast<TFmxObject*>(InputObject(m, 0));
+  if (TForm* f = CurrentForm(m); f && child) child->SetParent(f);
+}
+void FormQvGetChildExProc(M* m) {
+  auto* child = dynamic_cast<TFmxObject*>(InputObject(m, 0));
+  auto* parent = dynamic_cast<TFmxObject*>(InputObject(m, 1));
+  if (child && parent) child->SetParent(parent);
+}
+void FormQvIsIntersectsWithProc(M* m) {
+  m->ReturnOutputArg(Variant(TQvFormMembers::IsIntersectsWith(InputObject(m, 0), InputObject(m, 1))));
+}
+void FormQvIsIntersectsAnyProc(M* m) {
+  m->ReturnOutputArg(Variant(TQvFormMembers::IsIntersectsAny(InputObject(m, 0), InputObject(m, 1))));
+}
+void FormQvIsIntersectsListProc(M*) { throw EInvalidOperation(QStringLiteral("TQvStringList is not available yet")); }
+void FormQvSQLDateTimeToDateTimeProc(M* m) {
+  m->ReturnOutputArg(Variant(double(TQvFormMembers::SQLDateTimeToDateTime(InputString(m, 0)))));
+}
+void FormQvDateTimeToSQLStrProc(M* m) {
+  m->ReturnOutputArg(Variant(TQvFormMembers::DateTimeToSQLStr(m->InputArgCount() > 0 ? m->GetInputArgAsFloat(0) : 0)));
+}
+void FormDoAnimateFloatProc(M* m) {
+  TQvFormMembers::DoAnimateFloat(InputObject(m, 0), InputString(m, 1), float(m->GetInputArgAsFloat(2)),
+                                 float(m->GetInputArgAsFloat(3)), int(m->GetInputArgAsInteger(4)),
+                                 int(m->GetInputArgAsInteger(5)));
+}
+void FormAddAssetFromUrlProc(M* m) {
+  if (InputString(m, 0).trimmed().isEmpty()) return;
+  TQvFormMembers::AddAssetFromUrl(InputString(m, 0), ProjectFolder());
+}
+void FormAddNewGridBindingProc(M* m) {
+  TQvFormMembers::AddNewGridBinding(CurrentForm(m), InputObject(m, 0), InputObject(m, 1), InputString(m, 2));
+}
+void FormRemoveGridBindingProc(M* m) { TQvFormMembers::RemoveGridBinding(CurrentForm(m), InputString(m, 0)); }
+
 void FormCallBarcodeReaderProc(M* m) {
   TQvBarcodeScannerSession::CallBarcodeReader(CurrentForm(m), InputComponent(m, 0));
 }
@@ -164,17 +209,17 @@ void FormCaptionSetProc(M* m) {
 }
 void FormWidthGetProc(M* m) {
   TForm* f = CurrentForm(m);
-  m->ReturnOutputArg(Variant(qint32(f ? f->ClientWidth() : 0)));
+  m->ReturnOutputArg(Variant(qint32(f ? f->FormWidth() : 0)));
 }
 void FormWidthSetProc(M* m) {
-  if (TForm* f = CurrentForm(m)) f->SetClientWidth(float(m->GetInputArgAsInteger(0)));
+  if (TForm* f = CurrentForm(m)) f->SetFormWidth(float(m->GetInputArgAsInteger(0)));
 }
 void FormHeightGetProc(M* m) {
   TForm* f = CurrentForm(m);
-  m->ReturnOutputArg(Variant(qint32(f ? f->ClientHeight() : 0)));
+  m->ReturnOutputArg(Variant(qint32(f ? f->FormHeight() : 0)));
 }
 void FormHeightSetProc(M* m) {
-  if (TForm* f = CurrentForm(m)) f->SetClientHeight(float(m->GetInputArgAsInteger(0)));
+  if (TForm* f = CurrentForm(m)) f->SetFormHeight(float(m->GetInputArgAsInteger(0)));
 }
 void FormQvWidthProc(M* m) {
   TForm* f = CurrentForm(m);

@@ -109,7 +109,7 @@ TEST_F(FormApi, AHandlerDeclarationRefusesTooManyArguments) {
 
 TEST_F(FormApi, MembersNotBuiltYetSaySo) {
   EXPECT_EQ(scriptertest::Thrown([&] {
-              s.Run("var F: TForm;\nbegin\n  F := TForm.Create(nil);\n  F.SetFormBGImage('x');\nend.");
-            }).find("FormSetBGImageProc is not available yet") != std::string::npos,
+              s.Run("var F: TForm;\nbegin\n  F := TForm.Create(nil);\n  F.qvSetTouchIG(1, nil);\nend.");
+            }).find("FormQvSetTouchIGProc is not available yet") != std::string::npos,
             true);
 }
