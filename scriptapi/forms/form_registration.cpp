@@ -18,6 +18,7 @@
 #include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/forms/form_services.h"
+#include "scriptapi/forms/keyboard_pan.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
 namespace {
@@ -422,6 +423,14 @@ QString TQvCoreFormApi::HandlerParameterText(int n) {
 
 void TQvCoreFormApi::ControlClickProc(TwsVirtualMachine* m) {
   if (auto* c = dynamic_cast<TControl*>(static_cast<TObject*>(m->CurrentObject()))) c->Click();
+}
+
+void TQvCoreFormApi::FormKeyboardPanGetProc(TwsVirtualMachine* m) {
+  m->ReturnOutputArg(Variant(TQvKeyboardPan::GetEnabled(CurrentForm(m))));
+}
+
+void TQvCoreFormApi::FormKeyboardPanSetProc(TwsVirtualMachine* m) {
+  if (TForm* f = CurrentForm(m)) TQvKeyboardPan::SetEnabled(f, VarToBool(m->GetInputArg(0)));
 }
 
 void TQvCoreFormApi::RegisterScriptFormClass(TwsCustomScripter& scripter, const TClassInfo* cls,

@@ -28,4 +28,7 @@ public:
 
   // The "Click" of every control script: the control's Click.
   static void ControlClickProc(TwsVirtualMachine* m);
+  // "KeyboardPan" of TForm (registered with the component library's form members).
+  static void FormKeyboardPanGetProc(TwsVirtualMachine* m);
+  static void FormKeyboardPanSetProc(TwsVirtualMachine* m);
 };

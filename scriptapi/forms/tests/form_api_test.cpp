@@ -113,3 +113,14 @@ TEST_F(FormApi, MembersNotBuiltYetSaySo) {
             }).find("FormQvSetTouchIGProc is not available yet") != std::string::npos,
             true);
 }
+
+TEST_F(FormApi, AClosedFormIsADeadObjectToTheScriptNotACrash) {
+  s.Run(
+      "var F: TForm;\n"
+      "procedure UseIt;\nbegin\n  F.Caption := 'again';\nend;\n"
+      "begin\n  F := TForm.Create(nil);\n  F.Show;\n  F.Close;\nend.");
+  MainQueue::CheckSynchronize(0);  // the free waited for the running code
+  EXPECT_TRUE(TQvFormNavigation::Stack().isEmpty());
+  const std::string error = scriptertest::Thrown([&] { s.Main()->VirtualMachine()->ExecuteSubroutine("UseIt"); });
+  EXPECT_NE(error.find("is not a live object"), std::string::npos) << error;
+}
