@@ -132,7 +132,3 @@ QV_END_CLASS
 QV_CLASS(TqvGameForm, TFrmQuorvelBasisForm)
   QV_SCRIPT_FORM_FACTORY(TqvGameForm)
 QV_END_CLASS
-
-QV_CLASS(TqvDrawForm, TqvStyleForm)
-  QV_SCRIPT_FORM_FACTORY(TqvDrawForm)
-QV_END_CLASS

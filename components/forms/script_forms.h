@@ -77,13 +77,8 @@ protected:
   void InitializeForm() override;
 };
 
-// The game and draw forms are not built yet: their final names and bases only.
+// The game form is not built yet: its final name and base only.
 class TqvGameForm : public TFrmQuorvelBasisForm {
   QV_OBJECT(TqvGameForm)
   explicit TqvGameForm(TComponent* AOwner = nullptr) : TFrmQuorvelBasisForm(AOwner) {}
-};
-
-class TqvDrawForm : public TqvStyleForm {
-  QV_OBJECT(TqvDrawForm)
-  explicit TqvDrawForm(TComponent* AOwner = nullptr) : TqvStyleForm(AOwner) {}
 };

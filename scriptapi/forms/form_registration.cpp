@@ -1,6 +1,7 @@
 #include "scriptapi/forms/form_registration.h"
 
 #include "components/forms/basis_form.h"
+#include "components/forms/draw_form.h"
 #include "components/forms/script_forms.h"
 #include "components/forms/stand_ins.h"
 #include "engine/registry/classes.h"

@@ -256,7 +256,7 @@ TEST_F(Basis, TheSubclassesAddTheirComponents) {
 
 TEST_F(Basis, TheNineClassesAreRegisteredAndBuildThroughTheirFactory) {
   for (const char* name : {"TFrmQuorvelBasisForm", "TFrmQuorvelBasisGuide", "TqvForm", "TqvGuideForm", "TqvStyleForm",
-                           "TqvSyntaxForm", "TqvPythonForm"}) {
+                           "TqvSyntaxForm", "TqvPythonForm", "TqvDrawForm"}) {
     const TClassInfo* cls = FindClass(QString::fromLatin1(name));
     ASSERT_TRUE(cls) << name;
     TObject* o = cls->CreateInstance(nullptr);
