@@ -128,7 +128,3 @@ QV_CLASS(TqvPythonForm, TFrmQuorvelBasisForm)
   QV_SCRIPT_FORM_FACTORY(TqvPythonForm)
   .Method("ExecPyScript", &TqvPythonForm::ExecPyScript).Params({"pyScript"})
 QV_END_CLASS
-
-QV_CLASS(TqvGameForm, TFrmQuorvelBasisForm)
-  QV_SCRIPT_FORM_FACTORY(TqvGameForm)
-QV_END_CLASS

@@ -76,9 +76,3 @@ class TqvPythonForm : public TFrmQuorvelBasisForm {
 protected:
   void InitializeForm() override;
 };
-
-// The game form is not built yet: its final name and base only.
-class TqvGameForm : public TFrmQuorvelBasisForm {
-  QV_OBJECT(TqvGameForm)
-  explicit TqvGameForm(TComponent* AOwner = nullptr) : TFrmQuorvelBasisForm(AOwner) {}
-};

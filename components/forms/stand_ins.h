@@ -55,3 +55,27 @@ class TKitWaitingIndicator : public TControl {
 private:
   bool FActive = false;
 };
+
+// The UI pack's media player: it keeps what it was asked (file, position, playing) and makes
+// no sound.
+class TMediaPlayer : public TFmxObject {
+  QV_OBJECT(TMediaPlayer)
+  explicit TMediaPlayer(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  QString FileName() const { return FFileName; }
+  void SetFileName(const QString& v) { FFileName = v; }
+  qint64 CurrentTime() const { return FCurrentTime; }
+  void SetCurrentTime(qint64 v) { FCurrentTime = v; }
+  bool Playing() const { return FPlaying; }
+  int PlayCount() const { return FPlayCount; }
+  void Play() {
+    FPlaying = true;
+    ++FPlayCount;
+  }
+  void Stop() { FPlaying = false; }
+
+private:
+  QString FFileName;
+  qint64 FCurrentTime = 0;
+  bool FPlaying = false;
+  int FPlayCount = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "components/forms/basis_form.h"
 #include "components/forms/draw_form.h"
+#include "components/forms/game_form.h"
 #include "components/forms/script_forms.h"
 #include "components/forms/stand_ins.h"
 #include "engine/registry/classes.h"
