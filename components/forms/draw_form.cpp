@@ -187,6 +187,7 @@ TBitmap* TqvDrawForm::IconBitmap(TListBoxItem* item) const {
 
 QV_CLASS(TqvDrawForm, TqvStyleForm)
   .Factory([](TObject* owner) -> TObject* { return TFrmQuorvelBasisForm::CreateNewOf<TqvDrawForm>(AsComponentOwner(owner)); })
+  .Property("PaintBox", &TqvDrawForm::PaintBox)
   .Method("DrawApp", &TqvDrawForm::DrawApp).Params({"AVisible"})
   .Method("IconsListClear", &TqvDrawForm::IconsListClear)
   .Method("IconsListAddNewItem", &TqvDrawForm::IconsListAddNewItem).Params({"AUrlFile"})

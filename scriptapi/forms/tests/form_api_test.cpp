@@ -1,6 +1,7 @@
 // The core form API as scripts see it: the registration's order and counts, "TForm.Create"
 // from a WyxPascal unit, the chrome read back, and the handler declarations' argument counts.
 #include "engine/scripter/tests/scripter_test_support.h"
+#include "components/forms/paint_box.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/form.h"
@@ -11,6 +12,8 @@
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "engine/registry/classes.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,4 +126,24 @@ TEST_F(FormApi, AClosedFormIsADeadObjectToTheScriptNotACrash) {
   EXPECT_TRUE(TQvFormNavigation::Stack().isEmpty());
   const std::string error = scriptertest::Thrown([&] { s.Main()->VirtualMachine()->ExecuteSubroutine("UseIt"); });
   EXPECT_NE(error.find("is not a live object"), std::string::npos) << error;
+}
+
+TEST_F(FormApi, AScriptDrawsOnTheDrawFormAndSavesAPng) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("out.png"));
+  // The component library's registration step makes the paint box's members known.
+  s.DefineClassByRTTI(TqvPaintBox::StaticClass());
+  s.Run(QStringLiteral("var F: TqvDrawForm;\n"
+                       "begin\n"
+                       "  F := TqvDrawForm.Create(nil);\n"
+                       "  F.DrawApp(True);\n"
+                       "  F.Show;\n"
+                       "  F.PaintBox.FillColor(4278233600);\n"
+                       "  F.PaintBox.StampText(100, 100, nil, 'Hi');\n"
+                       "  F.PaintBox.SaveToFile('%1');\n"
+                       "end.")
+            .arg(png));
+  QImage img(png);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.pixel(0, 0), 0xFF00AA00u);
 }
