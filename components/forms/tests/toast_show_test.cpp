@@ -1,6 +1,7 @@
 // Toasts on the stepped clock: one card at a time, colours, icons, sizes, timings, clicks,
 // the click-through host, and all of it inside a modal form.
 #include "components/forms/toasts.h"
+#include "runtime/core/blocking_wait.h"
 #include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/form.h"
@@ -193,4 +194,23 @@ TEST_F(Toasts, TheDeferredStepsRunInsideAModalForm) {
   EXPECT_EQ(secondText, QStringLiteral("y"));
   TQvToast::ResetForTesting();
   if (TForm* m = ref.Get()) TObject::Free(m);
+}
+
+TEST_F(Toasts, TheDeferredStepsRunInsideABlockingWait) {
+  TQvToast::Show(QStringLiteral("first"), QStringLiteral(R"({"durationMs":100})"));
+  TQvToast::Show(QStringLiteral("second"));
+  int turns = 0;
+  const bool done = QvBlockingWait(
+      [&] {
+        (*clock)->Advance(0.05);
+        ++turns;
+        return Card() && Card()->Entry().Text == QLatin1String("second");
+      },
+      5000);
+  EXPECT_TRUE(done) << turns;
+  TWeakRef<TForm> ref(form);
+  TQvFormServices::HideScriptForm(form);  // the close-free is deferred as well
+  QvBlockingWait([&] { return !ref.Get(); }, 5000);
+  EXPECT_FALSE(ref.Get());
+  form = nullptr;
 }
