@@ -229,13 +229,18 @@ void TQvScriptEventSlot::NotifyKeyProc(void* slot, TObject* sender, quint16& key
 void TQvScriptEventSlot::NotifyFormCloseProc(void* slot, TObject* sender, int& action) {
   TQvScriptEventSlot* s = Slot(slot);
   if (TQvFormEventState* st = TQvFormEventState::GetFormEventState(s->Form(), true)) st->SetQvSender(sender);
+  // The routine may free the sender; the close handling then has nothing left to do.
+  TWeakRef<TObject> guard(sender);
+  const auto closeProc = [&] {
+    if (TObject* o = guard.Get()) TQvFormNavigation::ScriptFormCloseProc(dynamic_cast<TComponent*>(o), action);
+  };
   try {
     s->InvokeRoutine(sender, false);
   } catch (...) {
-    TQvFormNavigation::ScriptFormCloseProc(dynamic_cast<TComponent*>(sender), action);
+    closeProc();
     throw;
   }
-  TQvFormNavigation::ScriptFormCloseProc(dynamic_cast<TComponent*>(sender), action);
+  closeProc();
 }
 
 void TQvScriptEventSlot::NotifyFormCloseQueryProc(void* slot, TObject* sender, bool& canClose) {

@@ -239,3 +239,16 @@ TEST(BindingWyxObject, InlineCodeClickedAfterTheRunWorksInWyxObject) {
   TObject::Free(form);
   QvResetBridgeHooks();
 }
+
+TEST_F(Binding, ACloseRoutineRunsThenTheCloseHandlingFreesTheForm) {
+  int allClosed = 0;
+  GAllScriptFormsClosedHook.Install(this, [&] { ++allClosed; });
+  Bind(form, 10, QStringLiteral("OnB"));
+  TQvFormServices::ShowScriptForm(form);
+  TWeakRef<TForm> ref(form);
+  form->Close();
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  EXPECT_EQ(allClosed, 1);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(ref.Get());
+}
