@@ -185,3 +185,20 @@ TEST_F(ShellFixture, AClickOnTheBarPassesToTheFormAndTheBackButtonGoesBack) {
   MainQueue::CheckSynchronize(0);
   EXPECT_FALSE(ref.Get());
 }
+
+TEST_F(ShellFixture, SafeAreaInsetsPadTheSidesAndBottomButNeverTheTop) {
+  TForm* f = NewDemo();
+  TQvFormChrome::ApplyScriptFormSafeAreaInsets(f, TRectF(-5, 30, 7, 9));
+  EXPECT_EQ(f->Padding()->Left(), 0);
+  EXPECT_EQ(f->Padding()->Top(), 0);
+  EXPECT_EQ(f->Padding()->Right(), 7);
+  EXPECT_EQ(f->Padding()->Bottom(), 9);
+  auto* spacer = dynamic_cast<TRectangle*>(f->FindComponent(QStringLiteral("QvSafeAreaTopSpacer")));
+  ASSERT_TRUE(spacer);
+  EXPECT_EQ(spacer->Height(), 0);
+  EXPECT_FALSE(spacer->Visible());
+  EXPECT_EQ(spacer->Fill()->Color(), 0xFF0F172Au);
+  TQvFormServices::ShowScriptForm(f);
+  EXPECT_EQ(dynamic_cast<TControl*>(f->FindComponent(QStringLiteral("LytTopBar")))->AbsoluteRect(), QRectF(0, 0, 700, 52));
+  TObject::Free(f);
+}
