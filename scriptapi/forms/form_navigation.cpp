@@ -1,7 +1,8 @@
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 
 #include "platform/component/weakref.h"
 #include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
 #include "platform/ui/uitypes.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-// Weak references: a form freed without its close handling (its owner went) drops out.
 std::vector<TWeakRef<TForm>>& NavStack() {
   static std::vector<TWeakRef<TForm>> stack;
   return stack;
@@ -25,17 +25,7 @@ void RemoveAll(TForm* form) {
   std::erase_if(s, [form](const TWeakRef<TForm>& r) { return !r.IsAlive() || r.Get() == form; });
 }
 
-// Forms `owner` owns, depth first from the last owned component, leave the stack.
-void RemoveOwnedForms(TComponent* owner) {
-  for (int i = owner->ComponentCount() - 1; i >= 0; --i) {
-    if (auto* f = dynamic_cast<TForm*>(owner->Components(i))) {
-      RemoveOwnedForms(f);
-      RemoveAll(f);
-    }
-  }
-}
-
-} // namespace
+}  // namespace
 
 void TQvFormNavigation::PushFormNavHistory(TForm* form) {
   if (!form) return;
@@ -57,6 +47,7 @@ bool TQvFormNavigation::ScriptFormCanGoBack(TForm* form) {
 }
 
 void TQvFormNavigation::HandleBackNavigation(TForm* form) {
+  if (!form) return;
   Prune();
   auto& s = NavStack();
   if (!s.empty() && s.back().Get() == form) s.pop_back();
@@ -65,14 +56,24 @@ void TQvFormNavigation::HandleBackNavigation(TForm* form) {
     top->Show();
     top->BringToFront();
   }
-  if (form) form->Close();
+  form->Close();
+}
+
+void TQvFormNavigation::RemoveOwnedFormsFromNavStack(TComponent* owner) {
+  if (!owner) return;
+  for (int i = owner->ComponentCount() - 1; i >= 0; --i) {
+    if (auto* f = dynamic_cast<TForm*>(owner->Components(i))) {
+      RemoveOwnedFormsFromNavStack(f);
+      RemoveAll(f);
+    }
+  }
 }
 
 void TQvFormNavigation::ScriptFormCloseProc(TComponent* sender, int& action) {
   if (auto* form = dynamic_cast<TForm*>(sender)) {
     if (TComponent* owner = form->Owner()) owner->RemoveComponent(form);
     RemoveAll(form);
-    RemoveOwnedForms(form);
+    RemoveOwnedFormsFromNavStack(form);
     GScriptFormClosedHook.Invoke(static_cast<TObject*>(form));
   }
   action = caFree;
@@ -87,11 +88,23 @@ bool TQvFormNavigation::ReloadActiveFormData() {
   Prune();
   auto& s = NavStack();
   if (s.empty()) return false;
-  TComponent* c = s.back().Get()->FindComponent(QStringLiteral("BtnReloadForm"));
-  auto* control = dynamic_cast<TControl*>(c);
-  if (!control || !control->ClassType()->InheritsFrom(QStringLiteral("TButton"))) return false;
-  control->Click();
+  auto* button = dynamic_cast<TButton*>(s.back().Get()->FindComponent(QStringLiteral("BtnReloadForm")));
+  if (!button) return false;
+  button->Click();
   return true;
+}
+
+void TQvFormNavigation::DefaultBtnGoBackClickProc(TObject* sender) {
+  auto* c = dynamic_cast<TComponent*>(sender);
+  if (!c) return;
+  if (auto* form = dynamic_cast<TForm*>(c->Owner())) HandleBackNavigation(form);
+}
+
+void TQvFormNavigation::DefaultFormKeyDownProc(TObject* sender, quint16& key) {
+  auto* form = dynamic_cast<TForm*>(sender);
+  if (!form || key != kHardwareBackKey) return;
+  key = 0;
+  HandleBackNavigation(form);
 }
 
 QList<TForm*> TQvFormNavigation::Stack() {

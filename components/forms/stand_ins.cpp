@@ -1,0 +1,41 @@
+#include "components/forms/stand_ins.h"
+
+QV_CLASS(TqvRectangle, TRectangle)
+  .Factory(ComponentFactory<TqvRectangle>())
+QV_END_CLASS
+
+QV_CLASS(TqvButton, TButton)
+  .Factory(ComponentFactory<TqvButton>())
+QV_END_CLASS
+
+QV_CLASS(TqvListView, TListView)
+  .Factory(ComponentFactory<TqvListView>())
+QV_END_CLASS
+
+QV_CLASS(TQvProVisualControl, TRectangle)
+  .Factory(ComponentFactory<TQvProVisualControl>())
+QV_END_CLASS
+
+QV_CLASS(TQvProPanel, TQvProVisualControl)
+  .Factory(ComponentFactory<TQvProPanel>())
+QV_END_CLASS
+
+QV_CLASS(TQvProButton, TQvProVisualControl)
+  .Factory(ComponentFactory<TQvProButton>())
+QV_END_CLASS
+
+QV_CLASS(TQvSyntaxMemo, TMemo)
+  .Factory(ComponentFactory<TQvSyntaxMemo>())
+QV_END_CLASS
+
+QV_CLASS(TKitWaitingIndicator, TControl)
+  .Factory(ComponentFactory<TKitWaitingIndicator>())
+  .Property("Active", &TKitWaitingIndicator::Active, &TKitWaitingIndicator::SetActive).Published().Default(false)
+QV_END_CLASS
+
+QV_CLASS(TMediaPlayer, TFmxObject)
+  .Factory(ComponentFactory<TMediaPlayer>())
+  .Property("FileName", &TMediaPlayer::FileName, &TMediaPlayer::SetFileName).Published()
+  .Method("Play", &TMediaPlayer::Play)
+  .Method("Stop", &TMediaPlayer::Stop)
+QV_END_CLASS

@@ -1,0 +1,160 @@
+// The navigation stack and the back paths, driven like a script: show, back, close.
+#include "platform/component/weakref.h"
+#include "platform/os/mainqueue.h"
+#include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
+#include "scriptapi/forms/form_navigation.h"
+#include "scriptapi/forms/form_services.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Nav : ::testing::Test {
+  int allClosed = 0;
+  QList<TObject*> closed;
+  void SetUp() override {
+    TQvFormNavigation::ClearForTesting();
+    GAllScriptFormsClosedHook.Install(this, [this] { ++allClosed; });
+    GScriptFormClosedHook.Install(this, [this](TObject* f) { closed << f; });
+  }
+  void TearDown() override {
+    for (auto& r : made)
+      if (TForm* f = r.Get()) TObject::Free(f);
+    MainQueue::CheckSynchronize(0);
+    QvResetBridgeHooks();
+    TQvFormNavigation::ClearForTesting();
+  }
+  std::vector<TWeakRef<TForm>> made;
+  TForm* Make(TComponent* owner = nullptr) {
+    TForm* f = TQvFormServices::FormCreateProc(TForm::StaticClass(), owner);
+    made.emplace_back(f);
+    return f;
+  }
+  static void Show(TForm* f) { TQvFormServices::ShowScriptForm(f); }
+  static QList<TForm*> Stack() { return TQvFormNavigation::Stack(); }
+};
+}  // namespace
+
+TEST_F(Nav, ShowingTwiceInARowPushesOnce) {
+  TForm* a = Make();
+  Show(a);
+  Show(a);
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+}
+
+TEST_F(Nav, ABAThenClosingALeavesB) {
+  TForm *a = Make(), *b = Make();
+  Show(a);
+  Show(b);
+  Show(a);
+  EXPECT_EQ(Stack(), (QList<TForm*>{a, b, a}));
+  TQvFormServices::HideScriptForm(a);
+  EXPECT_EQ(Stack(), QList<TForm*>{b});
+  EXPECT_EQ(closed, QList<TObject*>{a});
+  EXPECT_EQ(allClosed, 0);  // b is still visible
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(made[0].Get());  // a form made by "Create" is freed when closed
+}
+
+TEST_F(Nav, BackFromTheOnlyFormClosesItAndEndsTheRunOnce) {
+  TForm* a = Make();
+  Show(a);
+  EXPECT_FALSE(TQvFormNavigation::ScriptFormCanGoBack(a));
+  TQvFormNavigation::HandleBackNavigation(a);
+  EXPECT_TRUE(Stack().isEmpty());
+  EXPECT_EQ(allClosed, 1);
+  EXPECT_FALSE(TQvFormNavigation::HasOpenScriptForm());
+}
+
+TEST_F(Nav, BackOnAFormBelowTheTopShowsTheTopAgain) {
+  TForm *a = Make(), *b = Make();
+  Show(a);
+  Show(b);
+  EXPECT_TRUE(TQvFormNavigation::ScriptFormCanGoBack(b));
+  b->Hide();
+  TQvFormNavigation::HandleBackNavigation(a);
+  EXPECT_EQ(Stack(), QList<TForm*>{b});
+  EXPECT_TRUE(b->Visible());
+  EXPECT_EQ(allClosed, 0);
+}
+
+TEST_F(Nav, BackFromTheTopShowsThePreviousForm) {
+  TForm *a = Make(), *b = Make();
+  Show(a);
+  Show(b);
+  a->Hide();
+  TQvFormNavigation::HandleBackNavigation(b);
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+  EXPECT_TRUE(a->Visible());
+}
+
+TEST_F(Nav, OwnedFormsLeaveTheStackDepthFirst) {
+  TForm* a = Make();
+  TForm* b = Make(a);
+  TForm* c = Make(b);
+  TForm* d = Make(a);
+  for (TForm* f : {a, b, c, d}) Show(f);
+  Show(b);
+  EXPECT_EQ(Stack(), (QList<TForm*>{a, b, c, d, b}));
+  int action = caHide;
+  TQvFormNavigation::ScriptFormCloseProc(a, action);
+  EXPECT_EQ(action, int(caFree));
+  EXPECT_TRUE(Stack().isEmpty());
+  EXPECT_EQ(a->Owner(), nullptr);
+  EXPECT_EQ(closed, QList<TObject*>{a});
+  EXPECT_EQ(allClosed, 1);
+}
+
+TEST_F(Nav, TheClosedFormLeavesItsOwnerSoItIsNotFreedTwice) {
+  TForm* owner = new TForm(nullptr);
+  TForm* a = Make(owner);
+  Show(a);
+  TQvFormServices::HideScriptForm(a);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  MainQueue::CheckSynchronize(0);
+  TObject::Free(owner);
+}
+
+TEST_F(Nav, TheHardwareBackKeyGoesBackAndOtherKeysDoNot) {
+  TForm *a = Make(), *b = Make();
+  Show(a);
+  Show(b);
+  quint16 key = 13;
+  QChar ch;
+  b->OnKeyDown.Invoke(b, key, ch, TShiftState{});
+  EXPECT_EQ(key, 13);
+  EXPECT_EQ(Stack().size(), 2);
+  key = TQvFormNavigation::kHardwareBackKey;
+  b->OnKeyDown.Invoke(b, key, ch, TShiftState{});
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+}
+
+TEST_F(Nav, ReloadClicksTheTopFormsReloadButton) {
+  EXPECT_FALSE(TQvFormNavigation::ReloadActiveFormData());
+  TForm* a = Make();
+  Show(a);
+  EXPECT_FALSE(TQvFormNavigation::ReloadActiveFormData());
+  auto* reload = new TButton(a);
+  reload->SetName(QStringLiteral("BtnReloadForm"));
+  int clicks = 0;
+  reload->OnClick = TNotifyEvent::Make(&clicks, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  EXPECT_TRUE(TQvFormNavigation::ReloadActiveFormData());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Nav, TheMemberRunModalIsModalOnlyThroughTheModalPath) {
+  TForm* a = Make();
+  TWeakRef<TForm> ref(a);
+  MainQueue::ForceQueue([ref] {
+    if (TForm* f = ref.Get()) {
+      EXPECT_TRUE(f->IsModal());
+      TQvFormServices::HideScriptForm(f);
+    }
+  });
+  TQvFormServices::ShowScriptFormModal(a);
+  EXPECT_EQ(allClosed, 1);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(ref.Get());
+}
