@@ -1,5 +1,8 @@
 #include "platform/kit/kitclasses.h"
 
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitedits.h"
+#include "platform/kit/kitradiogroup.h"
 #include "platform/typeinfo/classinfo.h"
 
 #ifdef QV_HAVE_QV_KIT_QR
@@ -16,7 +19,12 @@
 #endif
 
 QStringList QvRegisterKitClasses() {
+  const TClassInfo* classes[] = {
+      TKitButton::StaticClass(),          TKitWaitingIndicator::StaticClass(), TKitEdit::StaticClass(),
+      TKitMemo::StaticClass(),            TKitRadioGroupTitle::StaticClass(),  TKitRadioGroup::StaticClass(),
+  };
   QStringList names;
+  for (const TClassInfo* c : classes) names << c->Name();
 #ifdef QV_HAVE_QV_KIT_QR
   names << RegisterKitQrClasses();
 #endif
