@@ -2,6 +2,7 @@
 
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitedits.h"
+#include "platform/kit/kithtmltext.h"
 #include "platform/kit/kitradiogroup.h"
 #include "platform/typeinfo/classinfo.h"
 
@@ -22,6 +23,7 @@ QStringList QvRegisterKitClasses() {
   const TClassInfo* classes[] = {
       TKitButton::StaticClass(),          TKitWaitingIndicator::StaticClass(), TKitEdit::StaticClass(),
       TKitMemo::StaticClass(),            TKitRadioGroupTitle::StaticClass(),  TKitRadioGroup::StaticClass(),
+      TKitHTMLText::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
