@@ -1,8 +1,9 @@
-// Markup from projects through the sanitiser, layout and painting of the HTML text.
+// Markup from projects through the sanitiser, layout and painting of the HTML text. Bad
+// markup may raise (the length limit), never crash.
 #include "platform/kit/kithtml.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -10,15 +11,21 @@
 #include <cstdint>
 #include <memory>
 
+namespace {
+std::unique_ptr<QvApplication>& App() {
+  static std::unique_ptr<QvApplication> app;
+  return app;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int argc = 1;
   static char name[] = "kit_htmltext_fuzz";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> app = [] {
+  if (!App()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
-  }();
-  (void)app;
+    App() = std::make_unique<QvApplication>(argc, argv);
+  }
   const QString markup = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   try {
     TKitHtmlDocument doc;
@@ -27,8 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     img.fill(Qt::white);
     QPainter p(&img);
     doc.Draw(p, QPointF(0, 0), QRectF(0, 0, 200, 120), Qt::black);
+    p.end();
     (void)doc.AnchorAt(QPointF(10, 10));
+
   } catch (const Exception&) {
   }
+  // Font engines are freed only with the application ended inside the run, never from an
+  // exit handler: one application per input.
+  App().reset();
   return 0;
 }

@@ -27,3 +27,11 @@ inline bool NearColor(TAlphaColor a, TAlphaColor b, int tolerance = 6) {
   }
   return true;
 }
+
+// Binds a plain handler to any event type of the UI layer.
+template <class E, class... A>
+E MakeEvent(void* data, void (*handler)(void*, A...)) {
+  E e;
+  static_cast<TMethod&>(e) = TEventOf<A...>::Make(data, handler);
+  return e;
+}
