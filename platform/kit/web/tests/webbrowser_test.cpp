@@ -1,0 +1,258 @@
+#include "platform/kit/web/webbrowser.h"
+#include "platform/kit/web/webclasses.h"
+#include "platform/os/shellopen.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void Spin(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+}
+
+// Children of this process whose command is the web engine's helper.
+int EngineProcesses() {
+  int n = 0;
+  const QString me = QString::number(::getpid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QString line = QString::fromLatin1(stat.readAll());
+    const qsizetype close = line.lastIndexOf(u')');
+    const QStringList rest = line.mid(close + 2).split(u' ');
+    if (rest.size() > 1 && rest[1] == me && line.contains(QStringLiteral("QtWebEngine"))) ++n;
+  }
+  return n;
+}
+
+// What the events of a browser reported.
+struct TEvents {
+  int Started = 0, Finished = 0, Failed = 0, Completed = 0;
+  QStringList Asked;  // OnBeforeNavigate URLs
+  QString CancelContaining;
+  bool LastSuccess = false;
+  static void Start(void* d, TObject*) { ++static_cast<TEvents*>(d)->Started; }
+  static void Finish(void* d, TObject*) { ++static_cast<TEvents*>(d)->Finished; }
+  static void Fail(void* d, TObject*) { ++static_cast<TEvents*>(d)->Failed; }
+  static void Before(void* d, TObject*, QString url, bool& cancel) {
+    auto* e = static_cast<TEvents*>(d);
+    e->Asked << url;
+    if (!e->CancelContaining.isEmpty() && url.contains(e->CancelContaining)) cancel = true;
+  }
+  static void Complete(void* d, TObject*, QString, bool ok, qint32) {
+    auto* e = static_cast<TEvents*>(d);
+    ++e->Completed;
+    e->LastSuccess = ok;
+  }
+  void Bind(TKitWebBrowser& b) {
+    static_cast<TMethod&>(b.OnDidStartLoad) = TEventOf<TObject*>::Make(this, &Start);
+    static_cast<TMethod&>(b.OnDidFinishLoad) = TEventOf<TObject*>::Make(this, &Finish);
+    static_cast<TMethod&>(b.OnDidFailLoadWithError) = TEventOf<TObject*>::Make(this, &Fail);
+    static_cast<TMethod&>(b.OnBeforeNavigate) = TEventOf<TObject*, QString, bool&>::Make(this, &Before);
+    static_cast<TMethod&>(b.OnNavigateComplete) = TEventOf<TObject*, QString, bool, qint32>::Make(this, &Complete);
+  }
+};
+
+QString Evaluate(TWebBrowser& b, const QString& script) {
+  QString result;
+  bool done = false;
+  b.EvaluateJavaScript(script, [&](const QVariant& v) {
+    result = v.toString();
+    done = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
+  return result;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(text);
+  return path;
+}
+
+// A page server on 127.0.0.1 for one test.
+class TTestServer {
+public:
+  TTestServer() {
+    FServer.Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><head><title>Served page</title></head><body>ok</body></html>", "text/html");
+    });
+    FServer.Get("/geo", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><head><title>geo</title><script>"
+                      "navigator.geolocation.getCurrentPosition(function(){document.title='geo:ok';},"
+                      "function(e){document.title='geo:'+e.code;});"
+                      "</script></head><body></body></html>",
+                      "text/html");
+    });
+    FServer.set_keep_alive_max_count(1);  // no idle connection holds the stop up
+    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FThread = std::thread([this] { FServer.listen_after_bind(); });
+  }
+  ~TTestServer() {
+    FServer.stop();
+    FThread.join();
+  }
+  QString Url(const char* path = "/") const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(path)); }
+
+private:
+  httplib::Server FServer;
+  int FPort = 0;
+  std::thread FThread;
+};
+
+TEST(KitWebBrowser, CreatingAndFreeingUnusedStartsNoEngine) {
+  const int before = EngineProcesses();
+  EXPECT_TRUE(RegisterKitWebClasses().contains(QStringLiteral("TKitWebBrowser")));
+  for (int i = 0; i < 20; ++i) {
+    std::unique_ptr<TWebBrowser> b(i % 2 ? new TKitWebBrowser : new TWebBrowser);
+    b->SetBounds(0, 0, 200, 100);
+    b->GoBack();
+    b->Reload();
+    b->ClearCache();
+    EXPECT_FALSE(b->CanGoBack());
+    EXPECT_FALSE(b->HasEngine());
+  }
+  Spin(200);
+  EXPECT_EQ(EngineProcesses(), before);
+}
+
+TEST(KitWebBrowser, LocalPageLoadsAndTitleEvaluates) {
+  QTemporaryDir dir;
+  const QString page = WriteFile(dir, QStringLiteral("a.html"), "<html><head><title>Kit page</title></head><body>hi</body></html>");
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(page);
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  EXPECT_GE(ev.Started, 1);
+  EXPECT_EQ(ev.Failed, 0);
+  EXPECT_TRUE(ev.LastSuccess);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Kit page"));
+  EXPECT_EQ(QUrl(b.URL()).toLocalFile(), page);
+  ASSERT_FALSE(ev.Asked.isEmpty());
+}
+
+TEST(KitWebBrowser, BlankTargetLoadsInTheSameView) {
+  QTemporaryDir dir;
+  WriteFile(dir, QStringLiteral("second.html"), "<html><head><title>Second</title></head></html>");
+  const QString first = WriteFile(dir, QStringLiteral("first.html"),
+                                  "<html><head><title>First</title></head><body>"
+                                  "<a id='l' href='second.html' target='_blank'>next</a></body></html>");
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(first);
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  Evaluate(b, QStringLiteral("document.getElementById('l').click(); 1"));
+  ASSERT_TRUE(WaitFor([&] { return b.URL().endsWith(QStringLiteral("second.html")) && ev.Finished > 1; }));
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Second"));
+  EXPECT_TRUE(b.CanGoBack());
+}
+
+TEST(KitWebBrowser, CancelInBeforeNavigateKeepsTheUrl) {
+  QTemporaryDir dir;
+  const QString first = WriteFile(dir, QStringLiteral("one.html"), "<html><head><title>One</title></head></html>");
+  const QString second = WriteFile(dir, QStringLiteral("two.html"), "<html><head><title>Two</title></head></html>");
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(first);
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  const QString url = b.URL();
+  ev.CancelContaining = QStringLiteral("two.html");
+  b.Navigate(second);
+  Spin(500);
+  Evaluate(b, QStringLiteral("location.href = 'two.html'; 1"));  // from the page too
+  Spin(500);
+  EXPECT_EQ(b.URL(), url);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("One"));
+  EXPECT_GE(ev.Asked.filter(QStringLiteral("two.html")).size(), 2);
+}
+
+TEST(KitWebBrowser, TestServerPageLoads) {
+  TTestServer server;
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(server.Url());
+  ASSERT_TRUE(WaitFor([&] { return ev.Completed > 0; }));
+  EXPECT_TRUE(ev.LastSuccess);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Served page"));
+}
+
+TEST(KitWebBrowser, GeolocationIsDenied) {
+  TTestServer server;
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.SetBounds(0, 0, 300, 200);
+  b.Peer()->show();  // permission prompts come to shown pages
+  EXPECT_TRUE(b.HasEngine());
+  b.Navigate(server.Url("/geo"));
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  QString title;
+  ASSERT_TRUE(WaitFor([&] {
+    title = Evaluate(b, QStringLiteral("document.title"));
+    return title.startsWith(QStringLiteral("geo:"));
+  }, 5000)) << b.Refusals().join(u'\n').toStdString() << " title " << title.toStdString();
+  EXPECT_EQ(title, QStringLiteral("geo:1"));  // PERMISSION_DENIED
+  EXPECT_EQ(b.Refusals().filter(QStringLiteral("permission")).size(), 1);
+}
+
+TEST(KitWebBrowser, HtmlFromStringsAndSchemes) {
+  std::vector<QUrl> opened;
+  ShellOpen::SetOpener([&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  });
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.LoadFromStrings(QStringLiteral("<html><head><title>From text</title></head></html>"), QStringLiteral("http://127.0.0.1/"));
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("From text"));
+  const QString url = b.URL();
+  b.Navigate(QStringLiteral("mailto:someone@example.com"));
+  b.Navigate(QStringLiteral("javascript:document.title='hacked'"));
+  b.Navigate(QStringLiteral("ftp://127.0.0.1/x"));
+  Spin(300);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("From text"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+  EXPECT_EQ(b.Refusals().filter(QStringLiteral("scheme refused")).size(), 2);
+  ShellOpen::SetOpener({});
+}
+
+}  // namespace
