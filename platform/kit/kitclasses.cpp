@@ -2,6 +2,8 @@
 
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitedits.h"
+#include "platform/kit/kitgrid.h"
+#include "platform/kit/kitgridadapter.h"
 #include "platform/kit/kithtmltext.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/kit/kitradiogroup.h"
@@ -33,6 +35,12 @@ QStringList QvRegisterKitClasses() {
       TKitListBox::StaticClass(),         TKitTabSetTabSize::StaticClass(),    TKitTabSetLayout::StaticClass(),
       TKitTabSetTab::StaticClass(),       TKitTabSet::StaticClass(),           TKitPageWheelBlocker::StaticClass(),
       TKitPageControlContainer::StaticClass(), TKitPageControlPages::StaticClass(), TKitPageControl::StaticClass(),
+      TKitGridEditingOptions::StaticClass(), TKitGridSortingOptions::StaticClass(), TKitGridFilteringOptions::StaticClass(),
+      TKitGridMouseOptions::StaticClass(), TKitGridSelectionOptions::StaticClass(), TKitGridBandOptions::StaticClass(),
+      TKitGridScrollBarOptions::StaticClass(), TKitGridColumnOptions::StaticClass(), TKitGridURLOptions::StaticClass(),
+      TKitGridScrollingOptions::StaticClass(), TKitGridOptions::StaticClass(), TKitGridBrush::StaticClass(),
+      TKitGridFont::StaticClass(),        TKitGridLayout::StaticClass(),       TKitGridAppearance::StaticClass(),
+      TKitGrid::StaticClass(),            TKitGridDatabaseAdapter::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
