@@ -10,6 +10,9 @@
 
 #include <memory>
 
+// The sandbox variable as the test program found it (the start function may set it).
+QByteArray gSandboxBefore;
+
 namespace {
 class WebEnvironment : public ::testing::Environment {
 public:
@@ -17,6 +20,7 @@ public:
     qputenv("QT_QPA_PLATFORM", "offscreen");
     FData = std::make_unique<QTemporaryDir>();
     qputenv("QUORVEL_DATA_DIR", FData->path().toLocal8Bit());
+    gSandboxBefore = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
     QvPrepareWebAndMedia();
     FApp = std::make_unique<QvApplication>(FArgc, FArgv);
     MainQueue::SetMainThread();

@@ -1,5 +1,6 @@
 #include "platform/kit/web/webbrowser.h"
 #include "platform/kit/web/webclasses.h"
+#include "platform/kit/web/webstart.h"
 #include "platform/os/shellopen.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <thread>
+
+extern QByteArray gSandboxBefore;
 
 namespace {
 
@@ -131,6 +134,18 @@ private:
   int FPort = 0;
   std::thread FThread;
 };
+
+TEST(KitWebStart, SandboxOffOnlyForRootAndSharedContexts) {
+  if (::geteuid() == 0)
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), gSandboxBefore.isEmpty() ? QByteArray("1") : gSandboxBefore);
+  else
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), gSandboxBefore);  // never set for other users
+  EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+  EXPECT_FALSE(qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"));
+  const QByteArray chosen = qgetenv("QT_MEDIA_BACKEND");
+  QvPrepareWebAndMedia();  // a second call changes nothing that is set
+  EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), chosen);
+}
 
 TEST(KitWebBrowser, CreatingAndFreeingUnusedStartsNoEngine) {
   const int before = EngineProcesses();
