@@ -8,6 +8,7 @@
 #include "platform/kit/kitlistbox.h"
 #include "platform/kit/kitradiogroup.h"
 #include "platform/kit/kittabs.h"
+#include "platform/kit/kittreeview.h"
 #include "platform/typeinfo/classinfo.h"
 
 #if defined(QV_HAVE_QV_KIT_QR) && __has_include("platform/kit/qr/qrclasses.h")
@@ -41,6 +42,7 @@ QStringList QvRegisterKitClasses() {
       TKitGridScrollingOptions::StaticClass(), TKitGridOptions::StaticClass(), TKitGridBrush::StaticClass(),
       TKitGridFont::StaticClass(),        TKitGridLayout::StaticClass(),       TKitGridAppearance::StaticClass(),
       TKitGrid::StaticClass(),            TKitGridDatabaseAdapter::StaticClass(),
+      TKitTreeNode::StaticClass(),        TKitTreeColumn::StaticClass(),       TKitTreeView::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();
