@@ -6,6 +6,7 @@
 #include "platform/kit/kitradiogroup.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
+#include "platform/typeinfo/classinfo.h"
 #include "platform/ui/graphics/uiclock.h"
 
 #include <QLineEdit>
@@ -177,4 +178,20 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   EXPECT_EQ(g2->Items()->Count(), 2);
   EXPECT_EQ(g2->ItemIndex(), 1);
   EXPECT_EQ(g2->Title()->Text(), QStringLiteral("Pick"));
+}
+
+TEST(KitClasses, EveryClassWithAFactoryCreatesAndFreesUnshown) {
+  const QStringList names = QvRegisterKitClasses();
+  int made = 0;
+  for (const QString& n : names) {
+    const TClassInfo* c = FindClass(n);
+    ASSERT_NE(c, nullptr) << n.toStdString();
+    if (!c->HasFactory()) continue;
+    TObject* o = c->CreateInstance(nullptr);
+    ASSERT_NE(o, nullptr) << n.toStdString();
+    EXPECT_EQ(o->ClassType(), c) << n.toStdString();
+    TObject::Free(o);
+    ++made;
+  }
+  EXPECT_GE(made, 15);
 }
