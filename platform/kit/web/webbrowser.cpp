@@ -2,6 +2,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/os/shellopen.h"
+#include "platform/rtl/exceptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 namespace {
 
 QWebEngineProfile* gProfile = nullptr;
+QStringList gProfileRefusals;
 
 bool IsAllowedScheme(const QString& s) {
   return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("file") ||
@@ -78,7 +80,10 @@ QWebEngineProfile* TWebBrowser::Profile() {
   gProfile->setCachePath(QDir(dir).filePath(QStringLiteral("Cache")));
   ApplySafeSettings(gProfile->settings());
   QObject::connect(gProfile, &QWebEngineProfile::downloadRequested, gProfile, [](QWebEngineDownloadRequest* d) {
-    qWarning("Web: download refused: %s", qPrintable(d->url().toString()));
+    const QString what = QStringLiteral("download refused: ") + d->url().toString();
+    qWarning("Web: %s", qPrintable(what));
+    gProfileRefusals << what;
+    if (gProfileRefusals.size() > 100) gProfileRefusals.removeFirst();
     d->cancel();
   });
   QObject::connect(qApp, &QObject::destroyed, [] { gProfile = nullptr; });
@@ -251,7 +256,12 @@ void TWebBrowser::EvaluateJavaScript(const QString& script, std::function<void(c
   });
 }
 
+QStringList TWebBrowser::ProfileRefusals() { return gProfileRefusals; }
+
 void TWebBrowser::LoadFromStrings(const QString& html, const QString& baseUrl) {
+  // The engine shows text through a data: address, which holds at most 2 MiB.
+  if (html.toUtf8().toPercentEncoding().size() > kMaxHtmlBytes)
+    throw EArgumentException(QStringLiteral("HTML text too large to show (more than %1 bytes encoded)").arg(kMaxHtmlBytes));
   const QUrl base = baseUrl.isEmpty() ? QUrl() : QUrl::fromUserInput(baseUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
   if (!base.isEmpty() && !IsAllowedScheme(base.scheme().toLower())) {
     Refused(QStringLiteral("scheme refused: ") + baseUrl);

@@ -54,6 +54,8 @@ struct TKitWebBrowserNavigateCompleteEvent : TEventOf<TObject*, QString, bool, q
 
 class TWebBrowser : public TControl {
   QV_OBJECT(TWebBrowser)
+  static constexpr qint64 kMaxHtmlBytes = qint64(2) << 20;
+
   explicit TWebBrowser(TComponent* AOwner = nullptr);
   ~TWebBrowser() override;
 
@@ -73,6 +75,7 @@ class TWebBrowser : public TControl {
   // For C++ callers: the result (converted to a QVariant) reaches `done` on the UI thread.
   void EvaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done);
   // Shows `html` as if it had been loaded from `baseUrl` (relative links resolve there).
+  // EArgumentException over kMaxHtmlBytes (the engine's limit for text it is handed).
   void LoadFromStrings(const QString& html, const QString& baseUrl);
   void ClearCache();
   bool EnableCaching() const { return FEnableCaching; }
@@ -98,6 +101,8 @@ class TWebBrowser : public TControl {
 
   // The shared profile (made with the first page); for tests.
   static QWebEngineProfile* Profile();
+  // What the profile refused lately (downloads).
+  static QStringList ProfileRefusals();
 
   struct Helper;  // Qt-side glue (internal)
 

@@ -2,6 +2,7 @@
 #include "platform/kit/web/webclasses.h"
 #include "platform/kit/web/webstart.h"
 #include "platform/os/shellopen.h"
+#include "platform/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -118,6 +119,10 @@ public:
                       "function(e){document.title='geo:'+e.code;});"
                       "</script></head><body></body></html>",
                       "text/html");
+    });
+    FServer.Get("/download", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Disposition", "attachment; filename=\"tool.sh\"");
+      res.set_content("echo hi\n", "application/octet-stream");
     });
     FServer.set_keep_alive_max_count(1);  // no idle connection holds the stop up
     FPort = FServer.bind_to_any_port("127.0.0.1");
@@ -246,6 +251,21 @@ TEST(KitWebBrowser, GeolocationIsDenied) {
   EXPECT_EQ(b.Refusals().filter(QStringLiteral("permission")).size(), 1);
 }
 
+TEST(KitWebBrowser, DownloadsAreRefused) {
+  TTestServer server;
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(server.Url());
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  const QString url = b.URL();
+  b.Navigate(server.Url("/download"));
+  ASSERT_TRUE(WaitFor([&] { return !TWebBrowser::ProfileRefusals().filter(QStringLiteral("/download")).isEmpty(); }));
+  Spin(200);
+  EXPECT_EQ(b.URL(), url);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Served page"));
+}
+
 TEST(KitWebBrowser, HtmlFromStringsAndSchemes) {
   std::vector<QUrl> opened;
   ShellOpen::SetOpener([&](const QUrl& u) {
@@ -267,6 +287,8 @@ TEST(KitWebBrowser, HtmlFromStringsAndSchemes) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
   EXPECT_EQ(b.Refusals().filter(QStringLiteral("scheme refused")).size(), 2);
+  EXPECT_THROW(b.LoadFromStrings(QString(3 << 20, QChar(u'x')), QString()), EArgumentException);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("From text"));
   ShellOpen::SetOpener({});
 }
 
