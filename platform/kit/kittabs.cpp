@@ -608,6 +608,11 @@ void TKitPageControl::ClearPages() {
 }
 
 void TKitPageControl::SetActivePageIndex(qint32 v) {
+  if (ComponentState().Contains(csLoading)) {
+    // The pages come after the index in form text: it waits for them.
+    FPendingActive = v;
+    return;
+  }
   if (v >= 0 && v < PageCount() && !PageVisible(v)) return;  // a hidden page cannot show
   FTabs->SetTabIndex(v);
 }
@@ -654,6 +659,11 @@ void TKitPageControl::EndUpdate() {
 
 void TKitPageControl::Loaded() {
   TStyledControl::Loaded();
+  if (FPendingActive != -2) {
+    const qint32 v = FPendingActive;
+    FPendingActive = -2;
+    SetActivePageIndex(v);
+  }
   ShowActive();
 }
 

@@ -314,4 +314,5 @@ private:
   const TClassInfo* FContainerClass = nullptr;
   float FTabHeight = 32;
   bool FBlockWheel = false;
+  qint32 FPendingActive = -2;  // -2: nothing waits
 };

@@ -7,6 +7,8 @@
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitgridadapter.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
+#include "platform/kit/kitclasses.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +266,34 @@ TEST(KitGridDatabaseAdapter, ActiveAdapterFollowsTheDatasetAndSurvivesItsSourceG
   EXPECT_EQ(adapter.DataSource(), nullptr);
   adapter.LoadData();  // no source: an empty grid with its header row
   EXPECT_EQ(g->RowCount(), 1);
+}
+
+TEST(KitGrid, OptionsAndLooksStreamThroughFormText) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  TKitGrid* g = MakeGrid(form, 2, 0);
+  g->SetName(QStringLiteral("G"));
+  g->Options()->Editing()->SetEnabled(false);
+  g->Options()->Columns()->SetStretch(true);
+  g->Options()->Columns()->SetStretchColumn(1);
+  g->Options()->Selection()->SetMode(smSingleRow);
+  g->Appearance()->SelectedLayout()->Fill()->SetColor(0xFF9ACD32);
+  g->SetDefaultRowHeight(22);
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* g2 = dynamic_cast<TKitGrid*>(back.FindComponent(QStringLiteral("G")));
+  ASSERT_NE(g2, nullptr);
+  EXPECT_FALSE(g2->Options()->Editing()->Enabled()) << text.toStdString();
+  EXPECT_TRUE(g2->Options()->Columns()->Stretch());
+  EXPECT_EQ(g2->Options()->Columns()->StretchColumn(), 1);
+  EXPECT_EQ(g2->Options()->Selection()->Mode(), smSingleRow);
+  EXPECT_EQ(g2->Appearance()->SelectedLayout()->Fill()->Color(), 0xFF9ACD32u);
+  EXPECT_EQ(g2->ColumnCount(), 2);
+  EXPECT_EQ(g2->RowCount(), 0);
+  EXPECT_FLOAT_EQ(g2->DefaultRowHeight(), 22);
 }

@@ -4,6 +4,7 @@
 #include "platform/kit/kittabs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,33 @@ TEST(KitPageControl, WheelBlockerSwallowsWheelTurns) {
   pc->SetBlockWheel(false);
   pc->TabSet()->MouseWheel({}, -120);
   EXPECT_EQ(pc->ActivePageIndex(), 1);
+}
+
+TEST(KitPageControl, PagesStreamThroughFormText) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  auto* pc = new TKitPageControl(&form);
+  pc->SetName(QStringLiteral("PC"));
+  pc->SetParent(&form);
+  TKitPageControlContainer* a = pc->AddContainer(QStringLiteral("Code"));
+  a->SetName(QStringLiteral("PageA"));
+  TKitPageControlContainer* b = pc->AddContainer(QStringLiteral("Design"));
+  b->SetName(QStringLiteral("PageB"));
+  pc->SetActivePageIndex(1);
+  pc->TabSet()->SetRounding(6);  // internal: not written
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* pc2 = dynamic_cast<TKitPageControl*>(back.FindComponent(QStringLiteral("PC")));
+  ASSERT_NE(pc2, nullptr) << text.toStdString();
+  ASSERT_EQ(pc2->PageCount(), 2) << text.toStdString();
+  EXPECT_EQ(pc2->TabSet()->Tabs(0)->Caption(), QStringLiteral("Code"));
+  EXPECT_EQ(pc2->TabSet()->Tabs(1)->Caption(), QStringLiteral("Design"));
+  EXPECT_EQ(pc2->ActivePageIndex(), 1);
+  EXPECT_TRUE(pc2->Container(1)->Visible());
+  EXPECT_FALSE(pc2->Container(0)->Visible());
 }
