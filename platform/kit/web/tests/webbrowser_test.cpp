@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +143,33 @@ private:
   std::thread FThread;
 };
 
+// A self-signed certificate for 127.0.0.1 (no browser trusts it).
+bool MakeSelfSigned(const QString& certPath, const QString& keyPath) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* x = X509_new();
+  bool ok = key && x;
+  if (ok) {
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, key);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    ok = X509_sign(x, key, EVP_sha256()) > 0;
+  }
+  if (ok) {
+    FILE* c = std::fopen(certPath.toLocal8Bit().constData(), "wb");
+    FILE* k = std::fopen(keyPath.toLocal8Bit().constData(), "wb");
+    ok = c && k && PEM_write_X509(c, x) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c) std::fclose(c);
+    if (k) std::fclose(k);
+  }
+  X509_free(x);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
 TEST(KitWebStart, SandboxOffOnlyForRootAndSharedContexts) {
   if (::geteuid() == 0)
     EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), gSandboxBefore.isEmpty() ? QByteArray("1") : gSandboxBefore);
@@ -264,6 +294,32 @@ TEST(KitWebBrowser, DownloadsAreRefused) {
   Spin(200);
   EXPECT_EQ(b.URL(), url);
   EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Served page"));
+}
+
+TEST(KitWebBrowser, CertificateErrorsAreRefused) {
+  QTemporaryDir dir;
+  const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+  ASSERT_TRUE(MakeSelfSigned(cert, key));
+  httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><head><title>Secret</title></head></html>", "text/html");
+  });
+  server.set_keep_alive_max_count(1);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+  const bool done = WaitFor([&] { return ev.Completed > 0; });
+  server.stop();
+  thread.join();
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(ev.LastSuccess);
+  EXPECT_EQ(ev.Failed, 1);
+  EXPECT_EQ(b.Refusals().filter(QStringLiteral("certificate error")).size(), 1);
+  EXPECT_NE(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Secret"));
 }
 
 TEST(KitWebBrowser, HtmlFromStringsAndSchemes) {
