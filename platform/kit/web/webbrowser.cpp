@@ -208,7 +208,14 @@ QString TWebBrowser::URL() const {
 void TWebBrowser::SetURL(const QString& v) {
   FURL = v;
   if (IsLoading() || IsDesigning()) return;
-  Navigate();
+  // Navigates once the caller is done: "URL := x; Navigate" loads the page once.
+  if (FNavigatePending) return;
+  FNavigatePending = true;
+  QPointer<Helper> alive(FHelper.get());
+  QTimer::singleShot(0, FHelper.get(), [this, alive] {
+    if (!alive || !FNavigatePending) return;
+    Navigate();
+  });
 }
 
 void TWebBrowser::Loaded() {
@@ -217,6 +224,7 @@ void TWebBrowser::Loaded() {
 }
 
 void TWebBrowser::Navigate() {
+  FNavigatePending = false;
   if (FURL.trimmed().isEmpty()) return;
   const QUrl url = QUrl::fromUserInput(FURL.trimmed(), QDir::currentPath(), QUrl::AssumeLocalFile);
   if (!url.isValid()) {

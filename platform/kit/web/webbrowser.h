@@ -59,7 +59,8 @@ class TWebBrowser : public TControl {
   explicit TWebBrowser(TComponent* AOwner = nullptr);
   ~TWebBrowser() override;
 
-  // The page's address (the one asked for while nothing is loaded yet). Setting it navigates.
+  // The page's address (the one asked for while nothing is loaded yet). Setting it navigates
+  // when control returns to the event loop, unless Navigate runs first (then once).
   QString URL() const;
   void SetURL(const QString& v);
   void Navigate();
@@ -126,6 +127,7 @@ private:
   QWebEngineView* FView = nullptr;
   std::unique_ptr<Helper> FHelper;
   QString FURL;
+  bool FNavigatePending = false;
   bool FEnableCaching = true;
   TWindowsEngine FWindowsEngine = TWindowsEngine::EdgeIfAvailable;
   QStringList FRefusals;

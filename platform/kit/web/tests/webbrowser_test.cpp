@@ -214,6 +214,23 @@ TEST(KitWebBrowser, LocalPageLoadsAndTitleEvaluates) {
   ASSERT_FALSE(ev.Asked.isEmpty());
 }
 
+TEST(KitWebBrowser, SettingTheUrlNavigatesOnce) {
+  QTemporaryDir dir;
+  const QString page = WriteFile(dir, QStringLiteral("u.html"), "<html><head><title>U</title></head></html>");
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.SetURL(page);
+  EXPECT_FALSE(b.HasEngine());  // not before the event loop runs
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  b.SetURL(page);
+  b.Navigate();  // the script pattern: set, then navigate
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 1; }));
+  Spin(300);
+  EXPECT_EQ(ev.Finished, 2);
+  EXPECT_EQ(ev.Asked.size(), 2);
+}
+
 TEST(KitWebBrowser, BlankTargetLoadsInTheSameView) {
   QTemporaryDir dir;
   WriteFile(dir, QStringLiteral("second.html"), "<html><head><title>Second</title></head></html>");
