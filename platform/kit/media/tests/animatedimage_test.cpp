@@ -24,6 +24,23 @@ struct TFinished {
   static void Handler(void* data, TObject*) { ++static_cast<TFinished*>(data)->Count; }
 };
 
+TEST(KitAnimatedImage, UnloadedOrFreedHoldsNoClock) {
+  const int before = TUIClock::SubscriberCount();
+  {
+    TSkAnimatedImage idle;  // enabled, but nothing to run
+    EXPECT_FALSE(idle.Animation()->Running());
+    idle.Animation()->Start();
+    EXPECT_EQ(TUIClock::SubscriberCount(), before);
+    TSkAnimatedImage running;
+    running.LoadFromData(MakeGif(2, 2, kRGB));
+    EXPECT_EQ(TUIClock::SubscriberCount(), before + 1);
+    running.Clear();
+    EXPECT_EQ(TUIClock::SubscriberCount(), before);
+    running.LoadFromData(MakeGif(2, 2, kRGB));
+  }
+  EXPECT_EQ(TUIClock::SubscriberCount(), before);
+}
+
 TEST(KitAnimatedImage, GifFramesFollowProgress) {
   TSkAnimatedImage img;
   img.Animation()->SetEnabled(false);
