@@ -336,14 +336,18 @@ double TKitChart::SlotX(int point, const QRectF& plot, int slots) const {
 QRectF TKitChart::BarRect(int serie, int point) const {
   const TKitChartSerie* s = FSeries->Serie(serie);
   if (!s || s->SerieType() != TKitChartSerieType::stBar || point < 0 || point >= s->PointCount()) return QRectF();
-  const QRectF plot = Measure().Plot;
-  const int slots = SlotCount();
   double lo, hi;
   ValueRange(lo, hi);
+  return BarRectIn(serie, point, Measure().Plot, lo, hi, SlotCount(), BarIndexOf(serie));
+}
+
+// One bar, with the layout already measured (painting measures once for all bars).
+QRectF TKitChart::BarRectIn(int serie, int point, const QRectF& plot, double lo, double hi, int slots, int barIndex) const {
+  const TKitChartSerie* s = FSeries->Serie(serie);
   const double slot = SlotWidth(plot, slots);
   const int bars = std::max(1, BarSeriesCount());
   const double group = slot * 0.7, w = group / bars;
-  const double x = SlotX(point, plot, slots) - group / 2 + w * BarIndexOf(serie);
+  const double x = SlotX(point, plot, slots) - group / 2 + w * barIndex;
   const double y0 = ValueToY(0, plot, lo, hi), y1 = ValueToY(s->Point(point)->Value(), plot, lo, hi);
   return QRectF(QPointF(x, std::min(y0, y1)), QPointF(x + w, std::max(y0, y1)));
 }
@@ -427,32 +431,48 @@ void TKitChart::PaintAxes(QPainter& p, const TLayoutInfo& li, double lo, double 
 void TKitChart::PaintPie(QPainter& p, int serie) const {
   const TKitChartSerie* s = FSeries->Serie(serie);
   const QPointF c = PieCenter(serie);
+  const double full = PieRadius(serie);
   const QFontMetricsF fm(p.font());
+  const bool sized = s->SerieType() == TKitChartSerieType::stSizedPie;
+  auto valueOf = [s](int j) {
+    const double v = s->Point(j)->Value();
+    return std::isfinite(v) ? std::max(0.0, v) : 0.0;
+  };
+  double total = 0, biggest = 0;
   for (int j = 0; j < s->PointCount(); ++j) {
-    double start, sweep, radius;
-    SliceGeometry(serie, j, start, sweep, radius);
-    if (sweep <= 0 || radius <= 0) continue;
-    const QRectF box(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
-    QPainterPath path(c);
-    // Qt counts degrees counter-clockwise from three o'clock.
-    path.arcTo(box, 90 - start, -sweep);
-    path.closeSubpath();
-    p.setPen(QPen(QColor::fromRgba(FBackground), 1));
-    p.setBrush(QColor::fromRgba(PointColor(serie, j)));
-    p.drawPath(path);
+    total += valueOf(j);
+    biggest = std::max(biggest, valueOf(j));
   }
-  if (!s->ShowLabels()) return;
-  p.setPen(QColor::fromRgba(FTextColor));
-  for (int j = 0; j < s->PointCount(); ++j) {
-    double start, sweep, radius;
-    SliceGeometry(serie, j, start, sweep, radius);
-    if (sweep <= 0 || radius <= 0) continue;
-    const double mid = (start + sweep / 2) * M_PI / 180;
-    const double r = radius * 0.65;
-    const QPointF at(c.x() + r * std::sin(mid), c.y() - r * std::cos(mid));
-    const QString t = FormatValue(s->Point(j)->Value());
-    const double w = fm.horizontalAdvance(t) + 2;
-    p.drawText(QRectF(at.x() - w / 2, at.y() - fm.height() / 2, w, fm.height()), Qt::AlignCenter, t);
+  if (total <= 0 || full <= 0) return;
+  // The same geometry as SliceGeometry, walked once.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && !s->ShowLabels()) break;
+    double before = 0;
+    for (int j = 0; j < s->PointCount(); ++j) {
+      const double v = valueOf(j);
+      const double start = before / total * 360, sweep = v / total * 360;
+      before += v;
+      const double radius = sized ? full * v / biggest : full;
+      if (sweep <= 0 || radius <= 0) continue;
+      if (pass == 0) {
+        const QRectF box(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
+        QPainterPath path(c);
+        // Qt counts degrees counter-clockwise from three o'clock.
+        path.arcTo(box, 90 - start, -sweep);
+        path.closeSubpath();
+        p.setPen(QPen(QColor::fromRgba(FBackground), 1));
+        p.setBrush(QColor::fromRgba(PointColor(serie, j)));
+        p.drawPath(path);
+      } else {
+        p.setPen(QColor::fromRgba(FTextColor));
+        const double mid = (start + sweep / 2) * M_PI / 180;
+        const double r = radius * 0.65;
+        const QPointF at(c.x() + r * std::sin(mid), c.y() - r * std::cos(mid));
+        const QString t = FormatValue(s->Point(j)->Value());
+        const double w = fm.horizontalAdvance(t) + 2;
+        p.drawText(QRectF(at.x() - w / 2, at.y() - fm.height() / 2, w, fm.height()), Qt::AlignCenter, t);
+      }
+    }
   }
 }
 
@@ -512,8 +532,10 @@ void TKitChart::Paint(QPainter& p) {
     const QFontMetricsF fm(p.font());
     for (int i = 0; i < FSeries->Count(); ++i) {
       const TKitChartSerie* s = FSeries->Serie(i);
+      const int barIndex = BarIndexOf(i);
       if (s->SerieType() == TKitChartSerieType::stBar) {
-        for (int j = 0; j < s->PointCount(); ++j) p.fillRect(BarRect(i, j), QColor::fromRgba(PointColor(i, j)));
+        for (int j = 0; j < s->PointCount(); ++j)
+          p.fillRect(BarRectIn(i, j, li.Plot, lo, hi, slots, barIndex), QColor::fromRgba(PointColor(i, j)));
       } else if (s->SerieType() == TKitChartSerieType::stLine && s->PointCount() > 0) {
         QPolygonF line;
         for (int j = 0; j < s->PointCount(); ++j)
@@ -532,7 +554,9 @@ void TKitChart::Paint(QPainter& p) {
       for (int j = 0; j < s->PointCount(); ++j) {
         const double v = s->Point(j)->Value();
         const double x = SlotX(j, li.Plot, slots);
-        const double top = s->SerieType() == TKitChartSerieType::stBar ? BarRect(i, j).top() : ValueToY(v, li.Plot, lo, hi) - 4;
+        const double top = s->SerieType() == TKitChartSerieType::stBar
+                               ? BarRectIn(i, j, li.Plot, lo, hi, slots, barIndex).top()
+                               : ValueToY(v, li.Plot, lo, hi) - 4;
         const QString t = FormatValue(v);
         const double w = fm.horizontalAdvance(t) + 2;
         p.drawText(QRectF(x - w / 2, top - li.LabelHeight - 1, w, li.LabelHeight), Qt::AlignHCenter | Qt::AlignBottom, t);

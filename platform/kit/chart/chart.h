@@ -159,6 +159,7 @@ private:
   double ValueToY(double v, const QRectF& plot, double lo, double hi) const;
   double SlotX(int point, const QRectF& plot, int slots) const;
   double SlotWidth(const QRectF& plot, int slots) const;
+  QRectF BarRectIn(int serie, int point, const QRectF& plot, double lo, double hi, int slots, int barIndex) const;
   void PaintAxes(QPainter& p, const TLayoutInfo& li, double lo, double hi) const;
   void PaintPie(QPainter& p, int serie) const;
   void PaintLegends(QPainter& p, const TLayoutInfo& li) const;
