@@ -412,6 +412,26 @@ void TKitGrid::Resize() {
   Changed(true);
 }
 
+// ---- scroll bars ----
+
+void TKitGrid::UpdateBars() const {
+  const float fw = FixedWidth(), fh = FixedHeight();
+  const bool wantV = FOptions->ScrollBars()->ShowVertical(), wantH = FOptions->ScrollBars()->ShowHorizontal();
+  const bool vShown = wantV && ContentHeight() > Height() + 0.5f;
+  const bool hShown = wantH && ContentWidth() > Width() + 0.5f;
+  const float t = TKitScrollBar::kThickness;
+  FVBar.Vertical = true;
+  FVBar.Track = wantV ? QRectF(Width() - t, fh, t, std::max(0.0f, Height() - fh - (hShown ? t : 0))) : QRectF();
+  FVBar.Content = ContentHeight() - fh;
+  FVBar.View = Height() - fh;
+  FVBar.Offset = FScrollY;
+  FHBar.Vertical = false;
+  FHBar.Track = wantH ? QRectF(fw, Height() - t, std::max(0.0f, Width() - fw - (vShown ? t : 0)), t) : QRectF();
+  FHBar.Content = ContentWidth() - fw;
+  FHBar.View = Width() - fw;
+  FHBar.Offset = FScrollX;
+}
+
 // ---- painting ----
 
 const TKitGridLayout* TKitGrid::LayoutFor(qint32 col, qint32 row) const {
@@ -503,6 +523,9 @@ void TKitGrid::Paint(QPainter& painter) {
   if (FFixedCols > 0 && firstRow >= 0)
     paintBlock(QRectF(0, fh, fw, Height() - fh), firstRow, true, FRowCount, 0, false, FFixedCols);
   if (FFixedRows > 0 && FFixedCols > 0) paintBlock(QRectF(0, 0, fw, fh), 0, false, FFixedRows, 0, false, FFixedCols);
+  UpdateBars();
+  FVBar.Paint(painter, 0x8064748B, 0);
+  FHBar.Paint(painter, 0x8064748B, 0);
   if (const TAlphaColor stroke = FAppearance->Stroke()->Color()) {
     painter.setPen(QPen(ToQColor(stroke), 1));
     painter.setBrush(Qt::NoBrush);
@@ -527,6 +550,15 @@ void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   FClickCol = FClickRow = -1;
   if (b != mbLeft) return;
+  UpdateBars();
+  for (TKitScrollBar* bar : {&FVBar, &FHBar}) {
+    float offset = 0;
+    if (!bar->Press(x, y, offset)) continue;
+    FBarDrag = bar->Dragging() ? bar : nullptr;
+    if (bar->Vertical) ScrollTo(FScrollX, offset);
+    else ScrollTo(offset, FScrollY);
+    return;
+  }
   FSizingCol = SizingColumnAt(x, y);
   if (FSizingCol >= 0) {
     FSizingStartX = x;
@@ -545,6 +577,12 @@ void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
 
 void TKitGrid::MouseMove(TShiftState s, float x, float y) {
   TStyledControl::MouseMove(s, x, y);
+  if (FBarDrag && s.Contains(ssLeft)) {
+    const float offset = FBarDrag->Drag(x, y);
+    if (FBarDrag->Vertical) ScrollTo(FScrollX, offset);
+    else ScrollTo(offset, FScrollY);
+    return;
+  }
   if (FSizingCol >= 0 && s.Contains(ssLeft)) {
     SetColumnWidths(FSizingCol, std::max(4.0f, FSizingStartWidth + x - FSizingStartX));
     return;
@@ -559,6 +597,11 @@ void TKitGrid::MouseMove(TShiftState s, float x, float y) {
 
 void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
+  if (FBarDrag) {
+    FBarDrag->Release();
+    FBarDrag = nullptr;
+    return;
+  }
   if (FSizingCol >= 0) {
     FSizingCol = -1;
     return;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/kit/kitgridoptions.h"
+#include "platform/kit/kitscrollbar.h"
 #include "platform/ui/stdctrls.h"
 
 #include <map>
@@ -144,6 +145,10 @@ class TKitGrid : public TStyledControl {
   void StretchColumns();
   // How many cells the last paint drew (for tests and benchmarks).
   qint32 LastPaintedCellCount() const { return FPaintedCells; }
+  // The scroll bars as they are now (shown when the content is larger than the view and
+  // Options.ScrollBars allows).
+  const TKitScrollBar& VertScrollBar() const { UpdateBars(); return FVBar; }
+  const TKitScrollBar& HorzScrollBar() const { UpdateBars(); return FHBar; }
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -183,6 +188,9 @@ private:
   const TKitGridLayout* LayoutFor(qint32 col, qint32 row) const;
   void PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF& r);
   qint32 SizingColumnAt(float x, float y) const;
+  void UpdateBars() const;
+  mutable TKitScrollBar FVBar, FHBar;
+  TKitScrollBar* FBarDrag = nullptr;
 
   qint32 FColCount = 5, FRowCount = 5, FFixedRows = 1, FFixedCols = 1;
   float FDefaultRowHeight = 24, FDefaultColWidth = 64;

@@ -62,6 +62,15 @@ TKitListBoxTree::TKitListBoxTree(TKitListBox* list) : TControl(list), FList(list
   SetClipChildren(true);
 }
 
+const TKitScrollBar& TKitListBoxTree::ScrollBar() const {
+  FBar.Vertical = true;
+  FBar.Track = QRectF(Width() - TKitScrollBar::kThickness, 0, TKitScrollBar::kThickness, Height());
+  FBar.Content = FList ? FList->ContentHeight() : 0;
+  FBar.View = Height();
+  FBar.Offset = FList ? FList->ScrollOffset() : 0;
+  return FBar;
+}
+
 void TKitListBoxTree::Paint(QPainter& painter) {
   if (!FList) return;
   FList->Relayout();
@@ -90,17 +99,30 @@ void TKitListBoxTree::Paint(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(0.5, 0.5, -0.5, -0.5));
   }
+  ScrollBar().Paint(painter, 0x8064748B, 0);
 }
 
 void TKitListBoxTree::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TControl::MouseDown(b, s, x, y);
-  FPressed = FList ? FList->ItemAtPoint(x, y + Position()->Y()) : -1;
+  FPressed = -1;
+  if (!FList) return;
+  float offset = 0;
+  if (b == mbLeft && const_cast<TKitScrollBar&>(ScrollBar()).Press(x, y, offset)) {
+    FBarDragging = FBar.Dragging();
+    FList->SetScrollOffset(offset);
+    return;
+  }
+  FPressed = FList->ItemAtPoint(x, y + Position()->Y());
   FDragging = false;
   if (b == mbLeft && FPressed >= 0 && FList->FItems[size_t(FPressed)]->Enabled()) FList->SetItemIndex(FPressed);
 }
 
 void TKitListBoxTree::MouseMove(TShiftState s, float x, float y) {
   TControl::MouseMove(s, x, y);
+  if (FList && FBarDragging && s.Contains(ssLeft)) {
+    FList->SetScrollOffset(FBar.Drag(x, y));
+    return;
+  }
   if (!FList || FPressed < 0 || !s.Contains(ssLeft)) return;
   const bool canMove = FList->AllowReorder() || FList->DragDropMode() == TKitDragDropMode::ddmMove;
   if (!canMove) return;
@@ -110,6 +132,11 @@ void TKitListBoxTree::MouseMove(TShiftState s, float x, float y) {
 
 void TKitListBoxTree::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TControl::MouseUp(b, s, x, y);
+  if (FBarDragging) {
+    FBarDragging = false;
+    FBar.Release();
+    return;
+  }
   if (!FList) return;
   const qint32 at = FList->ItemAtPoint(x, y + Position()->Y());
   if (FDragging && FPressed >= 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/kit/kithtml.h"
+#include "platform/kit/kitscrollbar.h"
 #include "platform/ui/stdctrls.h"
 
 #include <memory>
@@ -54,10 +55,14 @@ class TKitListBoxTree : public TControl {
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
   void DblClick() override;
 
+  // The vertical scroll bar as it is now.
+  const TKitScrollBar& ScrollBar() const;
+
 private:
   TKitListBox* FList;
   qint32 FPressed = -1;
-  bool FDragging = false;
+  bool FDragging = false, FBarDragging = false;
+  mutable TKitScrollBar FBar;
 };
 
 // procedure(Sender: TObject; Index: Integer)

@@ -337,6 +337,16 @@ void TKitTreeView::ScrollToNode(const TKitTreeNode* node) {
   else if (r.bottom() > Height() - FHeaderBottom) SetScrollOffset(FScroll + float(r.bottom() - (Height() - FHeaderBottom)));
 }
 
+const TKitScrollBar& TKitTreeView::ScrollBar() const {
+  FBar.Vertical = true;
+  const float room = std::max(0.0f, Height() - FHeaderTop - FHeaderBottom);
+  FBar.Track = QRectF(Width() - TKitScrollBar::kThickness, FHeaderTop, TKitScrollBar::kThickness, room);
+  FBar.Content = float(Shown().size()) * FNodeHeight;
+  FBar.View = room;
+  FBar.Offset = FScroll;
+  return FBar;
+}
+
 void TKitTreeView::BeginUpdate() { TStyledControl::BeginUpdate(); }
 
 void TKitTreeView::EndUpdate() {
@@ -390,6 +400,7 @@ void TKitTreeView::Paint(QPainter& painter) {
     }
   }
   painter.restore();
+  ScrollBar().Paint(painter, 0x8064748B, 0);
   if (FHeaderTop > 0) {
     painter.fillRect(QRectF(0, 0, Width(), FHeaderTop), ToQColor(FColors[6]));
     painter.setPen(ToQColor(FColors[3]));
@@ -409,6 +420,12 @@ void TKitTreeView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   FDragging = false;
   FDragNode = nullptr;
+  float offset = 0;
+  if (b == mbLeft && const_cast<TKitScrollBar&>(ScrollBar()).Press(x, y, offset)) {
+    FBarDragging = FBar.Dragging();
+    SetScrollOffset(offset);
+    return;
+  }
   TKitTreeNode* n = NodeAtPoint(x, y);
   if (!n) return;
   if (b == mbLeft && n->Count() > 0 && ExpanderRect(n, NodeRect(n)).adjusted(-2, -2, 2, 2).contains(QPointF(x, y))) {
@@ -424,12 +441,21 @@ void TKitTreeView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
 
 void TKitTreeView::MouseMove(TShiftState s, float x, float y) {
   TStyledControl::MouseMove(s, x, y);
+  if (FBarDragging && s.Contains(ssLeft)) {
+    SetScrollOffset(FBar.Drag(x, y));
+    return;
+  }
   if (!FDragNode || FDragMode != TKitDragDropMode::ddmMove || !s.Contains(ssLeft)) return;
   if (!FDragging && (std::abs(x - FPressAt.x()) > kDragThreshold || std::abs(y - FPressAt.y()) > kDragThreshold)) FDragging = true;
 }
 
 void TKitTreeView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
+  if (FBarDragging) {
+    FBarDragging = false;
+    FBar.Release();
+    return;
+  }
   TKitTreeNode* source = FDragNode;
   const bool dragging = FDragging;
   FDragNode = nullptr;

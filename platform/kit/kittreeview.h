@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/kit/kitlistbox.h"
+#include "platform/kit/kitscrollbar.h"
 #include "platform/ui/stdctrls.h"
 
 #include <memory>
@@ -148,6 +149,8 @@ class TKitTreeView : public TStyledControl {
   float ScrollOffset() const { return FScroll; }
   void SetScrollOffset(float v);
   void ScrollToNode(const TKitTreeNode* node);
+  // The vertical scroll bar as it is now.
+  const TKitScrollBar& ScrollBar() const;
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -178,7 +181,8 @@ private:
   TKitTreeNode *FSelected = nullptr, *FFocused = nullptr, *FDragNode = nullptr;
   // The nodes of a drop while its handler runs (a freed one is marked gone).
   TKitTreeNode *FDropSource = nullptr, *FDropDest = nullptr;
-  bool FDragging = false, FClearing = false;
+  bool FDragging = false, FClearing = false, FBarDragging = false;
+  mutable TKitScrollBar FBar;
   QPointF FPressAt;
   bool FStretch = true, FShowLines = true;
   float FHeaderTop = 0, FHeaderBottom = 0, FNodeHeight = 24, FIndent = 16, FScroll = 0;

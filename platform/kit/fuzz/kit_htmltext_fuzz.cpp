@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   } catch (const Exception&) {
   }
+#ifndef QV_KIT_LIBFUZZER
   // Font engines are freed only with the application ended inside the run, never from an
-  // exit handler: one application per input.
+  // exit handler: the corpus replay makes one application per input.
   App().reset();
+#endif
   return 0;
 }

@@ -297,3 +297,26 @@ TEST(KitGrid, OptionsAndLooksStreamThroughFormText) {
   EXPECT_EQ(g2->RowCount(), 0);
   EXPECT_FLOAT_EQ(g2->DefaultRowHeight(), 22);
 }
+
+TEST(KitGrid, ScrollBarsShowForLargeContentAndScrollByDragAndTrack) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000);
+  g->Options()->Scrolling()->SetPixelScrolling(true);
+  const TKitScrollBar& v = g->VertScrollBar();
+  ASSERT_TRUE(v.Shown());
+  EXPECT_FALSE(g->HorzScrollBar().Shown());  // three columns fit
+  const QRectF thumb = v.Thumb();
+  EXPECT_GE(thumb.height(), TKitScrollBar::kMinThumb);
+  // A press on the track below the thumb pages down.
+  g->MouseDown(mbLeft, {}, float(thumb.center().x()), float(v.Track.bottom()) - 2);
+  g->MouseUp(mbLeft, {}, float(thumb.center().x()), float(v.Track.bottom()) - 2);
+  EXPECT_FLOAT_EQ(g->ScrollY(), g->Height() - 24);
+  // Dragging the thumb to the end shows the last row.
+  const QRectF t2 = g->VertScrollBar().Thumb();
+  g->MouseDown(mbLeft, {}, float(t2.center().x()), float(t2.center().y()));
+  g->MouseMove(TShiftState{ssLeft}, float(t2.center().x()), 10000);
+  g->MouseUp(mbLeft, {}, float(t2.center().x()), 10000);
+  EXPECT_NEAR(g->CellRect(1, 999).bottom(), g->Height(), 0.01);
+  g->Options()->ScrollBars()->SetShowVertical(false);
+  EXPECT_FALSE(g->VertScrollBar().Shown());
+}

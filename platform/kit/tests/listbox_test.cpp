@@ -125,3 +125,20 @@ TEST(KitListBox, SelectedItemPaintsTheAccentFill) {
   EXPECT_TRUE(NearColor(PixelAt(img, 190, 28 + 2), 0xFF1F61B0));
   EXPECT_TRUE(NearColor(PixelAt(img, 190, 2 * 28 + 2), 0xFFE9EDF2));
 }
+
+TEST(KitListBox, ScrollBarPagesAndDrags) {
+  TForm form;
+  TKitListBox* l = MakeList(form, 50);
+  TKitListBoxTree* t = l->TreeView();
+  ASSERT_TRUE(t->ScrollBar().Shown());
+  const QRectF thumb = t->ScrollBar().Thumb();
+  t->MouseDown(mbLeft, {}, float(thumb.center().x()), float(t->Height()) - 2);
+  t->MouseUp(mbLeft, {}, float(thumb.center().x()), float(t->Height()) - 2);
+  EXPECT_FLOAT_EQ(l->ScrollOffset(), 140);
+  EXPECT_EQ(l->ItemIndex(), -1);  // the bar took the press
+  const QRectF t2 = t->ScrollBar().Thumb();
+  t->MouseDown(mbLeft, {}, float(t2.center().x()), float(t2.center().y()));
+  t->MouseMove(TShiftState{ssLeft}, float(t2.center().x()), 10000);
+  t->MouseUp(mbLeft, {}, float(t2.center().x()), 10000);
+  EXPECT_FLOAT_EQ(l->ScrollOffset(), 50 * 28 - 140);
+}

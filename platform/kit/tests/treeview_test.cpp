@@ -153,3 +153,17 @@ TEST(KitTreeView, SelectedNodePaintsTheAccent) {
   EXPECT_TRUE(NearColor(PixelAt(img, 240, int(r.center().y())), 0xFF1F61B0));
   EXPECT_FALSE(NearColor(PixelAt(img, 240, int(t->NodeRect(t->Nodes(2)).center().y())), 0xFF1F61B0));
 }
+
+TEST(KitTreeView, ScrollBarShowsForManyNodesAndPages) {
+  TForm form;
+  TKitTreeView* t = MakeTree(form);
+  t->BeginUpdate();
+  for (int i = 0; i < 40; ++i) t->AddNode(nullptr, QStringLiteral("N%1").arg(i));
+  t->EndUpdate();
+  ASSERT_TRUE(t->ScrollBar().Shown());
+  const QRectF thumb = t->ScrollBar().Thumb();
+  t->MouseDown(mbLeft, {}, float(thumb.center().x()), float(t->Height()) - 2);
+  t->MouseUp(mbLeft, {}, float(thumb.center().x()), float(t->Height()) - 2);
+  EXPECT_FLOAT_EQ(t->ScrollOffset(), t->Height());
+  EXPECT_EQ(t->SelectedNode(), nullptr);
+}
