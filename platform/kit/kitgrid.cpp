@@ -1,6 +1,10 @@
 #include "platform/kit/kitgrid.h"
 
+#include "platform/ui/edits.h"
+#include "platform/ui/formtext.h"
+
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,6 +53,29 @@ Qt::Alignment QtAlign(TKitGraphicsTextAlign h, TKitGraphicsTextAlign v) {
 }
 }  // namespace
 
+// The grid's cell editor: Return stores, Escape cancels, leaving stores.
+class TKitGridEditor : public TEdit {
+public:
+  explicit TKitGridEditor(TKitGrid* grid) : TEdit(grid), FGrid(grid) {}
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override {
+    if (key == VirtualKeys::vkReturn || key == VirtualKeys::vkEscape) {
+      const bool accept = key == VirtualKeys::vkReturn;
+      key = 0;
+      keyChar = QChar();
+      FGrid->EndEdit(accept);
+      return;
+    }
+    TEdit::KeyDown(key, keyChar, shift);
+  }
+  void DoExit() override {
+    TEdit::DoExit();
+    if (FGrid->IsEditing()) FGrid->EndEdit(true);
+  }
+
+private:
+  TKitGrid* FGrid;
+};
+
 bool TKitGrid::Cell::Empty() const {
   return Text.isEmpty() && FontName.isEmpty() && !Fill && !FontColor && FontSize == 0 && FontStyle == 0 &&
          HAlign == gtaLeading && VAlign == gtaCenter;
@@ -64,6 +91,7 @@ TKitGrid::TKitGrid(TComponent* AOwner)
 }
 
 TKitGrid::~TKitGrid() {
+  FEditCol = FEditRow = -1;
   FOptions->OnChanged = nullptr;
   FAppearance->OnChanged = nullptr;
 }
@@ -73,6 +101,7 @@ void TKitGrid::Changed(bool geometry) {
   if (geometry) {
     StretchColumns();
     ClampScroll();
+    PlaceEditor();
   }
   Repaint();
 }
@@ -350,6 +379,7 @@ void TKitGrid::ScrollTo(float x, float y) {
   FScrollY = y;
   ClampScroll();
   if (FScrollX == ox && FScrollY == oy) return;
+  PlaceEditor();
   Repaint();
   OnTopLeftChanged.Invoke(this);
 }
@@ -410,6 +440,49 @@ void TKitGrid::StretchColumns() {
 void TKitGrid::Resize() {
   TStyledControl::Resize();
   Changed(true);
+}
+
+// ---- editing ----
+
+TEdit* TKitGrid::Editor() const { return IsEditing() ? FEditor : nullptr; }
+
+bool TKitGrid::BeginEdit(qint32 col, qint32 row) {
+  if (!FOptions->Editing()->Enabled() || col < FFixedCols || row < FFixedRows || col >= FColCount || row >= FRowCount) return false;
+  if (IsEditing()) EndEdit(true);
+  if (!FEditor) {
+    FEditor = new TKitGridEditor(this);
+    SetInternalChild(FEditor);
+    FEditor->SetParent(this);
+  }
+  FEditCol = col;
+  FEditRow = row;
+  ScrollToCell(col, row);
+  PlaceEditor();
+  FEditor->SetText(Cells(col, row));
+  FEditor->SetVisible(true);
+  FEditor->SetFocus();
+  FEditor->SelectAll();
+  return true;
+}
+
+void TKitGrid::EndEdit(bool accept) {
+  if (!IsEditing()) return;
+  const qint32 col = FEditCol, row = FEditRow;
+  FEditCol = FEditRow = -1;
+  QString value = FEditor->Text();
+  FEditor->SetVisible(false);
+  if (accept && value != Cells(col, row)) {
+    bool ok = true;
+    OnCellEdit.Invoke(this, col, row, value, ok);
+    if (ok) SetCells(col, row, value);
+  }
+  if (CanFocusNow()) SetFocus();
+}
+
+void TKitGrid::PlaceEditor() {
+  if (!IsEditing() || !FEditor) return;
+  const QRectF r = CellRect(FEditCol, FEditRow);
+  FEditor->SetBounds(float(r.left()), float(r.top()), float(r.width()), float(r.height()));
 }
 
 // ---- scroll bars ----
@@ -618,7 +691,10 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
 
 void TKitGrid::DblClick() {
   TStyledControl::DblClick();
-  if (FClickCol >= 0 && FClickRow >= 0) OnCellDblClick.Invoke(this, FClickCol, FClickRow);
+  if (FClickCol < 0 || FClickRow < 0) return;
+  const qint32 col = FClickCol, row = FClickRow;
+  OnCellDblClick.Invoke(this, col, row);
+  BeginEdit(col, row);
 }
 
 bool TKitGrid::MouseWheel(TShiftState shift, qint32 delta) {
@@ -643,6 +719,10 @@ void TKitGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
     case VirtualKeys::vkLeft: --col; break;
     case VirtualKeys::vkNext: row += page; break;
     case VirtualKeys::vkPrior: row -= page; break;
+    case VirtualKeys::vkF1 + 1:  // F2
+    case VirtualKeys::vkReturn:
+      if (FFocusCol >= 0 && FFocusRow >= 0 && BeginEdit(FFocusCol, FFocusRow)) key = 0;
+      return;
     default: return;
   }
   key = 0;
@@ -682,6 +762,10 @@ QV_CLASS(TKitGrid, TStyledControl)
   .Property("OnCellDblClick", &TKitGrid::OnCellDblClick, &TKitGrid::OnCellDblClick).Published()
   .Property("OnSelectCell", &TKitGrid::OnSelectCell, &TKitGrid::OnSelectCell).Published()
   .Property("OnGetCellLayout", &TKitGrid::OnGetCellLayout, &TKitGrid::OnGetCellLayout).Published()
+  .Property("OnCellEdit", &TKitGrid::OnCellEdit, &TKitGrid::OnCellEdit).Published()
+  .Property("IsEditing", &TKitGrid::IsEditing)
+  .Method("BeginEdit", &TKitGrid::BeginEdit).Params({"ACol", "ARow"})
+  .Method("EndEdit", &TKitGrid::EndEdit).Params({"AAccept"})
   .Property("OnSelectionChanged", &TKitGrid::OnSelectionChanged, &TKitGrid::OnSelectionChanged).Published()
   .Property("OnTopLeftChanged", &TKitGrid::OnTopLeftChanged, &TKitGrid::OnTopLeftChanged).Published()
   .Method("ClearSelection", &TKitGrid::ClearSelection)

@@ -16,6 +16,7 @@
 
 #include "platform/kit/kitgridoptions.h"
 #include "platform/kit/kitscrollbar.h"
+#include "platform/ui/edits.h"
 #include "platform/ui/stdctrls.h"
 
 #include <map>
@@ -47,6 +48,14 @@ struct TKitGridSelectCellEvent : TEventOf<TObject*, qint32, qint32, bool&> {
 struct TKitGridCellLayoutEvent : TEventOf<TObject*, qint32, qint32, TAlphaColor&, TAlphaColor&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitGridCellLayoutEvent")); }
 };
+
+// procedure(Sender: TObject; ACol, ARow: Integer; var Value: string; var Accept: Boolean):
+// an edited cell's new text before it is stored; Accept false keeps the old text.
+struct TKitGridCellEditEvent : TEventOf<TObject*, qint32, qint32, QString&, bool&> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitGridCellEditEvent")); }
+};
+
+class TKitGridEditor;
 
 class TKitGrid : public TStyledControl {
   QV_OBJECT(TKitGrid)
@@ -150,6 +159,15 @@ class TKitGrid : public TStyledControl {
   const TKitScrollBar& VertScrollBar() const { UpdateBars(); return FVBar; }
   const TKitScrollBar& HorzScrollBar() const { UpdateBars(); return FHBar; }
 
+  // ---- editing (Options.Editing.Enabled): a double click, F2 or Return on a cell ----
+  // Opens the editor on a scrolling cell; false when editing is off or the cell is fixed.
+  bool BeginEdit(qint32 col, qint32 row);
+  // Closes the editor, storing its text when `accept` (OnCellEdit may refuse).
+  void EndEdit(bool accept);
+  bool IsEditing() const { return FEditCol >= 0; }
+  // The editor while editing (a one-line edit over the cell), else null.
+  TEdit* Editor() const;
+
   void BeginUpdate() override;
   void EndUpdate() override;
   void Paint(QPainter& painter) override;
@@ -164,6 +182,7 @@ class TKitGrid : public TStyledControl {
   TKitGridCellEvent OnCellClick, OnCellDblClick;
   TKitGridSelectCellEvent OnSelectCell;
   TKitGridCellLayoutEvent OnGetCellLayout;
+  TKitGridCellEditEvent OnCellEdit;
   TNotifyEvent OnSelectionChanged, OnTopLeftChanged;
 
 private:
@@ -190,6 +209,9 @@ private:
   qint32 SizingColumnAt(float x, float y) const;
   void UpdateBars() const;
   mutable TKitScrollBar FVBar, FHBar;
+  void PlaceEditor();
+  TKitGridEditor* FEditor = nullptr;
+  qint32 FEditCol = -1, FEditRow = -1;
   TKitScrollBar* FBarDrag = nullptr;
 
   qint32 FColCount = 5, FRowCount = 5, FFixedRows = 1, FFixedCols = 1;

@@ -10,6 +10,7 @@
 #include "platform/ui/formtext.h"
 #include "platform/kit/kitclasses.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,4 +320,54 @@ TEST(KitGrid, ScrollBarsShowForLargeContentAndScrollByDragAndTrack) {
   EXPECT_NEAR(g->CellRect(1, 999).bottom(), g->Height(), 0.01);
   g->Options()->ScrollBars()->SetShowVertical(false);
   EXPECT_FALSE(g->VertScrollBar().Shown());
+}
+
+namespace {
+struct EditLog {
+  QStringList values;
+  bool accept = true;
+  static void Hit(void* d, TObject*, qint32, qint32, QString& value, bool& ok) {
+    auto* l = static_cast<EditLog*>(d);
+    l->values << value;
+    ok = l->accept;
+  }
+};
+void PressKey(TEdit* e, quint16 k) {
+  QChar ch;
+  static_cast<TControl*>(e)->KeyDown(k, ch, {});
+}
+}  // namespace
+
+TEST(KitGrid, DoubleClickEditsACellReturnStoresEscapeCancels) {
+  TForm form;
+  form.Show();
+  TKitGrid* g = MakeGrid(form);
+  g->SetCells(2, 3, QStringLiteral("old"));
+  EditLog log;
+  g->OnCellEdit = MakeEvent<TKitGridCellEditEvent>(&log, &EditLog::Hit);
+  const QPointF p = g->CellRect(2, 3).center();
+  g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  g->DblClick();
+  ASSERT_TRUE(g->IsEditing());
+  TEdit* e = g->Editor();
+  EXPECT_EQ(e->Text(), QStringLiteral("old"));
+  EXPECT_EQ(e->BoundsRect(), g->CellRect(2, 3));
+  e->LineEdit()->setText(QStringLiteral("new"));
+  PressKey(e, VirtualKeys::vkReturn);
+  EXPECT_FALSE(g->IsEditing());
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  EXPECT_EQ(log.values, QStringList{"new"});
+  ASSERT_TRUE(g->BeginEdit(2, 3));
+  g->Editor()->LineEdit()->setText(QStringLiteral("dropped"));
+  PressKey(g->Editor(), VirtualKeys::vkEscape);
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  log.accept = false;
+  ASSERT_TRUE(g->BeginEdit(2, 3));
+  g->Editor()->LineEdit()->setText(QStringLiteral("refused"));
+  g->EndEdit(true);
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  EXPECT_FALSE(g->BeginEdit(0, 3));  // a fixed cell
+  g->Options()->Editing()->SetEnabled(false);
+  EXPECT_FALSE(g->BeginEdit(2, 3));
 }
