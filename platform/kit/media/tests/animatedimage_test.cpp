@@ -63,6 +63,20 @@ TEST(KitAnimatedImage, GifFramesFollowProgress) {
   EXPECT_EQ(img.ImageRect(), QRectF(0, 0, 80, 60));
 }
 
+TEST(KitAnimatedImage, AnimatedWebPFramesFollowProgress) {
+  TSkAnimatedImage img;
+  img.Animation()->SetEnabled(false);
+  img.LoadFromData(MakeAnimatedWebP(6, 4, kRGB, 100));
+  EXPECT_EQ(img.Format(), TSkAnimatedImageFormat::WebP);
+  ASSERT_EQ(img.FrameCount(), 3);
+  EXPECT_EQ(img.ImageSize(), QSize(6, 4));
+  EXPECT_NEAR(img.Animation()->Duration(), 0.3, 1e-9);
+  for (int f = 0; f < 3; ++f) {
+    img.Animation()->SetProgress(f / 3.0 + 0.1);
+    EXPECT_EQ(Opaque(img.FrameImage().pixel(3, 2)), kRGB[f]) << f;
+  }
+}
+
 TEST(KitAnimatedImage, RunsOnTheClockAndStopsOnTheLastFrameWithoutLoop) {
   TUIClockScope clock;
   TSkAnimatedImage img;

@@ -1,5 +1,7 @@
 #include "media_fixtures.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QtEndian>
 
 #include <cmath>
@@ -80,6 +82,59 @@ QByteArray MakeGif(int w, int h, const QList<QRgb>& frames, int delayCs, bool lo
     b.append(char(0));
   }
   b.append(char(0x3B));
+  return b;
+}
+
+namespace {
+void Put24(QByteArray& b, int v) {
+  b.append(char(v & 0xFF));
+  b.append(char((v >> 8) & 0xFF));
+  b.append(char((v >> 16) & 0xFF));
+}
+void PutChunk(QByteArray& b, const char* fourcc, const QByteArray& payload) {
+  b.append(fourcc, 4);
+  Put32(b, quint32(payload.size()));
+  b.append(payload);
+  if (payload.size() % 2) b.append(char(0));
+}
+// The image chunk (VP8L) of a still, lossless WebP of one colour, written by Qt.
+QByteArray StillFrameChunk(int w, int h, QRgb colour) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray webp;
+  QBuffer buf(&webp);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "WEBP", 100);
+  return webp.mid(12);  // after "RIFF" size "WEBP": the one image chunk
+}
+}  // namespace
+
+QByteArray MakeAnimatedWebP(int w, int h, const QList<QRgb>& frames, int delayMs) {
+  QByteArray body("WEBP");
+  QByteArray vp8x;
+  vp8x.append(char(0x02));  // animation
+  vp8x.append(3, char(0));
+  Put24(vp8x, w - 1);
+  Put24(vp8x, h - 1);
+  PutChunk(body, "VP8X", vp8x);
+  QByteArray anim;
+  Put32(anim, 0xFFFFFFFF);  // background
+  Put16(anim, 0);           // loop for ever
+  PutChunk(body, "ANIM", anim);
+  for (QRgb c : frames) {
+    QByteArray anmf;
+    Put24(anmf, 0);
+    Put24(anmf, 0);
+    Put24(anmf, w - 1);
+    Put24(anmf, h - 1);
+    Put24(anmf, delayMs);
+    anmf.append(char(0x02));  // no blending, no disposal
+    anmf.append(StillFrameChunk(w, h, c));
+    PutChunk(body, "ANMF", anmf);
+  }
+  QByteArray b("RIFF");
+  Put32(b, quint32(body.size()));
+  b.append(body);
   return b;
 }
 
