@@ -21,9 +21,13 @@
 #include <unistd.h>
 
 #include <functional>
+#include <atomic>
 #include <thread>
 
 extern QByteArray gSandboxBefore;
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -127,6 +131,11 @@ public:
       res.set_header("Content-Disposition", "attachment; filename=\"tool.sh\"");
       res.set_content("echo hi\n", "application/octet-stream");
     });
+    FServer.Get("/open", [this](const httplib::Request&, httplib::Response& res) {
+      ++Hits;
+      res.set_header("Access-Control-Allow-Origin", "*");
+      res.set_content("reached", "text/plain");
+    });
     FServer.set_keep_alive_max_count(1);  // no idle connection holds the stop up
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
@@ -135,6 +144,7 @@ public:
     FServer.stop();
     FThread.join();
   }
+  std::atomic<int> Hits{0};
   QString Url(const char* path = "/") const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(path)); }
 
 private:
@@ -277,6 +287,29 @@ TEST(KitWebBrowser, TestServerPageLoads) {
   ASSERT_TRUE(WaitFor([&] { return ev.Completed > 0; }));
   EXPECT_TRUE(ev.LastSuccess);
   EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Served page"));
+}
+
+TEST(KitWebBrowser, LocalPagesCannotReachRemoteUrls) {
+  TTestServer server;
+  QTemporaryDir dir;
+  const QByteArray url = server.Url("/open").toUtf8();
+  const QString page = WriteFile(dir, QStringLiteral("local.html"),
+                                 "<html><head><title>local</title></head><body><img src='" + url + "?img'>"
+                                 "<script>fetch('" + url + "?fetch').then(function(r){return r.text();})"
+                                 ".then(function(t){document.title='got:'+t;},function(){document.title='blocked';});"
+                                 "</script></body></html>");
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(page);
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  QString title;
+  ASSERT_TRUE(WaitFor([&] {
+    title = Evaluate(b, QStringLiteral("document.title"));
+    return title != QStringLiteral("local");
+  }, 5000));
+  EXPECT_EQ(title, QStringLiteral("blocked"));
+  EXPECT_EQ(server.Hits.load(), 0);
 }
 
 TEST(KitWebBrowser, GeolocationIsDenied) {
