@@ -20,6 +20,17 @@ struct TMediaPlayer::Impl {
   QMediaPlayer Player;
   std::unique_ptr<QAudioOutput> Audio;
   bool PlayRequested = false;
+  // Without an audio output the back end stalls in "playing"; playback is then kept by
+  // the wall clock instead: position = Offset + time since Clock started, while Silent.
+  bool Silent = false;
+  QElapsedTimer Clock;
+  qint64 OffsetMs = 0;
+  qint64 SilentPositionMs() const {
+    const qint64 d = Player.duration();
+    const qint64 pos = OffsetMs + (PlayRequested && Clock.isValid() ? Clock.elapsed() : 0);
+    return d > 0 ? std::min(pos, d) : pos;
+  }
+  bool SilentEnded() const { return Player.duration() > 0 && SilentPositionMs() >= Player.duration(); }
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TFmxObject(AOwner) {}
@@ -36,6 +47,8 @@ void TMediaPlayer::Ensure() const {
     D->Audio = std::make_unique<QAudioOutput>();
     D->Audio->setVolume(FVolume);
     D->Player.setAudioOutput(D->Audio.get());
+  } else {
+    D->Silent = true;
   }
 }
 
@@ -65,6 +78,7 @@ void TMediaPlayer::SetFileName(const QString& v) {
   Ensure();
   D->Player.stop();
   D->PlayRequested = false;
+  D->OffsetMs = 0;
   FFileName = v;
   D->Player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
@@ -91,12 +105,29 @@ void TMediaPlayer::WaitLoaded() const {
 void TMediaPlayer::Play() {
   if (FFileName.isEmpty()) return;
   Ensure();
+  // A file the back end could not open would otherwise report playing for ever.
+  WaitLoaded();
+  if (D->Player.error() != QMediaPlayer::NoError || D->Player.mediaStatus() == QMediaPlayer::InvalidMedia) {
+    D->PlayRequested = false;
+    return;
+  }
+  if (D->Silent) {
+    if (D->SilentEnded()) D->OffsetMs = 0;
+    D->PlayRequested = true;
+    D->Clock.start();
+    return;
+  }
   D->PlayRequested = true;
   D->Player.play();
 }
 
 void TMediaPlayer::Stop() {
   if (!D) return;
+  if (D->Silent) {
+    D->OffsetMs = D->SilentPositionMs();
+    D->PlayRequested = false;
+    return;
+  }
   D->PlayRequested = false;
   D->Player.pause();
 }
@@ -105,19 +136,27 @@ void TMediaPlayer::Clear() {
   FFileName.clear();
   if (!D) return;
   D->PlayRequested = false;
+  D->OffsetMs = 0;
   D->Player.stop();
   D->Player.setSource(QUrl());
 }
 
 TMediaTime TMediaPlayer::CurrentTime() const {
   if (!D) return 0;
-  return TMediaTime(D->Player.position()) * (kMediaTimeScale / 1000);
+  const qint64 ms = D->Silent ? D->SilentPositionMs() : D->Player.position();
+  return TMediaTime(ms) * (kMediaTimeScale / 1000);
 }
 
 void TMediaPlayer::SetCurrentTime(TMediaTime v) {
   if (!D || FFileName.isEmpty()) return;
   WaitLoaded();
-  D->Player.setPosition(std::max<qint64>(0, v / (kMediaTimeScale / 1000)));
+  const qint64 ms = std::max<qint64>(0, v / (kMediaTimeScale / 1000));
+  if (D->Silent) {
+    D->OffsetMs = D->Player.duration() > 0 ? std::min(ms, D->Player.duration()) : ms;
+    if (D->PlayRequested) D->Clock.start();
+    return;
+  }
+  D->Player.setPosition(ms);
 }
 
 TMediaTime TMediaPlayer::Duration() const {
@@ -128,6 +167,8 @@ TMediaTime TMediaPlayer::Duration() const {
 
 TMediaState TMediaPlayer::State() const {
   if (!D || FFileName.isEmpty()) return TMediaState::Unavailable;
+  if (D->Player.error() != QMediaPlayer::NoError) return TMediaState::Stopped;
+  if (D->Silent) return D->PlayRequested && !D->SilentEnded() ? TMediaState::Playing : TMediaState::Stopped;
   switch (D->Player.mediaStatus()) {
     case QMediaPlayer::InvalidMedia:
     case QMediaPlayer::NoMedia: return D->Player.source().isEmpty() ? TMediaState::Unavailable : TMediaState::Stopped;
@@ -152,8 +193,9 @@ bool TMediaPlayer::AudioOutputAvailable() const {
 
 QString TMediaPlayer::ErrorText() const {
   if (!D) return QString();
+  if (D->Player.error() != QMediaPlayer::NoError) return D->Player.errorString();
   if (!D->Audio) return QStringLiteral("no audio output");
-  return D->Player.errorString();
+  return QString();
 }
 
 QV_CLASS(TMediaPlayer, TFmxObject)

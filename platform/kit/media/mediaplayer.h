@@ -4,8 +4,10 @@
 // Only local files play: a URL (anything with a scheme other than file:) raises
 // EArgumentException "Media player plays local files only: <name>", a missing file raises
 // EFOpenError "Cannot open file \"<name>\". File not found". Without an audio output (no sound
-// server) the player still plays, silently, and AudioOutputAvailable is false. Waiting for
-// the file's length (Duration right after FileName) is bounded by kMediaLoadTimeoutMs.
+// server) the player still plays, silently, on the wall clock (CurrentTime runs, State turns
+// Stopped at the end), AudioOutputAvailable is false and ErrorText is "no audio output". Waiting for
+// the file's length (Duration right after FileName) is bounded by kMediaLoadTimeoutMs. A
+// file the back end cannot open does not play: State stays Stopped and ErrorText says why.
 //
 // Times are TMediaTime: 100 ns units (kMediaTimeScale per second).
 #pragma once
@@ -41,7 +43,7 @@ class TMediaPlayer : public TFmxObject {
   float Volume() const { return FVolume; }
   void SetVolume(float v);
   bool AudioOutputAvailable() const;
-  // The back end's last error ("" when none).
+  // The back end's error, else "no audio output" when there is none, else "".
   QString ErrorText() const;
   // True once the back end exists (tests: creating and freeing makes none).
   bool HasBackend() const { return bool(D); }

@@ -68,6 +68,59 @@ TEST(KitMediaPlayer, PlayStopClearChangeState) {
   }
 }
 
+TEST(KitMediaPlayer, PlaysToTheEndAndStops) {
+  QTemporaryDir dir;
+  TMediaPlayer player;
+  player.SetFileName(WriteWav(dir, 300));
+  player.Play();
+  QElapsedTimer t;
+  t.start();
+  while (player.State() == TMediaState::Playing && t.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(player.State(), TMediaState::Stopped);
+  EXPECT_GE(t.elapsed(), 250);
+  EXPECT_NEAR(double(player.CurrentTime()) / (kMediaTimeScale / 1000), 300, 60);
+  // Played again from the start after the end.
+  player.SetCurrentTime(0);
+  player.Play();
+  EXPECT_EQ(player.State(), TMediaState::Playing);
+  player.Stop();
+}
+
+TEST(KitMediaPlayer, ABrokenFileNeverHangsAndNeverPlays) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("broken.wav"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, '\x5a'));
+  f.close();
+  TMediaPlayer player;
+  player.SetFileName(path);
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(player.Duration(), 0);
+  EXPECT_LT(t.elapsed(), kMediaLoadTimeoutMs + 1000);
+  player.Play();
+  const bool settled = [&] {
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 3000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (player.State() != TMediaState::Playing) return true;
+      QThread::msleep(5);
+    }
+    return false;
+  }();
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(player.State(), TMediaState::Stopped);
+  EXPECT_FALSE(player.ErrorText().isEmpty());
+  player.Stop();
+  player.Clear();
+  EXPECT_EQ(player.State(), TMediaState::Unavailable);
+}
+
 TEST(KitMediaPlayer, RefusesMissingFilesAndUrls) {
   QTemporaryDir dir;
   TMediaPlayer player;
