@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!App()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     App() = std::make_unique<QvApplication>(argc, argv);
+#ifdef QV_KIT_LIBFUZZER
+    // libFuzzer ends the process from inside its driver, after Qt's own statics may be
+    // gone: the application is left to the process exit instead of being destroyed then.
+    std::atexit([] { (void)App().release(); });
+#endif
   }
   const QString markup = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   try {

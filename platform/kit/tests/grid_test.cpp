@@ -371,3 +371,33 @@ TEST(KitGrid, DoubleClickEditsACellReturnStoresEscapeCancels) {
   g->Options()->Editing()->SetEnabled(false);
   EXPECT_FALSE(g->BeginEdit(2, 3));
 }
+
+TEST(KitGrid, TouchScrollingDragsTheViewAndTapsSelect) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 100);
+  g->Options()->Mouse()->SetTouchScrolling(true);
+  g->Options()->Scrolling()->SetPixelScrolling(true);
+  CellLog clicks;
+  g->OnCellClick = MakeEvent<TKitGridCellEvent>(&clicks, &CellLog::Hit);
+  g->MouseDown(mbLeft, {}, 100, 150);
+  g->MouseMove(TShiftState{ssLeft}, 100, 90);
+  g->MouseUp(mbLeft, {}, 100, 90);
+  EXPECT_FLOAT_EQ(g->ScrollY(), 60);
+  EXPECT_TRUE(clicks.cells.isEmpty());
+  EXPECT_EQ(g->FocusedRow(), -1);  // a drag selects nothing
+  const QPointF p = g->CellRect(1, 10).center();
+  g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  EXPECT_EQ(g->FocusedRow(), 10);
+  EXPECT_EQ(clicks.cells.size(), 1);
+}
+
+TEST(KitGrid, AutoSizeColumnsFitsTheLongestText) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 5);
+  g->SetCells(1, 2, QStringLiteral("a much longer text than the rest"));
+  g->SetCells(2, 2, QStringLiteral("x"));
+  g->AutoSizeColumns(true, 0);
+  EXPECT_GT(g->ColumnWidths(1), g->ColumnWidths(2) + 50);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(0), 8);  // empty: the padding of the cell only
+}
