@@ -122,6 +122,17 @@ TEST(KitQRCode, StreamsAsFormTextAndRegistered) {
   EXPECT_TRUE(text.contains(QStringLiteral("Text = 'abc'"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Level = qrlHigh"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("ForegroundColor"))) << text.toStdString();
+  // Read back: the code is made once, when loading ends.
+  TKitWXQRCode back;
+  TFired fired;
+  static_cast<TMethod&>(back.OnGetQRCode) = TEventOf<TObject*, TBitmap*>::Make(&fired, &TFired::Handler);
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(u'\n').toStdString();
+  EXPECT_EQ(back.Text(), QStringLiteral("abc"));
+  EXPECT_EQ(back.Level(), TKitQRCodeLevel::qrlHigh);
+  EXPECT_EQ(fired.Count, 1);
+  EXPECT_EQ(back.ModuleCount(), qr.ModuleCount());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/kit/web/webstart.h"
 #include "platform/os/shellopen.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/formtext.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -239,6 +240,27 @@ TEST(KitWebBrowser, SettingTheUrlNavigatesOnce) {
   Spin(300);
   EXPECT_EQ(ev.Finished, 2);
   EXPECT_EQ(ev.Asked.size(), 2);
+}
+
+TEST(KitWebBrowser, FormTextUrlNavigatesAfterLoading) {
+  QTemporaryDir dir;
+  const QString page = WriteFile(dir, QStringLiteral("f.html"), "<html><head><title>F</title></head></html>");
+  TKitWebBrowser source;
+  source.SetName(QStringLiteral("Web1"));
+  source.SetURL(page);  // no loop runs: nothing loads
+  source.SetEnableCaching(false);
+  TFormText ft;
+  const QString text = ft.Write(&source);
+  EXPECT_TRUE(text.contains(QStringLiteral("EnableCaching = False"))) << text.toStdString();
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  TFormText reader;
+  reader.Read(text, &b);
+  EXPECT_TRUE(reader.Errors.isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("F"));
+  EXPECT_EQ(ev.Asked.size(), 1);
 }
 
 TEST(KitWebBrowser, BlankTargetLoadsInTheSameView) {
