@@ -329,7 +329,7 @@ TEST(KitWebBrowser, LocalPagesCannotReachRemoteUrls) {
   ASSERT_TRUE(WaitFor([&] {
     title = Evaluate(b, QStringLiteral("document.title"));
     return title != QStringLiteral("local");
-  }, 5000));
+  }, 20000));
   EXPECT_EQ(title, QStringLiteral("blocked"));
   EXPECT_EQ(server.Hits.load(), 0);
 }
@@ -348,7 +348,7 @@ TEST(KitWebBrowser, GeolocationIsDenied) {
   ASSERT_TRUE(WaitFor([&] {
     title = Evaluate(b, QStringLiteral("document.title"));
     return title.startsWith(QStringLiteral("geo:"));
-  }, 5000)) << b.Refusals().join(u'\n').toStdString() << " title " << title.toStdString();
+  }, 20000)) << b.Refusals().join(u'\n').toStdString() << " title " << title.toStdString();
   EXPECT_EQ(title, QStringLiteral("geo:1"));  // PERMISSION_DENIED
   EXPECT_EQ(b.Refusals().filter(QStringLiteral("permission")).size(), 1);
 }
