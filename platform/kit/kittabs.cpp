@@ -105,6 +105,7 @@ TKitTabSetTab* TKitTabSet::InsertTab(qint32 index, const QString& caption) {
   tab->FCaption = caption;
   TKitTabSetTab* raw = tab.get();
   FTabs.insert(FTabs.begin() + index, std::move(tab));
+  ++FVersion;
   if (FTabIndex >= index) ++FTabIndex;
   Changed();
   return raw;
@@ -113,6 +114,7 @@ TKitTabSetTab* TKitTabSet::InsertTab(qint32 index, const QString& caption) {
 void TKitTabSet::DeleteTab(qint32 index) {
   Tabs(index);
   FTabs.erase(FTabs.begin() + index);
+  ++FVersion;
   FHover = FPressedTab = FPressedClose = FHoverClose = -1;
   if (FTabIndex == index) {
     // The neighbour takes over, as a closed document's tab gives way to the next.
@@ -128,6 +130,7 @@ void TKitTabSet::DeleteTab(qint32 index) {
 void TKitTabSet::ClearTabs() {
   const bool had = FTabIndex >= 0;
   FTabs.clear();
+  ++FVersion;
   FTabIndex = FHover = FPressedTab = FPressedClose = FHoverClose = -1;
   Changed();
   if (had) OnChange.Invoke(this);
@@ -141,6 +144,7 @@ void TKitTabSet::MoveTab(qint32 from, qint32 to) {
   auto t = std::move(FTabs[size_t(from)]);
   FTabs.erase(FTabs.begin() + from);
   FTabs.insert(FTabs.begin() + to, std::move(t));
+  ++FVersion;
   if (active) FTabIndex = active->Index();
   Changed();
 }
@@ -325,9 +329,10 @@ void TKitTabSet::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   Repaint();
   if (b != mbLeft || pressedClose < 0 || !CloseButtonRect(pressedClose).contains(QPointF(x, y))) return;
   TKitTabCloseAction action = FCloseAction;
+  const quint64 version = FVersion;
   OnTabClose.Invoke(this, pressedClose, action);
-  // The handler may have changed the tabs; close only the tab that is still there.
-  if (action == tcaClose && pressedClose < TabCount()) DeleteTab(pressedClose);
+  // A handler that changed the tabs itself has taken charge: the index may name another tab.
+  if (action == tcaClose && version == FVersion) DeleteTab(pressedClose);
 }
 
 void TKitTabSet::DoMouseLeave() {
@@ -504,9 +509,10 @@ TKitPageControl::TKitPageControl(TComponent* AOwner)
       this, [](void* d, TObject*, qint32 index, TKitTabCloseAction& action) {
         auto* pc = static_cast<TKitPageControl*>(d);
         TKitTabCloseAction mine = pc->FTabs->CloseAction();
+        const quint64 version = pc->FTabs->StructureVersion();
         pc->OnTabClose.Invoke(pc, index, mine);
         action = tcaNone;
-        if (mine == tcaClose && index < pc->PageCount()) pc->DeletePage(index);
+        if (mine == tcaClose && version == pc->FTabs->StructureVersion()) pc->DeletePage(index);
       });
 }
 

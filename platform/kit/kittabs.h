@@ -106,6 +106,8 @@ class TKitTabSet : public TStyledControl {
   void ClearTabs();
   void MoveTab(qint32 from, qint32 to);
   qint32 IndexOfTag(qint64 tag) const;
+  // Counts every insertion, deletion and move of tabs (a handler's changes show in it).
+  quint64 StructureVersion() const { return FVersion; }
   // The selected tab (-1 none). Setting it fires no OnSelect.
   qint32 TabIndex() const { return FTabIndex; }
   void SetTabIndex(qint32 v);
@@ -204,6 +206,7 @@ private:
   QFont TabFont() const;
   std::vector<std::unique_ptr<TKitTabSetTab>> FTabs;
   mutable std::vector<QRectF> FRects;
+  quint64 FVersion = 0;
   mutable bool FDirty = true;
   std::unique_ptr<TKitTabSetTabSize> FTabSize;
   std::unique_ptr<TKitTabSetLayout> FLayout;

@@ -201,3 +201,18 @@ TEST(KitPageControl, PagesStreamThroughFormText) {
   EXPECT_TRUE(pc2->Container(1)->Visible());
   EXPECT_FALSE(pc2->Container(0)->Visible());
 }
+
+TEST(KitTabSet, AHandlerThatRemovesTabsItselfIsNotFollowedByASecondClose) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 3);
+  struct Remover {
+    TKitTabSet* tabs;
+    static void Hit(void* d, TObject*, qint32 index, TKitTabCloseAction&) {
+      static_cast<Remover*>(d)->tabs->DeleteTab(index);  // and leaves the action at close
+    }
+  } remover{t};
+  t->OnTabClose = MakeEvent<TKitTabCloseEvent>(&remover, &Remover::Hit);
+  ClickAt(t, t->CloseButtonRect(0).center());
+  ASSERT_EQ(t->TabCount(), 2);  // only the clicked tab went
+  EXPECT_EQ(t->Tabs(0)->Tag(), 11);
+}
