@@ -432,11 +432,12 @@ void TKitTreeView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
     n->SetExpanded(!n->Expanded());
     return;
   }
-  SetSelectedNode(n);
+  // Set before the selection event: a handler that frees the node clears it again.
   if (b == mbLeft) {
     FDragNode = n;
     FPressAt = QPointF(x, y);
   }
+  SetSelectedNode(n);
 }
 
 void TKitTreeView::MouseMove(TShiftState s, float x, float y) {

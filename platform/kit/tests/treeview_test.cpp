@@ -167,3 +167,20 @@ TEST(KitTreeView, ScrollBarShowsForManyNodesAndPages) {
   EXPECT_FLOAT_EQ(t->ScrollOffset(), t->Height());
   EXPECT_EQ(t->SelectedNode(), nullptr);
 }
+
+TEST(KitTreeView, AHandlerFreeingThePressedNodeStartsNoDrag) {
+  TForm form;
+  TKitTreeView* t = MakeTree(form);
+  struct Deleter {
+    TKitTreeView* tree;
+    static void Hit(void* d, TObject*, TKitTreeNode* n) {
+      if (n) static_cast<Deleter*>(d)->tree->DeleteNode(n);
+    }
+  } deleter{t};
+  t->OnAfterSelectNode = MakeEvent<TKitTreeNodeEvent>(&deleter, &Deleter::Hit);
+  const QRectF c = t->NodeRect(t->Nodes(2));
+  t->MouseDown(mbLeft, {}, 60, float(c.center().y()));
+  t->MouseMove(TShiftState{ssLeft}, 60, float(c.center().y()) - 30);
+  t->MouseUp(mbLeft, {}, 60, float(c.center().y()) - 30);
+  EXPECT_EQ(Shape(t), (QStringList{"A", "-A1", "-A2", "B"}));
+}
