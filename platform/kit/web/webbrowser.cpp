@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineCertificateError>
@@ -66,7 +67,8 @@ protected:
 struct TWebBrowser::Helper : QObject {
   explicit Helper(TWebBrowser* b) : FBrowser(b) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == FBrowser->Peer() && e->type() == QEvent::Show) FBrowser->EnsureView();
+    // Designing shows a placeholder; a running form's browser makes its view when shown.
+    if (watched == FBrowser->Peer() && e->type() == QEvent::Show && !FBrowser->IsDesigning()) FBrowser->EnsureView();
     return false;
   }
   TWebBrowser* FBrowser;
@@ -145,6 +147,15 @@ void TWebBrowser::EnsureView() {
   FView->setPage(FPage);
   FView->setGeometry(ToPeer().mapRect(LocalRect()).toRect());
   FView->show();
+}
+
+void TWebBrowser::Paint(QPainter& painter) {
+  // Under the view; alone while no view exists (designing, or not shown yet).
+  const QRectF r = LocalRect();
+  painter.fillRect(r, Qt::white);
+  painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+  painter.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+  if (!FView) painter.drawText(r.adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, URL());
 }
 
 void TWebBrowser::UpdatePeerVisibility() {

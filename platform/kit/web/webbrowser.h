@@ -99,6 +99,7 @@ class TWebBrowser : public TControl {
 
   void Loaded() override;
   void Resize() override;
+  void Paint(QPainter& painter) override;
 
   // The shared profile (made with the first page); for tests.
   static QWebEngineProfile* Profile();

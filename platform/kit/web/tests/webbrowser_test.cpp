@@ -207,6 +207,16 @@ TEST(KitWebBrowser, CreatingAndFreeingUnusedStartsNoEngine) {
   }
   Spin(200);
   EXPECT_EQ(EngineProcesses(), before);
+  // A designer shows a placeholder: no engine.
+  TKitWebBrowser designed;
+  designed.SetDesigning(true);
+  designed.SetBounds(0, 0, 200, 100);
+  designed.SetURL(QStringLiteral("http://127.0.0.1:9/"));
+  designed.Peer()->show();
+  Spin(100);
+  EXPECT_FALSE(designed.HasEngine());
+  const QImage shot = designed.MakeScreenshot();
+  EXPECT_EQ(shot.pixel(100, 90), 0xFFFFFFFFu);
 }
 
 TEST(KitWebBrowser, LocalPageLoadsAndTitleEvaluates) {
