@@ -139,6 +139,7 @@ void TKitListBoxTree::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   }
   if (!FList) return;
   const qint32 at = FList->ItemAtPoint(x, y + Position()->Y());
+  if (FPressed >= FList->Count()) FPressed = -1;  // a handler removed items meanwhile
   if (FDragging && FPressed >= 0) {
     const qint32 to = at >= 0 ? at : (y < 0 ? 0 : FList->Count() - 1);
     FDragging = false;
