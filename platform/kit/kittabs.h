@@ -290,6 +290,27 @@ class TKitPageControl : public TStyledControl {
   TKitTabSet* TabSet() const { return FTabs; }
   float TabHeight() const { return FTabHeight; }
   void SetTabHeight(float v);
+  // The tab strip's options, published here so form text keeps them.
+  float TabTopMargin() const { return FTabs->TabTopMargin(); }
+  void SetTabTopMargin(float v) { FTabs->SetTabTopMargin(v); }
+  TKitTabCloseMode CloseMode() const { return FTabs->CloseMode(); }
+  void SetCloseMode(TKitTabCloseMode v) { FTabs->SetCloseMode(v); }
+  TKitTabInsertMode InsertMode() const { return FTabs->InsertMode(); }
+  void SetInsertMode(TKitTabInsertMode v) { FTabs->SetInsertMode(v); }
+  bool ShowTabListButton() const { return FTabs->ShowTabListButton(); }
+  void SetShowTabListButton(bool v) { FTabs->SetShowTabListButton(v); }
+  bool KeyboardEditing() const { return FTabs->KeyboardEditing(); }
+  void SetKeyboardEditing(bool v) { FTabs->SetKeyboardEditing(v); }
+  bool AllowReorder() const { return FTabs->AllowReorder(); }
+  void SetAllowReorder(bool v) { FTabs->SetAllowReorder(v); }
+  bool SelectByWheel() const { return FTabs->SelectByWheel(); }
+  void SetSelectByWheel(bool v) { FTabs->SetSelectByWheel(v); }
+  float Spacing() const { return FTabs->Spacing(); }
+  void SetSpacing(float v) { FTabs->SetSpacing(v); }
+  TKitTabShape TabShape() const { return FTabs->TabShape(); }
+  void SetTabShape(TKitTabShape v) { FTabs->SetTabShape(v); }
+  float Rounding() const { return FTabs->Rounding(); }
+  void SetRounding(float v) { FTabs->SetRounding(v); }
   bool BlockWheel() const { return FBlockWheel; }
   // True: wheel turns over the tabs are swallowed (the shared blocker).
   void SetBlockWheel(bool v);

@@ -185,7 +185,9 @@ TEST(KitPageControl, PagesStreamThroughFormText) {
   TKitPageControlContainer* b = pc->AddContainer(QStringLiteral("Design"));
   b->SetName(QStringLiteral("PageB"));
   pc->SetActivePageIndex(1);
-  pc->TabSet()->SetRounding(6);  // internal: not written
+  pc->SetTabTopMargin(4);
+  pc->SetKeyboardEditing(false);
+  pc->SetRounding(6);
   TFormText writer;
   const QString text = writer.Write(&form);
   TForm back;
@@ -198,6 +200,9 @@ TEST(KitPageControl, PagesStreamThroughFormText) {
   EXPECT_EQ(pc2->TabSet()->Tabs(0)->Caption(), QStringLiteral("Code"));
   EXPECT_EQ(pc2->TabSet()->Tabs(1)->Caption(), QStringLiteral("Design"));
   EXPECT_EQ(pc2->ActivePageIndex(), 1);
+  EXPECT_FLOAT_EQ(pc2->TabSet()->TabTopMargin(), 4);
+  EXPECT_FALSE(pc2->TabSet()->KeyboardEditing());
+  EXPECT_FLOAT_EQ(pc2->TabSet()->Rounding(), 6);
   EXPECT_TRUE(pc2->Container(1)->Visible());
   EXPECT_FALSE(pc2->Container(0)->Visible());
 }
