@@ -1,5 +1,7 @@
 #include "platform/ui/grid.h"
 
+#include "platform/ui/edits.h"
+#include "platform/ui/formtext.h"
 #include "platform/ui/graphics/canvas.h"
 
 #include <QPainter>
@@ -102,6 +104,7 @@ void TGrid::SetRowCount(int v) {
     OnSelChanged.Invoke(this);
   }
   ClampViewport();
+  PlaceEditor();
   Repaint();
 }
 
@@ -191,14 +194,20 @@ void TGrid::SetViewportY(float v) {
   const float old = FViewportY;
   FViewportY = v;
   ClampViewport();
-  if (FViewportY != old) Repaint();
+  if (FViewportY != old) {
+    PlaceEditor();
+    Repaint();
+  }
 }
 
 void TGrid::SetViewportX(float v) {
   const float old = FViewportX;
   FViewportX = v;
   ClampViewport();
-  if (FViewportX != old) Repaint();
+  if (FViewportX != old) {
+    PlaceEditor();
+    Repaint();
+  }
 }
 
 void TGrid::ScrollToRow(int row) {
@@ -320,9 +329,102 @@ void TGrid::Paint(QPainter& painter) {
   painter.restore();
 }
 
+// ---- editing and column sizing ----
+
+namespace {
+constexpr float kResizeMargin = 4;
+constexpr quint16 kKeyF2 = VirtualKeys::vkF1 + 1;
+}  // namespace
+
+class TGridCellEditor : public TEdit {
+public:
+  explicit TGridCellEditor(TGrid* grid) : TEdit(grid), FGrid(grid) {}
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override {
+    if (key == VirtualKeys::vkReturn || key == VirtualKeys::vkEscape) {
+      const bool accept = key == VirtualKeys::vkReturn;
+      key = 0;
+      keyChar = QChar();
+      FGrid->EndEdit(accept);
+      return;
+    }
+    TEdit::KeyDown(key, keyChar, shift);
+  }
+  void DoExit() override {
+    TEdit::DoExit();
+    if (FGrid->IsEditing()) FGrid->EndEdit(true);
+  }
+
+private:
+  TGrid* FGrid;
+};
+
+TControl* TGrid::Editor() const { return IsEditing() ? FEditor : nullptr; }
+
+bool TGrid::BeginEdit(int col, int row) {
+  TColumn* c = ColumnByIndex(col);
+  if (!c || row < 0 || row >= FRowCount || FReadOnly || c->ReadOnly() || !FOptions.Contains(TGridOption::Editing)) return false;
+  if (IsEditing()) EndEdit(true);
+  if (!FEditor) {
+    FEditor = new TGridCellEditor(this);
+    SetInternalChild(FEditor);
+    FEditor->SetParent(this);
+  }
+  FEditCol = col;
+  FEditRow = row;
+  ScrollToRow(row);
+  PlaceEditor();
+  FEditor->SetText(CellText(col, row));
+  FEditor->SetVisible(true);
+  FEditor->SetFocus();
+  FEditor->SelectAll();
+  return true;
+}
+
+void TGrid::EndEdit(bool accept) {
+  if (!IsEditing()) return;
+  const int col = FEditCol, row = FEditRow;
+  FEditCol = FEditRow = -1;
+  FEditor->SetVisible(false);
+  if (accept)
+    if (TColumn* c = ColumnByIndex(col)) c->SetCellText(row, FEditor->Text());
+  if (CanFocusNow()) SetFocus();
+  Repaint();
+}
+
+void TGrid::PlaceEditor() {
+  if (!IsEditing() || !FEditor) return;
+  const QRectF r = CellRect(FEditCol, FEditRow);
+  FEditor->SetBounds(float(r.left()), float(r.top()), float(r.width()), float(r.height()));
+}
+
+int TGrid::ColumnResizeAt(float x, float y) const {
+  if (!FOptions.Contains(TGridOption::ColumnResize) || y < 0 || y >= HeaderHeight()) return -1;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const QRectF r = CellRect(c, 0);
+    if (r.isEmpty()) continue;
+    if (std::abs(float(r.right()) - x) <= kResizeMargin) return c;
+  }
+  return -1;
+}
+
+void TGrid::MouseMove(TShiftState s, float x, float y) {
+  TStyledControl::MouseMove(s, x, y);
+  if (FSizingCol >= 0 && s.Contains(ssLeft)) {
+    if (TColumn* c = ColumnByIndex(FSizingCol)) c->SetWidth(std::max(8.0f, FSizingStartWidth + x - FSizingStartX));
+    return;
+  }
+  SetCursor(ColumnResizeAt(x, y) >= 0 ? crHSplit : crDefault);
+}
+
 void TGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   FPressCol = FPressRow = -1;
+  FSizingCol = b == TMouseButton::mbLeft ? ColumnResizeAt(x, y) : -1;
+  if (FSizingCol >= 0) {
+    FSizingStartX = x;
+    FSizingStartWidth = Columns(FSizingCol)->Width();
+    return;
+  }
   int col, row;
   if (b != TMouseButton::mbLeft || !CellAt(QPointF(x, y), col, row)) return;
   if (CanFocus()) SetFocus();
@@ -333,6 +435,10 @@ void TGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
 
 void TGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
+  if (FSizingCol >= 0) {
+    FSizingCol = -1;
+    return;
+  }
   int col, row;
   const bool same = CellAt(QPointF(x, y), col, row) && col == FPressCol && row == FPressRow;
   FPressCol = FPressRow = -1;
@@ -341,7 +447,10 @@ void TGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
 
 void TGrid::DblClick() {
   TStyledControl::DblClick();
-  if (FCol >= 0 && FRow >= 0) OnCellDblClick.Invoke(this, Columns(FCol), FRow);
+  if (FCol < 0 || FRow < 0) return;
+  const int col = FCol, row = FRow;
+  OnCellDblClick.Invoke(this, Columns(col), row);
+  BeginEdit(col, row);
 }
 
 bool TGrid::MouseWheel(TShiftState shift, qint32 delta) {
@@ -361,6 +470,10 @@ void TGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   TStyledControl::KeyDown(key, keyChar, shift);
   if (key == 0 || FRowCount == 0 || ColumnCount() == 0) return;
   const int col = FCol < 0 ? 0 : FCol, row = FRow;
+  if ((key == kKeyF2 || key == VirtualKeys::vkReturn) && row >= 0) {
+    if (BeginEdit(col, row)) key = 0;
+    return;
+  }
   int newCol = col, newRow = row;
   switch (key) {
     case VirtualKeys::vkUp: newRow = std::max(0, row - 1); break;
@@ -384,6 +497,7 @@ void TGrid::ColumnsChanged() {
     if (FCol < 0) FRow = -1;
   }
   ClampViewport();
+  PlaceEditor();
   Repaint();
 }
 
@@ -432,6 +546,9 @@ QV_CLASS(TGrid, TStyledControl)
   .Method("ColumnByIndex", &TGrid::ColumnByIndex).Params({"Idx"})
   .Method("SelectCell", &TGrid::SelectCell).Params({"ACol", "ARow"})
   .Method("ScrollToRow", &TGrid::ScrollToRow).Params({"ARow"})
+  .Method("BeginEdit", &TGrid::BeginEdit).Params({"ACol", "ARow"})
+  .Method("EndEdit", &TGrid::EndEdit).Params({"AAccept"})
+  .Property("IsEditing", &TGrid::IsEditing)
   .Method("AddColumn", [](TGrid& g, const QString& header) { return g.AddColumn(header); }).Params({"AHeader"})
 QV_END_CLASS
 

@@ -133,6 +133,17 @@ class TGrid : public TStyledControl {
   // The text shown in a cell: OnGetValue when assigned, else the column's own text.
   virtual QString CellText(int col, int row) const;
 
+  // Editing (the Editing option, the grid and the column not read-only): a double click,
+  // F2 or Return opens a one-line editor over the cell; Return or leaving stores the text in
+  // the column, Escape cancels. False when the cell cannot be edited.
+  bool BeginEdit(int col, int row);
+  void EndEdit(bool accept);
+  bool IsEditing() const { return FEditCol >= 0; }
+  // The editor while editing, else null.
+  TControl* Editor() const;
+  // The column whose right edge is under a header point (the ColumnResize option), or -1.
+  int ColumnResizeAt(float x, float y) const;
+
   TCellClick OnCellClick;
   TCellClick OnCellDblClick;
   TSelectCellEvent OnSelectCell;
@@ -143,6 +154,7 @@ class TGrid : public TStyledControl {
   void Paint(QPainter& painter) override;
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseMove(TShiftState s, float x, float y) override;
   void DblClick() override;
   bool MouseWheel(TShiftState shift, qint32 delta) override;
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
@@ -167,6 +179,12 @@ private:
   int FRow = -1, FCol = -1;
   int FPressCol = -1, FPressRow = -1;
   float FViewportX = 0, FViewportY = 0;
+  // Column sizing by the header, and the cell editor.
+  int FSizingCol = -1;
+  float FSizingStartX = 0, FSizingStartWidth = 0;
+  void PlaceEditor();
+  class TGridCellEditor* FEditor = nullptr;
+  int FEditCol = -1, FEditRow = -1;
 };
 
 // A grid that keeps its texts: Cells[ACol, ARow].

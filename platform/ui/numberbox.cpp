@@ -3,7 +3,11 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -23,6 +27,46 @@ TNumberBox::TNumberBox(TComponent* AOwner) : TNativeControl(AOwner) {
   ShowValue();
   SetBounds(0, 0, 100, 22);
   Size()->SetPlatformDefault(true);
+}
+
+namespace {
+// A small drawn minus or plus sign for the spin buttons.
+QIcon SignIcon(bool plus) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+  p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+  if (plus) p.drawLine(QPointF(8, 3.5), QPointF(8, 12.5));
+  return QIcon(pm);
+}
+}  // namespace
+
+void TNumberBox::SetSpinButtons(bool v) {
+  if (v == FSpinButtons) return;
+  FSpinButtons = v;
+  if (v && !FMinus) {
+    FMinus = LineEdit()->addAction(SignIcon(false), QLineEdit::LeadingPosition);
+    FPlus = LineEdit()->addAction(SignIcon(true), QLineEdit::TrailingPosition);
+    auto step = [this](double steps) {
+      try {
+        FinishEditing();
+        StepBy(steps);
+      } catch (...) {
+        Application()->HandleException(this, std::current_exception());
+      }
+    };
+    QObject::connect(FMinus, &QAction::triggered, LineEdit(), [step] { step(-1); });
+    QObject::connect(FPlus, &QAction::triggered, LineEdit(), [step] { step(1); });
+  }
+  if (FMinus) FMinus->setVisible(v);
+  if (FPlus) FPlus->setVisible(v);
+}
+
+void TNumberBox::StepBy(double steps) {
+  if (ReadOnly() || !std::isfinite(steps)) return;
+  SetValue(FValue + steps * FHorzIncrement);
 }
 
 QLineEdit* TNumberBox::LineEdit() const { return static_cast<QLineEdit*>(Native()); }
@@ -110,6 +154,15 @@ void TNumberBox::DoExit() {
 void TNumberBox::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   TNativeControl::KeyDown(key, keyChar, shift);
   if (key == VirtualKeys::vkReturn) FinishEditing();
+  double steps = 0;
+  if (key == VirtualKeys::vkUp) steps = 1;
+  else if (key == VirtualKeys::vkDown) steps = -1;
+  else if ((key == VirtualKeys::vkPrior || key == VirtualKeys::vkNext) && FHorzIncrement != 0)
+    steps = (key == VirtualKeys::vkPrior ? 1 : -1) * FVertIncrement / FHorzIncrement;
+  if (steps == 0 || ReadOnly()) return;
+  FinishEditing();
+  StepBy(steps);
+  key = 0;
 }
 
 QV_CLASS(TNumberBox, TNativeControl)
@@ -123,6 +176,10 @@ QV_CLASS(TNumberBox, TNativeControl)
   .Property("HorzIncrement", &TNumberBox::HorzIncrement, &TNumberBox::SetHorzIncrement).Published().Default(1.0)
   .Property("VertIncrement", &TNumberBox::VertIncrement, &TNumberBox::SetVertIncrement).Published().Default(5.0)
   .Property("ReadOnly", &TNumberBox::ReadOnly, &TNumberBox::SetReadOnly).Published().Default(false)
+  .Property("SpinButtons", &TNumberBox::SpinButtons, &TNumberBox::SetSpinButtons).Published().Default(false)
+  .Method("StepBy", &TNumberBox::StepBy).Params({"ASteps"})
+  .Method("StepUp", &TNumberBox::StepUp)
+  .Method("StepDown", &TNumberBox::StepDown)
   .Property("Text", &TNumberBox::Text, &TNumberBox::SetText).Stored(false)
   .Property("OnChange", &TNumberBox::OnChange, &TNumberBox::OnChange).Published()
   .Property("OnChangeTracking", &TNumberBox::OnChangeTracking, &TNumberBox::OnChangeTracking).Published()

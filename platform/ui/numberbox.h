@@ -5,6 +5,8 @@
 
 #include "platform/ui/edits.h"
 
+class QAction;
+
 enum class TNumValueType { Integer, Float };
 QV_ENUM(TNumValueType, "Integer", "Float")
 
@@ -21,13 +23,21 @@ class TNumberBox : public TNativeControl {
   void SetValueType(TNumValueType v);
   qint32 DecimalDigits() const { return FDecimalDigits; }
   void SetDecimalDigits(qint32 v);
-  // The step of the minus and plus buttons wrappers add.
+  // The step of the minus and plus buttons and of Up/Down (HorzIncrement); PageUp/PageDown
+  // step by VertIncrement.
   double HorzIncrement() const { return FHorzIncrement; }
   void SetHorzIncrement(double v) { FHorzIncrement = v; }
   double VertIncrement() const { return FVertIncrement; }
   void SetVertIncrement(double v) { FVertIncrement = v; }
   bool ReadOnly() const;
   void SetReadOnly(bool v);
+  // Shows a minus button at the left and a plus button at the right inside the edit.
+  bool SpinButtons() const { return FSpinButtons; }
+  void SetSpinButtons(bool v);
+  // Value + steps x HorzIncrement, fitted into the range (nothing when read-only).
+  void StepBy(double steps);
+  void StepUp() { StepBy(1); }
+  void StepDown() { StepBy(-1); }
   // The value as shown; setting it reads a number (a bad text changes nothing).
   QString Text() const;
   void SetText(const QString& v);
@@ -51,5 +61,6 @@ private:
   double FValue = 0, FMin = 0, FMax = 100, FHorzIncrement = 1, FVertIncrement = 5;
   TNumValueType FValueType = TNumValueType::Integer;
   qint32 FDecimalDigits = 2;
-  bool FSyncing = false;
+  bool FSyncing = false, FSpinButtons = false;
+  QAction *FMinus = nullptr, *FPlus = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,37 @@ TEST(NumberBox, ChangeEventsAndTypedText) {
   EXPECT_DOUBLE_EQ(box.Value(), 2);
   EXPECT_EQ(box.Text(), QStringLiteral("2"));  // the value's text is back
   EXPECT_EQ(changes.n, 3);
+}
+
+TEST(NumberBox, SpinButtonsAndKeysStepWithinTheRange) {
+  TNumberBox box;
+  box.SetMax(12);
+  box.SetValue(10);
+  box.SetSpinButtons(true);
+  const QList<QAction*> actions = box.LineEdit()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  actions[1]->trigger();  // plus
+  EXPECT_DOUBLE_EQ(box.Value(), 11);
+  actions[1]->trigger();
+  actions[1]->trigger();  // stops at Max
+  EXPECT_DOUBLE_EQ(box.Value(), 12);
+  actions[0]->trigger();  // minus
+  EXPECT_DOUBLE_EQ(box.Value(), 11);
+  box.LineEdit()->setText(QStringLiteral("4"));  // typed, then the button: the typed value steps
+  actions[1]->trigger();
+  EXPECT_DOUBLE_EQ(box.Value(), 5);
+  quint16 key = VirtualKeys::vkPrior;
+  QChar ch;
+  static_cast<TControl&>(box).KeyDown(key, ch, {});
+  EXPECT_DOUBLE_EQ(box.Value(), 10);  // VertIncrement 5
+  key = VirtualKeys::vkDown;
+  static_cast<TControl&>(box).KeyDown(key, ch, {});
+  EXPECT_DOUBLE_EQ(box.Value(), 9);
+  box.SetReadOnly(true);
+  box.StepUp();
+  EXPECT_DOUBLE_EQ(box.Value(), 9);
+  box.SetSpinButtons(false);
+  EXPECT_FALSE(actions[0]->isVisible());
 }
 
 TEST(NumberBox, TextUsesTheDecimalSeparatorOfTheSettings) {

@@ -3,6 +3,7 @@
 #include "platform/objtext/objreader.h"
 #include "platform/objtext/objwriter.h"
 #include "platform/ui/form.h"
+#include "platform/ui/edits.h"
 #include "platform/ui/grid.h"
 
 #include <QImage>
@@ -264,4 +265,51 @@ TEST(Grid, FormTextReadsColumnsAsChildren) {
     }
   EXPECT_TRUE(sawOptions);
   TObject::Free(g);
+}
+
+TEST(Grid, HeaderEdgeDragResizesTheColumn) {
+  auto g = MakeGrid(4);
+  const float edge = float(g->CellRect(1, 0).right());
+  EXPECT_EQ(g->ColumnResizeAt(edge + 2, 10), 1);
+  EXPECT_EQ(g->ColumnResizeAt(edge + 2, 30), -1);  // below the header
+  g->MouseDown(TMouseButton::mbLeft, TShiftState(), edge, 10);
+  g->MouseMove(TShiftState{ssLeft}, edge + 25, 10);
+  g->MouseUp(TMouseButton::mbLeft, TShiftState(), edge + 25, 10);
+  EXPECT_FLOAT_EQ(g->Columns(1)->Width(), 60 + 25);
+  EXPECT_EQ(g->Row(), -1);  // sizing selects nothing
+  g->SetOptions(DefaultGridOptions().Exclude(TGridOption::ColumnResize));
+  EXPECT_EQ(g->ColumnResizeAt(float(g->CellRect(1, 0).right()), 10), -1);
+}
+
+TEST(Grid, CellEditorStoresOnReturnAndCancelsOnEscape) {
+  TForm form;
+  form.Show();
+  auto* g = new TStringGrid(&form);
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 300, 200);
+  g->AddColumn(QStringLiteral("A"));
+  g->AddColumn(QStringLiteral("B"))->SetReadOnly(true);
+  g->SetRowCount(3);
+  g->SetCells(0, 1, QStringLiteral("old"));
+  g->SelectCell(0, 1);
+  g->DblClick();
+  ASSERT_TRUE(g->IsEditing());
+  auto* e = dynamic_cast<TEdit*>(g->Editor());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Text(), QStringLiteral("old"));
+  EXPECT_EQ(e->BoundsRect(), g->CellRect(0, 1));
+  e->SetText(QStringLiteral("new"));
+  quint16 key = VirtualKeys::vkReturn;
+  QChar ch;
+  static_cast<TControl*>(e)->KeyDown(key, ch, {});
+  EXPECT_FALSE(g->IsEditing());
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("new"));
+  ASSERT_TRUE(g->BeginEdit(0, 1));
+  e->SetText(QStringLiteral("dropped"));
+  key = VirtualKeys::vkEscape;
+  static_cast<TControl*>(e)->KeyDown(key, ch, {});
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("new"));
+  EXPECT_FALSE(g->BeginEdit(1, 1));  // a read-only column
+  g->SetReadOnly(true);
+  EXPECT_FALSE(g->BeginEdit(0, 1));
 }

@@ -1,0 +1,403 @@
+// The grid: sparse cells and bounds, geometry and scrolling, selection and its events, the
+// property-grid preset's colours, only visible cells painting; the dataset adapter.
+#include "kit_test_support.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/memtable.h"
+#include "platform/kit/kitgrid.h"
+#include "platform/kit/kitgridadapter.h"
+#include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
+#include "platform/kit/kitclasses.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+struct CellLog {
+  QList<QPair<qint32, qint32>> cells;
+  bool allow = true;
+  static void Hit(void* d, TObject*, qint32 c, qint32 r) { static_cast<CellLog*>(d)->cells << qMakePair(c, r); }
+  static void Ask(void* d, TObject*, qint32 c, qint32 r, bool& can) {
+    auto* l = static_cast<CellLog*>(d);
+    l->cells << qMakePair(c, r);
+    can = l->allow;
+  }
+};
+
+TKitGrid* MakeGrid(TForm& form, qint32 cols = 4, qint32 rows = 10) {
+  form.SetBounds(0, 0, 400, 300);
+  auto* g = new TKitGrid(&form);
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 300, 200);
+  g->SetColumnCount(cols);
+  g->SetRowCount(rows);
+  return g;
+}
+
+// The property-grid preset: no fixed cells, two columns (120 and 140, the second stretched),
+// row height 22, fixed light colours.
+void StyleAsPropertyGrid(TKitGrid* g) {
+  g->BeginUpdate();
+  g->SetFixedRows(0);
+  g->SetFixedColumns(0);
+  g->SetColumnCount(2);
+  g->SetRowCount(0);
+  g->Options()->Editing()->SetEnabled(false);
+  g->Options()->Mouse()->SetSizingMargin(8);
+  g->Options()->Mouse()->SetAutoSizeOnDblClick(false);
+  g->Options()->ScrollBars()->SetShowHorizontal(false);
+  g->Options()->Columns()->SetStretch(true);
+  g->Options()->Columns()->SetStretchColumn(1);
+  g->SetDefaultRowHeight(22);
+  g->SetColumnWidths(0, 120);
+  g->SetColumnWidths(1, 140);
+  TKitGridAppearance* a = g->Appearance();
+  a->Fill()->SetColor(0xFFFFFFFF);
+  a->Stroke()->SetColor(0xFFD4DBE4);
+  a->NormalLayout()->Fill()->SetColor(0xFFFFFFFF);
+  a->NormalLayout()->Font()->SetColor(0xFF141A24);
+  for (TKitGridLayout* l : {a->SelectedLayout(), a->FocusedLayout()}) {
+    l->Fill()->SetColor(0xFF1F61B0);
+    l->Font()->SetColor(0xFFFFFFFF);
+  }
+  g->EndUpdate();
+}
+}  // namespace
+
+TEST(KitGrid, CellsAreSparseAndBoundsGiveDefaults) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 4, 1000000);
+  g->SetCells(2, 999999, QStringLiteral("far"));
+  EXPECT_EQ(g->StoredCellCount(), 1);
+  EXPECT_EQ(g->Cells(2, 999999), QStringLiteral("far"));
+  g->SetCells(-1, 0, QStringLiteral("x"));
+  g->SetCells(4, 0, QStringLiteral("x"));
+  EXPECT_EQ(g->StoredCellCount(), 1);
+  EXPECT_EQ(g->Cells(7, 3), QString());
+  EXPECT_EQ(g->HorzAlignments(9, 9), gtaLeading);
+  EXPECT_EQ(g->Colors(-1, 0), 0u);
+  EXPECT_EQ(g->ColumnWidths(4), 0.0f);
+  g->SetColors(1, 1, 0xFF00FF00);
+  g->SetColors(1, 1, 0);  // back to nothing: no cell kept
+  EXPECT_EQ(g->StoredCellCount(), 1);
+  g->SetRowCount(-5);
+  EXPECT_EQ(g->RowCount(), 1000000);
+  g->SetCells(2, 999999, QString());
+  EXPECT_EQ(g->StoredCellCount(), 0);
+}
+
+TEST(KitGrid, GeometryWithExceptionsAndScrolling) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 10, 100);
+  g->Options()->Scrolling()->SetPixelScrolling(true);
+  g->SetRowHeights(3, 50);
+  g->SetColumnWidths(1, 100);
+  EXPECT_EQ(g->CellRect(2, 4), QRectF(64 + 100, 3 * 24 + 50, 64, 24));
+  qint32 c, r;
+  ASSERT_TRUE(g->CellAtPoint(64 + 100 + 1, 3 * 24 + 50 + 1, c, r));
+  EXPECT_EQ(c, 2);
+  EXPECT_EQ(r, 4);
+  ASSERT_TRUE(g->CellAtPoint(10, 3 * 24 + 49, c, r));
+  EXPECT_EQ(r, 3);
+  g->SetTopRow(20);
+  EXPECT_EQ(g->TopRow(), 20);
+  // Fixed rows and columns stay put; the others move up.
+  EXPECT_EQ(g->CellRect(0, 0).top(), 0);
+  EXPECT_EQ(g->CellRect(1, 20).top(), 24);
+  g->ScrollToCell(1, 99);
+  EXPECT_NEAR(g->CellRect(1, 99).bottom(), g->Height(), 0.01);
+  g->ScrollToCell(1, 1);
+  EXPECT_EQ(g->TopRow(), 1);
+  EXPECT_EQ(g->CellRect(1, 1).top(), 24);
+}
+
+TEST(KitGrid, WholeRowScrollingKeepsRowsAligned) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 100);
+  g->ScrollTo(0, 37);  // between rows
+  EXPECT_EQ(std::fmod(g->ScrollY(), 24.0f), 0.0f);
+  g->MouseWheel({}, -120);
+  EXPECT_EQ(g->TopRow(), 1 + 1 + 3);
+}
+
+TEST(KitGrid, OnlyVisibleCellsPaint) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 100, 1000000);
+  g->SetTopRow(500000);
+  (void)g->MakeScreenshot();
+  const qint32 visibleRows = 200 / 24 + 2, visibleCols = 300 / 64 + 2;
+  EXPECT_LE(g->LastPaintedCellCount(), visibleRows * visibleCols);
+  EXPECT_GT(g->LastPaintedCellCount(), 0);
+}
+
+TEST(KitGrid, StretchColumnFollowsTheWidth) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form);
+  StyleAsPropertyGrid(g);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(1), 300 - 120);
+  g->SetWidth(500);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(1), 500 - 120);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(0), 120);
+}
+
+TEST(KitGrid, ClickSelectsAskingOnSelectCellThenReports) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form);
+  CellLog clicks, asks;
+  g->OnCellClick = MakeEvent<TKitGridCellEvent>(&clicks, &CellLog::Hit);
+  g->OnSelectCell = MakeEvent<TKitGridSelectCellEvent>(&asks, &CellLog::Ask);
+  const QPointF p = g->CellRect(2, 3).center();
+  g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  EXPECT_EQ(clicks.cells, (QList<QPair<qint32, qint32>>{{2, 3}}));
+  EXPECT_EQ(g->Selection(), (TKitGridCellRecRange{2, 3, 2, 3}));
+  asks.allow = false;
+  EXPECT_FALSE(g->SelectCell(1, 1));
+  EXPECT_EQ(g->Selection(), (TKitGridCellRecRange{2, 3, 2, 3}));
+  g->Options()->Selection()->SetMode(smSingleRow);
+  asks.allow = true;
+  EXPECT_TRUE(g->SelectCell(1, 5));
+  EXPECT_EQ(g->Selection(), (TKitGridCellRecRange{1, 5, 3, 5}));
+  EXPECT_FALSE(g->SelectCell(0, 5));  // fixed column
+}
+
+TEST(KitGrid, PropertyGridPresetPaintsSelectedCellsAccentWithWhiteText) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form);
+  StyleAsPropertyGrid(g);
+  g->SetRowCount(3);
+  for (qint32 r = 0; r < 3; ++r) {
+    g->SetCells(0, r, QStringLiteral("WWWWWW"));
+    g->SetCells(1, r, QStringLiteral("Value"));
+  }
+  ASSERT_TRUE(g->SelectCell(0, 1));
+  const QImage img = g->MakeScreenshot();
+  const QRectF sel = g->CellRect(0, 1), other = g->CellRect(0, 2);
+  EXPECT_TRUE(NearColor(PixelAt(img, int(sel.right()) - 3, int(sel.center().y())), 0xFF1F61B0));
+  EXPECT_TRUE(NearColor(PixelAt(img, int(other.right()) - 3, int(other.center().y())), 0xFFFFFFFF));
+  int white = 0, dark = 0;
+  for (int x = int(sel.left()) + 4; x < int(sel.left()) + 60; ++x)
+    for (int y = int(sel.top()) + 2; y < int(sel.bottom()) - 2; ++y) white += NearColor(PixelAt(img, x, y), 0xFFFFFFFF, 40);
+  for (int x = int(other.left()) + 4; x < int(other.left()) + 60; ++x)
+    for (int y = int(other.top()) + 2; y < int(other.bottom()) - 2; ++y) dark += NearColor(PixelAt(img, x, y), 0xFF141A24, 60);
+  EXPECT_GT(white, 10);  // the text of the selected cell is white
+  EXPECT_GT(dark, 10);
+}
+
+TEST(KitGrid, CellLayoutCallbackRecolours) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 3);
+  g->SetFixedRows(0);
+  g->SetFixedColumns(0);
+  struct Paint {
+    static void Hit(void*, TObject*, qint32, qint32 row, TAlphaColor& fill, TAlphaColor&) {
+      if (row == 1) fill = 0xFFC74D4D;
+    }
+  };
+  int tag = 0;
+  g->OnGetCellLayout = MakeEvent<TKitGridCellLayoutEvent>(&tag, &Paint::Hit);
+  const QImage img = g->MakeScreenshot();
+  EXPECT_TRUE(NearColor(PixelAt(img, 10, 24 + 10), 0xFFC74D4D));
+  EXPECT_FALSE(NearColor(PixelAt(img, 10, 10), 0xFFC74D4D));
+}
+
+TEST(KitGridDatabaseAdapter, SnapshotShowsHeaderAndRecordsAndIgnoresLaterEdits) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form);
+  TFDMemTable table;
+  table.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
+  table.FieldDefs()->Add(QStringLiteral("NAME"), ftString, 20);
+  table.CreateDataSet();
+  for (auto [id, name] : {std::pair{1, "a"}, std::pair{2, "b"}}) {
+    table.Append();
+    table.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+    table.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(name));
+    table.Post();
+  }
+  TDataSource source;
+  source.SetDataSet(&table);
+  TKitGridDatabaseAdapter adapter;
+  adapter.SetAutoRemoveColumns(false);
+  adapter.SetGrid(g);
+  adapter.SetDataSource(&source);
+  adapter.SetActive(true);
+  adapter.StretchColumnsToWidth();
+  adapter.LoadAllDataAndDisconnect();
+  EXPECT_EQ(g->Cells(0, 0), QStringLiteral("ID"));
+  EXPECT_EQ(g->Cells(1, 0), QStringLiteral("NAME"));
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("1"));
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("b"));
+  EXPECT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->ColumnCount(), 4);  // column removal off: the grid keeps its columns
+  float total = 0;
+  for (qint32 c = 0; c < g->ColumnCount(); ++c) total += g->ColumnWidths(c);
+  EXPECT_NEAR(total, g->Width(), 0.5);
+  table.Last();
+  table.Edit();
+  table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("changed"));
+  table.Post();
+  table.Append();
+  table.FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+  table.Post();
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("b"));
+  EXPECT_EQ(g->RowCount(), 3);
+  EXPECT_FALSE(adapter.Active());
+  EXPECT_EQ(adapter.DataSource(), nullptr);
+}
+
+TEST(KitGridDatabaseAdapter, ActiveAdapterFollowsTheDatasetAndSurvivesItsSourceGoing) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form);
+  TFDMemTable table;
+  table.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
+  table.CreateDataSet();
+  auto source = std::make_unique<TDataSource>();
+  source->SetDataSet(&table);
+  TKitGridDatabaseAdapter adapter;
+  adapter.SetGrid(g);
+  adapter.SetDataSource(source.get());
+  adapter.SetActive(true);
+  EXPECT_EQ(g->ColumnCount(), 1);  // columns follow the fields
+  table.Append();
+  table.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+  table.Post();
+  EXPECT_EQ(g->Cells(0, 1), QStringLiteral("7"));
+  source.reset();
+  EXPECT_EQ(adapter.DataSource(), nullptr);
+  adapter.LoadData();  // no source: an empty grid with its header row
+  EXPECT_EQ(g->RowCount(), 1);
+}
+
+TEST(KitGrid, OptionsAndLooksStreamThroughFormText) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  TKitGrid* g = MakeGrid(form, 2, 0);
+  g->SetName(QStringLiteral("G"));
+  g->Options()->Editing()->SetEnabled(false);
+  g->Options()->Columns()->SetStretch(true);
+  g->Options()->Columns()->SetStretchColumn(1);
+  g->Options()->Selection()->SetMode(smSingleRow);
+  g->Appearance()->SelectedLayout()->Fill()->SetColor(0xFF9ACD32);
+  g->SetDefaultRowHeight(22);
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* g2 = dynamic_cast<TKitGrid*>(back.FindComponent(QStringLiteral("G")));
+  ASSERT_NE(g2, nullptr);
+  EXPECT_FALSE(g2->Options()->Editing()->Enabled()) << text.toStdString();
+  EXPECT_TRUE(g2->Options()->Columns()->Stretch());
+  EXPECT_EQ(g2->Options()->Columns()->StretchColumn(), 1);
+  EXPECT_EQ(g2->Options()->Selection()->Mode(), smSingleRow);
+  EXPECT_EQ(g2->Appearance()->SelectedLayout()->Fill()->Color(), 0xFF9ACD32u);
+  EXPECT_EQ(g2->ColumnCount(), 2);
+  EXPECT_EQ(g2->RowCount(), 0);
+  EXPECT_FLOAT_EQ(g2->DefaultRowHeight(), 22);
+}
+
+TEST(KitGrid, ScrollBarsShowForLargeContentAndScrollByDragAndTrack) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000);
+  g->Options()->Scrolling()->SetPixelScrolling(true);
+  const TKitScrollBar& v = g->VertScrollBar();
+  ASSERT_TRUE(v.Shown());
+  EXPECT_FALSE(g->HorzScrollBar().Shown());  // three columns fit
+  const QRectF thumb = v.Thumb();
+  EXPECT_GE(thumb.height(), TKitScrollBar::kMinThumb);
+  // A press on the track below the thumb pages down.
+  g->MouseDown(mbLeft, {}, float(thumb.center().x()), float(v.Track.bottom()) - 2);
+  g->MouseUp(mbLeft, {}, float(thumb.center().x()), float(v.Track.bottom()) - 2);
+  EXPECT_FLOAT_EQ(g->ScrollY(), g->Height() - 24);
+  // Dragging the thumb to the end shows the last row.
+  const QRectF t2 = g->VertScrollBar().Thumb();
+  g->MouseDown(mbLeft, {}, float(t2.center().x()), float(t2.center().y()));
+  g->MouseMove(TShiftState{ssLeft}, float(t2.center().x()), 10000);
+  g->MouseUp(mbLeft, {}, float(t2.center().x()), 10000);
+  EXPECT_NEAR(g->CellRect(1, 999).bottom(), g->Height(), 0.01);
+  g->Options()->ScrollBars()->SetShowVertical(false);
+  EXPECT_FALSE(g->VertScrollBar().Shown());
+}
+
+namespace {
+struct EditLog {
+  QStringList values;
+  bool accept = true;
+  static void Hit(void* d, TObject*, qint32, qint32, QString& value, bool& ok) {
+    auto* l = static_cast<EditLog*>(d);
+    l->values << value;
+    ok = l->accept;
+  }
+};
+void PressKey(TEdit* e, quint16 k) {
+  QChar ch;
+  static_cast<TControl*>(e)->KeyDown(k, ch, {});
+}
+}  // namespace
+
+TEST(KitGrid, DoubleClickEditsACellReturnStoresEscapeCancels) {
+  TForm form;
+  form.Show();
+  TKitGrid* g = MakeGrid(form);
+  g->SetCells(2, 3, QStringLiteral("old"));
+  EditLog log;
+  g->OnCellEdit = MakeEvent<TKitGridCellEditEvent>(&log, &EditLog::Hit);
+  const QPointF p = g->CellRect(2, 3).center();
+  g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  g->DblClick();
+  ASSERT_TRUE(g->IsEditing());
+  TEdit* e = g->Editor();
+  EXPECT_EQ(e->Text(), QStringLiteral("old"));
+  EXPECT_EQ(e->BoundsRect(), g->CellRect(2, 3));
+  e->LineEdit()->setText(QStringLiteral("new"));
+  PressKey(e, VirtualKeys::vkReturn);
+  EXPECT_FALSE(g->IsEditing());
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  EXPECT_EQ(log.values, QStringList{"new"});
+  ASSERT_TRUE(g->BeginEdit(2, 3));
+  g->Editor()->LineEdit()->setText(QStringLiteral("dropped"));
+  PressKey(g->Editor(), VirtualKeys::vkEscape);
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  log.accept = false;
+  ASSERT_TRUE(g->BeginEdit(2, 3));
+  g->Editor()->LineEdit()->setText(QStringLiteral("refused"));
+  g->EndEdit(true);
+  EXPECT_EQ(g->Cells(2, 3), QStringLiteral("new"));
+  EXPECT_FALSE(g->BeginEdit(0, 3));  // a fixed cell
+  g->Options()->Editing()->SetEnabled(false);
+  EXPECT_FALSE(g->BeginEdit(2, 3));
+}
+
+TEST(KitGrid, TouchScrollingDragsTheViewAndTapsSelect) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 100);
+  g->Options()->Mouse()->SetTouchScrolling(true);
+  g->Options()->Scrolling()->SetPixelScrolling(true);
+  CellLog clicks;
+  g->OnCellClick = MakeEvent<TKitGridCellEvent>(&clicks, &CellLog::Hit);
+  g->MouseDown(mbLeft, {}, 100, 150);
+  g->MouseMove(TShiftState{ssLeft}, 100, 90);
+  g->MouseUp(mbLeft, {}, 100, 90);
+  EXPECT_FLOAT_EQ(g->ScrollY(), 60);
+  EXPECT_TRUE(clicks.cells.isEmpty());
+  EXPECT_EQ(g->FocusedRow(), -1);  // a drag selects nothing
+  const QPointF p = g->CellRect(1, 10).center();
+  g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  EXPECT_EQ(g->FocusedRow(), 10);
+  EXPECT_EQ(clicks.cells.size(), 1);
+}
+
+TEST(KitGrid, AutoSizeColumnsFitsTheLongestText) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 5);
+  g->SetCells(1, 2, QStringLiteral("a much longer text than the rest"));
+  g->SetCells(2, 2, QStringLiteral("x"));
+  g->AutoSizeColumns(true, 0);
+  EXPECT_GT(g->ColumnWidths(1), g->ColumnWidths(2) + 50);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(0), 8);  // empty: the padding of the cell only
+}

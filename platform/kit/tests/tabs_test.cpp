@@ -1,0 +1,223 @@
+// Tab set: user and programmatic selection, close buttons, sizes; page control pages.
+#include "kit_test_support.h"
+#include "platform/kit/kitclasses.h"
+#include "platform/kit/kittabs.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct CloseLog {
+  QList<qint32> closed;
+  TKitTabCloseAction seen = tcaClose;
+  TKitTabCloseAction answer = tcaNone;
+  static void Hit(void* d, TObject*, qint32 index, TKitTabCloseAction& action) {
+    auto* l = static_cast<CloseLog*>(d);
+    l->closed << index;
+    l->seen = action;
+    action = l->answer;
+  }
+};
+
+TKitTabSet* MakeTabs(TForm& form, int n) {
+  form.SetBounds(0, 0, 600, 100);
+  auto* t = new TKitTabSet(&form);
+  t->SetParent(&form);
+  t->SetBounds(0, 0, 600, 32);
+  t->BeginUpdate();
+  for (int i = 0; i < n; ++i) {
+    TKitTabSetTab* tab = t->AddTab(QStringLiteral("Unit%1 - Code").arg(i));
+    tab->SetTag(10 + i);
+    tab->SetShowCloseButton(true);
+  }
+  t->EndUpdate();
+  return t;
+}
+
+void ClickAt(TKitTabSet* t, QPointF p) {
+  t->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+  t->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+}
+}  // namespace
+
+TEST(KitTabSet, ProgrammaticSelectFiresNoOnSelectUserSelectDoes) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 3);
+  NotifyCounter select, change;
+  t->OnSelect = select.Event();
+  t->OnChange = change.Event();
+  t->SetTabIndex(1);
+  EXPECT_EQ(t->TabIndex(), 1);
+  EXPECT_EQ(select.n, 0);
+  EXPECT_EQ(change.n, 1);
+  ClickAt(t, t->TabRect(2).topLeft() + QPointF(4, 4));
+  EXPECT_EQ(t->TabIndex(), 2);
+  EXPECT_EQ(select.n, 1);
+  ClickAt(t, t->TabRect(2).topLeft() + QPointF(4, 4));  // the same tab again
+  EXPECT_EQ(select.n, 1);
+  quint16 key = VirtualKeys::vkLeft;
+  QChar ch;
+  t->KeyDown(key, ch, {});
+  EXPECT_EQ(t->TabIndex(), 1);
+  EXPECT_EQ(select.n, 2);
+}
+
+TEST(KitTabSet, CloseClickWithActionNoneKeepsTheTabAndFiresOnce) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 3);
+  t->SetCloseAction(tcaNone);
+  t->SetTabIndex(0);
+  CloseLog log;
+  t->OnTabClose = MakeEvent<TKitTabCloseEvent>(&log, &CloseLog::Hit);
+  NotifyCounter select;
+  t->OnSelect = select.Event();
+  const QRectF close = t->CloseButtonRect(1);
+  ASSERT_FALSE(close.isEmpty());
+  ClickAt(t, close.center());
+  EXPECT_EQ(log.closed, QList<qint32>{1});
+  EXPECT_EQ(log.seen, tcaNone);
+  EXPECT_EQ(t->TabCount(), 3);
+  EXPECT_EQ(t->TabIndex(), 0);  // a close click selects nothing
+  EXPECT_EQ(select.n, 0);
+  // Pressed on the button, released elsewhere: no close.
+  t->MouseDown(mbLeft, {}, float(close.center().x()), float(close.center().y()));
+  t->MouseUp(mbLeft, {}, 1, 1);
+  EXPECT_EQ(log.closed.size(), 1);
+}
+
+TEST(KitTabSet, CloseActionCloseRemovesTheTab) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 3);
+  CloseLog log;
+  log.answer = tcaClose;
+  t->OnTabClose = MakeEvent<TKitTabCloseEvent>(&log, &CloseLog::Hit);
+  t->SetTabIndex(2);
+  ClickAt(t, t->CloseButtonRect(2).center());
+  EXPECT_EQ(t->TabCount(), 2);
+  EXPECT_EQ(t->TabIndex(), 1);
+  EXPECT_EQ(t->IndexOfTag(12), -1);
+}
+
+TEST(KitTabSet, TabSizesFollowTheMode) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 6);
+  t->SetSpacing(4);
+  EXPECT_GT(t->TabRect(0).width(), 40);
+  EXPECT_NEAR(t->TabRect(1).left(), t->TabRect(0).right() + 4, 0.01);
+  t->TabSize()->SetMode(tsmFixedSize);
+  t->TabSize()->SetFixedSize(150);
+  EXPECT_FLOAT_EQ(float(t->TabRect(3).width()), 150);
+  t->TabSize()->SetMode(tsmFixedSizeAutoShrink);
+  EXPECT_LE(t->TabRect(5).right(), 600.5);
+  t->Tabs(0)->SetVisible(false);
+  EXPECT_TRUE(t->TabRect(0).isEmpty());
+  EXPECT_EQ(t->TabAtPoint(2, 10), 1);
+}
+
+TEST(KitTabSet, ActiveTabPaintsItsFill) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 2);
+  t->SetTabFillColor(0xFF141A24);
+  t->SetActiveTabFillColor(0xFF2F7ACC);
+  t->SetActiveTabStrokeColor(0);
+  t->SetTabIndex(1);
+  const QImage img = t->MakeScreenshot();
+  const QPointF a = t->TabRect(0).topLeft() + QPointF(3, 3), b = t->TabRect(1).topLeft() + QPointF(3, 3);
+  EXPECT_TRUE(NearColor(PixelAt(img, int(a.x()), int(a.y())), 0xFF141A24));
+  EXPECT_TRUE(NearColor(PixelAt(img, int(b.x()), int(b.y())), 0xFF2F7ACC));
+}
+
+TEST(KitPageControl, ContainersArePagesAndOnlyTheActiveShows) {
+  TForm form;
+  auto* pc = new TKitPageControl(&form);
+  pc->SetParent(&form);
+  NotifyCounter change;
+  pc->OnChange = change.Event();
+  TKitPageControlContainer* a = pc->AddContainer(QStringLiteral("First"));
+  TKitPageControlContainer* b = pc->AddContainer(QStringLiteral("Second"));
+  EXPECT_EQ(pc->Pages()->Count(), 2);
+  EXPECT_EQ(pc->Pages()->Items(1), b);
+  EXPECT_EQ(pc->ActivePageIndex(), 0);
+  EXPECT_TRUE(a->Visible());
+  EXPECT_FALSE(b->Visible());
+  pc->SetActivePageIndex(1);
+  EXPECT_FALSE(a->Visible());
+  EXPECT_TRUE(b->Visible());
+  EXPECT_EQ(change.n, 2);
+  b->SetText(QStringLiteral("Renamed"));
+  EXPECT_EQ(pc->TabSet()->Tabs(1)->Caption(), QStringLiteral("Renamed"));
+  pc->SetPageVisible(1, false);
+  EXPECT_EQ(pc->ActivePageIndex(), 0);
+  pc->SetActivePageIndex(1);  // hidden: stays
+  EXPECT_EQ(pc->ActivePageIndex(), 0);
+  TObject::Free(a);  // a container freed elsewhere leaves the pages
+  EXPECT_EQ(pc->PageCount(), 1);
+  EXPECT_THROW(pc->Container(3), EListError);
+  EXPECT_THROW(pc->SetContainerClass(TKitTabSet::StaticClass()), EInvalidOperation);
+}
+
+TEST(KitPageControl, WheelBlockerSwallowsWheelTurns) {
+  TForm form;
+  auto* pc = new TKitPageControl(&form);
+  pc->SetParent(&form);
+  pc->AddContainer(QStringLiteral("A"));
+  pc->AddContainer(QStringLiteral("B"));
+  pc->TabSet()->SetSelectByWheel(true);
+  pc->SetBlockWheel(true);
+  EXPECT_TRUE(pc->TabSet()->MouseWheel({}, -120));
+  EXPECT_EQ(pc->ActivePageIndex(), 0);
+  pc->SetBlockWheel(false);
+  pc->TabSet()->MouseWheel({}, -120);
+  EXPECT_EQ(pc->ActivePageIndex(), 1);
+}
+
+TEST(KitPageControl, PagesStreamThroughFormText) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  auto* pc = new TKitPageControl(&form);
+  pc->SetName(QStringLiteral("PC"));
+  pc->SetParent(&form);
+  TKitPageControlContainer* a = pc->AddContainer(QStringLiteral("Code"));
+  a->SetName(QStringLiteral("PageA"));
+  TKitPageControlContainer* b = pc->AddContainer(QStringLiteral("Design"));
+  b->SetName(QStringLiteral("PageB"));
+  pc->SetActivePageIndex(1);
+  pc->SetTabTopMargin(4);
+  pc->SetKeyboardEditing(false);
+  pc->SetRounding(6);
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* pc2 = dynamic_cast<TKitPageControl*>(back.FindComponent(QStringLiteral("PC")));
+  ASSERT_NE(pc2, nullptr) << text.toStdString();
+  ASSERT_EQ(pc2->PageCount(), 2) << text.toStdString();
+  EXPECT_EQ(pc2->TabSet()->Tabs(0)->Caption(), QStringLiteral("Code"));
+  EXPECT_EQ(pc2->TabSet()->Tabs(1)->Caption(), QStringLiteral("Design"));
+  EXPECT_EQ(pc2->ActivePageIndex(), 1);
+  EXPECT_FLOAT_EQ(pc2->TabSet()->TabTopMargin(), 4);
+  EXPECT_FALSE(pc2->TabSet()->KeyboardEditing());
+  EXPECT_FLOAT_EQ(pc2->TabSet()->Rounding(), 6);
+  EXPECT_TRUE(pc2->Container(1)->Visible());
+  EXPECT_FALSE(pc2->Container(0)->Visible());
+}
+
+TEST(KitTabSet, AHandlerThatRemovesTabsItselfIsNotFollowedByASecondClose) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 3);
+  struct Remover {
+    TKitTabSet* tabs;
+    static void Hit(void* d, TObject*, qint32 index, TKitTabCloseAction&) {
+      static_cast<Remover*>(d)->tabs->DeleteTab(index);  // and leaves the action at close
+    }
+  } remover{t};
+  t->OnTabClose = MakeEvent<TKitTabCloseEvent>(&remover, &Remover::Hit);
+  ClickAt(t, t->CloseButtonRect(0).center());
+  ASSERT_EQ(t->TabCount(), 2);  // only the clicked tab went
+  EXPECT_EQ(t->Tabs(0)->Tag(), 11);
+}
