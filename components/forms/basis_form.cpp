@@ -1,6 +1,7 @@
 #include "components/forms/basis_form.h"
 
 #include "components/forms/stand_ins.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/animation.h"

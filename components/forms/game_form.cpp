@@ -1,4 +1,5 @@
 #include "components/forms/game_form.h"
+#include "platform/kit/media/mediaplayer.h"
 
 #include "components/forms/asset_download.h"
 #include "components/forms/stand_ins.h"

@@ -28,14 +28,4 @@ QV_CLASS(TQvSyntaxMemo, TMemo)
   .Factory(ComponentFactory<TQvSyntaxMemo>())
 QV_END_CLASS
 
-QV_CLASS(TKitWaitingIndicator, TControl)
-  .Factory(ComponentFactory<TKitWaitingIndicator>())
-  .Property("Active", &TKitWaitingIndicator::Active, &TKitWaitingIndicator::SetActive).Published().Default(false)
-QV_END_CLASS
 
-QV_CLASS(TMediaPlayer, TFmxObject)
-  .Factory(ComponentFactory<TMediaPlayer>())
-  .Property("FileName", &TMediaPlayer::FileName, &TMediaPlayer::SetFileName).Published()
-  .Method("Play", &TMediaPlayer::Play)
-  .Method("Stop", &TMediaPlayer::Stop)
-QV_END_CLASS

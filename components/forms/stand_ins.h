@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for component classes whose own folders have not landed yet: the wrapped
-// standard controls, the Pro base chain and the UI pack's waiting indicator. Each carries its
+// standard controls, and the Pro base chain. Each carries its
 // final name and base and nothing of its own, so forms and form texts that name them load;
 // the owning folders replace them.
 
@@ -43,39 +43,4 @@ class TQvProButton : public TQvProVisualControl {
 class TQvSyntaxMemo : public TMemo {
   QV_OBJECT(TQvSyntaxMemo)
   explicit TQvSyntaxMemo(TComponent* AOwner = nullptr) : TMemo(AOwner) {}
-};
-
-// The UI pack's waiting indicator: only its Active switch, nothing drawn.
-class TKitWaitingIndicator : public TControl {
-  QV_OBJECT(TKitWaitingIndicator)
-  explicit TKitWaitingIndicator(TComponent* AOwner = nullptr) : TControl(AOwner) {}
-  bool Active() const { return FActive; }
-  void SetActive(bool v) { FActive = v; }
-
-private:
-  bool FActive = false;
-};
-
-// The UI pack's media player: it keeps what it was asked (file, position, playing) and makes
-// no sound.
-class TMediaPlayer : public TFmxObject {
-  QV_OBJECT(TMediaPlayer)
-  explicit TMediaPlayer(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
-  QString FileName() const { return FFileName; }
-  void SetFileName(const QString& v) { FFileName = v; }
-  qint64 CurrentTime() const { return FCurrentTime; }
-  void SetCurrentTime(qint64 v) { FCurrentTime = v; }
-  bool Playing() const { return FPlaying; }
-  int PlayCount() const { return FPlayCount; }
-  void Play() {
-    FPlaying = true;
-    ++FPlayCount;
-  }
-  void Stop() { FPlaying = false; }
-
-private:
-  QString FFileName;
-  qint64 FCurrentTime = 0;
-  bool FPlaying = false;
-  int FPlayCount = 0;
 };

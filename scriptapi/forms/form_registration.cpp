@@ -5,6 +5,7 @@
 #include "components/forms/game_form.h"
 #include "components/forms/script_forms.h"
 #include "components/forms/stand_ins.h"
+#include "platform/kit/kitbutton.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/reflected_objects.h"

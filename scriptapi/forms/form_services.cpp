@@ -1,6 +1,7 @@
 #include "scriptapi/forms/form_services.h"
 
 #include "components/forms/stand_ins.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/animation.h"

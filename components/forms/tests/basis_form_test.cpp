@@ -3,6 +3,7 @@
 #include "components/forms/basis_form.h"
 #include "components/forms/script_forms.h"
 #include "components/forms/stand_ins.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/component/weakref.h"
 #include "platform/data/memtable.h"
 #include "platform/os/mainqueue.h"

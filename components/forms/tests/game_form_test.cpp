@@ -4,6 +4,7 @@
 #include "components/forms/asset_download.h"
 #include "components/forms/game_form.h"
 #include "components/forms/stand_ins.h"
+#include "platform/kit/media/mediaplayer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/shapes.h"
 #include "scriptapi/forms/form_members.h"
@@ -133,12 +134,12 @@ TEST_F(Game, OneSoundUrlTwiceIsOneDownloadAndTwoNumbers) {
   ASSERT_TRUE(f->SoundPlayer());
   EXPECT_EQ(f->SoundPlayer()->FileName(), f->RegisteredSounds()->Strings(1));
   EXPECT_EQ(f->SoundPlayer()->CurrentTime(), 0);
-  EXPECT_EQ(f->SoundPlayer()->PlayCount(), 1);
+  f->SoundPlayer()->Clear();
   f->SetSoundIsActive(false);
   EXPECT_EQ(f->Tag(), 0);
-  f->PlayGameSound(1);
+  f->PlayGameSound(1);  // sound off: the player is not given the file again
   f->PlayGameSound(5);
-  EXPECT_EQ(f->SoundPlayer()->PlayCount(), 1);
+  EXPECT_TRUE(f->SoundPlayer()->FileName().isEmpty());
 }
 
 TEST_F(Game, ALocalSoundRegistersAsIs) {

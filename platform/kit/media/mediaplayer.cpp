@@ -41,6 +41,9 @@ TMediaPlayer::~TMediaPlayer() {
 
 void TMediaPlayer::Ensure() const {
   if (D) return;
+  // The back end is chosen when the first player is made: ffmpeg unless one was named, as the
+  // programs' start function does (the GStreamer one needs plugins this platform may lack).
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   D = std::make_unique<Impl>();
   // Without any output device the player runs silently rather than failing.
   if (!QMediaDevices::audioOutputs().isEmpty()) {
