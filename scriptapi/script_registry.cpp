@@ -1,4 +1,5 @@
 #include "scriptapi/script_registry.h"
+#include "scriptapi/forms/form_registration.h"
 
 #include "engine/forms/script_form.h"
 #include "engine/registry/classes.h"
@@ -144,7 +145,7 @@ std::vector<TQvRegistrationStep> MakeSteps() {
   return {
       step(1, "RegisterEventDispatchers", Nothing, true, true),
       step(2, "RegisterStreamingClasses", StreamingClassesStep, false, true),
-      step(3, "RegisterCoreFormApi", Nothing, true),
+      step(3, "RegisterCoreFormApi", [](TwsCustomScripter& s) { TQvCoreFormApi::RegisterCoreFormApi(s); }, false),
       step(4, "TQvNativeFmxRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvNativeFmxRegistry::RegisterTo(&s); },
            false),
       step(5, "RegisterLegacyJSONClasses", Nothing, true),
