@@ -73,6 +73,16 @@ constexpr const char* kNotCompat[] = {"AppFilesPath", "DBSQLServerConnection", "
 void StandInMethod(TwsVirtualMachine* m) {
   QvNotAvailableYet(m->CurrentMethodName().toUtf8().constData());
 }
+// ---- the "Toast" object: Show (the type from the options), the four typed calls, Dismiss ----
+
+template <const char* Type>
+void ToastShowProc(TwsVirtualMachine* m) {
+  TQvToast::Show(TQuorvelRttiBridge::InputString(m, 0), TQuorvelRttiBridge::InputString(m, 1), QLatin1String(Type));
+}
+constexpr char kToastAny[] = "", kToastSuccess[] = "success", kToastError[] = "error", kToastWarning[] = "warning",
+               kToastInfo[] = "info";
+void ToastDismissProc(TwsVirtualMachine*) { TQvToast::Dismiss(); }
+
 void StandInProperty(TwsVirtualMachine* m) {
   QvNotAvailableYet(m->CurrentPropertyName().toUtf8().constData());
 }
@@ -271,8 +281,18 @@ void TQvSystemGlobals::RegisterTo(TwsCustomScripter& s) {
   DefineStandIns(s.ClassByName(QStringLiteral("TQvInAppBrowser")), {"Close"}, 0, 0);
   AddObject(s, "InAppBrowser", o.InAppBrowser.get());
   TwsClass* toast = ByRtti(s, TQvToast::StaticClass(), QStringLiteral("TQvToast"));
-  DefineStandIns(toast, {"Show", "Success", "Error", "Warning", "Info"}, 2, 1);
-  DefineStandIns(toast, {"Dismiss", "Hide"}, 0, 0);
+  const QString toastParams = QStringLiteral("AMessage:String; AOptions:String");
+  toast->DefineMethod(QStringLiteral("Show"), 2, tkNone, nullptr, QvProc<&ToastShowProc<kToastAny>>(), false, 1, toastParams);
+  toast->DefineMethod(QStringLiteral("Success"), 2, tkNone, nullptr, QvProc<&ToastShowProc<kToastSuccess>>(), false, 1,
+                      toastParams);
+  toast->DefineMethod(QStringLiteral("Error"), 2, tkNone, nullptr, QvProc<&ToastShowProc<kToastError>>(), false, 1,
+                      toastParams);
+  toast->DefineMethod(QStringLiteral("Warning"), 2, tkNone, nullptr, QvProc<&ToastShowProc<kToastWarning>>(), false, 1,
+                      toastParams);
+  toast->DefineMethod(QStringLiteral("Info"), 2, tkNone, nullptr, QvProc<&ToastShowProc<kToastInfo>>(), false, 1,
+                      toastParams);
+  toast->DefineMethod(QStringLiteral("Dismiss"), 0, tkNone, nullptr, QvProc<&ToastDismissProc>(), false, 0);
+  toast->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, QvProc<&ToastDismissProc>(), false, 0);
   AddObject(s, "Toast", o.Toast.get());
   ByRtti(s, TQvScriptNotification::StaticClass(), QStringLiteral("TQvScriptNotification"));
   AddObject(s, "Notification", o.Notification.get());

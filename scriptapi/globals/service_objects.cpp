@@ -12,8 +12,6 @@ QV_CLASS(TQvPlatformInfo, TPersistent)
 QV_END_CLASS
 QV_CLASS(TQvInAppBrowser, TPersistent)
 QV_END_CLASS
-QV_CLASS(TQvToast, TPersistent)
-QV_END_CLASS
 QV_CLASS(TqvComponentSetup, TPersistent)
 QV_END_CLASS
 QV_CLASS(TQvLocationManager, TPersistent)

@@ -3,9 +3,10 @@
 // "qvUtils", "qvMath", "QuorvelOS", "Platform", "InAppBrowser", "Toast", "Notification",
 // "qvComponent") and the location manager. Their members belong to the script service
 // objects; this build has the classes without members, and the bound methods of the
-// browser and toast objects raise "<name> is not available yet".
+// browser object raise "<name> is not available yet".
 
 #include "platform/component/component.h"
+#include "components/forms/toasts.h"                // TQvToast, the "Toast" object
 #include "runtime/cloud/notification_service.h"  // TQvScriptNotification, the "Notification" object
 
 class TqvAlphaColor : public TPersistent {
@@ -25,9 +26,6 @@ class TQvPlatformInfo : public TPersistent {
 };
 class TQvInAppBrowser : public TPersistent {
   QV_OBJECT(TQvInAppBrowser)
-};
-class TQvToast : public TPersistent {
-  QV_OBJECT(TQvToast)
 };
 class TqvComponentSetup : public TPersistent {
   QV_OBJECT(TqvComponentSetup)

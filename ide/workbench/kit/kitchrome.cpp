@@ -6,21 +6,7 @@
 
 #include <memory>
 
-void TKitPageWheelBlocker::MouseWheel(TObject*, TShiftState, qint32, bool& AHandled) { AHandled = true; }
-
-TMouseWheelEvent TKitPageWheelBlocker::Event() {
-  TMouseWheelEvent e;
-  static_cast<TMethod&>(e) = TEventOf<TObject*, TShiftState, qint32, bool&>::Make(
-      this, [](void* d, TObject* s, TShiftState shift, qint32 delta, bool& handled) {
-        static_cast<TKitPageWheelBlocker*>(d)->MouseWheel(s, shift, delta, handled);
-      });
-  return e;
-}
-
-TKitPageWheelBlocker* KitPageWheelBlocker() {
-  static const std::unique_ptr<TKitPageWheelBlocker> blocker = std::make_unique<TKitPageWheelBlocker>();
-  return blocker.get();
-}
+TKitPageWheelBlocker* KitPageWheelBlocker() { return TKitPageWheelBlocker::Shared(); }
 
 TIDETheme* IDETheme() {
   static const std::unique_ptr<TIDETheme> theme = std::make_unique<TIDETheme>();

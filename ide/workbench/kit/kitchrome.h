@@ -4,6 +4,7 @@
 // own. The presets of the UI-pack controls (grid, list, tree, page control, tab set, edit)
 // follow once those controls exist.
 
+#include "platform/kit/kittabs.h"
 #include "ide/model/theme.h"
 #include "platform/ui/uitypes.h"
 
@@ -15,16 +16,8 @@ class TCustomButton;
 class TFmxObject;
 class TRectangle;
 
-// Swallows mouse-wheel turns: page controls point their OnMouseWheel at the shared blocker so
-// that the wheel never flips their pages.
-class TKitPageWheelBlocker {
-public:
-  // Marks every wheel event handled.
-  void MouseWheel(TObject* ASender, TShiftState AShift, qint32 AWheelDelta, bool& AHandled);
-  // The event that calls MouseWheel of this blocker.
-  TMouseWheelEvent Event();
-};
-// The one blocker, created on first use.
+// The UI pack's shared wheel blocker: page controls point their OnMouseWheel at it so that the
+// wheel never flips their pages.
 TKitPageWheelBlocker* KitPageWheelBlocker();
 
 // The presets' own theme: light, never switched, created on first use.
