@@ -58,7 +58,7 @@ bool Prepare(QString& AError)
     return AError.isEmpty();
 }
 
-QList<TSeenRequest> Seen()
+QList<TSeenRequest> SeenAll()
 {
     QList<TSeenRequest> out;
     const auto log = Cloud().Requests();
@@ -67,11 +67,31 @@ QList<TSeenRequest> Seen()
         const JsonObject* r = items->At(i)->AsObject();
         if (!r)
             continue;
-        QString path = r->GetString(QStringLiteral("path"));
-        if (!path.startsWith(QLatin1String("/services/")))
-            continue;
-        out.push_back({r->GetString(QStringLiteral("method")), path.mid(10), r->GetString(QStringLiteral("body"))});
+        TSeenRequest s;
+        s.Method = r->GetString(QStringLiteral("method"));
+        s.Path = r->GetString(QStringLiteral("path"));
+        s.Query = r->GetString(QStringLiteral("query"));
+        s.Body = r->GetString(QStringLiteral("body"));
+        s.Bytes = r->Contains(QStringLiteral("bodyBase64"))
+                      ? QByteArray::fromBase64(r->GetString(QStringLiteral("bodyBase64")).toLatin1())
+                      : s.Body.toUtf8();
+        s.Status = int(r->GetInteger(QStringLiteral("status")));
+        if (const JsonObject* h = r->GetObject(QStringLiteral("headers")))
+            for (qsizetype k = 0; k < h->Count(); ++k)
+                s.Headers.insert(h->NameAt(k).toLower(), h->ValueAt(k)->AsString());
+        out.push_back(s);
     }
+    return out;
+}
+
+QList<TSeenRequest> Seen()
+{
+    QList<TSeenRequest> out;
+    for (TSeenRequest s : SeenAll())
+        if (s.Path.startsWith(QLatin1String("/services/"))) {
+            s.Path = s.Path.mid(10);
+            out.push_back(s);
+        }
     return out;
 }
 
@@ -84,7 +104,8 @@ bool Reply(const QString& AMethod, const QString& APath, int AStatus, const QByt
     action.AddInteger(QStringLiteral("status"), AStatus);
     action.AddString(QStringLiteral("type"), QStringLiteral("application/json"));
     action.AddString(QStringLiteral("body"), QString::fromUtf8(ABody));
-    return Cloud().AddFault({AMethod, QStringLiteral("/services/") + APath, QString()}, action, ATimes);
+    const QString path = APath.startsWith(u'/') ? APath : QStringLiteral("/services/") + APath;
+    return Cloud().AddFault({AMethod, path, QString()}, action, ATimes);
 }
 
 void Shutdown()

@@ -1,0 +1,195 @@
+// The asset panel against the local cloud.
+
+#include "cloud_peer.h"
+#include "ide/model/appcontext.h"
+#include "ide/workspace/assetpanel.h"
+#include "ide/workspace/confirmmodal.h"
+#include "ide/workspace/toastservice.h"
+#include "platform/net/httpclient.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/scrollbox.h"
+#include "platform/ui/graphics/bitmap.h"
+#include "test_util.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+QByteArray Png(QRgb colour)
+{
+    QImage img(5, 3, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+class Assets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(cloudpeer::Prepare(error)) << error.toStdString();
+        ResetAppContextForTesting();
+        TAppFirm firm;
+        firm.GUID = cloudpeer::kFirm;
+        AppContext().SelectFirm(firm);
+        TAppProject project;
+        project.GUID = cloudpeer::kProject;
+        AppContext().SelectProject(project);
+        AppToastService().ClearHistory();
+        panel = std::make_unique<TFrameAssets>();
+        panel->SetBounds(0, 0, 320, 600);
+        Load();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        THttpClient::WaitForAsyncIdle(5000);
+        cloudpeer::Shutdown();
+    }
+    void Load()
+    {
+        cloudpeer::ClearLog();
+        panel->Reload();
+        ASSERT_TRUE(cloudpeer::PumpUntil([&] { return Count(QStringLiteral("Assets/GetAssets")) == 1 && !panel->Items().isEmpty(); }, 10000));
+        cloudpeer::PumpUntil([] { return false; }, 50);
+    }
+    int Count(const QString& path)
+    {
+        int n = 0;
+        for (const auto& s : cloudpeer::Seen())
+            n += s.Path == path;
+        return n;
+    }
+    bool WaitIdle() { return cloudpeer::PumpUntil([&] { return !panel->Busy(); }, 10000); }
+    QString LastToast() const
+    {
+        return AppToastService().History().isEmpty() ? QString() : AppToastService().History().last().Text;
+    }
+    TempDataDir data;
+    std::unique_ptr<TFrameAssets> panel;
+};
+
+TEST_F(Assets, ListsTheSeededPngWithItsCardAndFilters)
+{
+    ASSERT_EQ(panel->Items().size(), 1);
+    EXPECT_EQ(panel->LblCount()->Text(), QStringLiteral("1 assets"));
+    EXPECT_FALSE(panel->LblEmpty()->Visible());
+    EXPECT_EQ(panel->LytCards()->ControlsCount(), 1);
+    EXPECT_FLOAT_EQ(panel->LytCards()->Height(), kAssetCardHeight);
+    panel->EdtFilter()->SetText(QStringLiteral("cloud storage"));
+    EXPECT_EQ(panel->LblCount()->Text(), QStringLiteral("1 assets"));
+    panel->EdtFilter()->SetText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(panel->LblCount()->Text(), QStringLiteral("0 assets"));
+    EXPECT_TRUE(panel->LblEmpty()->Visible());
+    EXPECT_EQ(panel->LblEmpty()->Text(), QStringLiteral("No matching assets"));
+    EXPECT_FLOAT_EQ(panel->LytCards()->Height(), 1);
+    panel->EdtFilter()->SetText(QString());
+    // Display names fall back through logical and physical path.
+    TCloudAsset a;
+    a.LogicalPath = QStringLiteral("/asset/");
+    a.PhysicalPath = QStringLiteral("https://h/x.png");
+    EXPECT_EQ(panel->AssetDisplayName(a), QStringLiteral("https://h/x.png"));
+    a.PhysicalPath.clear();
+    a.AssetGuid = QStringLiteral("G");
+    EXPECT_EQ(panel->AssetDisplayName(a), QStringLiteral("G"));
+}
+
+TEST_F(Assets, UploadAPngThenDeleteIt)
+{
+    const QByteArray png = Png(0xFF2E8B57);
+    WriteAll(data.Root() + QStringLiteral("/pic.png"), png);
+    cloudpeer::ClearLog();
+    panel->UploadFile(data.Root() + QStringLiteral("/pic.png"), QString());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(LastToast(), QStringLiteral("File uploaded.")) << LastToast().toStdString();
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Items().size() == 2; }));
+    bool posted = false, put = false;
+    for (const auto& s : cloudpeer::SeenAll()) {
+        if (s.Path == QLatin1String("/services/Assets/PostAsset")) {
+            posted = true;
+            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"physicalPath\":\""))) << s.Body.toStdString();
+            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"storageType\":2"))) << s.Body.toStdString();
+        }
+        if (s.Method == QLatin1String("PUT") && s.Path.startsWith(QLatin1String("/storage/upload/"))) {
+            put = true;
+            EXPECT_EQ(s.Headers.value(QStringLiteral("content-type")), QStringLiteral("image/png"));
+            EXPECT_FALSE(s.Headers.contains(QStringLiteral("authorization")));
+            EXPECT_EQ(s.Bytes, png);
+        }
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(put);
+    // The new card's preview comes from the asset's address with a version and no-cache headers.
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Preview().PendingCount() == 0 && panel->Preview().CachedCount() == 2; }));
+    bool previewed = false;
+    for (const auto& s : cloudpeer::SeenAll())
+        if (s.Method == QLatin1String("GET") && s.Query.contains(QStringLiteral("v="))) {
+            previewed = previewed || s.Headers.value(QStringLiteral("cache-control")) == QLatin1String("no-cache");
+            EXPECT_FALSE(s.Headers.contains(QStringLiteral("authorization")));
+        }
+    EXPECT_TRUE(previewed);
+
+    // Delete the first asset after the question.
+    panel->CardClicked(0);
+    panel->AskDelete();
+    ASSERT_TRUE(panel->ConfirmVisible());
+    EXPECT_EQ(panel->Confirm()->TitleLabel()->Text(), QStringLiteral("Delete asset?"));
+    EXPECT_TRUE(panel->HandleEnter());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(LastToast(), QStringLiteral("Asset deleted."));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Items().size() == 1; }));
+}
+
+TEST_F(Assets, AFailedUploadDeletesTheNewAssetAndDoesNotReload)
+{
+    WriteAll(data.Root() + QStringLiteral("/pic.png"), Png(0xFF000000));
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("PUT"), QStringLiteral("/storage/upload/*"), 403, "denied"));
+    cloudpeer::ClearLog();
+    panel->UploadFile(data.Root() + QStringLiteral("/pic.png"), QStringLiteral("pic.png"));
+    ASSERT_TRUE(WaitIdle());
+    cloudpeer::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(AppToastService().History().value(0).Text, QStringLiteral("denied"));
+    EXPECT_EQ(Count(QStringLiteral("Assets/DelAsset")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Assets/GetAssets")), 0);
+}
+
+TEST_F(Assets, RenameReplaceAndStaleReplies)
+{
+    panel->CardClicked(0);
+    cloudpeer::ClearLog();
+    panel->EditConfirmed(QStringLiteral("LOGO.PNG"), true, QString()); // case only: nothing sent
+    EXPECT_EQ(cloudpeer::Seen().size(), 0);
+    // A replacement whose upload fails gets its old record back.
+    WriteAll(data.Root() + QStringLiteral("/new.png"), Png(0xFFFF0000));
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("PUT"), QStringLiteral("/storage/upload/*"), 500, "broken"));
+    panel->EditConfirmed(QStringLiteral("new.png"), false, data.Root() + QStringLiteral("/new.png"));
+    ASSERT_TRUE(WaitIdle());
+    cloudpeer::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Count(QStringLiteral("Assets/PutAsset")), 2);
+    QString last;
+    for (const auto& s : cloudpeer::Seen())
+        if (s.Path == QLatin1String("Assets/PutAsset"))
+            last = s.Body;
+    EXPECT_TRUE(last.contains(QStringLiteral("\"fileName\":\"logo.png\""))) << last.toStdString();
+    // A reply after InvalidateRequests changes nothing.
+    cloudpeer::ClearLog();
+    panel->Reload();
+    panel->InvalidateRequests();
+    const int before = int(panel->Items().size());
+    AppToastService().ClearHistory();
+    cloudpeer::PumpUntil([&] { return Count(QStringLiteral("Assets/GetAssets")) == 1; });
+    cloudpeer::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(int(panel->Items().size()), before);
+    EXPECT_TRUE(AppToastService().History().isEmpty());
+    // Link addresses open for the web only.
+    TFrameAssets::OpenAssetLink(QStringLiteral("file:///etc/passwd"));
+    EXPECT_EQ(LastToast(), QStringLiteral("Only web links (http, https) can be opened."));
+}
+
+} // namespace
