@@ -3,7 +3,9 @@
 #include "ide/model/appcontext.h"
 #include "ide/model/applib.h"
 #include "ide/model/applog.h"
+#include "ide/workspace/assetdialogs.h"
 #include "ide/workspace/confirmmodal.h"
+#include "platform/ui/dialogservice.h"
 #include "ide/workspace/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "platform/os/shellopen.h"
@@ -123,8 +125,12 @@ void TFrameAssets::ApplyStrings()
     FBtnAdd->SetShowHint(true);
     FBtnRefresh->SetShowHint(true);
     FEdtFilter->SetTextPrompt(Tr(QStringLiteral("Filter assets…|Varlıklarda ara…")));
-    if (FConfirm)
+    if (FConfirm) {
         FConfirm->ApplyStrings();
+        FAdd->ApplyStrings();
+        FDetails->ApplyStrings();
+        FEdit->ApplyStrings();
+    }
     UpdateLabels();
 }
 
@@ -369,6 +375,63 @@ void TFrameAssets::EnsureOverlays()
             host = p;
             break;
         }
+    FAdd = new TFrameAssetAdd(this);
+    FAdd->SetParent(host);
+    FAdd->BindPreview(FPreview.get());
+    FAdd->OnInspectRequest = [this](TObject*, const QString& url) {
+        FPendingUrl = url.trimmed();
+        BeginRequest();
+        CloudInspectUrl(FPendingUrl,
+                        Accepting(FLoadTicket, [](TFrameAssets& self, const TCloudInspectResult& r) { self.FAdd->ApplyInspect(r); }),
+                        Accepting(FLoadTicket, [](TFrameAssets& self, const QString&, const QString&) { self.FAdd->ApplyInspectFailed(); }));
+    };
+    FAdd->OnConfirmLink = [this](TObject*) {
+        const QString url = FAdd->Url(), name = FAdd->FileName(), type = FAdd->FileType();
+        const qint64 size = FAdd->FileSize();
+        FAdd->HideModal();
+        AddLink(url, name, type, size);
+    };
+    FAdd->OnChooseCloud = [this](TObject*) {
+        QString path;
+        if (!PickAssetFile(false, path))
+            return;
+        FAdd->HideModal();
+        UploadFile(path, FileNamePart(path));
+    };
+    FDetails = new TFrameAssetDetails(this);
+    FDetails->SetParent(host);
+    FDetails->BindPreview(FPreview.get());
+    FDetails->OnEdit = [this](TObject*) {
+        if (!ValidIndex(FDetailIndex))
+            return;
+        FDetails->HideModal();
+        FEdit->ShowAsset(FItems[FDetailIndex]);
+    };
+    FDetails->OnDelete = [this](TObject*) { AskDelete(); };
+    FEdit = new TFrameAssetEdit(this);
+    FEdit->SetParent(host);
+    FEdit->BindPreview(FPreview.get());
+    FEdit->OnCancelled = [this](TObject*) {
+        if (ValidIndex(FDetailIndex))
+            FDetails->ShowAsset(FItems[FDetailIndex]);
+    };
+    FEdit->OnPickFile = [this](TObject*) {
+        QString path;
+        if (!PickAssetFile(true, path))
+            return;
+        if (CloudGuessContentType(path).startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            FEdit->SetReplaceFile(path);
+        else
+            AppToastService().Error(QStringLiteral("Only image files are allowed.|Yalnızca görsel dosyalar kabul edilir."));
+    };
+    FEdit->OnConfirmed = [this](TObject*) {
+        if (FEdit->FileName().isEmpty())
+            return;
+        const QString name = FEdit->FileName(), replace = FEdit->ReplacePath();
+        const bool keep = FEdit->KeepCurrent();
+        FEdit->HideModal();
+        EditConfirmed(name, keep, replace);
+    };
     FConfirm = new TFrameConfirmModal(this);
     FConfirm->SetParent(host);
     FConfirm->OnConfirmed = [this](TObject*) {
@@ -397,23 +460,58 @@ void TFrameAssets::EnsureOverlays()
 
 bool TFrameAssets::ConfirmVisible() const
 {
-    return FConfirm && FConfirm->Visible();
+    return FConfirm && (FConfirm->Visible() || FAdd->Visible() || FDetails->Visible() || FEdit->Visible());
 }
 
 bool TFrameAssets::HandleEscape()
 {
-    return FConfirm && FConfirm->HandleEscape();
+    if (!FConfirm)
+        return false;
+    if (FConfirm->Visible())
+        return FConfirm->HandleEscape();
+    if (FEdit->Visible())
+        return FEdit->HandleEscape();
+    if (FDetails->Visible())
+        return FDetails->HandleEscape();
+    return FAdd->HandleEscape();
 }
 
 bool TFrameAssets::HandleEnter()
 {
-    return FConfirm && FConfirm->HandleEnter();
+    if (!FConfirm)
+        return false;
+    if (FConfirm->Visible())
+        return FConfirm->HandleEnter();
+    if (FEdit->Visible())
+        return FEdit->HandleEnter();
+    if (FAdd->Visible())
+        return FAdd->HandleEnter();
+    return false;
 }
 
 void TFrameAssets::HideConfirm()
 {
-    if (FConfirm)
-        FConfirm->HideModal();
+    if (!FConfirm)
+        return;
+    FConfirm->HideModal();
+    FAdd->HideModal();
+    FDetails->HideModal();
+    FEdit->HideModal();
+}
+
+bool TFrameAssets::PickAssetFile(bool AImagesOnly, QString& APath)
+{
+    TFileDialogRequest request;
+    request.Filter = Tr(QStringLiteral("Images|Görseller")) + QStringLiteral("|*.png;*.jpg;*.jpeg;*.gif;*.webp;*.svg");
+    if (!AImagesOnly)
+        request.Filter += u'|' + Tr(QStringLiteral("All files|Tüm dosyalar")) + QStringLiteral("|*.*");
+    request.FilterIndex = 1;
+    request.MustExist = true;
+    QString path;
+    if (!DialogService::OpenFile(request, path) || path.isEmpty())
+        return false;
+    APath = path;
+    return true;
 }
 
 void TFrameAssets::BtnAddClick()
@@ -425,7 +523,8 @@ void TFrameAssets::BtnAddClick()
         AppToastService().Warning(QStringLiteral("Open a project before adding assets.|Varlık eklemeden önce bir proje açın."));
         return;
     }
-    throw EInvalidOperation(QStringLiteral("TFrameAssetAdd is not available yet"));
+    EnsureOverlays();
+    FAdd->ShowChooser();
 }
 
 void TFrameAssets::AddLink(const QString& AUrl, const QString& AFileName, const QString& AFileType, qint64 AFileSize)
@@ -552,6 +651,7 @@ void TFrameAssets::CardClicked(int AIndex)
         return;
     FDetailIndex = AIndex;
     EnsureOverlays();
+    FDetails->ShowAsset(FItems[AIndex]);
 }
 
 void TFrameAssets::EditConfirmed(const QString& AName, bool AKeepCurrent, const QString& AReplacePath)
@@ -568,8 +668,12 @@ void TFrameAssets::EditConfirmed(const QString& AName, bool AKeepCurrent, const 
             ReplaceFile(replacement, name, asset);
         return;
     }
-    if (name.compare(asset.FileName, Qt::CaseInsensitive) == 0)
-        return; // a case-only change sends nothing
+    if (name.compare(asset.FileName, Qt::CaseInsensitive) == 0) {
+        // A case-only change sends nothing.
+        EnsureOverlays();
+        FDetails->ShowAsset(asset);
+        return;
+    }
     QString firm, project;
     if (!ProjectSelected(firm, project))
         return;

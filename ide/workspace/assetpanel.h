@@ -14,6 +14,9 @@
 #include <memory>
 
 class TEdit;
+class TFrameAssetAdd;
+class TFrameAssetDetails;
+class TFrameAssetEdit;
 class TFrameConfirmModal;
 class TGridLayout;
 class TVertScrollBox;
@@ -63,6 +66,11 @@ public:
     TGridLayout* LytCards() const { return FLytCards; }
     TVertScrollBox* ScrCards() const { return FScrCards; }
     TFrameConfirmModal* Confirm() const { return FConfirm; }
+    TFrameAssetAdd* AddOverlay() const { return FAdd; }
+    TFrameAssetDetails* DetailsOverlay() const { return FDetails; }
+    TFrameAssetEdit* EditOverlay() const { return FEdit; }
+    // The open-file question for an asset file; false when cancelled.
+    bool PickAssetFile(bool AImagesOnly, QString& APath);
     TIDEAssetPreviewCache& Preview() { return *FPreview; }
 
     TIDEAssetsCanAcceptEvent OnCanAccept;
@@ -91,6 +99,9 @@ private:
     bool FAccepting = false, FBusy = false;
     std::unique_ptr<TIDEAssetPreviewCache> FPreview;
     TFrameConfirmModal* FConfirm = nullptr;
+    TFrameAssetAdd* FAdd = nullptr;
+    TFrameAssetDetails* FDetails = nullptr;
+    TFrameAssetEdit* FEdit = nullptr;
     int FDetailIndex = -1;
     QString FPendingUrl, FPendingFilePath, FPendingFileType, FPendingUploadGuid;
     bool FRollbackOnUploadFail = false;

@@ -75,3 +75,13 @@ void CloudPutFileToSignedUrl(const QString& AUrl, const QString& AFilePath, cons
     QuorvelApiClient().Asset().PutFileToSignedUrl(AUrl, AFilePath, AContentType, [ASuccess](TObject*) { ASuccess(); },
                                                   ErrorOf(AError));
 }
+
+void CloudInspectUrl(const QString& AUrl, std::function<void(const TCloudInspectResult&)> ASuccess, TCloudAssetErrorProc AError)
+{
+    QuorvelApiClient().Asset().InspectUrl(
+        AUrl,
+        [ASuccess](TObject*, const TQuorvelInspectUrlResult& r) {
+            ASuccess({r.MimeType, r.ContentLength, r.FileName, r.Message});
+        },
+        ErrorOf(AError));
+}

@@ -17,10 +17,17 @@ struct TCloudAsset {
     QString CreatedAt, UpdatedAt;
 };
 
+struct TCloudInspectResult {
+    QString MimeType;
+    qint64 ContentLength = 0;
+    QString FileName, Message;
+};
+
 using TCloudAssetErrorProc = std::function<void(const QString& AUserMessage, const QString& AMessage)>;
 using TCloudAssetProc = std::function<void(const TCloudAsset&)>;
 
 QString CloudGuessContentType(const QString& AFileName);
+void CloudInspectUrl(const QString& AUrl, std::function<void(const TCloudInspectResult&)> ASuccess, TCloudAssetErrorProc AError);
 void CloudGetAssets(const QString& AFirm, const QString& AProject, std::function<void(const QList<TCloudAsset>&)> ASuccess,
                     TCloudAssetErrorProc AError);
 void CloudPostAsset(const QString& AFirm, const QString& AProject, const QString& AFileName, const QString& APhysicalPath,

@@ -2,7 +2,10 @@
 
 #include "cloud_peer.h"
 #include "ide/model/appcontext.h"
+#include "ide/workspace/assetdialogs.h"
 #include "ide/workspace/assetpanel.h"
+#include "platform/ui/graphics/uiclock.h"
+#include "platform/ui/timer.h"
 #include "ide/workspace/confirmmodal.h"
 #include "ide/workspace/toastservice.h"
 #include "platform/net/httpclient.h"
@@ -190,6 +193,70 @@ TEST_F(Assets, RenameReplaceAndStaleReplies)
     // Link addresses open for the web only.
     TFrameAssets::OpenAssetLink(QStringLiteral("file:///etc/passwd"));
     EXPECT_EQ(LastToast(), QStringLiteral("Only web links (http, https) can be opened."));
+}
+
+TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
+{
+    TUIClockScope clock;
+    panel->BtnAddClick();
+    TFrameAssetAdd* add = panel->AddOverlay();
+    ASSERT_TRUE(add && add->Visible());
+    EXPECT_TRUE(add->LytChooser()->Visible());
+    add->ShowLinkPage();
+    cloudpeer::ClearLog();
+    add->EdtUrl()->SetText(QStringLiteral("http://"));
+    clock->Advance(0.5);
+    cloudpeer::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Count(QStringLiteral("Assets/InspectUrl")), 0); // seven characters: not a link yet
+    const QString url = panel->Items().value(0).PhysicalPath;
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http"))) << url.toStdString();
+    add->EdtUrl()->SetText(url);
+    clock->Advance(0.3);
+    EXPECT_EQ(Count(QStringLiteral("Assets/InspectUrl")), 0);
+    EXPECT_FALSE(add->BtnConfirm()->Enabled());
+    clock->Advance(0.2); // 450 ms after the last edit
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return add->BtnConfirm()->Enabled(); })) << add->LblPreviewHint()->Text().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("Assets/InspectUrl")), 1);
+    EXPECT_FALSE(add->FileName().isEmpty());
+    EXPECT_EQ(add->EdtLocation()->Text(), QStringLiteral("/asset/") + add->FileName());
+    add->EdtFileName()->SetText(QStringLiteral("linked.png"));
+    EXPECT_TRUE(panel->HandleEnter());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(LastToast(), QStringLiteral("Asset added.")) << LastToast().toStdString();
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Items().size() == 2; }));
+    QString body;
+    for (const auto& s : cloudpeer::Seen())
+        if (s.Path == QLatin1String("Assets/PostAsset"))
+            body = s.Body;
+    EXPECT_TRUE(body.contains(QStringLiteral("\"storageType\":0"))) << body.toStdString();
+    EXPECT_FALSE(add->Visible());
+}
+
+TEST_F(Assets, DetailsAndEditOverlays)
+{
+    panel->CardClicked(0);
+    TFrameAssetDetails* details = panel->DetailsOverlay();
+    ASSERT_TRUE(details->Visible());
+    EXPECT_EQ(details->LblNameVal()->Text(), QStringLiteral("logo.png"));
+    EXPECT_FALSE(panel->HandleEnter()); // the details overlay never takes Enter
+    details->BtnEdit()->Click();
+    TFrameAssetEdit* edit = panel->EditOverlay();
+    ASSERT_TRUE(edit->Visible());
+    EXPECT_FALSE(details->Visible());
+    EXPECT_TRUE(edit->LytReplace()->Visible()); // an uploaded file can be replaced
+    EXPECT_EQ(edit->EdtLocation()->Text(), QStringLiteral("/asset/logo.png"));
+    EXPECT_TRUE(panel->HandleEscape()); // cancel: back to the details
+    EXPECT_FALSE(edit->Visible());
+    EXPECT_TRUE(details->Visible());
+    EXPECT_TRUE(panel->HandleEscape());
+    EXPECT_FALSE(panel->ConfirmVisible());
+    TCloudAsset link;
+    link.FileName = QStringLiteral("l.png");
+    link.StorageType = 0;
+    edit->ShowAsset(link);
+    EXPECT_FALSE(edit->LytReplace()->Visible());
+    EXPECT_FALSE(edit->BtnChooseFile()->Visible());
+    edit->HideModal();
 }
 
 } // namespace
