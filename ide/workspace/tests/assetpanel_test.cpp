@@ -232,6 +232,36 @@ TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
     EXPECT_FALSE(add->Visible());
 }
 
+TEST_F(Assets, ACardShowsItsColoursAndThePreview)
+{
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Preview().PendingCount() == 0 && panel->Preview().CachedCount() == 1; }));
+    const QImage shot = panel->MakeScreenshot();
+    ASSERT_FALSE(shot.isNull());
+    // Header 32 + count 18 + filter 26 + margins 6: the first card starts at y = 82.
+    const int top = 82;
+    auto rgb = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; };
+    // The card's border on its left edge (margin 6), in the middle of its height.
+    bool stroke = false;
+    for (int x = 4; x <= 9 && !stroke; ++x)
+        stroke = rgb(x, top + 60) == 0xD4DBE4u;
+    EXPECT_TRUE(stroke);
+    // The preview strip shows the seeded PNG's colour in its middle.
+    const int midX = int(panel->Width() / 2);
+    EXPECT_EQ(rgb(midX, top + 8 + 48), 0x2E8B57u);
+    // The storage badge at the right of the meta row is accent blue with white text.
+    const int badgeY = top + 8 + 96 + 8 + 22 + 11;
+    const int right = int(panel->ScrCards()->Width()) - 4 - 6 - 8;
+    bool badge = false, white = false;
+    for (int x = right - 90; x < right - 2; ++x) {
+        badge = badge || rgb(x, badgeY) == 0x1F61B0u;
+        for (int y = badgeY - 6; y <= badgeY + 6; ++y)
+            white = white || (qRed(shot.pixel(x, y)) > 0xC0 && qGreen(shot.pixel(x, y)) > 0xC0 && qBlue(shot.pixel(x, y)) > 0xC0 &&
+                              x > right - 90 + 4 && x < right - 6); // light text on the blue badge
+    }
+    EXPECT_TRUE(badge);
+    EXPECT_TRUE(white);
+}
+
 TEST_F(Assets, DetailsAndEditOverlays)
 {
     panel->CardClicked(0);
