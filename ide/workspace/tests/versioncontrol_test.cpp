@@ -235,6 +235,24 @@ TEST_F(GitPage, BranchDialogSwitchAndDiscard)
     EXPECT_TRUE(answers.Messages.isEmpty()) << answers.Messages.join(u'\n').toStdString();
 }
 
+TEST_F(GitPage, AStagedDeletionIsCommittedWithTheRest)
+{
+    page.EnableGit();
+    WriteAll(ws + QStringLiteral("/notes.txt"), "n\n");
+    Git(ws, {"add", "notes.txt"});
+    Git(ws, {"commit", "-m", "notes"});
+    Git(ws, {"rm", "-q", "notes.txt"});
+    demo.GetDocument(0)->ContentCod().SetText(QStringLiteral("begin\r\n  // second\r\nend.\r\n"));
+    page.SaveToWorkspace();
+    page.ListUnstaged()->SetItemIndex(-1);
+    page.StageSelected();
+    page.EdtCommitMsg()->SetText(QStringLiteral("Drop notes"));
+    page.CommitStaged();
+    EXPECT_TRUE(answers.Messages.isEmpty()) << answers.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(AppGitLog(ws, QString(), 1).value(0).Subject, QStringLiteral("Drop notes"));
+    EXPECT_FALSE(AppGitHasChanges(ws));
+}
+
 TEST_F(GitPage, WithoutGitOnPathAndRevealAndTheStoreFallback)
 {
     const QByteArray path = qgetenv("PATH");
