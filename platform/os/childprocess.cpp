@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,10 +41,50 @@ QString SysError(int err)
 }
 
 // Starts program with merged stdout+stderr on a new pipe; the parent keeps the read end.
-bool SpawnMerged(const QString& program, const QStringList& args, const QString& workDir, pid_t& pid, int& readFd,
-                 QString& error)
+// The child's environment: the parent's with the options' removals and settings applied.
+std::vector<QByteArray> ChildEnvironment(const TProcessOptions& options)
 {
-    const QString exe = FindExecutable(program);
+    std::vector<QByteArray> env;
+    auto nameOf = [](const QByteArray& entry) {
+        const qsizetype eq = entry.indexOf('=');
+        return eq < 0 ? entry : entry.left(eq);
+    };
+    QList<QByteArray> drop;
+    for (const QString& n : options.removeEnv)
+        drop << n.toLocal8Bit();
+    for (const auto& kv : options.setEnv)
+        drop << kv.first.toLocal8Bit();
+    for (char** e = environ; e && *e; ++e) {
+        const QByteArray entry(*e);
+        if (!drop.contains(nameOf(entry)))
+            env.push_back(entry);
+    }
+    for (const auto& kv : options.setEnv) {
+        // A later setting of the same name wins.
+        const QByteArray name = kv.first.toLocal8Bit();
+        env.erase(std::remove_if(env.begin(), env.end(), [&](const QByteArray& x) { return nameOf(x) == name; }),
+                  env.end());
+        env.push_back(name + '=' + kv.second.toLocal8Bit());
+    }
+    return env;
+}
+
+QString SearchPathOf(const TProcessOptions* options)
+{
+    if (options) {
+        for (qsizetype i = options->setEnv.size() - 1; i >= 0; --i)
+            if (options->setEnv[i].first == QLatin1String("PATH"))
+                return options->setEnv[i].second;
+        if (options->removeEnv.contains(QStringLiteral("PATH")))
+            return QString();
+    }
+    return qEnvironmentVariable("PATH");
+}
+
+bool SpawnMerged(const QString& program, const QStringList& args, const QString& workDir, pid_t& pid, int& readFd,
+                 QString& error, const TProcessOptions* options = nullptr)
+{
+    const QString exe = FindExecutableOn(program, SearchPathOf(options));
     if (exe.isEmpty()) {
         error = QStringLiteral("The program \"%1\" was not found").arg(program);
         return false;
@@ -78,6 +119,16 @@ bool SpawnMerged(const QString& program, const QStringList& args, const QString&
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!dir.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, nativeDir.constData());
+    if (options && options->stdinNull)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<QByteArray> envStorage;
+    std::vector<char*> envp;
+    if (options) {
+        envStorage = ChildEnvironment(*options);
+        for (QByteArray& e : envStorage)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
@@ -90,7 +141,7 @@ bool SpawnMerged(const QString& program, const QStringList& args, const QString&
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), options ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(fds[1]);
@@ -128,9 +179,17 @@ bool ReapWithin(pid_t pid, int timeoutMs, int& status)
     }
 }
 
+TProcessResult RunProcessWith(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                              const TProcessOptions* options);
+
 } // namespace
 
 QString FindExecutable(const QString& name)
+{
+    return FindExecutableOn(name, qEnvironmentVariable("PATH"));
+}
+
+QString FindExecutableOn(const QString& name, const QString& searchPath)
 {
     if (name.isEmpty())
         return QString();
@@ -138,7 +197,7 @@ QString FindExecutable(const QString& name)
         const QFileInfo fi(name);
         return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
     }
-    const QStringList dirs = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList dirs = searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString& d : dirs) {
         const QFileInfo fi(d + QLatin1Char('/') + name);
         if (fi.isFile() && fi.isExecutable())
@@ -149,10 +208,24 @@ QString FindExecutable(const QString& name)
 
 TProcessResult RunProcess(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs)
 {
+    return RunProcessWith(program, args, workDir, timeoutMs, nullptr);
+}
+
+TProcessResult RunProcess(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                          const TProcessOptions& options)
+{
+    return RunProcessWith(program, args, workDir, timeoutMs, &options);
+}
+
+namespace {
+
+TProcessResult RunProcessWith(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                              const TProcessOptions* options)
+{
     TProcessResult result;
     pid_t pid = -1;
     int fd = -1;
-    if (!SpawnMerged(program, args, workDir, pid, fd, result.error))
+    if (!SpawnMerged(program, args, workDir, pid, fd, result.error, options))
         return result;
     result.started = true;
     if (timeoutMs == 0)
@@ -227,6 +300,8 @@ TProcessResult RunProcess(const QString& program, const QStringList& args, const
     result.exitCode = StatusToCode(status);
     return result;
 }
+
+} // namespace
 
 // ---- TChildProcess --------------------------------------------------------------------------------
 

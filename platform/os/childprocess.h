@@ -6,6 +6,8 @@
 // programs it started.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +28,29 @@ struct TProcessResult {
     QString error;            // why it did not start
 };
 
+// How a child is started beyond program, arguments and folder.
+struct TProcessOptions {
+    // Standard input from /dev/null instead of the parent's (a child that asks for input sees its end).
+    bool stdinNull = false;
+    // Variables set (or replaced) in the child's copy of the parent's environment.
+    QList<QPair<QString, QString>> setEnv;
+    // Variables removed from it (applied before setEnv).
+    QStringList removeEnv;
+};
+
 // Runs a program to its end, collecting its merged output. At the deadline (timeoutMs, at least
 // 1 ms; < 0 waits without limit) the child and its process group are killed and reaped (at most
 // 2000 ms more) and timedOut is set.
 TProcessResult RunProcess(const QString& program, const QStringList& args, const QString& workDir = QString(),
                           int timeoutMs = -1);
+// The same with start options; a PATH given in options.setEnv is also where the program is looked up.
+TProcessResult RunProcess(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                          const TProcessOptions& options);
 
 // Finds an executable on PATH (or checks a path containing "/"); empty when not found.
 QString FindExecutable(const QString& name);
+// The same on the given search path (folders separated by ":").
+QString FindExecutableOn(const QString& name, const QString& searchPath);
 
 // A running child with a reader thread (lines of its merged output) and a waiter thread (its exit).
 class TChildProcess {

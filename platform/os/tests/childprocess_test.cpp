@@ -211,3 +211,44 @@ TEST(RunProcess, AMissingProgramDoesNotStart)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RunProcess, OptionsGiveTheChildANullInputAndAnEditedEnvironment)
+{
+    ostest::ScopedEnv keep("QV_OS_KEEP", "kept");
+    ostest::ScopedEnv gone("QV_OS_GONE", "there");
+    TProcessOptions options;
+    options.stdinNull = true;
+    options.removeEnv << QStringLiteral("QV_OS_GONE");
+    options.setEnv << qMakePair(QStringLiteral("QV_OS_NEW"), QStringLiteral("a b ğ"))
+                   << qMakePair(QStringLiteral("QV_OS_KEEP"), QStringLiteral("replaced"));
+    // A read of standard input ends at once instead of waiting for the parent's terminal.
+    TProcessResult r = RunProcess(QStringLiteral("sh"),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("read x; echo \"read=$? [$x]\"; echo \"$QV_OS_NEW|$QV_OS_KEEP|${QV_OS_GONE-unset}\"")},
+                                  QString(), 10000, options);
+    ASSERT_TRUE(r.started) << r.error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.output), QStringLiteral("read=1 []\na b ğ|replaced|unset\n"));
+    // Without options the parent's environment is passed unchanged.
+    TProcessResult plain = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $QV_OS_GONE")},
+                                      QString(), 10000);
+    EXPECT_EQ(plain.output, QByteArray("there\n"));
+}
+
+TEST(RunProcess, APathInTheOptionsIsWhereTheProgramIsFound)
+{
+    TProcessOptions empty;
+    empty.setEnv << qMakePair(QStringLiteral("PATH"), QString());
+    TProcessResult none = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("true")}, QString(),
+                                     10000, empty);
+    EXPECT_FALSE(none.started);
+    TProcessOptions bin;
+    bin.setEnv << qMakePair(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    TProcessResult found = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $PATH")},
+                                      QString(), 10000, bin);
+    ASSERT_TRUE(found.started);
+    EXPECT_EQ(found.output, QByteArray("/usr/bin:/bin\n"));
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The Git service and the workspace folder against what they wrap, in one run.
+//
+// A workspace of 500 units (100 of them forms) with 1,000 commits of 3 files each, then 50
+// modified, 5 staged and 10 untracked files. Compare:
+//   GetChanges            with GitStatusDirect      (goal: within 1.15x + 2 ms)
+//   Log/100, Log/1000     with GitLogDirect/N       (goal: within 1.15x + 2 ms)
+//   Export                with SaveFileBytes        (goal: within 2x of writing the same bytes)
+//   Import                with ReadFileBytes        (goal: within 2x of reading the same bytes)
+// The direct runs start git with the same argument vector and environment through RunProcess.
+// Git is isolated from the user's configuration (temporary HOME, no system or global file).
+#include "ide/model/project.h"
+#include "ide/workspace/gitservice.h"
+#include "ide/workspace/workspaceio.h"
+#include "platform/os/childprocess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kUnits = 500, kForms = 100, kCommits = 1000;
+
+QString Code(int unit, int lines)
+{
+    QStringList out;
+    for (int i = 0; i < lines; ++i)
+        out << QStringLiteral("  Etiket%1.Text := 'Şirket %2';").arg(unit).arg(i);
+    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void FillProject(TIDEProject& p, int variant)
+{
+    p.Clear();
+    for (int i = 0; i < kUnits; ++i) {
+        TIDEDocument* d = p.AddDocument();
+        d->Name = QStringLiteral("Unit%1").arg(i);
+        d->ModName = i == 0 ? kMainModule : kUnitModule;
+        d->GuidCod = QStringLiteral("C%1").arg(i);
+        d->Kind = i < kForms ? ukForm : ukCode;
+        d->ContentCod().SetText(Code(i + variant, 60));
+        if (d->Kind == ukForm) {
+            d->GuidDes = QStringLiteral("D%1").arg(i);
+            d->ContentDes().SetText(QStringLiteral("object Unit%1: TUnit%1\r\nend\r\n").arg(i));
+        }
+    }
+}
+
+TProcessOptions DirectOptions()
+{
+    TProcessOptions o;
+    o.stdinNull = true;
+    o.removeEnv << QStringLiteral("LANGUAGE");
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"GIT_TERMINAL_PROMPT", "0"}, {"SSH_ASKPASS_REQUIRE", "never"}, {"GCM_INTERACTIVE", "never"},
+             {"LC_ALL", "C.UTF-8"}, {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_CONFIG_COUNT", "1"},
+             {"GIT_CONFIG_KEY_0", "transfer.credentialsInUrl"}, {"GIT_CONFIG_VALUE_0", "die"}})
+        o.setEnv << qMakePair(QString::fromLatin1(k), QString::fromLatin1(v));
+    return o;
+}
+
+struct Fixture {
+    QTemporaryDir root;
+    QString ws;
+    TIDEProject project;
+    qint64 exportBytes = 0;
+
+    Fixture()
+    {
+        qputenv("HOME", root.path().toUtf8());
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+        qputenv("QUORVEL_DATA_DIR", (root.path() + QStringLiteral("/data")).toUtf8());
+        ws = root.path() + QStringLiteral("/ws");
+        FillProject(project, 0);
+        ExportWorkspace(&project, ws, QStringLiteral("Bench"), QString());
+        AppGitInit(ws);
+        AppGitStageAll(ws);
+        AppGitCommitStaged(ws, QStringLiteral("Initial Quorvel workspace"));
+        // 1,000 commits of 3 files each, by fast-import.
+        QByteArray stream;
+        const QString head = AppGitCurrentBranch(ws);
+        const QByteArray base = AppGitHeadSha(ws).toUtf8();
+        for (int c = 0; c < kCommits; ++c) {
+            stream += "commit refs/heads/" + head.toUtf8() + "\n";
+            stream += "committer Bench <b@x.invalid> " + QByteArray::number(1700000000 + c) + " +0000\n";
+            const QByteArray msg = "change " + QByteArray::number(c);
+            stream += "data " + QByteArray::number(msg.size()) + "\n" + msg + "\n";
+            if (c == 0)
+                stream += "from " + base + "\n";
+            for (int f = 0; f < 3; ++f) {
+                const QByteArray body = Code(c * 3 + f, 5).toUtf8();
+                stream += "M 100644 inline units/Unit" + QByteArray::number(kForms + (c * 3 + f) % (kUnits - kForms)) +
+                          ".pas\ndata " + QByteArray::number(body.size()) + "\n" + body + "\n";
+            }
+        }
+        QFile s(root.path() + QStringLiteral("/stream"));
+        s.open(QIODevice::WriteOnly);
+        s.write(stream);
+        s.close();
+        RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git fast-import --quiet < ../stream")}, ws, 600000);
+        AppGitRun(ws, {QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("-q")});
+        // 50 modified, 5 of them staged, 10 untracked.
+        for (int i = 0; i < 50; ++i) {
+            QFile f(ws + QStringLiteral("/units/Unit%1.pas").arg(kForms + i));
+            f.open(QIODevice::Append);
+            f.write("// edited\r\n");
+        }
+        for (int i = 0; i < 5; ++i)
+            AppGitStageFile(ws, QStringLiteral("units/Unit%1.pas").arg(kForms + i));
+        for (int i = 0; i < 10; ++i) {
+            QFile f(ws + QStringLiteral("/new%1.txt").arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.write("x\n");
+        }
+        QDirIterator it(ws, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.filePath().contains(QStringLiteral("/.git/")))
+                exportBytes += it.fileInfo().size();
+        }
+    }
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+void GetChanges(benchmark::State& state)
+{
+    QVector<TAppGitFileChange> u, s;
+    for (auto _ : state)
+        AppGitGetChanges(F().ws, u, s);
+    state.counters["unstaged"] = double(u.size());
+    state.counters["staged"] = double(s.size());
+}
+BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void GitStatusDirect(benchmark::State& state)
+{
+    const TProcessOptions o = DirectOptions();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), {QStringLiteral("status"), QStringLiteral("--porcelain")}, F().ws, 60000, o));
+}
+BENCHMARK(GitStatusDirect)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void Log(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppGitLog(F().ws, QString(), int(state.range(0))));
+}
+BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void GitLogDirect(benchmark::State& state)
+{
+    const TProcessOptions o = DirectOptions();
+    const QStringList args{QStringLiteral("log"), QStringLiteral("HEAD"), QStringLiteral("-n"), QString::number(state.range(0)),
+                           QStringLiteral("--pretty=format:%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%cI")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
+}
+BENCHMARK(GitLogDirect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void Export(benchmark::State& state)
+{
+    const QString dir = F().root.path() + QStringLiteral("/export");
+    for (auto _ : state)
+        ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
+    state.SetBytesProcessed(state.iterations() * F().exportBytes);
+}
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+// The same files, written as bytes by QSaveFile.
+void SaveFileBytes(benchmark::State& state)
+{
+    const QString src = F().root.path() + QStringLiteral("/export");
+    ExportWorkspace(&F().project, src, QStringLiteral("Bench"), QString());
+    QList<QPair<QString, QByteArray>> files;
+    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QFile f(it.filePath());
+        f.open(QIODevice::ReadOnly);
+        files << qMakePair(it.filePath() + QStringLiteral(".copy"), f.readAll());
+    }
+    for (auto _ : state)
+        for (const auto& [path, bytes] : files) {
+            QSaveFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.commit();
+        }
+}
+BENCHMARK(SaveFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void Import(benchmark::State& state)
+{
+    const QString dir = F().root.path() + QStringLiteral("/export");
+    ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
+    TIDEProject p;
+    for (auto _ : state)
+        ImportWorkspace(&p, dir);
+    state.counters["units"] = double(p.Count());
+}
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void ReadFileBytes(benchmark::State& state)
+{
+    const QString dir = F().root.path() + QStringLiteral("/export");
+    ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
+    QStringList paths;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (auto _ : state)
+        for (const QString& path : paths) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(f.readAll());
+        }
+}
+BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+} // namespace

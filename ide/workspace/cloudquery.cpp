@@ -1,0 +1,405 @@
+#include "ide/workspace/cloudquery.h"
+
+#include "ide/workspace/cloudtemplatecalls.h"
+#include "platform/ui/form.h"
+#include "ide/editor/syntaxmemo.h"
+#include "ide/model/appcontext.h"
+#include "ide/model/applib.h"
+#include "ide/workspace/toastservice.h"
+#include "ide/workspace/uihelpers.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/shapes.h"
+
+bool IsPlainSqlIdentifier(const QString& AName)
+{
+    if (AName.isEmpty())
+        return false;
+    const QStringList parts = AName.split(u'.');
+    if (parts.size() > 2)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            return false;
+        for (const QChar c : part)
+            if (!(c.isLetterOrNumber() || c == u'_') || c.isSurrogate())
+                return false;
+    }
+    return true;
+}
+
+QString BracketQuoteSqlName(const QString& AName)
+{
+    QString inner = AName;
+    inner.replace(QLatin1String("]"), QLatin1String("]]"));
+    return u'[' + inner + u']';
+}
+
+TFrameCloudQuery::TFrameCloudQuery(TComponent* AOwner)
+    : TFrame(AOwner), FAlive(std::make_shared<TFrameCloudQuery*>(this))
+{
+    FRectBg = new TRectangle(this);
+    FRectBg->SetParent(this);
+    FRectBg->SetAlign(TAlignLayout::Contents);
+    FRectBg->SetHitTest(false);
+    FRectBg->Stroke()->SetKind(TBrushKind::None);
+    FLytRoot = new TLayout(this);
+    FLytRoot->SetParent(this);
+    FLytRoot->SetAlign(TAlignLayout::Client);
+    FLytRoot->Padding()->SetAll(6, 6, 6, 6);
+    auto* header = new TLayout(this);
+    header->SetParent(FLytRoot);
+    header->SetAlign(TAlignLayout::Top);
+    header->SetHeight(32);
+    FLblTitle = new TLabel(this);
+    FLblTitle->SetParent(header);
+    FLblTitle->SetAlign(TAlignLayout::Client);
+    FLblTitle->SetVisible(false);
+    auto button = [&](float width, TNotifyEvent onClick) {
+        auto* b = new TButton(this);
+        b->SetParent(header);
+        b->SetAlign(TAlignLayout::Right);
+        b->SetWidth(width);
+        b->SetHeight(32);
+        b->OnClick = onClick;
+        return b;
+    };
+    FBtnRun = button(64, NotifyOf<TFrameCloudQuery, &TFrameCloudQuery::RunQuery>(this));
+    FBtnSchema = button(68, NotifyOf<TFrameCloudQuery, &TFrameCloudQuery::RequestSchema>(this));
+    FBtnTables = button(72, NotifyOf<TFrameCloudQuery, &TFrameCloudQuery::BtnTablesClick>(this));
+    FLytSql = new TLayout(this);
+    FLytSql->SetParent(FLytRoot);
+    FLytSql->SetAlign(TAlignLayout::Client);
+    FSqlMemo = new TSyntaxMemo(this);
+    FSqlMemo->SetParent(FLytSql);
+    FSqlMemo->SetAlign(TAlignLayout::Client);
+    FSqlMemo->SetShowLineNumbers(true);
+    FSqlMemo->SetEnableCompletion(false);
+    FSqlMemo->SetEnableLiveCompletion(false);
+    FSqlMemo->SetEnableSnippets(false);
+    FSqlMemo->SetSyntaxLanguage(TSyntaxLanguage::slSql);
+    FSqlMemo->OnKeyDownHook = [this](quint16& key, QChar& ch, TShiftState shift) { SqlMemoKeyDown(key, ch, shift); };
+    ApplyStrings();
+}
+
+TFrameCloudQuery::~TFrameCloudQuery()
+{
+    FAlive.reset();
+    if (FSqlMemo)
+        FSqlMemo->OnKeyDownHook = nullptr;
+}
+
+void TFrameCloudQuery::ApplyStrings()
+{
+    FLblTitle->SetText(Tr(QStringLiteral("SQL|SQL")));
+    FBtnTables->SetText(Tr(QStringLiteral("Tables|Tablolar")));
+    FBtnTables->SetHint(Tr(QStringLiteral("Choose a table|Tablo seç")));
+    FBtnSchema->SetText(Tr(QStringLiteral("Schema|Şema")));
+    FBtnSchema->SetHint(Tr(QStringLiteral("Table schema (Alt+F1)|Tablo şeması (Alt+F1)")));
+    FBtnRun->SetText(Tr(QStringLiteral("Run|Çalıştır")));
+    FBtnRun->SetHint(Tr(QStringLiteral("Run query (F5)|Sorguyu çalıştır (F5)")));
+    for (TButton* b : {FBtnTables, FBtnSchema, FBtnRun})
+        b->SetShowHint(true);
+}
+
+void TFrameCloudQuery::Prepare()
+{
+    ApplyStrings();
+    LoadTables();
+}
+
+bool TFrameCloudQuery::ProjectSelected(QString& AFirm, QString& AProject) const
+{
+    const TAppContext& ctx = AppContext();
+    AFirm = ctx.SelectedFirm().GUID.trimmed();
+    AProject = ctx.SelectedProject().GUID.trimmed();
+    return !AFirm.isEmpty() && !AProject.isEmpty();
+}
+
+void TFrameCloudQuery::BeginRequest()
+{
+    NextTicket(FLoadGen, FLoadTicket);
+    FAccepting = true;
+}
+
+bool TFrameCloudQuery::CanAcceptReply(int ATicket) const
+{
+    return FAccepting && IsCurrentTicket(ATicket, FLoadGen) && !ComponentState().Contains(csDestroying) &&
+           (!OnCanAccept || OnCanAccept());
+}
+
+void TFrameCloudQuery::SetBusy(bool ABusy)
+{
+    if (ComponentState().Contains(csDestroying))
+        return;
+    FBusy = ABusy;
+    for (TButton* b : {FBtnRun, FBtnTables, FBtnSchema})
+        b->SetEnabled(!ABusy);
+}
+
+void TFrameCloudQuery::SetTablesBusy(bool ABusy)
+{
+    if (ComponentState().Contains(csDestroying))
+        return;
+    FTablesBusy = ABusy;
+}
+
+void TFrameCloudQuery::DoWait(TIDECloudWaitKind AKind, bool ABusy)
+{
+    if (OnWait)
+        OnWait(this, AKind, ABusy);
+}
+
+void TFrameCloudQuery::ShowApiError(const QString& AUserMessage)
+{
+    AppToastService().Error(AUserMessage);
+}
+
+void TFrameCloudQuery::EnsureTablePopup()
+{
+    if (FPopup)
+        return;
+    FPopup = new TPopup(this);
+    TFmxObject* host = this;
+    for (TFmxObject* p = Parent(); p; p = p->Parent())
+        if (dynamic_cast<TForm*>(p)) {
+            host = p;
+            break;
+        }
+    FPopup->SetParent(host);
+    FPopup->SetWidth(260);
+    FPopup->SetHeight(280);
+    FPopup->SetPlacementTarget(FBtnTables);
+    FPopupBody = new TLayout(this);
+    FPopupBody->SetParent(FPopup);
+    FPopupBody->SetAlign(TAlignLayout::Client);
+    FPopupBody->Padding()->SetAll(6, 6, 6, 6);
+    auto* bg = new TRectangle(this);
+    bg->SetParent(FPopupBody);
+    bg->SetAlign(TAlignLayout::Contents);
+    bg->Stroke()->SetColor(0xFFD1D5DB);
+    bg->Fill()->SetColor(0xFFFFFFFF);
+    bg->SetXRadius(6);
+    bg->SetYRadius(6);
+    bg->SetHitTest(false);
+    FLblEmpty = new TLabel(this);
+    FLblEmpty->SetParent(FPopupBody);
+    FLblEmpty->SetAlign(TAlignLayout::Top);
+    FLblEmpty->SetHeight(22);
+    FLblEmpty->SetVisible(false);
+    FList = new TListBox(this);
+    FList->SetParent(FPopupBody);
+    FList->SetAlign(TAlignLayout::Client);
+    TItemEvent click;
+    static_cast<TMethod&>(click) = TEventOf<TObject*, TObject*>::Make(this, [](void* d, TObject*, TObject* item) {
+        auto* self = static_cast<TFrameCloudQuery*>(d);
+        if (auto* li = dynamic_cast<TListBoxItem*>(item)) {
+            QString name = li->TagString().trimmed();
+            if (name.isEmpty())
+                name = li->Text().trimmed();
+            self->TablePicked(name);
+        }
+    });
+    FList->OnItemClick = click;
+}
+
+void TFrameCloudQuery::FillTableList()
+{
+    EnsureTablePopup();
+    FList->Clear();
+    for (const TCloudTableInfo& t : FTables) {
+        auto* item = new TListBoxItem(FList);
+        item->SetParent(FList);
+        item->SetText(t.TableName);
+        item->SetTagString(t.TableName);
+    }
+    FLblEmpty->SetText(FTables.isEmpty() ? Tr(QStringLiteral("No tables.|Tablo yok.")) : QString());
+    FLblEmpty->SetVisible(FTables.isEmpty());
+}
+
+void TFrameCloudQuery::LoadTables()
+{
+    QString firm, project;
+    if (!ProjectSelected(firm, project)) {
+        FTables.clear();
+        FillTableList();
+        return;
+    }
+    EnsureTablePopup();
+    BeginRequest();
+    const int ticket = FLoadTicket;
+    SetTablesBusy(true);
+    std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
+    CloudProjectTables(
+        firm, project,
+        [alive, ticket](const QList<TCloudTableInfo>& tables) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            (*self)->SetTablesBusy(false);
+            if (!(*self)->CanAcceptReply(ticket))
+                return;
+            (*self)->FTables = tables;
+            (*self)->FillTableList();
+        },
+        [alive, ticket](const QString& error) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            (*self)->SetTablesBusy(false);
+            if ((*self)->CanAcceptReply(ticket))
+                (*self)->ShowApiError(error);
+        });
+}
+
+void TFrameCloudQuery::BtnTablesClick()
+{
+    EnsureTablePopup();
+    FPopup->SetPlacementTarget(FBtnTables);
+    if (FPopup->IsOpen()) {
+        FPopup->ClosePopup();
+        return;
+    }
+    FillTableList();
+    LoadTables();
+    FPopup->Popup();
+}
+
+void TFrameCloudQuery::TablePicked(const QString& AName)
+{
+    if (FPopup)
+        FPopup->ClosePopup();
+    const QString name = AName.trimmed();
+    if (name.isEmpty())
+        return;
+    FSelectedTable = name;
+    if (!IsPlainSqlIdentifier(name)) {
+        // Shown for the user to check, never sent as it stands.
+        SetSql(BuildSelectTopQuery(BracketQuoteSqlName(name)));
+        return;
+    }
+    SetSql(BuildSelectTopQuery(name));
+    RunQuery();
+}
+
+void TFrameCloudQuery::RunQuery()
+{
+    if (FBusy)
+        return;
+    const QString sql = FSqlMemo->Text();
+    if (sql.trimmed().isEmpty()) {
+        AppToastService().Warning(QStringLiteral("Enter a SQL query.|Bir SQL sorgusu yazın."));
+        return;
+    }
+    QString firm, project;
+    if (!ProjectSelected(firm, project))
+        return;
+    BeginRequest();
+    const int ticket = FLoadTicket;
+    SetBusy(true);
+    DoWait(cwQuery, true);
+    std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
+    CloudExecuteQuery(
+        firm, project, sql,
+        [alive, ticket](const QList<TCloudQueryTable>& tables) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            TFrameCloudQuery* f = *self;
+            f->SetBusy(false);
+            if (f->CanAcceptReply(ticket) && f->OnResult)
+                f->OnResult(f, tables.isEmpty() ? TCloudQueryTable() : tables.first());
+            else
+                f->DoWait(cwQuery, false);
+        },
+        [alive, ticket](const QString& error) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            TFrameCloudQuery* f = *self;
+            f->SetBusy(false);
+            f->DoWait(cwQuery, false);
+            if (f->CanAcceptReply(ticket))
+                f->ShowApiError(error);
+        });
+}
+
+void TFrameCloudQuery::RequestSchema()
+{
+    if (FBusy)
+        return;
+    if (SelectedTableName().isEmpty()) {
+        AppToastService().Warning(QStringLiteral("Select a table first.|Önce bir tablo seçin."));
+        return;
+    }
+    QString firm, project;
+    if (!ProjectSelected(firm, project))
+        return;
+    BeginRequest();
+    const int ticket = FLoadTicket;
+    SetBusy(true);
+    DoWait(cwSchema, true);
+    std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
+    CloudTableSchema(
+        firm, project, SelectedTableName(),
+        [alive, ticket](const TCloudQueryTable& table) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            TFrameCloudQuery* f = *self;
+            f->SetBusy(false);
+            if (f->CanAcceptReply(ticket) && f->OnSchemaReady)
+                f->OnSchemaReady(f, table);
+            else
+                f->DoWait(cwSchema, false);
+        },
+        [alive, ticket](const QString& error) {
+            const auto self = alive.lock();
+            if (!self)
+                return;
+            TFrameCloudQuery* f = *self;
+            f->SetBusy(false);
+            f->DoWait(cwSchema, false);
+            if (f->CanAcceptReply(ticket))
+                f->ShowApiError(error);
+        });
+}
+
+void TFrameCloudQuery::SetSql(const QString& ASql)
+{
+    FSqlMemo->SetText(ASql);
+    const int lines = FSqlMemo->Lines().Count();
+    if (lines > 0)
+        FSqlMemo->GoToLine(lines - 1);
+}
+
+bool TFrameCloudQuery::SqlMemoFocused() const
+{
+    return FSqlMemo && FSqlMemo->IsFocused();
+}
+
+void TFrameCloudQuery::SqlMemoKeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift)
+{
+    const bool alt = AShift.Contains(ssAlt), ctrl = AShift.Contains(ssCtrl), shift = AShift.Contains(ssShift);
+    if (AKey == quint16(VirtualKeys::vkF1 + 4) && !alt && !ctrl && !shift && !AShift.Contains(ssCommand)) {
+        AKey = 0;
+        AKeyChar = QChar();
+        RunQuery();
+    } else if (AKey == VirtualKeys::vkF1 && alt && !ctrl && !shift) {
+        AKey = 0;
+        AKeyChar = QChar();
+        RequestSchema();
+    }
+}
+
+void TFrameCloudQuery::InvalidateRequests()
+{
+    FAccepting = false;
+    ++FLoadGen;
+    if (FPopup && FPopup->IsOpen())
+        FPopup->ClosePopup();
+    FTablesBusy = false;
+    SetBusy(false);
+    DoWait(cwQuery, false);
+    DoWait(cwSchema, false);
+}

@@ -1,0 +1,340 @@
+#include "ide/workspace/workspaceio.h"
+
+#include "ide/model/appcontext.h"
+#include "ide/model/directives.h"
+#include "ide/model/jsonio.h"
+#include "ide/model/project.h"
+#include "ide/workspace/workspacepaths.h"
+#include "platform/json/json.h"
+#include "platform/os/paths.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/strutils.h"
+#include "platform/rtl/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const QString kProjectJson = QStringLiteral("project.json");
+const QString kMarker = QStringLiteral(".quorvel-publish.json");
+
+void WriteWorkspaceText(const QString& AFolder, const QString& ARelative, const QString& AText)
+{
+    Paths::WriteFileAtomicOrRaise(WorkspaceWritePath(AFolder, ARelative), EncodeTextBytes(AText, TTextEncoding::Utf8Bom));
+}
+
+// A subfolder of the workspace that the export writes into: never a symbolic link.
+void EnsureSubdir(const QString& AFolder, const QString& AName)
+{
+    const QString path = Paths::Combine(AFolder, AName);
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw EQuorvelException(QStringLiteral("Workspace path is a symbolic link: %1").arg(AName));
+        if (!S_ISDIR(st.st_mode))
+            throw EInOutError(QStringLiteral("Cannot create folder \"%1\": not a folder").arg(path), ENOTDIR);
+        return;
+    }
+    EnsureDir(path);
+}
+
+QString WithFinalLineBreak(const QString& AText)
+{
+    if (AText.isEmpty() || AText.endsWith(QLatin1String("\r\n")))
+        return AText;
+    return AText + QStringLiteral("\r\n");
+}
+
+QString CutName(const QString& AName)
+{
+    if (AName.size() <= kMaxUnitFileBaseLength)
+        return AName;
+    qsizetype n = kMaxUnitFileBaseLength;
+    if (AName[n - 1].isHighSurrogate())
+        --n; // never split a character
+    return AName.left(n);
+}
+
+// Hands out base names that are unique in one folder, ignoring case.
+class TBaseNames {
+public:
+    QString Take(const QString& AUnitName)
+    {
+        const QString base = CutName(SanitizeUnitFileName(AUnitName));
+        QString name = base;
+        for (int n = 2; FUsed.contains(name.toCaseFolded()); ++n)
+            name = base + u'_' + QString::number(n);
+        FUsed.insert(name.toCaseFolded());
+        return name;
+    }
+
+private:
+    QSet<QString> FUsed;
+};
+
+QString KindText(const TIDEDocument* ADoc)
+{
+    return ADoc->ValStr.isEmpty() ? UnitKindTypeName(ADoc->Kind) : ADoc->ValStr;
+}
+
+QString ReadmeText(const QString& ATitle, const QString& ADescription)
+{
+    QString s = (ATitle.isEmpty() ? QStringLiteral("# Quorvel Project") : QStringLiteral("# ") + ATitle) +
+                QStringLiteral("\r\n\r\n");
+    if (!ADescription.isEmpty())
+        s += ADescription + QStringLiteral("\r\n\r\n");
+    s += QStringLiteral("Managed by Quorvel IDE. Source of truth for the product is the Quorvel API;\r\n"
+                        "this folder is the optional Git workspace.\r\n");
+    return s;
+}
+
+// One unit as read from the workspace, before the project is touched.
+struct TImportedUnit {
+    QString Name, GuidCod, GuidDes, ModName, Kind, Code, FormText;
+    bool IsOpen = false;
+    bool HasFormText = false;
+};
+
+} // namespace
+
+void EnsureDir(const QString& APath)
+{
+    if (APath.isEmpty() || QFileInfo(APath).isDir())
+        return;
+    if (!QDir().mkpath(APath) || !QFileInfo(APath).isDir())
+        throw EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(APath), EACCES);
+}
+
+QString SanitizeUnitFileName(const QString& AUnitName)
+{
+    QString name = AUnitName.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Unit");
+    if (name.endsWith(QLatin1String(".pas"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive))
+        name.chop(4);
+    QString out;
+    out.reserve(name.size());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t cp = name[i].unicode();
+        qsizetype width = 1;
+        if (name[i].isHighSurrogate() && i + 1 < n && name[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            width = 2;
+        }
+        bool keep = cp == U'_' || cp == U'-';
+        if (!keep && !QChar::isSurrogate(cp)) {
+            switch (QChar::category(cp)) {
+            case QChar::Letter_Uppercase:
+            case QChar::Letter_Lowercase:
+            case QChar::Letter_Titlecase:
+            case QChar::Letter_Modifier:
+            case QChar::Letter_Other:
+            case QChar::Number_DecimalDigit:
+                keep = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (keep)
+            out.append(name.mid(i, width));
+        else
+            out.append(u'_');
+        i += width - 1;
+    }
+    return out;
+}
+
+void ExportWorkspace(TIDEProject* AProject, const QString& AFolder, const QString& ATitle, const QString& ADescription)
+{
+    if (!AProject)
+        throw EQuorvelException(QStringLiteral("Project is not assigned"));
+    if (AFolder.isEmpty())
+        throw EQuorvelException(QStringLiteral("Workspace folder is empty"));
+    EnsureDir(AFolder);
+    EnsureSubdir(AFolder, QStringLiteral("units"));
+    EnsureSubdir(AFolder, QStringLiteral("classes"));
+    EnsureSubdir(AFolder, QStringLiteral("forms"));
+
+    JsonObject index;
+    index.AddString(QStringLiteral("title"), ATitle);
+    index.AddString(QStringLiteral("description"), ADescription);
+    const TAppContext& ctx = AppContext();
+    if (ctx.HasFirm())
+        index.AddString(QStringLiteral("firmGUID"), ctx.SelectedFirm().GUID);
+    if (ctx.HasProject())
+        index.AddString(QStringLiteral("projectGUID"), ctx.SelectedProject().GUID);
+    JsonArray* files = index.AddArray(QStringLiteral("files"));
+
+    TBaseNames unitNames, classNames, formNames;
+    std::vector<std::pair<QString, QString>> writes; // relative path, text
+    for (int i = 0; i < AProject->Count(); ++i) {
+        const TIDEDocument* doc = AProject->GetDocument(i);
+        if (doc->Kind == ukForm) {
+            const QString base = formNames.Take(doc->Name);
+            const QString pas = QStringLiteral("forms/") + base + QStringLiteral(".pas");
+            const QString dfm = QStringLiteral("forms/") + base + QStringLiteral(".dfm");
+            writes.emplace_back(pas, WithFinalLineBreak(CodeForUpload(doc)));
+            writes.emplace_back(dfm, doc->ContentDes().Text());
+            JsonObject* code = files->AddObject();
+            code->AddString(QStringLiteral("path"), pas);
+            code->AddString(QStringLiteral("guid"), doc->GuidCod);
+            code->AddString(QStringLiteral("module"), doc->ModName);
+            code->AddString(QStringLiteral("kind"), QStringLiteral("WyxFormCode"));
+            code->AddString(QStringLiteral("name"), doc->Name);
+            code->AddString(QStringLiteral("dfm"), dfm);
+            code->AddString(QStringLiteral("guidDes"), doc->GuidDes);
+            code->AddBoolean(QStringLiteral("isOpen"), doc->IsOpen);
+            JsonObject* design = files->AddObject();
+            design->AddString(QStringLiteral("path"), dfm);
+            design->AddString(QStringLiteral("guid"), doc->GuidDes);
+            design->AddString(QStringLiteral("module"), doc->ModName);
+            design->AddString(QStringLiteral("kind"), QStringLiteral("WyxFormDesign"));
+            design->AddString(QStringLiteral("name"), doc->Name + QStringLiteral(".dfm"));
+            continue;
+        }
+        const bool isClass = doc->Kind == ukClass;
+        const QString base = (isClass ? classNames : unitNames).Take(doc->Name);
+        const QString path = (isClass ? QStringLiteral("classes/") : QStringLiteral("units/")) + base + QStringLiteral(".pas");
+        writes.emplace_back(path, isClass ? WithFinalLineBreak(CodeForUpload(doc)) : doc->ContentCod().Text());
+        JsonObject* entry = files->AddObject();
+        entry->AddString(QStringLiteral("path"), path);
+        entry->AddString(QStringLiteral("guid"), doc->GuidCod);
+        entry->AddString(QStringLiteral("module"), doc->ModName);
+        entry->AddString(QStringLiteral("kind"), KindText(doc));
+        entry->AddString(QStringLiteral("name"), doc->Name);
+        entry->AddBoolean(QStringLiteral("isOpen"), doc->IsOpen);
+    }
+    for (const auto& [path, text] : writes)
+        WriteWorkspaceText(AFolder, path, text);
+    WriteWorkspaceText(AFolder, kProjectJson, WriteJson(index, JsonStyle::Raw));
+    WriteWorkspaceText(AFolder, QStringLiteral("README.md"), ReadmeText(ATitle, ADescription));
+}
+
+void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
+{
+    if (!AProject)
+        throw EQuorvelException(QStringLiteral("Project is not assigned"));
+    if (AFolder.trimmed().isEmpty() || !QFileInfo(AFolder).isDir())
+        throw EQuorvelException(QStringLiteral("project.json not found in workspace"));
+    const QString indexPath = ResolveWorkspacePath(AFolder, kProjectJson, false);
+    if (!QFileInfo(indexPath).isFile())
+        throw EQuorvelException(QStringLiteral("project.json not found in workspace"));
+    const std::unique_ptr<JsonObject> index = ParseJsonObject(QStringView(ReadTextFile(indexPath)));
+    if (!index)
+        throw EQuorvelException(QStringLiteral("Invalid project.json"));
+
+    std::vector<TImportedUnit> units;
+    const JsonArray* files = index->GetArray(QStringLiteral("files"));
+    for (qsizetype i = 0; files && i < files->Count(); ++i) {
+        const JsonObject* e = files->At(i)->AsObject();
+        if (!e)
+            continue;
+        TImportedUnit u;
+        u.Kind = e->GetString(QStringLiteral("kind"));
+        if (SameText(u.Kind, QStringLiteral("WyxFormDesign")))
+            continue;
+        const QString path = e->GetString(QStringLiteral("path"));
+        u.Name = e->GetString(QStringLiteral("name"));
+        u.GuidCod = e->GetString(QStringLiteral("guid"));
+        u.GuidDes = e->GetString(QStringLiteral("guidDes"));
+        u.ModName = e->GetString(QStringLiteral("module"), kUnitModule);
+        const JsonValue* open = e->Find(QStringLiteral("isOpen"));
+        u.IsOpen = (open && open->IsBoolean() && open->AsBoolean()) || SameText(u.ModName, kMainModule);
+        u.Code = ReadTextFile(ResolveWorkspacePath(AFolder, path, true));
+        if (SameText(u.Kind, QStringLiteral("WyxFormCode")) && e->Contains(QStringLiteral("dfm"))) {
+            const QString dfm = e->GetString(QStringLiteral("dfm"));
+            u.FormText = ReadTextFile(ResolveWorkspacePath(AFolder, dfm, true));
+            u.HasFormText = true;
+        }
+        units.push_back(std::move(u));
+    }
+
+    // Everything is read: now replace.
+    AProject->Clear();
+    for (const TImportedUnit& u : units) {
+        TIDEDocument* doc = AProject->AddDocument();
+        doc->GuidCod = u.GuidCod;
+        doc->GuidDes = u.GuidDes;
+        doc->ModName = u.ModName;
+        doc->Name = u.Name;
+        doc->ValStr = u.Kind;
+        doc->IsOpen = u.IsOpen;
+        doc->Kind = UnitKindFromTypeName(u.Kind, false);
+        doc->ContentCod().SetText(u.Code);
+        if (doc->Kind == ukForm || doc->Kind == ukClass)
+            StripUnitDirectives(doc, doc->ContentCod());
+        if (u.HasFormText)
+            doc->ContentDes().SetText(u.FormText);
+    }
+    for (int i = 0; i < AProject->Count(); ++i)
+        if (AProject->GetDocument(i)->IsOpen) {
+            AProject->SetActiveIndex(i);
+            break;
+        }
+}
+
+QString WorkspaceUnitsJson(const QString& AFolder)
+{
+    TIDEProject project;
+    ImportWorkspace(&project, AFolder);
+    return ProjectToJson(&project);
+}
+
+void EnsureGitIgnore(const QString& AFolder)
+{
+    if (AFolder.trimmed().isEmpty())
+        return;
+    EnsureDir(AFolder);
+    const QString path = WorkspaceWritePath(AFolder, QStringLiteral(".gitignore"));
+    if (QFileInfo::exists(path))
+        return;
+    WriteWorkspaceText(AFolder, QStringLiteral(".gitignore"),
+                       QStringLiteral("*.local\r\n*.tmp\r\n*.bak\r\nThumbs.db\r\nDesktop.ini\r\n*.zip\r\n.quorvel-publish.json\r\n"));
+}
+
+void EnsureDebugJsonExcluded(const QString& AFolder)
+{
+    if (AFolder.trimmed().isEmpty() || !QFileInfo(Paths::Combine(AFolder, QStringLiteral(".git"))).isDir())
+        return;
+    const QString rel = QStringLiteral(".git/info/exclude");
+    const QString path = WorkspaceWritePath(AFolder, rel);
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        bytes = ReadFileBytes(path);
+        for (const QByteArray& line : bytes.split('\n'))
+            if (line.trimmed() == "/debug.json")
+                return;
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += '\n';
+    }
+    bytes += "/debug.json\n";
+    Paths::WriteFileAtomicOrRaise(path, bytes);
+}
+
+void WritePublishMarker(const QString& AFolder, const TAppPublishMeta& AMeta)
+{
+    if (AFolder.trimmed().isEmpty())
+        return;
+    EnsureDir(AFolder);
+    WriteWorkspaceText(AFolder, kMarker, PublishMetaToJson(AMeta));
+}
+
+bool ReadPublishMarker(const QString& AFolder, TAppPublishMeta& AMeta)
+{
+    AMeta = TAppPublishMeta();
+    if (AFolder.trimmed().isEmpty() || !QFileInfo(AFolder).isDir())
+        return false;
+    const QString path = ResolveWorkspacePath(AFolder, kMarker, false);
+    if (!QFileInfo(path).isFile())
+        return false;
+    return PublishMetaFromJson(ReadTextFile(path), AMeta);
+}
