@@ -36,7 +36,7 @@ struct TQuorvelApiGatedCall {
   std::function<void()> Run;
   TQuorvelApiGateFailProc Fail;
 };
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TQuorvelApiNotify = std::function<void(TObject* Sender)>;
 using TQuorvelApiQuery = QList<QPair<QString, QString>>;
 
 inline constexpr int kQuorvelApiTimeoutMs = 30000;
@@ -71,8 +71,8 @@ public:
   TQuorvelApiAsset& Asset() const { return *FAsset; }
   TQuorvelApiTemplate& Template() const { return *FTemplate; }
 
-  const TNotifyEvent& OnUnauthorized() const { return FOnUnauthorized; }
-  void SetOnUnauthorized(TNotifyEvent AEvent) { FOnUnauthorized = std::move(AEvent); }
+  const TQuorvelApiNotify& OnUnauthorized() const { return FOnUnauthorized; }
+  void SetOnUnauthorized(TQuorvelApiNotify AEvent) { FOnUnauthorized = std::move(AEvent); }
 
   // The time-out of each request in ms (tests shorten it).
   int TimeoutMs() const { return FTimeoutMs; }
@@ -124,7 +124,7 @@ private:
   std::unique_ptr<TQuorvelApiParam> FParam;
   std::unique_ptr<TQuorvelApiAsset> FAsset;
   std::unique_ptr<TQuorvelApiTemplate> FTemplate;
-  TNotifyEvent FOnUnauthorized;
+  TQuorvelApiNotify FOnUnauthorized;
   bool FSessionGateBusy = false;
   std::vector<TQuorvelApiGatedCall> FSessionGateQueue;
   int FTimeoutMs = kQuorvelApiTimeoutMs;

@@ -4,9 +4,9 @@
 #include "ide/model/applib.h"
 #include "ide/model/applog.h"
 #include "ide/workspace/assetdialogs.h"
-#include "ide/workspace/confirmmodal.h"
+#include "ide/cloud/feedback/confirmmodal.h"
 #include "platform/ui/dialogservice.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "platform/os/shellopen.h"
 #include "platform/rtl/format.h"
@@ -422,7 +422,7 @@ void TFrameAssets::EnsureOverlays()
         if (CloudGuessContentType(path).startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             FEdit->SetReplaceFile(path);
         else
-            AppToastService().Error(QStringLiteral("Only image files are allowed.|Yalnızca görsel dosyalar kabul edilir."));
+            AppToastService().Error(Tr(QStringLiteral("Only image files are allowed.|Yalnızca görsel dosyalar kabul edilir.")));
     };
     FEdit->OnConfirmed = [this](TObject*) {
         if (FEdit->FileName().isEmpty())
@@ -434,28 +434,7 @@ void TFrameAssets::EnsureOverlays()
     };
     FConfirm = new TFrameConfirmModal(this);
     FConfirm->SetParent(host);
-    FConfirm->OnConfirmed = [this](TObject*) {
-        FConfirm->HideModal();
-        if (!ValidIndex(FDetailIndex) || FItems[FDetailIndex].AssetGuid.trimmed().isEmpty())
-            return;
-        QString firm, project;
-        if (!ProjectSelected(firm, project))
-            return;
-        BeginRequest();
-        SetBusy(true);
-        HideConfirm();
-        CloudDeleteAsset(firm, project, FItems[FDetailIndex].AssetGuid.trimmed(),
-                         Accepting(FLoadTicket, [](TFrameAssets& self) {
-                             self.SetBusy(false);
-                             self.FDetailIndex = -1;
-                             AppToastService().Success(QStringLiteral("Asset deleted.|Varlık silindi."));
-                             self.Reload();
-                         }),
-                         Accepting(FLoadTicket, [](TFrameAssets& self, const QString& userMessage, const QString&) {
-                             self.SetBusy(false);
-                             AppToastService().Error(userMessage);
-                         }));
-    };
+    FConfirm->OnConfirmed = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameAssets*>(d)->DeleteConfirmed(); });
 }
 
 bool TFrameAssets::ConfirmVisible() const
@@ -520,7 +499,7 @@ void TFrameAssets::BtnAddClick()
         return;
     QString firm, project;
     if (!ProjectSelected(firm, project)) {
-        AppToastService().Warning(QStringLiteral("Open a project before adding assets.|Varlık eklemeden önce bir proje açın."));
+        AppToastService().Warning(Tr(QStringLiteral("Open a project before adding assets.|Varlık eklemeden önce bir proje açın.")));
         return;
     }
     EnsureOverlays();
@@ -540,7 +519,7 @@ void TFrameAssets::AddLink(const QString& AUrl, const QString& AFileName, const 
                    Accepting(FLoadTicket, [](TFrameAssets& self, const TCloudAsset&) {
                        self.SetBusy(false);
                        self.FPendingUrl.clear();
-                       AppToastService().Success(QStringLiteral("Asset added.|Varlık eklendi."));
+                       AppToastService().Success(Tr(QStringLiteral("Asset added.|Varlık eklendi.")));
                        self.Reload();
                    }),
                    Accepting(FLoadTicket, [](TFrameAssets& self, const QString& userMessage, const QString&) {
@@ -616,7 +595,7 @@ void TFrameAssets::StartSignedUpload(const TCloudAsset& AReply)
         FPendingFilePath.clear();
         FPendingFileType.clear();
         FPendingUploadGuid.clear();
-        AppToastService().Error(QStringLiteral("Upload URL was not returned.|Yükleme adresi dönmedi."));
+        AppToastService().Error(Tr(QStringLiteral("Upload URL was not returned.|Yükleme adresi dönmedi.")));
         FRollbackOnUploadFail = false;
         FHasReplaceOriginal = false;
         undo(*this);
@@ -633,8 +612,8 @@ void TFrameAssets::StartSignedUpload(const TCloudAsset& AReply)
                                 const bool isNew = self.FRollbackOnUploadFail;
                                 self.ClearPending();
                                 self.SetBusy(false);
-                                AppToastService().Success(isNew ? QStringLiteral("File uploaded.|Dosya yüklendi.")
-                                                                : QStringLiteral("Asset updated.|Varlık güncellendi."));
+                                AppToastService().Success(Tr(isNew ? QStringLiteral("File uploaded.|Dosya yüklendi.")
+                                                                   : QStringLiteral("Asset updated.|Varlık güncellendi.")));
                                 self.HideConfirm();
                                 self.Reload();
                             }),
@@ -683,7 +662,7 @@ void TFrameAssets::EditConfirmed(const QString& AName, bool AKeepCurrent, const 
                   asset.ContentLength,
                   Accepting(FLoadTicket, [](TFrameAssets& self, const TCloudAsset&) {
                       self.SetBusy(false);
-                      AppToastService().Success(QStringLiteral("Asset updated.|Varlık güncellendi."));
+                      AppToastService().Success(Tr(QStringLiteral("Asset updated.|Varlık güncellendi.")));
                       self.HideConfirm();
                       self.Reload();
                   }),
@@ -735,8 +714,32 @@ void TFrameAssets::OpenAssetLink(const QString& AUrl)
     const QUrl url(AUrl.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        AppToastService().Info(QStringLiteral("Only web links (http, https) can be opened.|Yalnızca web bağlantıları (http, https) açılabilir."));
+        AppToastService().Info(Tr(QStringLiteral("Only web links (http, https) can be opened.|Yalnızca web bağlantıları (http, https) açılabilir.")));
         return;
     }
     ShellOpen::Open(url.toString());
+}
+
+void TFrameAssets::DeleteConfirmed()
+{
+        FConfirm->HideModal();
+        if (!ValidIndex(FDetailIndex) || FItems[FDetailIndex].AssetGuid.trimmed().isEmpty())
+            return;
+        QString firm, project;
+        if (!ProjectSelected(firm, project))
+            return;
+        BeginRequest();
+        SetBusy(true);
+        HideConfirm();
+        CloudDeleteAsset(firm, project, FItems[FDetailIndex].AssetGuid.trimmed(),
+                         Accepting(FLoadTicket, [](TFrameAssets& self) {
+                             self.SetBusy(false);
+                             self.FDetailIndex = -1;
+                             AppToastService().Success(Tr(QStringLiteral("Asset deleted.|Varlık silindi.")));
+                             self.Reload();
+                         }),
+                         Accepting(FLoadTicket, [](TFrameAssets& self, const QString& userMessage, const QString&) {
+                             self.SetBusy(false);
+                             AppToastService().Error(userMessage);
+                         }));
 }

@@ -76,6 +76,9 @@ public:
     TIDEAssetsCanAcceptEvent OnCanAccept;
 
 private:
+    // The delete question was answered yes: the asset shown in the details goes.
+    void DeleteConfirmed();
+
     void BeginRequest();
     bool CanAcceptReply(int ATicket) const;
     void SetBusy(bool ABusy);

@@ -5,7 +5,7 @@
 #include "ide/editor/syntaxmemo.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/applib.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menus.h"
@@ -288,7 +288,7 @@ void TFrameCloudQuery::RunQuery()
         return;
     const QString sql = FSqlMemo->Text();
     if (sql.trimmed().isEmpty()) {
-        AppToastService().Warning(QStringLiteral("Enter a SQL query.|Bir SQL sorgusu yazın."));
+        AppToastService().Warning(Tr(QStringLiteral("Enter a SQL query.|Bir SQL sorgusu yazın.")));
         return;
     }
     QString firm, project;
@@ -329,7 +329,7 @@ void TFrameCloudQuery::RequestSchema()
     if (FBusy)
         return;
     if (SelectedTableName().isEmpty()) {
-        AppToastService().Warning(QStringLiteral("Select a table first.|Önce bir tablo seçin."));
+        AppToastService().Warning(Tr(QStringLiteral("Select a table first.|Önce bir tablo seçin.")));
         return;
     }
     QString firm, project;

@@ -3,7 +3,7 @@
 #include "ide/model/appcontext.h"
 #include "ide/model/applib.h"
 #include "ide/model/project.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "ide/workspace/workspaceio.h"
 #include "platform/os/shellopen.h"
@@ -248,7 +248,7 @@ void TFrameVersionControl::Build()
                 AppGitStageAll(FWorkspace);
                 AppGitCommitStaged(FWorkspace, QStringLiteral("Save before branch ") + name);
             } catch (const Exception&) {
-                AppToastService().Warning(QStringLiteral("Could not commit before new branch.|Yeni dal oncesi commit yapilamadi."));
+                AppToastService().Warning(Tr(QStringLiteral("Could not commit before new branch.|Yeni dal oncesi commit yapilamadi.")));
             }
             AppGitCreateBranch(FWorkspace, name);
             FLogRef = QStringLiteral("HEAD");
@@ -724,8 +724,8 @@ void TFrameVersionControl::NotifyPublishSucceeded()
     try {
         // The marker and the tag name HEAD: with uncommitted files HEAD is not what was published.
         if (AppGitHasChanges(FWorkspace)) {
-            AppToastService().Warning(QStringLiteral(
-                "Published to Quorvel, but the tag quorvel/published was not moved: the workspace has uncommitted changes. Commit, then publish again.|Quorvel'ye yayinlandi, ancak quorvel/published etiketi tasinmadi: calisma alaninda commit edilmemis degisiklikler var. Commit edip tekrar yayinlayin."));
+            AppToastService().Warning(Tr(QStringLiteral(
+                "Published to Quorvel, but the tag quorvel/published was not moved: the workspace has uncommitted changes. Commit, then publish again.|Quorvel'ye yayinlandi, ancak quorvel/published etiketi tasinmadi: calisma alaninda commit edilmemis degisiklikler var. Commit edip tekrar yayinlayin.")));
             RefreshPublishStatus();
             return;
         }
@@ -735,13 +735,13 @@ void TFrameVersionControl::NotifyPublishSucceeded()
         if (!remote.isEmpty()) {
             try {
                 AppGitPushTag(FWorkspace, remote, kGitPublishTag);
-                AppToastService().Success(QStringLiteral("Updated tag quorvel/published and pushed to remote.|quorvel/published etiketi guncellendi ve remote'a gonderildi."));
+                AppToastService().Success(Tr(QStringLiteral("Updated tag quorvel/published and pushed to remote.|quorvel/published etiketi guncellendi ve remote'a gonderildi.")));
             } catch (const std::exception& e) {
                 AppToastService().Warning(Tr(QStringLiteral("Local tag quorvel/published updated, but push failed: |Yerel quorvel/published etiketi guncellendi, ancak push basarisiz: ")) +
                                           WithGitAuthHint(ErrorText(e)));
             }
         } else {
-            AppToastService().Info(QStringLiteral("Updated local tag quorvel/published (no remote configured).|Yerel quorvel/published etiketi guncellendi (remote yok)."));
+            AppToastService().Info(Tr(QStringLiteral("Updated local tag quorvel/published (no remote configured).|Yerel quorvel/published etiketi guncellendi (remote yok).")));
         }
     } catch (const std::exception& e) {
         AppToastService().Warning(Tr(QStringLiteral("Published to Quorvel, but Git publish marker failed: |Quorvel'ye yayinlandi, ancak Git yayin isareti basarisiz: ")) +
@@ -838,7 +838,7 @@ void TFrameVersionControl::PublishFromGit()
         const QString json = WorkspaceUnitsJson(FWorkspace);
         if (FOnPublish)
             FOnPublish(json);
-        AppToastService().Info(QStringLiteral("Uploading units to Quorvel…|Birimler Quorvel'ye yukleniyor…"));
+        AppToastService().Info(Tr(QStringLiteral("Uploading units to Quorvel…|Birimler Quorvel'ye yukleniyor…")));
     });
 }
 
@@ -960,7 +960,7 @@ void TFrameVersionControl::SwitchBranch(const QString& AName)
             AppGitStageAll(FWorkspace);
             AppGitCommitStaged(FWorkspace, QStringLiteral("Auto-save before checkout ") + AName);
         } catch (const Exception&) {
-            AppToastService().Warning(QStringLiteral("Could not auto-save before checkout.|Checkout oncesi otomatik kayit yapilamadi."));
+            AppToastService().Warning(Tr(QStringLiteral("Could not auto-save before checkout.|Checkout oncesi otomatik kayit yapilamadi.")));
         }
         AppGitCheckout(FWorkspace, AName);
         ReloadFromWorkspace();

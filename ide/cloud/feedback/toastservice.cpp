@@ -134,6 +134,9 @@ void TAppToastService::Show(const QString& AMessage, TAppToastKind AKind, int AD
   const QString message = AMessage.trimmed();
   if (message.isEmpty())
     return;
+  FHistory.append({AKind, message});
+  if (FHistory.size() > kMaxHistory)
+    FHistory.removeFirst();
   FollowActiveForm();
   if (!FHost)
     return;

@@ -49,6 +49,16 @@ public:
   void Error(const QString& AMessage, int ADurationMs = -1) { Show(AMessage, atkError, ADurationMs); }
   void ApiError(const TQuorvelApiError& AError, int ADurationMs = -1);
 
+  // Every non-blank toast asked for since the last ClearHistory (the last kMaxHistory), shown or
+  // not: what the panels told the user, for the log and tests.
+  struct TRecord {
+    TAppToastKind Kind;
+    QString Text;
+  };
+  static constexpr int kMaxHistory = 100;
+  const QList<TRecord>& History() const { return FHistory; }
+  void ClearHistory() { FHistory.clear(); }
+
   // For the shell and tests.
   TLayout* Host() const { return FHost; }
   TLayout* Stack() const { return FStack; }
@@ -65,6 +75,7 @@ private:
   TLayout* FHost = nullptr;
   TLayout* FStack = nullptr;
   QList<TToastItem*> FItems;
+  QList<TRecord> FHistory;
   std::unique_ptr<TToastHostWatch> FWatch;
 };
 

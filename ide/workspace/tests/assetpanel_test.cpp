@@ -6,8 +6,8 @@
 #include "ide/workspace/assetpanel.h"
 #include "platform/ui/graphics/uiclock.h"
 #include "platform/ui/timer.h"
-#include "ide/workspace/confirmmodal.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/confirmmodal.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "platform/net/httpclient.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/edits.h"
@@ -142,7 +142,7 @@ TEST_F(Assets, UploadAPngThenDeleteIt)
     panel->CardClicked(0);
     panel->AskDelete();
     ASSERT_TRUE(panel->ConfirmVisible());
-    EXPECT_EQ(panel->Confirm()->TitleLabel()->Text(), QStringLiteral("Delete asset?"));
+    EXPECT_EQ(panel->Confirm()->LblTitle->Text(), QStringLiteral("Delete asset?"));
     EXPECT_TRUE(panel->HandleEnter());
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(LastToast(), QStringLiteral("Asset deleted."));

@@ -4,7 +4,7 @@
 #include "ide/editor/syntaxmemo.h"
 #include "ide/model/appcontext.h"
 #include "ide/workspace/cloudquery.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "platform/ui/lists.h"
 #include "test_util.h"
 

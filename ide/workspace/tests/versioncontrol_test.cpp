@@ -4,7 +4,7 @@
 #include "ide/model/appcontext.h"
 #include "ide/model/project.h"
 #include "ide/model/workspacedir.h"
-#include "ide/workspace/toastservice.h"
+#include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/versioncontrol.h"
 #include "ide/workspace/workspaceio.h"
 #include "platform/os/shellopen.h"
