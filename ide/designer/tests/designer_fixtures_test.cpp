@@ -1,0 +1,63 @@
+// Texts as the cloud stores them, and the surface as it paints.
+#include "designer_fixture.h"
+
+#include "components/catalog/standins.h"
+#include "platform/ui/shapes.h"
+
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+QString Fixture(const char* name) {
+  QFile f(QStringLiteral(QV_DESIGNER_FIXTURES "/") + QString::fromUtf8(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return QString::fromUtf8(f.readAll());
+}
+
+TEST_F(DesignerTest, CloudFormSavesStableWithoutTheSanitizedLines) {
+  SetDesign(Fixture("cloud_form1.dfm"));
+  Load();
+  EXPECT_EQ(Events(),
+            "Form1.OnCreate = FormCreate\r\nqvButton1.OnClick = qvButton1Click\r\nTimer1.OnTimer = Timer1Timer\r\n");
+  const QString first = Save();
+  Load();
+  EXPECT_EQ(Save(), first);
+  EXPECT_TRUE(first.startsWith("object Form1: TForm1\r\n  OnCreate = FormCreate\r\n")) << first.toStdString();
+  for (const char* gone : {"Left =", "Top =", "FormFactor", "DesignerMasterStyle", "TabOrder", "\n  Visible ="})
+    EXPECT_FALSE(first.contains(QString::fromUtf8(gone))) << gone;
+  for (const char* kept : {"      Visible = False\r\n", "    CloudTag = 'unknown property kept'\r\n",
+                           "    object Timer1: TTimer\r\n      OnTimer = Timer1Timer\r\n      Interval = 250\r\n",
+                           "    object ListBoxItem1: TListBoxItem\r\n", "  object qvButton1: TqvButton\r\n    OnClick = qvButton1Click\r\n",
+                           "89504E470D0A1A0A0000000D49484452"})
+    EXPECT_TRUE(first.contains(QString::fromUtf8(kept))) << kept << "\n" << first.toStdString();
+  auto* panel = dynamic_cast<TControl*>(Designer->EditForm()->FindComponent("QvPanel1"));
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->Hint(), "first part second part");
+  auto* label = dynamic_cast<TControl*>(Designer->EditForm()->FindComponent("qvLabel1"));
+  ASSERT_TRUE(label);
+  EXPECT_FALSE(label->Visible());
+  EXPECT_EQ(dynamic_cast<TForm*>(Designer->EditForm())->Caption(), QString::fromUtf8("Satış İzleme"));
+}
+
+TEST_F(DesignerTest, SurfacePaintsBackgroundGridBorderAndGuides) {
+  SetDesign(FormDesignTemplate("Form1"));
+  Load();
+  TControl* layout = Designer->PlaceControl("TQvLayout", {40, 40});
+  ASSERT_TRUE(layout);
+  layout->SetBounds(40, 40, 160, 120);
+  QImage shot = Designer->Surface()->MakeScreenshot();
+  ASSERT_FALSE(shot.isNull());
+  const auto px = [&shot](int x, int y) { return shot.pixel(x, y); };
+  EXPECT_EQ(px(4, 4), 0xFFE8E8E8u);
+  EXPECT_EQ(px(8, 8), 0xFF6B7280u);
+  EXPECT_EQ(px(0, 100), 0xFF9CA3AFu);
+  int guidePixels = 0;
+  for (int x = 40; x < 200; ++x) guidePixels += px(x, 40) == 0xFF64748Bu;
+  EXPECT_GT(guidePixels, 10);
+  Designer->SetShowGrid(false);
+  shot = Designer->Surface()->MakeScreenshot();
+  EXPECT_EQ(shot.pixel(8, 8), 0xFFE8E8E8u);
+}
+
+}  // namespace
