@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/shapes.h"
@@ -477,6 +478,10 @@ void TIDEDesigner::AddDesignGuide(TControl* AControl) {
   for (int i = 0; i < AControl->ChildrenCount(); ++i)
     if (IsGuide(AControl->Children(i))) return;
   auto* g = new TRectangle(AControl);
+  // Grid and flow layouts place every visible child as an item, aligned or not, and a child
+  // aligned to their whole area realigns them without end: their guide stays hidden.
+  if (AControl->InheritsFrom(TGridLayout::StaticClass()) || AControl->InheritsFrom(TFlowLayout::StaticClass()))
+    g->SetVisible(false);
   g->SetTagString(QLatin1String(kDesignerGuideTag));
   g->SetParent(AControl);
   g->SetAlign(TAlignLayout::Contents);
