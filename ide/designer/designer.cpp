@@ -641,11 +641,8 @@ void TIDEDesigner::SaveToDocument(TIDEDocument* ADoc) {
   if (!ADoc || !FLoaded || !FEditForm || !FSurface) return;
   if (ADoc != FDocument || ADoc->ContentDes().Text() != FDocumentText) return;
   TUpdatingGuard guard(FUpdating);
-  RemoveDesignGuides(FSurface);
-  struct TGuidesBack {
-    TIDEDesigner* D;
-    ~TGuidesBack() { D->AddDesignGuides(nullptr); }
-  } guidesBack{this};
+  // The writer takes the design controls from where they stand and skips guides and chrome:
+  // nothing moves and no guide has to be taken down and put up again.
   FEditForm->SetClientWidth(float(RoundEven(FSurface->Width())));
   FEditForm->SetClientHeight(float(RoundEven(FSurface->Height())));
   if (!FRootObjectName.isEmpty()) FEditForm->SetName(FRootObjectName);

@@ -404,20 +404,12 @@ TControl* TIDEDesigner::PlaceControl(const QString& AClassName, QPointF ALocalPo
 
 QString TIDEDesigner::ComponentToDfmText(TControl* AControl) {
   if (!AControl || FLoadFailed || !FEditForm) return {};
-  RemoveDesignGuides(AControl);
-  QString text;
-  try {
-    TObjTextWriter writer;
-    writer.UnknownStore = FUnknown.get();
-    writer.OnFindMethodName = [](TComponent*, const TMethod&) { return QString(); };
-    writer.OnGetChildren = [this](TComponent* parent, TComponent*) { return DesignChildren(parent); };
-    text = writer.WriteComponent(AControl);
-  } catch (...) {
-    AddDesignGuides(AControl);
-    throw;
-  }
-  AddDesignGuides(AControl);
-  return text;
+  // Guides and chrome are never among the design children, so they stay where they are.
+  TObjTextWriter writer;
+  writer.UnknownStore = FUnknown.get();
+  writer.OnFindMethodName = [](TComponent*, const TMethod&) { return QString(); };
+  writer.OnGetChildren = [this](TComponent* parent, TComponent*) { return DesignChildren(parent); };
+  return writer.WriteComponent(AControl);
 }
 
 TControl* TIDEDesigner::DfmTextToComponent(const QString& AText, TFmxObject* AParent, QPointF APosition) {
