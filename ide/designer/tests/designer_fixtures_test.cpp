@@ -61,3 +61,22 @@ TEST_F(DesignerTest, SurfacePaintsBackgroundGridBorderAndGuides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignerTest, LocalCloudSeedFormRoundTrips) {
+  SetDesign(Fixture("cloud_seed_form1.dfm"));
+  Load();
+  EXPECT_EQ(Events(), "Button1.OnClick = Button1Click\r\n");
+  auto* label = dynamic_cast<TControl*>(Designer->EditForm()->FindComponent("Label1"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->Position()->Y(), 16);
+  EXPECT_EQ(Designer->Surface()->Width(), 320);
+  const QString first = Save();
+  EXPECT_TRUE(first.contains("  object Button1: TButton\r\n    OnClick = Button1Click\r\n")) << first.toStdString();
+  EXPECT_TRUE(first.contains("    Text = 'Merhaba'\r\n"));
+  Load();
+  EXPECT_EQ(Save(), first);
+}
+
+}  // namespace
