@@ -92,11 +92,21 @@ bool IsBoundedName(const QString& name) {
 QString CheckLimits(const TObjNode& root) {
   int objects = 0;
   QString problem;
+  // Every component of a form belongs to the form, so a name may appear once (kept blocks
+  // included: their event lines are bound by name).
+  QSet<QString> names;
   std::function<void(const TObjNode&, bool)> walk = [&](const TObjNode& n, bool isRoot) {
     if (!problem.isEmpty()) return;
     if (++objects > kMaxDesignObjects) {
       problem = QStringLiteral("Line %1: more than %2 objects").arg(n.Line).arg(kMaxDesignObjects);
       return;
+    }
+    if (!n.Name.isEmpty()) {
+      if (names.contains(Fold(n.Name))) {
+        problem = QStringLiteral("Line %1: the name %2 is used twice").arg(n.Line).arg(n.Name);
+        return;
+      }
+      names.insert(Fold(n.Name));
     }
     std::function<bool(const TObjValue&, double&)> firstBad = [&](const TObjValue& v, double& out) {
       if (v.Kind == TObjValueKind::Float || v.Kind == TObjValueKind::Integer) {

@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString firstEvents = doc->ContentEvents().Text();
   designer.LoadFromDocument(doc);
   designer.SaveToDocument(doc);
+  if (doc->ContentDes().Text() != first)
+    std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", qPrintable(first), qPrintable(doc->ContentDes().Text()));
   Check(doc->ContentDes().Text() == first, "second save differs");
   Check(doc->ContentEvents().Text() == firstEvents, "bindings differ after reload");
   designer.SelectAll();

@@ -112,6 +112,14 @@ TEST_F(DesignerMoreTest, DeepAndInfiniteTextsAreRefused) {
   EXPECT_THROW(Load(), EQuorvelException);
   SetDesign(Crlf({"object Form1: TForm1", "  object B: TqvButton", "    Opacity = 1E400", "  end", "end"}));
   EXPECT_THROW(Load(), EQuorvelException);
+  // Kept blocks too: their event lines are bound by name.
+  SetDesign(Crlf({"object Form1: TForm1", "  object T: TTimer", "  end", "  object t: TTimer", "  end", "end"}));
+  try {
+    Load();
+    ADD_FAILURE();
+  } catch (const EQuorvelException& e) {
+    EXPECT_TRUE(e.Message().endsWith("Line 4: the name t is used twice")) << e.Message().toStdString();
+  }
   EXPECT_FALSE(Designer->Loaded());
 }
 
