@@ -80,3 +80,42 @@ TEST_F(DesignerTest, LocalCloudSeedFormRoundTrips) {
 }
 
 }  // namespace
+
+#include "platform/objtext/objparser.h"
+#include "platform/objtext/objwriter.h"
+#include "platform/objtext/unknownstore.h"
+
+namespace {
+
+// Every component of the loaded form with its written property lines and its kept lines.
+QString ReflectionDump(TIDEDesigner& d) {
+  TObjTextWriter writer;
+  QString out;
+  const auto dumpOne = [&](TComponent* c) {
+    out += c->Name() + QStringLiteral(": ") + c->ClassName() + QStringLiteral("\n");
+    for (const TObjProperty& p : writer.ObjectProperties(c, d.EditForm()))
+      out += QStringLiteral("  ") + WriteObjectProperty(p, 0, QStringLiteral("\n"));
+    for (const TObjProperty& p : d.UnknownStore().Properties(c))
+      out += QStringLiteral("  kept ") + WriteObjectProperty(p, 0, QStringLiteral("\n"));
+    for (const TObjNode& n : d.UnknownStore().Children(c)) out += QStringLiteral("  kept block ") + n.Name + QStringLiteral("\n");
+  };
+  dumpOne(d.EditForm());
+  for (int i = 0; i < d.EditForm()->ComponentCount(); ++i) dumpOne(d.EditForm()->Components(i));
+  return out;
+}
+
+TEST_F(DesignerTest, CloudTextsReloadToTheSameComponentsAndValues) {
+  for (const char* name : {"cloud_form1.dfm", "cloud_seed_form1.dfm"}) {
+    SetDesign(Fixture(name));
+    Load();
+    const QString before = ReflectionDump(*Designer);
+    EXPECT_TRUE(before.contains("  Position.Y = 16")) << before.toStdString();
+    const QString events = Events();
+    Save();
+    Load();
+    EXPECT_EQ(ReflectionDump(*Designer), before) << name;
+    EXPECT_EQ(Events(), events) << name;
+  }
+}
+
+}  // namespace
