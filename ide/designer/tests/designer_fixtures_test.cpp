@@ -119,3 +119,24 @@ TEST_F(DesignerTest, CloudTextsReloadToTheSameComponentsAndValues) {
 }
 
 }  // namespace
+
+#include <QPainter>
+
+namespace {
+
+TEST_F(DesignerTest, GridPaintsOnlyInsideThePaintedArea) {
+  SetDesign(FormDesignTemplate("Form1"));
+  Load();
+  QImage img(360, 240, QImage::Format_ARGB32);
+  img.fill(0xFF000000);
+  {
+    QPainter painter(&img);
+    painter.setClipRect(QRect(100, 100, 40, 40));
+    Designer->SurfaceBackground()->Paint(painter);
+  }
+  EXPECT_EQ(img.pixel(104, 104), 0xFF6B7280u);
+  EXPECT_EQ(img.pixel(8, 8), 0xFF000000u);
+  EXPECT_EQ(img.pixel(200, 200), 0xFF000000u);
+}
+
+}  // namespace
