@@ -147,3 +147,22 @@ TEST_F(DesignerMoreTest, AStaleDesignerDoesNotOverwriteAFormTextEditThroughTheCo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignerMoreTest, RectangleSelectionAndInvisibleControls) {
+  TControl* a = Designer->PlaceControl("TqvButton", {0, 0});
+  TControl* b = Designer->PlaceControl("TqvButton", {200, 160});
+  Designer->SelectControlsInRect(QRectF(150, 150, -150, -150), false);  // normalised
+  EXPECT_EQ(Designer->SelectedCount(), 1);
+  EXPECT_EQ(Designer->Selected(), a);
+  Designer->SelectControlsInRect(QRectF(190, 150, 50, 50), true);
+  EXPECT_EQ(Designer->SelectedCount(), 2);
+  b->SetVisible(false);
+  Designer->SelectAt({210, 170});
+  EXPECT_EQ(Designer->Selected(), nullptr);
+  Designer->SelectAll();
+  EXPECT_EQ(Designer->SelectedCount(), 1);
+}
+
+}  // namespace
