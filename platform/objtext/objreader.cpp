@@ -81,7 +81,7 @@ private:
 
   // Creates the component of an object block (null when the class problem was handled).
   TComponent* Create(const TObjNode& node, TComponent* owner, TComponent* parent) {
-    const TClassInfo* cls = GetClass(node.ClassName);
+    const TClassInfo* cls = R.OnResolveClass ? R.OnResolveClass(node.ClassName) : GetClass(node.ClassName);
     if (!cls || !cls->InheritsFrom(TComponent::StaticClass()) || !cls->HasFactory()) {
       TObjReadError e{TObjReadErrorKind::UnknownClass, QStringLiteral("Line %1: Class %2 not found").arg(node.Line).arg(node.ClassName),
                       node.Line, parent, QString(), node.ClassName};

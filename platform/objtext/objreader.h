@@ -40,6 +40,9 @@ public:
   std::function<void(TComponent* root, const QString& methodName, TMethod& method)> OnFindMethod;
   // Sees each problem; `handled` true lets reading go on.
   std::function<void(const TObjReadError& error, bool& handled)> OnError;
+  // The class of an object block by its class name; unset, the class registry answers. A null
+  // result (a class the caller refuses) counts as an unknown class.
+  std::function<const TClassInfo*(const QString& className)> OnResolveClass;
   // A component read from a nested object block, with the component of the enclosing block.
   std::function<void(TComponent* child, TComponent* parent)> OnSetParent;
   // When set, unknown properties (of components and of collection items) and object blocks of

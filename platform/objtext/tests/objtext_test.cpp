@@ -360,3 +360,29 @@ TEST(ObjTextComponents, NestedBlocksReachParentHook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjTextComponents, RefusedClassIsKeptLikeAnUnknownOne) {
+  Session s;
+  s.Reader.OnResolveClass = [](const QString& name) -> const TClassInfo* {
+    return name == QLatin1String("TTestButton") ? nullptr : GetClass(name);
+  };
+  const QString text = Lines({
+      "object Form1: TTestForm",
+      "  object Button1: TTestButton",
+      "    Text = 'OK'",
+      "  end",
+      "end",
+  });
+  TTestForm form;
+  s.Reader.ReadRootComponent(text, &form);
+  EXPECT_EQ(form.ComponentCount(), 0);
+  ASSERT_EQ(s.Errors.size(), 1);
+  EXPECT_EQ(s.Errors[0], "Line 2: Class TTestButton not found");
+  EXPECT_TRUE(s.Writer.WriteComponent(&form).contains(
+      Lines({"  object Button1: TTestButton", "    Text = 'OK'", "  end", "end"})))
+      << s.Writer.WriteComponent(&form).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+object Form1: TForm1
+  Caption = 'Form1'
+  ClientHeight = 240
+  ClientWidth = 360
+  object QvPanel1: TQvPanel
+    Position.X = 8
+    Position.Y = 8
+    Size.Width = 320
+    Size.Height = 220
+    Size.PlatformDefault = False
+    object qvButton1: TqvButton
+      Tag = 7
+      Enabled = False
+      Hint = 'hint of TqvButton'
+      Opacity = 0.5
+      Position.X = 16
+      Position.Y = 16
+      Size.Width = 100
+      Size.Height = 32
+      Size.PlatformDefault = False
+      Text = 'text of TqvButton'
+      TextSettings.HorzAlign = Center
+    end
+  end
+end
