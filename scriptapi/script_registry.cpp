@@ -1,5 +1,6 @@
 #include "scriptapi/script_registry.h"
 #include "scriptapi/forms/form_registration.h"
+#include "components/catalog/designercatalog.h"
 
 #include "engine/forms/script_form.h"
 #include "engine/registry/classes.h"
@@ -42,10 +43,6 @@ constexpr const char* kStreamingClasses[] = {
     "TQvTimer",   "TQvMotionSensor", "TQvMediaPlayer",     "TQvBitMapListAnimation", "TqvControl",  "TQvProItems",
     "TQvHttp",    "TqvMQTT",         "TqvRemoteService",   "TqvMerkatoServices",     "TqvOpenAIEngine", "TqvForm",
     "TqvGuideForm", "TqvGameForm",   "TqvStyleForm",       "TqvDrawForm",            "TqvSyntaxForm", "TqvPythonForm"};
-
-void RegisterDesignerCatalogClasses() {
-  // The designer catalogue is not part of this build: nothing to register yet.
-}
 
 void StreamingClassesBody() {
   RegisterDesignerCatalogClasses();
