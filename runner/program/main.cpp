@@ -1,4 +1,5 @@
 // QuorvelRunner: runs one project from a run snapshot for the IDE (see runnermain.h).
+#include "platform/kit/web/webstart.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "runner/runnermain.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+  QvPrepareWebAndMedia();  // before the application object exists
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
   QvInitScriptApi();
