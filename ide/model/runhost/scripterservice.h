@@ -22,7 +22,6 @@ class TIDEDocument;
 class TIDEProject;
 class TQvSessionManager;
 
-using TIDENotify = std::function<void()>;
 using TIDEDebugPausedNotify = std::function<void(const TQvDebugState& AState)>;
 using TIDEDebugEvaluatedNotify =
     std::function<void(const QString& AExpression, const QString& AValue, const QString& AError)>;
