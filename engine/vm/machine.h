@@ -353,12 +353,11 @@ private:
 
   // Runs records from FCurrentInstruction until the current one is null or one of the stops.
   void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  void RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   // A comparison of two integers whose outcome is `result`: a conditional jump right after it
   // is taken at once (true), else the Boolean is pushed (false).
   [[gnu::always_inline]] inline void CompareResult(TSimplifiedCode& in, bool result);
-  // The effect of one record (the switch over its opcode).
-  [[gnu::always_inline]] inline void Step(TSimplifiedCode& in);
   void StepFull(TSimplifiedCode& in);
   void AfterInstruction();
   void EnterRunLoop();
