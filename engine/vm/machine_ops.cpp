@@ -7,6 +7,7 @@
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
+#include "engine/vm/halt_request.h"
 #include "engine/vm/machine.h"
 
 #include <cmath>
@@ -199,7 +200,12 @@ inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
   if (next && (next->OpCode == inJumpIfFalse || next->OpCode == inJumpIfTrue) &&
       !(FAutoPause | FPaused | FCallExecHookEvent)) {
     FStackTop -= 2;
-    FNextInstruction = result == (next->OpCode == inJumpIfTrue) ? next->Target() : next->Next;
+    if (result == (next->OpCode == inJumpIfTrue)) {
+      FNextInstruction = next->Target();
+      if (Q_UNLIKELY(wsHaltRequested())) Halt();
+    } else {
+      FNextInstruction = next->Next;
+    }
     return;
   }
   FProcStack[FStackTop - 2].SetBoolean(result);
@@ -307,13 +313,17 @@ jump:
     StartLeavingJump(*cur);
   else
     FNextInstruction = cur->Target();
+  if (Q_UNLIKELY(wsHaltRequested())) Halt();
   QV_NEXT();
 jumpIf: {
   QV_NEED(1);
   const Variant& v = FProcStack[FStackTop - 1];
   if (Q_UNLIKELY(v.VType() != varBoolean)) goto full;
   --FStackTop;
-  if (v.VBoolean() == (cur->OpCode == inJumpIfTrue)) FNextInstruction = cur->Target();
+  if (v.VBoolean() == (cur->OpCode == inJumpIfTrue)) {
+    FNextInstruction = cur->Target();
+    if (Q_UNLIKELY(wsHaltRequested())) Halt();
+  }
   QV_NEXT();
 }
 call:
@@ -600,18 +610,18 @@ doubleCompare: {
     // ---- jumps ----
     case inJumpIfFalse:
       QV_NEED(1);
-      if (!Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      if (!Truth(FProcStack[--FStackTop])) TakeJump(in.Target());
       return;
     case inJumpIfTrue:
       QV_NEED(1);
-      if (Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      if (Truth(FProcStack[--FStackTop])) TakeJump(in.Target());
       return;
     case inJump:
-      if (Q_UNLIKELY(in.vByte != 0)) {
+      if (Q_UNLIKELY(in.vByte != 0))
         StartLeavingJump(in);
-        return;
-      }
-      FNextInstruction = in.Target();
+      else
+        FNextInstruction = in.Target();
+      if (Q_UNLIKELY(wsHaltRequested())) Halt();
       return;
     case inTestIfFalse:
       QV_NEED(1);
