@@ -214,8 +214,10 @@ inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
 
 namespace {
 
-// The handler of registered constants, which the run loop reads without calling it.
+// The handlers of registered constants and objects (both return the value the property
+// holds), which the run loop reads without calling them.
 const TMachineProc::Code gConstantGetter = wsvalue::GetConstantValue().FCode;
+const TMachineProc::Code gObjectGetter = wsvalue::GetObjectValue().FCode;
 
 }  // namespace
 
@@ -333,10 +335,10 @@ ret:
   FNextInstruction = nullptr;
   QV_NEXT();
 memberAccess:
-  // A registered constant (True, False, an enumeration member): its value straight into the
-  // output slot, with the registers laid out as the member call lays them out.
-  if (cur->vProc.FCode == gConstantGetter && cur->OpCode == inCallProc && cur->vByte == 0 && cur->vInteger1 == 0 &&
-      cur->vPointer) {
+  // A registered constant (True, False, an enumeration member) or object: its value straight
+  // into the output slot, with the registers laid out as the member call lays them out.
+  if ((cur->vProc.FCode == gConstantGetter || cur->vProc.FCode == gObjectGetter) && cur->OpCode == inCallProc &&
+      cur->vByte == 0 && cur->vInteger1 == 0 && cur->vPointer) {
     Variant& output = Slot(FStackTop);
     FOutputBase = FCurrentOutputArgIndex = FCurrentArrayIndexBase = FCurrentInputArgBase = FStackTop;
     FCurrentObject = cur->vPointer;
