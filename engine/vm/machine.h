@@ -355,6 +355,7 @@ private:
 
   // Runs records from FCurrentInstruction until the current one is null or one of the stops.
   void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  template <bool kStops>
   void RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   // A comparison of two integers whose outcome is `result`: a conditional jump right after it

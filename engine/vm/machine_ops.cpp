@@ -222,17 +222,21 @@ const TMachineProc::Code gObjectGetter = wsvalue::GetObjectValue().FCode;
 }  // namespace
 
 void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
-  if (Q_LIKELY(gFastPaths))
-    RunLoopFast(stop1, stop2);
-  else
+  if (Q_UNLIKELY(!gFastPaths))
     RunLoopFull(stop1, stop2);
+  else if (stop1 || stop2)
+    RunLoopFast<true>(stop1, stop2);
+  else
+    RunLoopFast<false>(nullptr, nullptr);
 }
 
 // The run loop, with the instructions of almost every loop and call inlined into it. Each body
 // ends in its own dispatch of the next record (threaded code: the processor predicts each
 // opcode's successor apart, not all through one jump), and each keeps to values it changes in
 // place, so the loop's frame, which every level of script recursion takes, stays small.
-// Everything else, and every operand type these do not handle, is StepFull's.
+// Everything else, and every operand type these do not handle, is StepFull's. A routine's own
+// loop has no stop instructions (kStops false): it ends only where the list or a return does.
+template <bool kStops>
 void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
   // The body of every opcode in opcode order, then the full step for every other value a
   // record's opcode byte can hold.
@@ -263,7 +267,7 @@ void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* sto
   static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == 256);
 
   TSimplifiedCode* cur = FCurrentInstruction;
-  if (!cur || cur == stop1 || cur == stop2) return;
+  if (!cur || (kStops && (cur == stop1 || cur == stop2))) return;
   FNextInstruction = cur->Next;
   goto* kDispatch[cur->OpCode];
 
@@ -272,7 +276,7 @@ void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* sto
   do {                                                                             \
     if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction(); \
     cur = FCurrentInstruction = FNextInstruction;                                  \
-    if (Q_UNLIKELY(!cur || cur == stop1 || cur == stop2)) return;                  \
+    if (Q_UNLIKELY(!cur || (kStops && (cur == stop1 || cur == stop2)))) return;    \
     FNextInstruction = cur->Next;                                                  \
     goto* kDispatch[cur->OpCode];                                               \
   } while (0)
