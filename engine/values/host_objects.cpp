@@ -52,6 +52,17 @@ const TwsHostClass* ClassOf(const void* obj) {
   return r.Objects.value(obj, nullptr);
 }
 
+bool Find(const void* obj, const TwsHostClass*& cls) {
+  cls = nullptr;
+  if (!obj) return false;
+  LiveObjects& r = Registry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  const auto it = r.Objects.constFind(obj);
+  if (it == r.Objects.cend()) return false;
+  cls = it.value();
+  return true;
+}
+
 int Count() {
   LiveObjects& r = Registry();
   std::lock_guard<std::mutex> guard(r.Lock);

@@ -52,6 +52,8 @@ void Unregister(const void* obj);
 bool IsLive(const void* obj);
 // The class `obj` was registered with; null when unknown or not live.
 const TwsHostClass* ClassOf(const void* obj);
+// IsLive and ClassOf in one look-up: false for objects that are not live (cls then null).
+bool Find(const void* obj, const TwsHostClass*& cls);
 // Number of live objects (for tests and leak checks).
 int Count();
 }  // namespace TwsLiveObjects

@@ -21,8 +21,7 @@ void* Decode(const Variant& value, bool& live, const TwsHostClass*& cls, qint64&
   cls = nullptr;
   if (id == 0) return nullptr;
   void* obj = reinterpret_cast<void*>(quintptr(id));
-  live = TwsLiveObjects::IsLive(obj);
-  if (live) cls = TwsLiveObjects::ClassOf(obj);
+  live = TwsLiveObjects::Find(obj, cls);
   return obj;
 }
 

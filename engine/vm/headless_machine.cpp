@@ -18,6 +18,11 @@ void TwsHeadlessMachine::WaitWhilePaused() {
     return;
   }
   while (FPaused && !FHalted) {
+    // A halt requested from another thread ends the pause with the run.
+    if (wsHaltRequested()) {
+      Halt();
+      break;
+    }
     if (!OnPauseWait(*this)) break;
   }
   SetPaused(false);

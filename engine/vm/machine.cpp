@@ -548,6 +548,11 @@ void TwsVirtualMachine::DoCall(TSimplifiedCode& in) {
     QString msg = FormatMessage(target ? wsmsg::SInvalidEntryPoint : wsmsg::SCallTargetUnbound, {in.vString});
     RuntimeError(msg);
   }
+  // A halt requested from another thread ends recursion too.
+  if (Q_UNLIKELY(wsHaltRequested())) {
+    Halt();
+    return;
+  }
   FCurrentInstruction = target;
   FOutputBase = FStackTop + target->vInteger;
   RunInstructions(in.vByte);

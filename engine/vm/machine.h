@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/values/object_ref.h"
+#include "engine/vm/halt_request.h"
 #include "engine/vm/instruction.h"
 #include "engine/vm/machine_proc.h"
 #include "engine/vm/machine_unit.h"
@@ -88,7 +89,8 @@ public:
   // Back to the state after creation: not running, stack slots Null.
   void Clear();
   // Ends every active loop after its current instruction; refuses new executions until the
-  // running one has ended.
+  // running one has ended. From another thread, use wsRequestHalt (halt_request.h), which every
+  // running machine answers with this.
   void Halt();
   // EwsScripterFatal while a halt is pending.
   void CheckNotHalted() const;
@@ -353,13 +355,18 @@ private:
 
   // Runs records from FCurrentInstruction until the current one is null or one of the stops.
   void RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
+  template <bool kStops>
+  void RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   // A comparison of two integers whose outcome is `result`: a conditional jump right after it
   // is taken at once (true), else the Boolean is pushed (false).
   [[gnu::always_inline]] inline void CompareResult(TSimplifiedCode& in, bool result);
-  // The effect of one record (the switch over its opcode).
-  [[gnu::always_inline]] inline void Step(TSimplifiedCode& in);
   void StepFull(TSimplifiedCode& in);
+  // A conditional jump is taken: on at `target`, or the halt request is answered.
+  void TakeJump(TSimplifiedCode* target) {
+    FNextInstruction = target;
+    if (Q_UNLIKELY(wsHaltRequested())) Halt();
+  }
   void AfterInstruction();
   void EnterRunLoop();
   // Result of an execution: the `count` values from slot `first`.

@@ -136,6 +136,11 @@ void TwsVirtualMachine::RunPauseWait(const std::function<bool()>& idle) {
   const HookingGuard hooking(FHooking);
   DoSingleDebugHook();
   do {
+    // A halt requested from another thread ends the pause with the run.
+    if (wsHaltRequested()) {
+      Halt();
+      break;
+    }
     if (!DoDebugHook() && !(idle && idle())) {
       // Nothing can resume the machine: go on rather than hang.
       SetPaused(false);

@@ -1,9 +1,13 @@
 // The instruction bodies: one switch over the opcode of the bound record.
+#include "engine/registry/members.h"
+#include "engine/registry/record_wrapper.h"
+#include "engine/registry/value_handlers.h"
 #include "engine/values/conversions.h"
 #include "engine/values/engine_state.h"
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
+#include "engine/vm/halt_request.h"
 #include "engine/vm/machine.h"
 
 #include <cmath>
@@ -56,6 +60,19 @@ inline bool IntOperands(const Variant& a, const Variant& b, qint64& x, qint64& y
   else if (tb == varInt64) y = b.VInt64();
   else return false;
   return true;
+}
+
+// An array index the fast paths take: an Integer, or an Int64 in Integer range.
+inline bool SmallIndex(const Variant& v, qint32& index) {
+  if (v.VType() == varInteger) {
+    index = v.VInteger();
+    return true;
+  }
+  if (v.VType() == varInt64 && v.VInt64() == qint32(v.VInt64())) {
+    index = qint32(v.VInt64());
+    return true;
+  }
+  return false;
 }
 
 inline Variant IntResult(const Variant& a, const Variant& b, qint64 r) {
@@ -159,20 +176,6 @@ bool gFastPaths = true;
 void TwsVirtualMachine::SetFastPaths(bool on) { gFastPaths = on; }
 bool TwsVirtualMachine::FastPaths() { return gFastPaths; }
 
-// The run loop, with the instruction bodies inlined into it.
-void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
-  if (Q_UNLIKELY(!gFastPaths)) {
-    RunLoopFull(stop1, stop2);
-    return;
-  }
-  for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
-    FNextInstruction = cur->Next;
-    Step(*cur);
-    if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction();
-    FCurrentInstruction = FNextInstruction;
-  }
-}
-
 // The same loop without the fast paths.
 void TwsVirtualMachine::RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
   for (TSimplifiedCode* cur = FCurrentInstruction; cur && cur != stop1 && cur != stop2; cur = FCurrentInstruction) {
@@ -197,142 +200,305 @@ inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
   if (next && (next->OpCode == inJumpIfFalse || next->OpCode == inJumpIfTrue) &&
       !(FAutoPause | FPaused | FCallExecHookEvent)) {
     FStackTop -= 2;
-    FNextInstruction = result == (next->OpCode == inJumpIfTrue) ? next->Target() : next->Next;
+    if (result == (next->OpCode == inJumpIfTrue)) {
+      FNextInstruction = next->Target();
+      if (Q_UNLIKELY(wsHaltRequested())) Halt();
+    } else {
+      FNextInstruction = next->Next;
+    }
     return;
   }
   FProcStack[FStackTop - 2].SetBoolean(result);
   --FStackTop;
 }
 
-// The instructions of almost every loop and call, inlined into the run loop; each keeps to
-// values it changes in place, so the loop's frame (which every level of script recursion
-// takes) stays small. Everything else, and every operand type these do not handle, is
-// StepFull's.
-inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
-  switch (in.OpCode) {
-    case inPrepare: {
-      const qint32 n = in.vInteger;
-      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
-      for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
-      FStackTop += n;
-      FPrepareInstruction = &in;
-      return;
-    }
-    case inStoreInput:
-      LocalSlot(in.vInteger) = Val(Slot(FInputBase + FInputOffset));
-      ++FInputOffset;
-      return;
-    case inPushInteger:
-    case inPushDouble:
-    case inPushString:
-      Push(QV_CONST(in));
-      return;
-    case inPushVar:
-      Push(Val(LocalSlot(in.vInteger)));
-      return;
-    case inPushGlobalVar:
-      Push(Val(Slot(in.vInteger)));
-      return;
-    case inStoreVar: {
-      QV_NEED(1);
-      LocalSlot(in.vInteger) = std::move(FProcStack[--FStackTop]);
-      return;
-    }
-    case inStoreGlobalVar: {
-      QV_NEED(1);
-      Slot(in.vInteger) = std::move(FProcStack[--FStackTop]);
-      return;
-    }
-    case inJump:
-      if (Q_UNLIKELY(in.vByte != 0)) {
-        StartLeavingJump(in);
-        return;
-      }
-      FNextInstruction = in.Target();
-      return;
-    case inJumpIfFalse:
-    case inJumpIfTrue: {
-      QV_NEED(1);
-      const Variant& v = FProcStack[FStackTop - 1];
-      if (Q_UNLIKELY(v.VType() != varBoolean)) break;
-      --FStackTop;
-      if (v.VBoolean() == (in.OpCode == inJumpIfTrue)) FNextInstruction = in.Target();
-      return;
-    }
-    case inCall:
-      DoCall(in);
-      return;
-    case inRet:
-      FNextInstruction = nullptr;
-      return;
-    case inCallProc:
-    case inCallClassProc:
-      DoMemberAccess(in);
-      return;
-    case inTryFinally:
-      DoTryFinally(in);
-      return;
-    case inTryExcept:
-      DoTryExcept(in);
-      return;
+namespace {
 
-    // Two integers (Integer or Int64, no reference): what Add, Sub and Compare give.
-#define QV_INTS                                                  \
+// The handlers of registered constants and objects (both return the value the property
+// holds), which the run loop reads without calling them.
+const TMachineProc::Code gConstantGetter = wsvalue::GetConstantValue().FCode;
+const TMachineProc::Code gObjectGetter = wsvalue::GetObjectValue().FCode;
+
+}  // namespace
+
+void TwsVirtualMachine::RunLoop(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  if (Q_UNLIKELY(!gFastPaths))
+    RunLoopFull(stop1, stop2);
+  else if (stop1 || stop2)
+    RunLoopFast<true>(stop1, stop2);
+  else
+    RunLoopFast<false>(nullptr, nullptr);
+}
+
+// The run loop, with the instructions of almost every loop and call inlined into it. Each body
+// ends in its own dispatch of the next record (threaded code: the processor predicts each
+// opcode's successor apart, not all through one jump), and each keeps to values it changes in
+// place, so the loop's frame, which every level of script recursion takes, stays small.
+// Everything else, and every operand type these do not handle, is StepFull's. A routine's own
+// loop has no stop instructions (kStops false): it ends only where the list or a return does.
+template <bool kStops>
+void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* stop2) {
+  // The body of every opcode in opcode order, then the full step for every other value a
+  // record's opcode byte can hold.
+  static_assert(kInstructionCount == 83, "one dispatch entry per opcode");
+#define QV_FULL4 &&full, &&full, &&full, &&full
+#define QV_FULL16 QV_FULL4, QV_FULL4, QV_FULL4, QV_FULL4
+#define QV_FULL64 QV_FULL16, QV_FULL16, QV_FULL16, QV_FULL16
+  static const void* const kDispatch[] = {
+      &&prepare, &&pushConstant, &&pushConstant, &&pushConstant, &&full, &&full,  // 0-5
+      &&full, &&full, &&full, &&full, &&full, &&notEqual,  // 6-11
+      &&greaterEqual, &&lessEqual, &&equal, &&greater, &&less, &&addSub,  // 12-17
+      &&full, &&addSub, &&full, &&full, &&mul, &&full,  // 18-23
+      &&full, &&full, &&full, &&full, &&full, &&full,  // 24-29
+      &&full, &&full, &&full, &&jumpIf, &&jumpIf, &&jump,  // 30-35
+      &&storeVar, &&full, &&storeIdxVar, &&full, &&full, &&full,  // 36-41
+      &&full, &&full, &&full, &&full, &&full, &&full,  // 42-47
+      &&full, &&full, &&storeInput, &&pushVar, &&pushIdxVar, &&full,  // 48-53
+      &&full, &&full, &&full, &&full, &&full, &&storeGlobalVar,  // 54-59
+      &&storeGlobalIdxVar, &&pushGlobalVar, &&pushGlobalIdxVar, &&full, &&call, &&ret,  // 60-65
+      &&full, &&memberAccess, &&tryFinally, &&tryExcept, &&memberAccess, &&full,  // 66-71
+      &&full, &&full, &&full, &&full, &&full, &&full,  // 72-77
+      &&full, &&full, &&full, &&full, &&full,  // 78-82
+      // the 173 byte values above the last opcode
+      QV_FULL64, QV_FULL64, QV_FULL16, QV_FULL16, QV_FULL4, QV_FULL4, QV_FULL4, &&full};
+#undef QV_FULL64
+#undef QV_FULL16
+#undef QV_FULL4
+  static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == 256);
+
+  TSimplifiedCode* cur = FCurrentInstruction;
+  if (!cur || (kStops && (cur == stop1 || cur == stop2))) return;
+  FNextInstruction = cur->Next;
+  goto* kDispatch[cur->OpCode];
+
+  // After each record: the hooks, then on to the next one unless the loop ends there.
+#define QV_NEXT()                                                                  \
+  do {                                                                             \
+    if (Q_UNLIKELY(FAutoPause | FPaused | FCallExecHookEvent)) AfterInstruction(); \
+    cur = FCurrentInstruction = FNextInstruction;                                  \
+    if (Q_UNLIKELY(!cur || (kStops && (cur == stop1 || cur == stop2)))) return;    \
+    FNextInstruction = cur->Next;                                                  \
+    goto* kDispatch[cur->OpCode];                                               \
+  } while (0)
+
+full:
+  StepFull(*cur);
+  QV_NEXT();
+
+prepare: {
+  const qint32 n = cur->vInteger;
+  if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+  for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
+  FStackTop += n;
+  FPrepareInstruction = cur;
+  QV_NEXT();
+}
+storeInput:
+  LocalSlot(cur->vInteger) = Val(Slot(FInputBase + FInputOffset));
+  ++FInputOffset;
+  QV_NEXT();
+pushConstant:
+  Push(QV_CONST(*cur));
+  QV_NEXT();
+pushVar:
+  Push(Val(LocalSlot(cur->vInteger)));
+  QV_NEXT();
+pushGlobalVar:
+  Push(Val(Slot(cur->vInteger)));
+  QV_NEXT();
+storeVar:
+  QV_NEED(1);
+  LocalSlot(cur->vInteger) = std::move(FProcStack[--FStackTop]);
+  QV_NEXT();
+storeGlobalVar:
+  QV_NEED(1);
+  Slot(cur->vInteger) = std::move(FProcStack[--FStackTop]);
+  QV_NEXT();
+jump:
+  if (Q_UNLIKELY(cur->vByte != 0))
+    StartLeavingJump(*cur);
+  else
+    FNextInstruction = cur->Target();
+  if (Q_UNLIKELY(wsHaltRequested())) Halt();
+  QV_NEXT();
+jumpIf: {
+  QV_NEED(1);
+  const Variant& v = FProcStack[FStackTop - 1];
+  if (Q_UNLIKELY(v.VType() != varBoolean)) goto full;
+  --FStackTop;
+  if (v.VBoolean() == (cur->OpCode == inJumpIfTrue)) {
+    FNextInstruction = cur->Target();
+    if (Q_UNLIKELY(wsHaltRequested())) Halt();
+  }
+  QV_NEXT();
+}
+call:
+  DoCall(*cur);
+  QV_NEXT();
+ret:
+  FNextInstruction = nullptr;
+  QV_NEXT();
+memberAccess:
+  // A registered constant (True, False, an enumeration member) or object: its value straight
+  // into the output slot, with the registers laid out as the member call lays them out.
+  if ((cur->vProc.FCode == gConstantGetter || cur->vProc.FCode == gObjectGetter) && cur->OpCode == inCallProc &&
+      cur->vByte == 0 && cur->vInteger1 == 0 && cur->vPointer) {
+    Variant& output = Slot(FStackTop);
+    FOutputBase = FCurrentOutputArgIndex = FCurrentArrayIndexBase = FCurrentInputArgBase = FStackTop;
+    FCurrentObject = cur->vPointer;
+    FCurrentClass = nullptr;
+    output = static_cast<const TwsProperty*>(cur->vProc.FData)->FValue;
+    if (Q_UNLIKELY(FRecordWrappers != nullptr) && FRecordWrappers->Count() >= FCollectRecordWrappersAt &&
+        FNestedExecutions == 0)
+      CollectRecordWrappersDuringRun();
+    QV_NEXT();
+  }
+  DoMemberAccess(*cur);
+  QV_NEXT();
+
+  // One index into a one-dimensional array, the index an Integer: the element without copying
+  // the array (reads) or unsharing it when this variable is its only holder (writes).
+pushIdxVar:
+  if (cur->vByte == 1 && FStackTop >= 1) {
+    Variant& index = FProcStack[FStackTop - 1];
+    qint32 at;
+    if (SmallIndex(index, at))
+      if (const Variant* element = VarArrayElementAt(Val(LocalSlot(cur->vInteger)), at)) {
+        index = *element;
+        QV_NEXT();
+      }
+  }
+  goto full;
+pushGlobalIdxVar:
+  if (cur->vByte == 1 && FStackTop >= 1) {
+    Variant& index = FProcStack[FStackTop - 1];
+    qint32 at;
+    if (SmallIndex(index, at))
+      if (const Variant* element = VarArrayElementAt(Val(Slot(cur->vInteger)), at)) {
+        index = *element;
+        QV_NEXT();
+      }
+  }
+  goto full;
+storeIdxVar:
+  if (cur->vByte == 1 && FStackTop >= 2) {
+    const Variant& index = FProcStack[FStackTop - 1];
+    const Variant& value = FProcStack[FStackTop - 2];
+    qint32 at;
+    if (SmallIndex(index, at) && !value.IsByRef())
+      if (Variant* element = VarArrayElementForWrite(StoreTarget(LocalSlot(cur->vInteger)), at)) {
+        *element = value;
+        FStackTop -= 2;
+        QV_NEXT();
+      }
+  }
+  goto full;
+storeGlobalIdxVar:
+  if (cur->vByte == 1 && FStackTop >= 2) {
+    const Variant& index = FProcStack[FStackTop - 1];
+    const Variant& value = FProcStack[FStackTop - 2];
+    qint32 at;
+    if (SmallIndex(index, at) && !value.IsByRef())
+      if (Variant* element = VarArrayElementForWrite(StoreTarget(Slot(cur->vInteger)), at)) {
+        *element = value;
+        FStackTop -= 2;
+        QV_NEXT();
+      }
+  }
+  goto full;
+tryFinally:
+  DoTryFinally(*cur);
+  QV_NEXT();
+tryExcept:
+  DoTryExcept(*cur);
+  QV_NEXT();
+
+  // Two integers (Integer or Int64, no reference): what Add, Sub, Mul and Compare give. Two
+  // Doubles (arithmetic) or Doubles and Integers (comparisons) go to their own label.
+#define QV_OPERANDS(doubles)                                     \
   QV_NEED(2);                                                    \
   Variant& a = FProcStack[FStackTop - 2];                        \
   const Variant& b = FProcStack[FStackTop - 1];                  \
   qint64 x, y;                                                   \
-  if (Q_UNLIKELY(!IntOperands(a, b, x, y))) break;
-    case inOperAdd:
-    case inOperSub: {
-      QV_INTS
-      qint64 r;
-      if (Q_UNLIKELY(in.OpCode == inOperAdd ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r)))
-        break;
-      if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX)
-        a.SetInteger(qint32(r));
-      else
-        a.SetInt64(r);
-      --FStackTop;
-      return;
-    }
-    case inOperLess: {
-      QV_INTS
-      CompareResult(in, x < y);
-      return;
-    }
-    case inOperLE: {
-      QV_INTS
-      CompareResult(in, x <= y);
-      return;
-    }
-    case inOperGreater: {
-      QV_INTS
-      CompareResult(in, x > y);
-      return;
-    }
-    case inOperGE: {
-      QV_INTS
-      CompareResult(in, x >= y);
-      return;
-    }
-    case inOperEqual: {
-      QV_INTS
-      CompareResult(in, x == y);
-      return;
-    }
-    case inOperNE: {
-      QV_INTS
-      CompareResult(in, x != y);
-      return;
-    }
-#undef QV_INTS
-    default:
-      break;
-  }
-  StepFull(in);
+  if (Q_UNLIKELY(!IntOperands(a, b, x, y))) goto doubles;
+#define QV_NUMBERS QV_OPERANDS(doubleArithmetic)
+#define QV_INTS QV_OPERANDS(doubleCompare)
+addSub: {
+  QV_NUMBERS
+  qint64 r;
+  if (Q_UNLIKELY(cur->OpCode == inOperAdd ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r)))
+    goto full;
+  if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX)
+    a.SetInteger(qint32(r));
+  else
+    a.SetInt64(r);
+  --FStackTop;
+  QV_NEXT();
 }
-
+mul: {
+  QV_NUMBERS
+  qint64 r;
+  if (Q_UNLIKELY(__builtin_mul_overflow(x, y, &r))) goto full;
+  if (a.VType() == varInteger && b.VType() == varInteger && r >= INT32_MIN && r <= INT32_MAX)
+    a.SetInteger(qint32(r));
+  else
+    a.SetInt64(r);
+  --FStackTop;
+  QV_NEXT();
+}
+  // Two Doubles: the sum, difference or product when it is finite (what VarAdd, VarSub and
+  // VarMul give); anything else takes the full step, which also reports overflows.
+doubleArithmetic: {
+  Variant& a = FProcStack[FStackTop - 2];
+  const Variant& b = FProcStack[FStackTop - 1];
+  if (a.VType() != varDouble || b.VType() != varDouble) goto full;
+  const double x = a.VDouble(), y = b.VDouble();
+  const double r = cur->OpCode == inOperAdd ? x + y : cur->OpCode == inOperSub ? x - y : x * y;
+  if (Q_UNLIKELY(!std::isfinite(r))) goto full;
+  a.SetDouble(r);
+  --FStackTop;
+  QV_NEXT();
+}
+  // Doubles, or a Double and an Integer, neither NaN: ordered as VarCompare orders them.
+doubleCompare: {
+  const Variant& a = FProcStack[FStackTop - 2];
+  const Variant& b = FProcStack[FStackTop - 1];
+  const quint16 ta = a.VType(), tb = b.VType();
+  if (!((ta == varDouble && (tb == varDouble || tb == varInteger)) || (ta == varInteger && tb == varDouble)))
+    goto full;
+  const double x = ta == varDouble ? a.VDouble() : double(a.VInteger());
+  const double y = tb == varDouble ? b.VDouble() : double(b.VInteger());
+  if (Q_UNLIKELY(std::isnan(x) || std::isnan(y))) goto full;
+  bool result;
+  switch (cur->OpCode) {
+    case inOperLess: result = x < y; break;
+    case inOperLE: result = x <= y; break;
+    case inOperGreater: result = x > y; break;
+    case inOperGE: result = x >= y; break;
+    case inOperEqual: result = x == y; break;
+    default: result = x != y; break;
+  }
+  CompareResult(*cur, result);
+  QV_NEXT();
+}
+#define QV_COMPARE(label, op) \
+  label: {                    \
+    QV_INTS                   \
+    CompareResult(*cur, x op y); \
+    QV_NEXT();                \
+  }
+  QV_COMPARE(less, <)
+  QV_COMPARE(lessEqual, <=)
+  QV_COMPARE(greater, >)
+  QV_COMPARE(greaterEqual, >=)
+  QV_COMPARE(equal, ==)
+  QV_COMPARE(notEqual, !=)
+#undef QV_COMPARE
+#undef QV_INTS
+#undef QV_NUMBERS
+#undef QV_OPERANDS
+#undef QV_NEXT
+}
 // Every instruction.
 [[gnu::noinline]] void TwsVirtualMachine::StepFull(TSimplifiedCode& in) {
   switch (in.OpCode) {
@@ -450,18 +616,18 @@ inline void TwsVirtualMachine::Step(TSimplifiedCode& in) {
     // ---- jumps ----
     case inJumpIfFalse:
       QV_NEED(1);
-      if (!Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      if (!Truth(FProcStack[--FStackTop])) TakeJump(in.Target());
       return;
     case inJumpIfTrue:
       QV_NEED(1);
-      if (Truth(FProcStack[--FStackTop])) FNextInstruction = in.Target();
+      if (Truth(FProcStack[--FStackTop])) TakeJump(in.Target());
       return;
     case inJump:
-      if (Q_UNLIKELY(in.vByte != 0)) {
+      if (Q_UNLIKELY(in.vByte != 0))
         StartLeavingJump(in);
-        return;
-      }
-      FNextInstruction = in.Target();
+      else
+        FNextInstruction = in.Target();
+      if (Q_UNLIKELY(wsHaltRequested())) Halt();
       return;
     case inTestIfFalse:
       QV_NEED(1);

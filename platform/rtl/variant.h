@@ -257,6 +257,12 @@ public:
     FManaged = 0;
     FData.I64 = value;
   }
+  void SetDouble(double value) noexcept {
+    Release();
+    FType = varDouble;
+    FManaged = 0;
+    FData.Double = value;
+  }
   void SetBoolean(bool value) noexcept {
     Release();
     FType = varBoolean;
@@ -415,6 +421,12 @@ Variant VarArrayGet(const Variant& v, std::initializer_list<qint32> indices);
 // stores it; detaches a shared payload first. Follows by-reference values to the array.
 void VarArrayPut(Variant& v, const Variant& value, std::span<const qint32> indices);
 void VarArrayPut(Variant& v, const Variant& value, std::initializer_list<qint32> indices);
+// Direct element access for the common case of a one-dimensional array held directly (not
+// through a reference) with an index inside its bounds; null in every other case, which the
+// caller leaves to VarArrayGet and VarArrayPut. The element for writing exists only for arrays
+// of Variant elements, and its array is unshared first as VarArrayPut unshares it.
+const Variant* VarArrayElementAt(const Variant& v, qint32 index) noexcept;
+Variant* VarArrayElementForWrite(Variant& v, qint32 index);
 // New high bound of the last dimension; elements kept, new ones default.
 void VarArrayRedim(Variant& v, qint32 highBound);
 

@@ -109,6 +109,23 @@ void VarArrayPut(Variant& v, const Variant& value, std::initializer_list<qint32>
   VarArrayPut(v, value, std::span<const qint32>(indices.begin(), indices.size()));
 }
 
+const Variant* VarArrayElementAt(const Variant& v, qint32 index) noexcept {
+  if (!(v.VType() & varArray) || v.IsByRef()) return nullptr;
+  const SafeArray* arr = VariantAccess::Array(v);
+  if (arr->DimCount() != 1) return nullptr;
+  const SafeArray::Bound& b = arr->DimBound(0);
+  const qint64 off = qint64(index) - b.Low;
+  if (off < 0 || off >= b.Count) return nullptr;
+  return &arr->At(off);
+}
+
+Variant* VarArrayElementForWrite(Variant& v, qint32 index) {
+  if (v.VType() != (varArray | varVariant)) return nullptr;
+  if (!VarArrayElementAt(v, index)) return nullptr;
+  SafeArray& arr = WritableArray(v);
+  return &arr.At(qint64(index) - arr.DimBound(0).Low);
+}
+
 void VarArrayRedim(Variant& v, qint32 highBound) {
   {
     Variant tmp;

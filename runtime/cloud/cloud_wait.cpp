@@ -64,13 +64,14 @@ QString CloudServerEmptyErrorText() { return CloudText("The server returned an e
 bool QvCloudWait(const std::function<bool()>& done, int timeoutMs, int sliceMs) {
   TQvBlockingWaitScope scope;
   const qint64 deadline = TQvRuntimeClock::NowMs() + qMax(0, timeoutMs);
-  while (!done() && TQvRuntimeClock::NowMs() < deadline) {
+  while (!QvStopRequested() && !done() && TQvRuntimeClock::NowMs() < deadline) {
     MainQueue::CheckSynchronize(sliceMs);
     if (QCoreApplication::instance())
       QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
   }
   MainQueue::CheckSynchronize(0);
-  return done();
+  // A stop request ends the wait as a timeout would.
+  return !QvStopRequested() && done();
 }
 
 TQvCloudWaitGuard::TQvCloudWaitGuard() : FAcquired(GCloudWaitDepth == 0) {

@@ -57,7 +57,8 @@ std::function<void(const QString&)> CloudQueryError(const TQvCloudQueryState& st
 
 // Waits on the UI thread until done() holds or `timeoutMs` have passed on the runtime clock,
 // running queued work in slices of `sliceMs` (and, with an application object, its events, user
-// input to script forms dropped); then gives queued work one last turn. Returns done().
+// input to script forms dropped); then gives queued work one last turn. Returns done(); false
+// once the stop request (QvRequestStop) has ended the wait.
 bool QvCloudWait(const std::function<bool()>& done, int timeoutMs, int sliceMs = kCloudWaitSliceMs);
 
 // The one-request guard: Acquired() is false when another blocking cloud call is waiting.

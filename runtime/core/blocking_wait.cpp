@@ -1,6 +1,7 @@
 #include "runtime/core/blocking_wait.h"
 
 #include "engine/forms/script_form.h"
+#include "engine/vm/halt_request.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controlpeer.h"
@@ -9,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
+
+#include <atomic>
 
 namespace {
 
@@ -56,6 +59,7 @@ public:
 
 int gDepth = 0;
 InputFilter* gFilter = nullptr;
+std::atomic<bool> gStopRequested{false};
 
 } // namespace
 
@@ -87,9 +91,22 @@ bool QvBlockingWait(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   for (;;) {
+    if (QvStopRequested()) return false;
     if (done && done()) return true;
     if (!QCoreApplication::instance() || Application()->Terminated()) return false;
     if (timeoutMs >= 0 && timer.elapsed() >= timeoutMs) return false;
     QvBlockingWaitTurn();
   }
+}
+
+void QvRequestStop() noexcept {
+  gStopRequested.store(true, std::memory_order_release);
+  wsRequestHalt();
+}
+
+bool QvStopRequested() noexcept { return gStopRequested.load(std::memory_order_acquire); }
+
+void QvClearStopRequest() noexcept {
+  gStopRequested.store(false, std::memory_order_release);
+  wsClearHaltRequest();
 }

@@ -184,7 +184,7 @@ void TQvEngineScriptRuntime::PauseOnException(const QString& message) {
     EmitLog(Qv::PickUiText(QStringLiteral("[Runtime] Error: script exception|[Runtime] HATA: script exception")));
   NotifyPaused(true);
   TQvBlockingWaitScope scope;
-  while (FExceptionPaused && FDebugEnabled && FScripter) {
+  while (FExceptionPaused && FDebugEnabled && FScripter && !QvStopRequested()) {
     // No application (a program without a user interface) or one that ends: the hold ends.
     if (!QCoreApplication::instance() || Application()->Terminated()) break;
     QvBlockingWaitTurn();

@@ -1,5 +1,6 @@
 // Blocking waits: user input aimed at script forms is dropped (not deferred) while queued work
 // goes on; a shown script form reveals the controls it owns, which then paint in place.
+#include "engine/vm/halt_request.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "runtime/core/blocking_wait.h"
@@ -8,10 +9,14 @@
 #include "scriptapi/form_navigation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -68,6 +73,30 @@ TEST(BlockingWait, DropsClicksOnScriptFormsButRunsQueuedWork) {
 }
 
 TEST(BlockingWait, TimesOut) { EXPECT_FALSE(QvBlockingWait([] { return false; }, 30)); }
+
+TEST(BlockingWait, StopRequestFromAnotherThreadEndsEveryWait) {
+  struct Reset {
+    ~Reset() { QvClearStopRequest(); }
+  } reset;
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QvRequestStop();
+  });
+  QElapsedTimer timer;
+  timer.start();
+  // No limit and never done: only the stop request ends it, with the failure result.
+  EXPECT_FALSE(QvBlockingWait([] { return false; }));
+  EXPECT_LT(timer.elapsed(), 2000);
+  stopper.join();
+  EXPECT_FALSE(TQvBlockingWaitScope::Active());
+  // The request stays: a new wait ends at once, even one that would be done.
+  EXPECT_TRUE(QvStopRequested());
+  EXPECT_TRUE(wsHaltRequested());
+  EXPECT_FALSE(QvBlockingWait([] { return true; }));
+  QvClearStopRequest();
+  EXPECT_FALSE(wsHaltRequested());
+  EXPECT_TRUE(QvBlockingWait([] { return true; }));
+}
 
 TEST(LifecycleForm, ShowRevealsOwnedControlsThatPaintInPlace) {
   auto* form = new TQvLifecycleScriptForm();

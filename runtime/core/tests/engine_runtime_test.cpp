@@ -6,9 +6,16 @@
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogservice.h"
+#include "runtime/core/blocking_wait.h"
 #include "runtime/core/engine_script_runtime.h"
 #include "runtime/core/script_validator.h"
 #include "runtime/core/tests/test_support.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -216,6 +223,48 @@ TEST_F(RuntimeTest, EvaluateWithoutRunAndStop) {
   EXPECT_TRUE(st.Stack.isEmpty());
   Rt->Stop();
   Rt->Stop();  // twice is fine
+  EXPECT_FALSE(Rt->IsRunning());
+}
+
+// The stop request from another thread, 100 ms after it starts; the milliseconds `run` took.
+qint64 RunStoppedFromAnotherThread(const std::function<void()>& run) {
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QvRequestStop();
+  });
+  QElapsedTimer timer;
+  timer.start();
+  run();
+  const qint64 ms = timer.elapsed();
+  stopper.join();
+  QvClearStopRequest();
+  return ms;
+}
+
+TEST_F(RuntimeTest, StopRequestHaltsAScriptInAnEndlessLoop) {
+  Rt->AddUnit("Main", "procedure Spin;\r\nvar n;\r\nbegin\r\n  n := 0;\r\n  while True do\r\n    n := n + 1;\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  EXPECT_LT(RunStoppedFromAnotherThread([&] { Rt->RunProc("Main.Spin"); }), 2000);
+  // Cleared, the runtime runs scripts again.
+  Log.clear();
+  Rt->AddUnit("Other", "procedure Hello;\r\nbegin\r\n  QuorvelLog('hi');\r\nend;\r\nbegin\r\nend.", "");
+  Rt->Compile();
+  Rt->RunProc("Other.Hello");
+  EXPECT_EQ(Log.value(Log.size() - 1), "[Script] hi");
+}
+
+TEST_F(RuntimeTest, StopRequestEndsADebuggerPause) {
+  Rt->AddUnit("Main", SparseUnit(), "");
+  Rt->Compile();
+  Rt->SetDebugEnabled(true);
+  int pauses = 0;
+  // Nothing continues the pause: only the stop request ends it.
+  Rt->SetOnDebugPaused([&](const TQvDebugState&) { ++pauses; });
+  Rt->SetBreakpoints({{"Main", 8}});
+  EXPECT_LT(RunStoppedFromAnotherThread([&] { Rt->RunUnit("Main"); }), 2000);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_TRUE(Log.contains("[Debug] Paused at Main:8")) << Log.join('\n').toStdString();
+  EXPECT_FALSE(Rt->GetDebugState().Paused);
   EXPECT_FALSE(Rt->IsRunning());
 }
 
