@@ -11,6 +11,7 @@
 #include "runner/runnerlive.h"
 #include "runtime/cloud/app_config.h"
 #include "runtime/cloud/app_session.h"
+#include "runtime/core/blocking_wait.h"
 #include "runtime/core/session_manager.h"
 #include "runtime/core/ui_language.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -90,8 +91,10 @@ void TFrmRunnerMain::WriteStdOutLine(const QString& AText)
 
 void TFrmRunnerMain::SetExitCode(int ACode)
 {
+  // The first trigger decides; the stop event counts from the moment it was seen, even when the
+  // halted script makes the boot fail afterwards.
   if (FExitCode < 0)
-    FExitCode = ACode;
+    FExitCode = FStopEventSeen.load() ? kExitStopped : ACode;
 }
 
 void TFrmRunnerMain::RunBootStep()
@@ -217,6 +220,10 @@ void TFrmRunnerMain::StartStopWait()
   FStopThread = std::thread([this, event] {
     if (!event->Wait(-1) || FStopThreadEnd.load())
       return;
+    // Ends every blocking wait (cloud calls, debugger pauses) and halts running script, so the
+    // main thread comes back to the queue and runs the orderly stop.
+    FStopEventSeen.store(true);
+    QvRequestStop();
     MainQueue::Queue(
         [this] {
           SetExitCode(kExitStopped);

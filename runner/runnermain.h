@@ -66,6 +66,7 @@ private:
   std::unique_ptr<TNamedStopEvent> FStopEvent;
   std::thread FStopThread;
   std::atomic<bool> FStopThreadEnd{false};
+  std::atomic<bool> FStopEventSeen{false};
   std::unique_ptr<TIDERunnerLive> FLive;
   bool FIsStopping = false;
   bool FIsBooted = false;

@@ -147,6 +147,21 @@ TEST_F(RunnerTest, RunsTheProjectUntilTheStopEvent)
   EXPECT_TRUE(QFile::exists(snapshot));  // the runner never deletes it
 }
 
+TEST_F(RunnerTest, TheStopEventEndsALoopingScriptInTime)
+{
+  const QString eventName = NewEventName();
+  auto event = TNamedStopEvent::Create(eventName);
+  ASSERT_TRUE(event);
+  Start({"--project", WriteSnapshot("var i: Integer;\r\nbegin\r\n  i := 0;\r\n  QuorvelLog('looping');\r\n  while True do\r\n    i := i + 1;\r\nend.\r\n"),
+         "--stop-event", eventName});
+  ASSERT_TRUE(WaitForLine("[Script] looping")) << FLines.join('\n').toStdString();
+  QElapsedTimer t;
+  t.start();
+  event->Set();
+  EXPECT_EQ(Finish(5000), 0) << FLines.join('\n').toStdString();
+  EXPECT_LT(t.elapsed(), 2000);
+}
+
 TEST_F(RunnerTest, AnUnservedDebugPipeStillRunsTheProject)
 {
   const QString eventName = NewEventName();
