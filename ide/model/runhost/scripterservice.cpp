@@ -9,6 +9,7 @@
 #include "ide/model/document.h"
 #include "ide/model/events.h"
 #include "ide/model/project.h"
+#include "ide/model/workspacedir.h"
 #include "ide/model/runlink/debugipc.h"
 #include "ide/model/runlink/debugmessages.h"
 #include "ide/model/runlink/runfolder.h"
@@ -114,7 +115,11 @@ QString TIDEScripterService::RunSnapshotDir()
 
 QString TIDEScripterService::RunnerWorkDir() const
 {
-  // The project's workspace folder joins with the workspace; until then runs start beside the IDE.
+  if (!FFirmGuid.trimmed().isEmpty() && !FProjectGuid.trimmed().isEmpty()) {
+    const QString dir = ProjectWorkspaceDir(FFirmGuid, FProjectGuid);
+    if (!dir.isEmpty() && QFileInfo(dir).isDir())
+      return dir;
+  }
   return ExeDir();
 }
 

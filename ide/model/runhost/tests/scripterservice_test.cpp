@@ -3,7 +3,9 @@
 #include "ide/model/runhost/scripterservice.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/document.h"
+#include "ide/model/apppaths.h"
 #include "ide/model/project.h"
+#include "ide/model/workspacedir.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/testing/qstring_printer.h"
 #include "scriptapi/script_api.h"
@@ -224,6 +226,17 @@ TEST_F(ScripterServiceTest, DebugsThroughTheChannel)
   ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] hello x")));
   FService.Halt();
   EXPECT_FALSE(FService.IsDebugging());
+}
+
+TEST_F(ScripterServiceTest, RunsStartInTheProjectsWorkspaceWhenItExists)
+{
+  EXPECT_EQ(FService.RunnerWorkDir(), ExeDir());
+  const QString workspace = ProjectWorkspaceDir(FService.FirmGuid(), FService.ProjectGuid());
+  ASSERT_FALSE(workspace.isEmpty());
+  ASSERT_TRUE(QDir().mkpath(workspace));
+  EXPECT_EQ(FService.RunnerWorkDir(), workspace);
+  FService.SetProjectGuid(QStringLiteral("  "));
+  EXPECT_EQ(FService.RunnerWorkDir(), ExeDir());
 }
 
 TEST_F(ScripterServiceTest, AMissingRunnerLeavesNoSnapshot)
