@@ -204,6 +204,8 @@ void TQvProButton::UpdateButtonState() {
 
 void TQvProButton::AnimateScale(float to, float seconds) {
   if (!AnimationsEnabled()) return;
+  StopPropertyAnimations(this, QStringLiteral("Scale.X"));
+  StopPropertyAnimations(this, QStringLiteral("Scale.Y"));
   TAnimator::AnimateFloat(this, QStringLiteral("Scale.X"), to, seconds);
   TAnimator::AnimateFloat(this, QStringLiteral("Scale.Y"), to, seconds);
 }

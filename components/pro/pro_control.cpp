@@ -1,5 +1,7 @@
 #include "components/pro/pro_control.h"
 
+#include "platform/component/weakref.h"
+#include "platform/os/mainqueue.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
@@ -27,6 +29,19 @@ void ApplyFontSettings(TFont* font, const TQvProSettings* s) {
   if (s->FontWeight() == 1) style.Include(fsBold);
   font->SetStyle(style);
   if (s->FontWeight() > 1) font->SetWeight(MapFontWeight(s->FontWeight()));
+}
+
+void StopPropertyAnimations(TFmxObject* target, const QString& path) {
+  if (!target) return;
+  for (int i = 0; i < target->ChildrenCount(); ++i) {
+    auto* a = dynamic_cast<TAnimation*>(target->Children(i));
+    if (!a || !a->Running() || a->PropertyName() != path) continue;
+    a->StopAtCurrent();
+    TWeakRef<TAnimation> ref(a);
+    MainQueue::ForceQueue([ref] {
+      if (TAnimation* x = ref.Get()) TObject::Free(x);
+    });
+  }
 }
 
 // ---- TQvProVisualControl ----
@@ -152,6 +167,7 @@ void TQvProVisualControl::ApplySettings() {
 
 void TQvProVisualControl::AnimateColorTo(const QString& path, TShape* target, TAlphaColor color) {
   if (!target) return;
+  StopPropertyAnimations(target, path);
   TAnimator::AnimateColor(target, path, color, FAnimationsEnabled ? kQvProColorAnimationSeconds : 0.0f,
                           TAnimationType::In, TInterpolationType::Linear);
 }

@@ -20,6 +20,9 @@ inline constexpr TAlphaColor kQvProErrorColor = 0xFFEF4444;
 inline constexpr float kQvProColorAnimationSeconds = 0.12f;
 
 TFontWeight MapFontWeight(qint32 AWeight);
+// Stops the running animations of `target` that drive `path` where they stand and frees them
+// (queued), so a new change of that property does not fight an older one.
+void StopPropertyAnimations(TFmxObject* target, const QString& path);
 // Family, size and style from the settings; weight 1 means bold, above 1 a mapped weight,
 // 0 leaves the font's weight alone.
 void ApplyFontSettings(TFont* AFont, const TQvProSettings* ASettings);

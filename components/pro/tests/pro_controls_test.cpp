@@ -160,6 +160,15 @@ TEST(ProControl, ColourAnimatesOverTheStateTimeWithAnimationsOn) {
   t.start();
   while (p->Stroke()->Color() != kQvProErrorColor && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(p->Stroke()->Color(), kQvProErrorColor);
+  // A later change stops the running one: it is not overwritten by the older animation.
+  p->ProSettings()->SetBorderColor(0xFF00FF00);
+  p->SetHasError(false);
+  p->SetAnimationsEnabled(false);
+  p->SetHasError(true);
+  p->SetHasError(false);
+  t.restart();
+  while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(p->Stroke()->Color(), 0xFF00FF00u);
 }
 
 TEST(ProControl, AlignedSizeWhileUpdatingOverridesOnlyThePublishedReaders) {
