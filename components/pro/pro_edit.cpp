@@ -1,5 +1,7 @@
 #include "components/pro/pro_edit.h"
 
+#include "components/pro/edit_focus_traversal.h"
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numconv.h"
@@ -143,6 +145,15 @@ void TQvProEdit::InnerKeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
     keyChar = QChar(0);
     return;
   }
+  if (key == VirtualKeys::vkTab || keyChar == QChar(9)) {
+    const bool back = shift.Contains(ssShift);
+    TControl* next = FNextFocus.Get();
+    const bool moved = back || !next ? FocusNextEdit(FEdit, back) : FocusFirstEdit(next);
+    if (moved) {
+      key = 0;
+      keyChar = QChar(0);
+    }
+  }
   OnKeyDown.Invoke(this, key, keyChar, shift);
 }
 
@@ -203,6 +214,27 @@ void TQvProEdit::GoToTextEnd() { FEdit->LineEdit()->end(false); }
 void TQvProEdit::GoToTextBegin() { FEdit->LineEdit()->home(false); }
 void TQvProEdit::Undo() { FEdit->LineEdit()->undo(); }
 bool TQvProEdit::HasSelection() const { return FEdit->LineEdit()->hasSelectedText(); }
+
+// ---- TQvProInnerEdit ----
+
+void TQvProInnerEdit::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
+  auto* pro = dynamic_cast<TQvProEdit*>(Owner());
+  if (pro && (key == VirtualKeys::vkTab || keyChar == QChar(9))) {
+    pro->InnerKeyDown(key, keyChar, shift);
+    if (key == 0 && keyChar.isNull()) return;
+  }
+  TEdit::KeyDown(key, keyChar, shift);
+}
+
+void TQvProInnerEdit::DialogKey(quint16& key, TShiftState shift) {
+  auto* pro = dynamic_cast<TQvProEdit*>(Owner());
+  if (pro && key == VirtualKeys::vkTab) {
+    QChar ch(9);
+    pro->InnerKeyDown(key, ch, shift);
+    if (key == 0) return;
+  }
+  TEdit::DialogKey(key, shift);
+}
 
 // ---- reflection ----
 

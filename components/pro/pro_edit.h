@@ -26,9 +26,14 @@ QV_ENUM(TVirtualKeyboardType, "Default", "NumbersAndPunctuation", "NumberPad", "
 class TQvProEdit;
 
 // The inner edit of a Pro edit.
+// Routes Tab to the owning Pro edit before its own handling.
 class TQvProInnerEdit : public TEdit {
   QV_OBJECT(TQvProInnerEdit)
   explicit TQvProInnerEdit(TComponent* AOwner = nullptr) : TEdit(AOwner) {}
+
+protected:
+  void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
+  void DialogKey(quint16& key, TShiftState shift) override;
 };
 
 class TQvProEdit : public TQvProVisualControl {
@@ -92,7 +97,8 @@ class TQvProEdit : public TQvProVisualControl {
 
   TNotifyEvent OnChange, OnChangeTracking;
 
-  // The inner edit's key handler: the character filter, then the script's OnKeyDown.
+  // The inner edit's key handler: the character filter, Tab to the next edit (or into the
+  // SetNextFocus target), then the script's OnKeyDown.
   virtual void InnerKeyDown(quint16& key, QChar& keyChar, TShiftState shift);
 
 protected:
