@@ -1,6 +1,14 @@
 #include "components/catalog/designercatalog.h"
 
 #include "components/catalog/standins.h"
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_choice.h"
+#include "components/pro/pro_combo.h"
+#include "components/pro/pro_content.h"
+#include "components/pro/pro_dateedit.h"
+#include "components/pro/pro_edit.h"
+#include "components/pro/pro_listview.h"
+#include "components/pro/pro_searchedit.h"
 #include "platform/ui/colorctrls.h"
 #include "platform/ui/form.h"
 

@@ -4,6 +4,7 @@
 // its own. A class moves out of this file when its real version lands.
 #pragma once
 
+#include "components/pro/pro_control.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dateedit.h"
 #include "platform/ui/edits.h"
@@ -58,21 +59,8 @@ QV_CATALOG_STANDIN(TQvChart, TStyledControl)
 QV_CATALOG_STANDIN(TQvAnimatedImage, TStyledControl)
 QV_CATALOG_STANDIN(TQvWebBrowser, TStyledControl)
 // The "Pro" controls.
-QV_CATALOG_STANDIN(TQvProVisualControl, TStyledControl)
-QV_CATALOG_STANDIN(TQvProPanel, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProLabel, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProButton, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProEdit, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProSearchEdit, TQvProEdit)
-QV_CATALOG_STANDIN(TQvProDateEdit, TQvProEdit)
-QV_CATALOG_STANDIN(TQvProSwitch, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProRadioGroup, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProListView, TQvProVisualControl)
 QV_CATALOG_STANDIN(TQvProListViewDesignerPanel, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQvProImage, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQVProMemo, TQvProVisualControl)
 QV_CATALOG_STANDIN(TQVProWebBrowser, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQVProComboBox, TQvProVisualControl)
 QV_CATALOG_STANDIN(TQVProGrid, TQvProVisualControl)
 
 #undef QV_CATALOG_STANDIN

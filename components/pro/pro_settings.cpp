@@ -330,7 +330,7 @@ TFontStyles FontStylesFromVariant(const Variant& value) {
 
 QV_CLASS(TQvProSettings, TPersistent)
   .Property("OnChange", &TQvProSettings::OnChange, &TQvProSettings::OnChange).Public()
-  .Property("BackColor", [](TQvProSettings& s) { return s.BackColor(); }, nullptr).Published()
+  .Property("BackColor", [](TQvProSettings& s) { return s.BackColor(); }, nullptr).Published().Stored(false)  // itself: never streamed
   .Property("TextSettings", &TQvProSettings::TextSettings, nullptr).Published().Stored(false)
   .Property("BackgroundColor", &TQvProSettings::BackgroundColor, &TQvProSettings::SetBackgroundColor).Published().As("TAlphaColor").Default(qint64(0xFFFFFFFF))
   .Property("BorderColor", &TQvProSettings::BorderColor, &TQvProSettings::SetBorderColor).Published().As("TAlphaColor").Default(qint64(0xFF000000))

@@ -1,3 +1,5 @@
+#include "components/pro/pro_dateedit.h"
+#include "components/pro/pro_edit.h"
 #include "components/catalog/designercatalog.h"
 
 #include "components/catalog/standins.h"

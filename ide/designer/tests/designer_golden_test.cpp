@@ -13,7 +13,7 @@ namespace {
 
 void SetIfPublished(TObject* obj, const char* name, const Variant& value) {
   const TPropertyInfo* p = obj->ClassType()->FindProperty(QString::fromUtf8(name));
-  if (!p || p->Visibility != TMemberVisibility::mvPublished) return;
+  if (!p || p->Visibility != TMemberVisibility::mvPublished || !p->IsWritable()) return;
   p->SetValue(obj, TValue::FromVariant(p->Type, value));
 }
 
