@@ -26,7 +26,9 @@ TEST(DesignerCatalog, RowsKeepTheirOrderNamesAndFlags) {
   for (const auto& row : rows) {
     containers += row.CanParent;
     guides += row.DesignGuide;
-    if (row.DesignGuide) EXPECT_TRUE(row.CanParent) << row.CompClass->ClassName().toStdString();
+    if (row.DesignGuide) {
+      EXPECT_TRUE(row.CanParent) << row.CompClass->ClassName().toStdString();
+    }
   }
   EXPECT_EQ(containers, 21);
   EXPECT_EQ(guides, 13);

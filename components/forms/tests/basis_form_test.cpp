@@ -37,7 +37,6 @@ struct HookProbe {
   bool sawPython = false;
 };
 
-TControl* Ctl(TForm* f, const char* name) { return dynamic_cast<TControl*>(f->FindComponent(QString::fromLatin1(name))); }
 }  // namespace
 
 TEST_F(Basis, CreateCallsTheHookOnceAfterInitializeFormAndCreateNewNever) {

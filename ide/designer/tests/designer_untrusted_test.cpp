@@ -45,9 +45,11 @@ TEST_F(DesignerTest, AddressesInFormTextAreNeverFetched) {
       {"TImage", "MultiResBitmap.URL"}, {"TQvQRCodeGenerator", "Text"}, {"TQvMemo", "Lines.URL"},
   };
   int n = 0;
-  for (const auto& b : blocks)
+  for (const auto& b : blocks) {
+    ++n;
     text += QStringLiteral("  object C%1: %2\r\n    %3 = '%4'\r\n  end\r\n")
-                .arg(QString::number(++n), QString::fromUtf8(b[0]), QString::fromUtf8(b[1]), url + QString::number(n));
+                .arg(QString::number(n), QString::fromUtf8(b[0]), QString::fromUtf8(b[1]), url + QString::number(n));
+  }
   text += "  object Timer1: TTimer\r\n    Enabled = True\r\n    Interval = 1\r\n  end\r\nend\r\n";
   SetDesign(text);
   Load();

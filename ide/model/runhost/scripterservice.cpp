@@ -43,14 +43,6 @@ bool ContainsAny(const QString& upper, std::initializer_list<const char*> words)
   return false;
 }
 
-QStringList Lines(const TStringList& list)
-{
-  QStringList out;
-  for (int i = 0; i < list.Count(); ++i)
-    out << list[i];
-  return out;
-}
-
 qint64 TickCount()
 {
   timespec ts{};
