@@ -143,7 +143,12 @@ std::vector<TQvRegistrationStep> MakeSteps() {
       step(1, "RegisterEventDispatchers", Nothing, true, true),
       step(2, "RegisterStreamingClasses", StreamingClassesStep, false, true),
       step(3, "RegisterCoreFormApi", [](TwsCustomScripter& s) { TQvCoreFormApi::RegisterCoreFormApi(s); }, false),
-      step(4, "TQvNativeFmxRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvNativeFmxRegistry::RegisterTo(&s); },
+      step(4, "TQvNativeFmxRegistry.RegisterTo",
+           [](TwsCustomScripter& s) {
+             TQvNativeFmxRegistry::RegisterTo(&s);
+             // It defines "TForm" again by type information: scripts keep the form API's Create.
+             TQvCoreFormApi::RestoreFormCreate(s);
+           },
            false),
       step(5, "RegisterLegacyJSONClasses", Nothing, true),
       step(6, "TQvLegacyCryptoRegistry.RegisterTo", Nothing, true),

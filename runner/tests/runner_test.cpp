@@ -147,6 +147,21 @@ TEST_F(RunnerTest, RunsTheProjectUntilTheStopEvent)
   EXPECT_TRUE(QFile::exists(snapshot));  // the runner never deletes it
 }
 
+TEST_F(RunnerTest, ClosingTheLastFormEndsTheRunner)
+{
+  const char* main =
+      "var f: TForm;\r\n"
+      "begin\r\n"
+      "  f := TForm.Create(nil);\r\n"
+      "  f.Show;\r\n"
+      "  QuorvelLog('shown');\r\n"
+      "  f.Close;\r\n"
+      "end.\r\n";
+  Start({"--project", WriteSnapshot(main), "--stop-event", NewEventName()});
+  EXPECT_EQ(Finish(15000), 0) << FLines.join('\n').toStdString();
+  EXPECT_TRUE(FLines.contains(QStringLiteral("[Script] shown"))) << FLines.join('\n').toStdString();
+}
+
 TEST_F(RunnerTest, TheStopEventEndsALoopingScriptInTime)
 {
   const QString eventName = NewEventName();

@@ -436,6 +436,12 @@ void TQvCoreFormApi::FormKeyboardPanSetProc(TwsVirtualMachine* m) {
   if (TForm* f = CurrentForm(m)) TQvKeyboardPan::SetEnabled(f, VarToBool(m->GetInputArg(0)));
 }
 
+void TQvCoreFormApi::RestoreFormCreate(TwsCustomScripter& scripter) {
+  if (TwsClass* form = scripter.ClassByName(QStringLiteral("TForm")))
+    form->DefineMethod(QStringLiteral("Create"), 1, tkClass, wsHostClassOf(TForm::StaticClass()), Proc<FormCreateProc>(),
+                       true, 1, QStringLiteral("AOwner:TComponent"));
+}
+
 void TQvCoreFormApi::RegisterScriptFormClass(TwsCustomScripter& scripter, const TClassInfo* cls,
                                              TQvRegistrationLog* log) {
   Registrar r{scripter, log};
@@ -529,8 +535,7 @@ void TQvCoreFormApi::RegisterCoreFormApi(TwsCustomScripter& scripter, TQvRegistr
   RegisterFormEventHandlers(scripter, log);
   // The aliases and the built-in forms register their ancestors by type information, whose
   // constructor takes the place of "TForm"'s "Create": the form services' creation goes back.
-  form->DefineMethod(QStringLiteral("Create"), 1, tkClass, wsHostClassOf(TForm::StaticClass()), Proc<FormCreateProc>(),
-                     true, 1, QStringLiteral("AOwner:TComponent"));
+  RestoreFormCreate(scripter);
   r.Prop(form, "SoundIsActive", tkVariant, Proc<FormSoundIsActiveGetProc>(), Proc<FormSoundIsActiveSetProc>());
   r.Method(form, "AddGameAssetFromUrl", 1, tkNone, nullptr, Proc<FormAddAssetFromUrlProc>(), "AssetFilenameURL:String");
 }

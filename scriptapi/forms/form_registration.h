@@ -23,6 +23,9 @@ public:
   static void RegisterScriptFormClass(TwsCustomScripter& scripter, const TClassInfo* cls,
                                       TQvRegistrationLog* log = nullptr);
   static void RegisterFormEventHandlers(TwsCustomScripter& scripter, TQvRegistrationLog* log = nullptr);
+  // "TForm"'s "Create" is the form services' creation again: a later registration of the class by
+  // type information puts the plain constructor in its place.
+  static void RestoreFormCreate(TwsCustomScripter& scripter);
   // "A1:Variant; A2:Variant; ..." for n arguments ("" for none).
   static QString HandlerParameterText(int n);
 
