@@ -2,7 +2,7 @@
 
 #include "ide/cloud/httpdebug.h"
 #include "ide/model/applib.h"
-#include "ide/workbench/kit/kitchrome.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containers.h"
@@ -62,11 +62,11 @@ TFrmHttpDebug::TFrmHttpDebug(TComponent* AOwner) : TForm(AOwner)
   LytBottom->SetAlign(TAlignLayout::Bottom);
   LytBottom->SetHeight(40);
   LytBottom->Margins()->SetTop(8);
-  BtnClose = Add<TButton>(LytBottom, this, "BtnClose");
+  // The UI pack's button in its own look (the kit's secondary styling is for platform buttons).
+  BtnClose = Add<TKitButton>(LytBottom, this, "BtnClose");
   BtnClose->SetAlign(TAlignLayout::Right);
   BtnClose->SetWidth(100);
   BtnClose->SetText(Tr(QStringLiteral("Close|Kapat")));
-  KitStyleButton(BtnClose, false);
   BtnClose->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmHttpDebug*>(d)->Close(); });
 
   LytReq = Add<TLayout>(LytRoot, this, "LytReq");

@@ -5,7 +5,7 @@
 
 #include "platform/ui/form.h"
 
-class TButton;
+class TKitButton;
 class TLabel;
 class TLayout;
 class TMemo;
@@ -37,6 +37,6 @@ public:
   TLabel* LblRes = nullptr;
   TMemo* MemoRequest = nullptr;
   TMemo* MemoResponse = nullptr;
-  TButton* BtnClose = nullptr;
+  TKitButton* BtnClose = nullptr;
   TSplitter* Split = nullptr;
 };

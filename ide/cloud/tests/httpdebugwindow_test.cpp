@@ -2,6 +2,7 @@
 #include "ide/cloud/httpdebug.h"
 #include "ide/cloud/httpdebugwindow.h"
 #include "ide/model/appcontext.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/testing/qstring_printer.h"
 #include "platform/ui/containers.h"
@@ -71,7 +72,7 @@ TEST_F(HttpDebugWindowTest, ShowsTheRequestModallyUntilClosed)
     meta = form->LblMeta->Text();
     request = form->MemoRequest->Text();
     response = form->MemoResponse->Text();
-    form->BtnClose->OnClick.Invoke(form->BtnClose);
+    form->BtnClose->Click();
   });
   TFrmHttpDebug::ShowDebug(QStringLiteral("Auth/Login"), QStringLiteral("POST"),
                            QStringLiteral("https://127.0.0.1/services/Auth/Login"),
