@@ -16,6 +16,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -148,13 +152,31 @@ void GatedFirmList(benchmark::State& state)
 {
   if (!Cloud().Ok)
     return state.SkipWithError("no local cloud");
+  // The longest turn of the UI thread's queue that ran work, and the longest time per completion
+  // within one turn (a turn may run many completions that arrived together; goal: 10 ms each).
+  double longestTurnMs = 0, longestPerCompletionMs = 0;
   for (auto _ : state) {
     int done = 0;
     for (int i = 0; i < state.range(0); ++i)
       QuorvelApiClient().Firm().List([&](TObject*, const QList<TAppFirm>&) { ++done; },
                                      [&](TObject*, const TQuorvelApiError&) { ++done; });
-    MainQueue::PumpUntil([&] { return done == state.range(0); }, 60000, 1);
+    QElapsedTimer all;
+    all.start();
+    while (done < state.range(0) && all.elapsed() < 60000) {
+      QElapsedTimer turn;
+      turn.start();
+      const int before = done;
+      if (MainQueue::CheckSynchronize(0)) {
+        const double ms = double(turn.nsecsElapsed()) / 1e6;
+        longestTurnMs = std::max(longestTurnMs, ms);
+        if (done > before)
+          longestPerCompletionMs = std::max(longestPerCompletionMs, ms / (done - before));
+      } else
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
+  state.counters["longest_ui_turn_ms"] = longestTurnMs;
+  state.counters["per_completion_ms"] = longestPerCompletionMs;
 }
 BENCHMARK(GatedFirmList)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
