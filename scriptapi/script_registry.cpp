@@ -19,7 +19,7 @@
 #include "engine/values/reflected_objects.h"
 #include "scriptapi/bridge/json_query.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
 #include "scriptapi/registry/member_catalog.h"

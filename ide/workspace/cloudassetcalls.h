@@ -1,7 +1,7 @@
 #pragma once
-// The cloud client's asset operations for the asset panel, behind plain callbacks (the client's
-// headers and the UI framework's do not mix in one file). Errors come as the message to show the
-// user and the client's own message (for logs).
+// The cloud client's asset operations for the asset panel, behind plain callbacks on the panel's
+// own asset record. Errors come as the message to show the user and the client's own message (for
+// logs).
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "ide/workspace/cloudquery.h"
 
-#include "ide/workspace/cloudtemplatecalls.h"
+#include "ide/cloud/apiasset.h"
+#include "ide/cloud/apitypes.h"
+#include "ide/cloud/quorvelapi.h"
 #include "platform/ui/form.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/model/appcontext.h"
@@ -230,9 +232,9 @@ void TFrameCloudQuery::LoadTables()
     const int ticket = FLoadTicket;
     SetTablesBusy(true);
     std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
-    CloudProjectTables(
+    QuorvelApiClient().Template().ProjectTables(
         firm, project,
-        [alive, ticket](const QList<TCloudTableInfo>& tables) {
+        [alive, ticket](TObject*, const QList<TCloudTableInfo>& tables) {
             const auto self = alive.lock();
             if (!self)
                 return;
@@ -242,7 +244,8 @@ void TFrameCloudQuery::LoadTables()
             (*self)->FTables = tables;
             (*self)->FillTableList();
         },
-        [alive, ticket](const QString& error) {
+        [alive, ticket](TObject*, const TQuorvelApiError& apiError) {
+            const QString error = apiError.UserMessage();
             const auto self = alive.lock();
             if (!self)
                 return;
@@ -299,9 +302,9 @@ void TFrameCloudQuery::RunQuery()
     SetBusy(true);
     DoWait(cwQuery, true);
     std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
-    CloudExecuteQuery(
+    QuorvelApiClient().Template().ExecuteQuery(
         firm, project, sql,
-        [alive, ticket](const QList<TCloudQueryTable>& tables) {
+        [alive, ticket](TObject*, const QList<TCloudQueryTable>& tables) {
             const auto self = alive.lock();
             if (!self)
                 return;
@@ -312,7 +315,8 @@ void TFrameCloudQuery::RunQuery()
             else
                 f->DoWait(cwQuery, false);
         },
-        [alive, ticket](const QString& error) {
+        [alive, ticket](TObject*, const TQuorvelApiError& apiError) {
+            const QString error = apiError.UserMessage();
             const auto self = alive.lock();
             if (!self)
                 return;
@@ -340,9 +344,9 @@ void TFrameCloudQuery::RequestSchema()
     SetBusy(true);
     DoWait(cwSchema, true);
     std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
-    CloudTableSchema(
+    QuorvelApiClient().Template().TableSchema(
         firm, project, SelectedTableName(),
-        [alive, ticket](const TCloudQueryTable& table) {
+        [alive, ticket](TObject*, const TCloudQueryTable& table) {
             const auto self = alive.lock();
             if (!self)
                 return;
@@ -353,7 +357,8 @@ void TFrameCloudQuery::RequestSchema()
             else
                 f->DoWait(cwSchema, false);
         },
-        [alive, ticket](const QString& error) {
+        [alive, ticket](TObject*, const TQuorvelApiError& apiError) {
+            const QString error = apiError.UserMessage();
             const auto self = alive.lock();
             if (!self)
                 return;

@@ -13,7 +13,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/font.h"
 #include "scriptapi/bridge/value_conversion.h"
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
 TObject* TQuorvelRttiBridge::InputObject(TwsVirtualMachine* machine, int index) {

@@ -204,7 +204,7 @@ TEST(FontStyle, TravelsAsABitMask) {
 } // namespace
 
 #include "platform/ui/form.h"
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "runtime/core/blocking_wait.h"
 #include "runtime/core/lifecycle_form.h"
 #include "runtime/core/tests/test_support.h"
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
-#include "scriptapi/form_navigation.h"
+#include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/script_api_link.h"
 #include "scriptapi/script_registry.h"
 
