@@ -202,9 +202,16 @@ void TwsSyntaxParser::IncludeInput(const QString& name) {
 
 // ---------------------------------------------------------------- parse
 
+void TwsSyntaxParser::ReleaseTree() {
+  if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+  FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
+  FNodePool.Trim();
+}
+
 void TwsSyntaxParser::Clear() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
+  FNodePool.Trim();
   FScanningInputPos = 0;
   // A parse that stopped inside an include leaves the main input at the stack's bottom.
   if (FSavedInputs.Count() > 0) FInput = FSavedInputs.GetItems(0).SavedInputBuffer;
@@ -669,9 +676,69 @@ void TwsSyntaxParser::FailElement(MatchState& m, int elemPat, TSyntaxResult r, i
 // level of nesting takes, stays small.
 
 // The text of the bracketed group that opens at `patPos` - 1, up to its closing bracket.
+TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const {
+  const TNoTerminal* rule = FNoTerminals.GetItem(ruleIndex);
+  if (!rule) return nullptr;
+  const QString& syntax = rule->Syntax();
+  const QChar* base = syntax.constData();
+  // Only a pattern that lies inside the rule's own syntax text shares its positions.
+  if (pattern.data() < base || pattern.data() + pattern.size() > base + syntax.size()) return nullptr;
+  if (FSyntaxCaches.size() <= size_t(ruleIndex)) FSyntaxCaches.resize(size_t(FNoTerminals.Count()));
+  SyntaxCache& cache = FSyntaxCaches[size_t(ruleIndex)];
+  if (cache.Stamp != rule->SyntaxStamp() || cache.Base != base || cache.Size != syntax.size()) {
+    cache.Stamp = rule->SyntaxStamp();  // new or changed syntax
+    cache.Base = base;
+    cache.Size = syntax.size();
+    cache.CloseAt.assign(size_t(cache.Size) + 1, 0);
+    cache.Bars.assign(size_t(cache.Size) + 1, 0);
+    cache.AltEnd.assign(size_t(cache.Size) + 1, 0);
+  }
+  offset = pattern.data() - base;
+  return &cache;
+}
+
+// The first closing bracket after `from` in the whole rule text is the one a scan of the pattern
+// finds too when it lies inside the pattern (the scan reads the same characters in the same
+// state up to it); otherwise the pattern's own scan answers.
+TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView pattern, int from, QChar open, QChar close,
+                                                              int ruleIndex) const {
+  qsizetype offset = 0;
+  SyntaxCache* cache = CacheFor(pattern, ruleIndex, offset);
+  if (!cache || from < 0 || from > pattern.size() || from == 0 || pattern[from - 1] != open) {
+    const Closing c = FindClosing(pattern, from, open, close);
+    return {c.at, c.bars};
+  }
+  const size_t key = size_t(offset + from);
+  qint32& known = cache->CloseAt[key];
+  if (known == 0) {
+    const Closing c = FindClosing(QStringView(cache->Base, cache->Size), int(key), open, close);
+    known = c.at < 0 ? -1 : c.at + 1;
+    cache->Bars[key] = c.bars;
+  }
+  if (known > 0 && known - 1 - offset < pattern.size()) return {int(known - 1 - offset), cache->Bars[key]};
+  const Closing c = FindClosing(pattern, from, open, close);
+  return {c.at, c.bars};
+}
+
+int TwsSyntaxParser::CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const {
+  qsizetype offset = 0;
+  SyntaxCache* cache = CacheFor(group, ruleIndex, offset);
+  if (!cache || from < 0 || from > group.size()) return AlternativeEnd(group, from);
+  const size_t key = size_t(offset + from);
+  qint32& known = cache->AltEnd[key];
+  if (known == 0) {
+    const int at = AlternativeEnd(QStringView(cache->Base, cache->Size), int(key));
+    known = at >= cache->Size ? -1 : at + 1;
+  }
+  // A "|" beyond the group belongs to an enclosing one: the alternative ends with the group.
+  if (known > 0 && known - 1 - offset < group.size()) return int(known - 1 - offset);
+  return int(group.size());
+}
+
 TwsSyntaxParser::GroupText TwsSyntaxParser::FindGroup(QStringView pattern, int patPos, QChar open, QChar close,
                                                       int ruleIndex) const {
-  const Closing closing = FindClosing(pattern, patPos, open, close);
+  const ClosingAnswer closing0 = CachedClosing(pattern, patPos, open, close, ruleIndex);
+  const Closing closing{closing0.At, closing0.Bars};
   if (closing.at < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
   const QStringView sub = pattern.mid(patPos, closing.at - patPos);
   if (sub.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);
@@ -750,7 +817,7 @@ TwsSyntaxParser::GroupText TwsSyntaxParser::FindGroup(QStringView pattern, int p
   int mergedInput = elemInput;
   QChar mergedSuggestion;
   for (int from = 0; from <= sub.size();) {  // left to right; the first match wins
-    const int to = AlternativeEnd(sub, from);
+    const int to = CachedAlternativeEnd(sub, from, ruleIndex);
     const int count = nodes.Count();
     Match(sub.mid(from, to - from), nodes, elemInput, false, ruleIndex, results);
     if (Succeeded(results.Result, FTargetPos)) {
@@ -788,7 +855,7 @@ TwsSyntaxParser::GroupText TwsSyntaxParser::FindGroup(QStringView pattern, int p
 // <n> rule reference: makes a node.
 [[gnu::noinline]] void TwsSyntaxParser::MatchRule(QStringView pattern, int elemPat, int elemInput, int ruleIndex,
                                                   TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results) {
-  const int closeAt = FindClosing(pattern, m.patPos, u'<', u'>').at;
+  const int closeAt = CachedClosing(pattern, m.patPos, u'<', u'>', ruleIndex).At;
   if (closeAt < 0) GrammarError("Incorrect grammar. Subexpression not terminated on '%1'", ruleIndex);
   const QStringView ref = pattern.mid(m.patPos, closeAt - m.patPos);
   if (ref.isEmpty()) GrammarError("Incorrect grammar. Subexpression is empty on '%1'", ruleIndex);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/compiler/node_pool.h"
 #include "engine/compiler/syntax_tree.h"
 
 class TwsSyntaxParser {
@@ -67,6 +68,9 @@ public:
   bool ScanSyntaxTree();
   void ScanNode(TNoTerminalNode* node);
   void Clear();
+  // Drops the syntax tree and its memory (the input and includes stay); a compiled unit calls
+  // this once code generation is done with the tree.
+  void ReleaseTree();
   TNoTerminalNode* Node() const { return FNode.get(); }
   int Effort() const { return FBranchCount; }
   bool Parsing() const { return FParsing; }
@@ -113,6 +117,7 @@ public:
 
 private:
   friend class TNoTerminalNode;
+  friend class TNoTerminalNodes;
 
   // One matcher invocation: `pattern` into `nodes` from `inputPos` (see parser.cpp).
   void Match(QStringView pattern, TNoTerminalNodes& nodes, int inputPos, bool literalMode, int ruleIndex,
@@ -127,6 +132,26 @@ private:
     int Bars;
   };
   GroupText FindGroup(QStringView pattern, int patPos, QChar open, QChar close, int ruleIndex) const;
+  // FindClosing's answer for a pattern that views rule `ruleIndex`'s syntax, remembered per
+  // position of that syntax (the matcher asks the same questions at every attempt).
+  struct ClosingAnswer {
+    int At;    // index in `pattern` of the closing bracket, -1 when none
+    int Bars;  // top-level "|" before it (braces only)
+  };
+  ClosingAnswer CachedClosing(QStringView pattern, int from, QChar open, QChar close, int ruleIndex) const;
+  // End (exclusive) of the alternative that begins at `from` in a group's text, remembered alike.
+  int CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const;
+  struct SyntaxCache {
+    quint64 Stamp = 0;            // the rule syntax the entries belong to
+    const QChar* Base = nullptr;
+    qsizetype Size = 0;
+    std::vector<qint32> CloseAt;  // per position after an opener: absolute closing index + 1, 0 unknown, -1 none
+    std::vector<qint32> Bars;
+    std::vector<qint32> AltEnd;   // per position: absolute index of the next top-level "|" + 1, 0 unknown, -1 none
+  };
+  // Null when the pattern does not view that rule's syntax; `offset` is the pattern's start in it.
+  SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
+  mutable std::vector<SyntaxCache> FSyntaxCaches;
   void MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
                      MatchState& m, TParsingResults& results);
   void MatchRepetition(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
@@ -151,6 +176,7 @@ private:
 
   bool FParsing = false;
   int FBranchCount = 0;
+  TNodePool FNodePool{sizeof(TNoTerminalNode)};  // before FNode: outlives the tree
   std::unique_ptr<TNoTerminalNode> FNode;
   TNoTerminals FNoTerminals;
   QString FSyntax;

@@ -224,6 +224,8 @@ void TwsScript::InternalCompile(bool silent) {
   }
   CheckPendingLabels();
   PublishCode();
+  // Code generation is done with the syntax tree: a compiled unit keeps only its code and symbols.
+  FParser->ReleaseTree();
   FCompiled = !silent;
   FSilentCompiled = true;
   FScriptInfo->SetCodeSize(CodeLine() + 1);

@@ -1,6 +1,8 @@
 #include "engine/compiler/syntax_tree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 #include "engine/compiler/parser.h"
 #include "platform/rtl/exceptions.h"
@@ -28,6 +30,11 @@ const QString& EmptyText() {
 }  // namespace
 
 // ---------------------------------------------------------------- TNoTerminal
+
+quint64 TNoTerminal::NewSyntaxStamp() {
+  static std::atomic<quint64> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 TNoTerminal::TNoTerminal(TNoTerminals* owner, QString idS, QString syntaxText)
     : FOwner(owner), FIdS(std::move(idS)), FSyntax(syntaxText), FSyntaxText(std::move(syntaxText)) {}
@@ -126,8 +133,11 @@ void TNoTerminals::LoadFromStrings(const QStringList& lines) {
 TNoTerminalNodes::~TNoTerminalNodes() { Clear(); }
 
 TNoTerminalNode* TNoTerminalNodes::Add(int noTermIndex) {
-  FItems.push_back(std::make_unique<TNoTerminalNode>(this, FParser, noTermIndex));
-  return FItems.back().get();
+  FItems.push_back(nullptr);  // the slot first, so that a failed push leaks no node
+  TNoTerminalNode* node = FParser ? new (FParser->FNodePool.Allocate()) TNoTerminalNode(this, FParser, noTermIndex)
+                                  : new TNoTerminalNode(this, FParser, noTermIndex);
+  FItems.back() = node;
+  return node;
 }
 
 int TNoTerminalNodes::IndexOf(int noTerminalIndex) const {
@@ -140,21 +150,27 @@ TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& name) con
   const QString wanted = name.toLower();
   for (const auto& n : FItems) {
     TNoTerminal* rule = n->NoTerminal();
-    if (rule && rule->IdS().toLower() == wanted) return n.get();
+    if (rule && rule->IdS().toLower() == wanted) return n;
   }
   return nullptr;
 }
 
 TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return FItems[size_t(index)].get();
+  return FItems[size_t(index)];
 }
 
 void TNoTerminalNodes::DeleteLast() {
   if (FItems.empty()) return;
   // Detach first so that the node's destructor sees a consistent list.
-  std::unique_ptr<TNoTerminalNode> last = std::move(FItems.back());
+  TNoTerminalNode* last = FItems.back();
   FItems.pop_back();
+  if (FParser) {
+    last->~TNoTerminalNode();
+    FParser->FNodePool.Release(last);
+  } else {
+    delete last;
+  }
 }
 
 void TNoTerminalNodes::Clear() {

@@ -61,7 +61,13 @@ public:
   const QString& IdS() const { return FIdS; }
   // Syntax with every "<name>" replaced by "<index>".
   const QString& Syntax() const { return FSyntax; }
-  void SetSyntax(const QString& s) { FSyntax = s; }
+  void SetSyntax(const QString& s) {
+    FSyntax = s;
+    FSyntaxStamp = NewSyntaxStamp();
+  }
+  // Differs for every syntax text a rule object was given (process-wide), so that what the
+  // matcher remembers about a syntax is never taken for another's.
+  quint64 SyntaxStamp() const { return FSyntaxStamp; }
   // Syntax as written in the grammar.
   const QString& SyntaxText() const { return FSyntaxText; }
   TNoTerminals* NoTerminals() const { return FOwner; }
@@ -82,6 +88,8 @@ private:
   TNoTerminals* FOwner;
   QString FIdS;
   QString FSyntax;
+  static quint64 NewSyntaxStamp();
+  quint64 FSyntaxStamp = NewSyntaxStamp();
   QString FSyntaxText;
   bool FReverseScanning = false;
 };
@@ -140,7 +148,8 @@ private:
   friend class TNoTerminalNode;
   TNoTerminalNode* FNode;
   TwsSyntaxParser* FParser;
-  std::vector<std::unique_ptr<TNoTerminalNode>> FItems;
+  // Nodes of a list with a parser live in that parser's node pool, the others on the heap.
+  std::vector<TNoTerminalNode*> FItems;
 };
 
 // One matched rule reference.

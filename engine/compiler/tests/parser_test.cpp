@@ -431,3 +431,50 @@ TEST(ParserState, EmptyGrammarAndCheckExpression) {
   EXPECT_EQ(p.CheckExpression().Result, srCorrect);
   EXPECT_EQ(p.Node()->Nodes()[0], before);  // the tree is kept
 }
+
+TEST(ParserState, NewGrammarOrRuleTextIsMatchedAsWritten) {
+  // The matcher remembers where groups close per rule text; a changed text must not reuse that.
+  TwsSyntaxParser p;
+  p.SetGrammar({QStringLiteral("<s>:{ab|c}[d]x ")});
+  p.SetStringsText(QStringLiteral("abdx"));
+  EXPECT_EQ(p.CheckLanguage().Result, srCorrect);
+  // Same length and bracket positions, other closings and alternatives.
+  p.SetGrammar({QStringLiteral("<s>:{a|bc}[d]x ")});
+  EXPECT_EQ(p.CheckLanguage().Result, srIncorrect);
+  p.SetStringsText(QStringLiteral("bcdx"));
+  EXPECT_EQ(p.CheckLanguage().Result, srCorrect);
+  // A rule's text replaced in place between parses.
+  p.NoTerminals().GetItem(0)->SetSyntax(QStringLiteral("{bcd|a}[x]  "));
+  EXPECT_EQ(p.CheckLanguage().Result, srCorrect);
+  p.SetStringsText(QStringLiteral("ax"));
+  EXPECT_EQ(p.CheckLanguage().Result, srCorrect);
+  p.SetStringsText(QStringLiteral("bx"));
+  EXPECT_EQ(p.CheckLanguage().Result, srIncorrect);
+}
+
+TEST(ParserState, GroupsInsideGroupsAndQuotesCloseWhereWritten) {
+  // Inner groups, a quoted bracket and a quoted bar inside alternatives, asked from the whole
+  // rule and from its sub-patterns alike.
+  const QStringList g{QStringLiteral("<s>:{[\"}\"]a|\"|\"(b)|{c|d}e}<t>"), QStringLiteral("<t>:{x|[y]z} ")};
+  const struct {
+    const char* source;
+    TSyntaxResult result;
+  } cases[] = {{"}ax", srCorrect}, {"ax", srCorrect}, {"|bbz", srCorrect}, {"|byz", srCorrect}, {"|yz", srIncorrect},
+               {"dex", srCorrect}, {"cez", srCorrect}, {"ez", srIncorrect}, {"}|x", srIncorrect}};
+  for (const auto& c : cases) {
+    Fixture f(g, QString::fromLatin1(c.source));
+    EXPECT_EQ(f.Parse().Result, c.result) << c.source;
+  }
+}
+
+TEST(ParserNodes, ReleaseTreeKeepsInputAndAllowsANewParse) {
+  Fixture f({QStringLiteral("<s>:(<w> )"), QStringLiteral("<w>:@(@)")}, QStringLiteral("one two three"));
+  ASSERT_EQ(f.Parse().Result, srCorrect);
+  EXPECT_EQ(f.parser.Node()->Nodes().Count(), 3);
+  f.parser.ReleaseTree();
+  EXPECT_EQ(f.parser.Node()->Nodes().Count(), 0);
+  EXPECT_TRUE(f.parser.Input().startsWith(QStringLiteral("one two three")));
+  ASSERT_EQ(f.Parse().Result, srCorrect);
+  ASSERT_EQ(f.parser.Node()->Nodes().Count(), 3);
+  EXPECT_EQ(f.parser.Node()->Nodes().GetItem(2)->StrToken().trimmed(), QStringLiteral("three"));
+}

@@ -1,0 +1,39 @@
+// TNodePool: fixed-size storage for the parser's syntax-tree nodes.
+//
+// A parse makes and drops millions of nodes while it backtracks; taking them from blocks and
+// keeping dropped ones on a free list avoids a heap round trip per node and the allocator's
+// per-block overhead. The pool hands out raw storage only: the tree constructs and destroys the
+// nodes in it. Memory goes back to the system when the last node of a tree is released
+// (`Trim`), so a compiled unit does not keep its parse tree's memory.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class TNodePool {
+public:
+  explicit TNodePool(std::size_t objectSize);
+  ~TNodePool();
+  TNodePool(const TNodePool&) = delete;
+  TNodePool& operator=(const TNodePool&) = delete;
+
+  void* Allocate();
+  void Release(void* p);
+  // Objects handed out and not yet released.
+  std::size_t LiveCount() const { return FLive; }
+  // Frees every block; only when no object is live.
+  void Trim();
+
+private:
+  // Objects per block: 64 KiB blocks for a node of about 100 bytes.
+  static constexpr std::size_t kObjectsPerBlock = 640;
+  struct FreeSlot {
+    FreeSlot* Next;
+  };
+  std::size_t FSize;
+  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::size_t FUsedInBlock = kObjectsPerBlock;  // slots taken in the newest block
+  FreeSlot* FFree = nullptr;
+  std::size_t FLive = 0;
+};
