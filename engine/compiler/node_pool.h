@@ -13,7 +13,7 @@
 
 class TNodePool {
 public:
-  explicit TNodePool(std::size_t objectSize);
+  TNodePool(std::size_t objectSize, std::size_t alignment);
   ~TNodePool();
   TNodePool(const TNodePool&) = delete;
   TNodePool& operator=(const TNodePool&) = delete;
@@ -36,4 +36,25 @@ private:
   std::size_t FUsedInBlock = kObjectsPerBlock;  // slots taken in the newest block
   FreeSlot* FFree = nullptr;
   std::size_t FLive = 0;
+};
+
+// TPointerArrayPool: the child arrays of syntax-tree nodes, in capacities 2, 4, 8, ... 128 kept
+// on free lists per capacity (larger ones on the heap). Trimmed like the node pool.
+class TPointerArrayPool {
+public:
+  TPointerArrayPool();
+  ~TPointerArrayPool();
+  TPointerArrayPool(const TPointerArrayPool&) = delete;
+  TPointerArrayPool& operator=(const TPointerArrayPool&) = delete;
+
+  // An array of at least `count` slots; `capacity` receives its size.
+  void** Allocate(std::size_t count, std::size_t& capacity);
+  void Release(void** p, std::size_t capacity);
+  void Trim();
+
+  static constexpr std::size_t kMaxPooled = 128;
+
+private:
+  static constexpr std::size_t kClasses = 7;  // 2 .. 128
+  std::unique_ptr<TNodePool> FPools[kClasses];
 };

@@ -206,12 +206,14 @@ void TwsSyntaxParser::ReleaseTree() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
+  FArrayPool.Trim();
 }
 
 void TwsSyntaxParser::Clear() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
+  FArrayPool.Trim();
   FScanningInputPos = 0;
   // A parse that stopped inside an include leaves the main input at the stack's bottom.
   if (FSavedInputs.Count() > 0) FInput = FSavedInputs.GetItems(0).SavedInputBuffer;

@@ -176,7 +176,9 @@ private:
 
   bool FParsing = false;
   int FBranchCount = 0;
-  TNodePool FNodePool{sizeof(TNoTerminalNode)};  // before FNode: outlives the tree
+  // Before FNode: they outlive the tree.
+  TNodePool FNodePool{sizeof(TNoTerminalNode), alignof(TNoTerminalNode)};
+  TPointerArrayPool FArrayPool;
   std::unique_ptr<TNoTerminalNode> FNode;
   TNoTerminals FNoTerminals;
   QString FSyntax;

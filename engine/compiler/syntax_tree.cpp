@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/compiler/parser.h"
@@ -130,41 +132,60 @@ void TNoTerminals::LoadFromStrings(const QStringList& lines) {
 
 // ---------------------------------------------------------------- TNoTerminalNodes
 
-TNoTerminalNodes::~TNoTerminalNodes() { Clear(); }
+TNoTerminalNodes::~TNoTerminalNodes() {
+  Clear();
+  if (FParser)
+    FParser->FArrayPool.Release(reinterpret_cast<void**>(FItems), FCapacity);
+  else
+    std::free(FItems);
+}
+
+void TNoTerminalNodes::Grow() {
+  const std::size_t wanted = FCapacity ? std::size_t(FCapacity) * 2 : 2;
+  std::size_t capacity = wanted;
+  TNoTerminalNode** items;
+  if (FParser) {
+    items = reinterpret_cast<TNoTerminalNode**>(FParser->FArrayPool.Allocate(wanted, capacity));
+  } else {
+    items = static_cast<TNoTerminalNode**>(std::malloc(wanted * sizeof(TNoTerminalNode*)));
+    if (!items) throw std::bad_alloc();
+  }
+  if (FCount) std::memcpy(items, FItems, FCount * sizeof(TNoTerminalNode*));
+  if (FParser)
+    FParser->FArrayPool.Release(reinterpret_cast<void**>(FItems), FCapacity);
+  else
+    std::free(FItems);
+  FItems = items;
+  FCapacity = quint32(capacity);
+}
 
 TNoTerminalNode* TNoTerminalNodes::Add(int noTermIndex) {
-  FItems.push_back(nullptr);  // the slot first, so that a failed push leaks no node
+  if (FCount == FCapacity) Grow();  // the slot first, so that a failed growth leaks no node
   TNoTerminalNode* node = FParser ? new (FParser->FNodePool.Allocate()) TNoTerminalNode(this, FParser, noTermIndex)
                                   : new TNoTerminalNode(this, FParser, noTermIndex);
-  FItems.back() = node;
+  FItems[FCount++] = node;
   return node;
 }
 
 int TNoTerminalNodes::IndexOf(int noTerminalIndex) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[size_t(i)]->NoTerminalIndex() == noTerminalIndex) return i;
+  for (quint32 i = 0; i < FCount; ++i)
+    if (FItems[i]->NoTerminalIndex() == noTerminalIndex) return int(i);
   return -1;
 }
 
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& name) const {
   const QString wanted = name.toLower();
-  for (const auto& n : FItems) {
-    TNoTerminal* rule = n->NoTerminal();
-    if (rule && rule->IdS().toLower() == wanted) return n;
+  for (quint32 i = 0; i < FCount; ++i) {
+    TNoTerminal* rule = FItems[i]->NoTerminal();
+    if (rule && rule->IdS().toLower() == wanted) return FItems[i];
   }
   return nullptr;
 }
 
-TNoTerminalNode* TNoTerminalNodes::GetItem(int index) const {
-  if (index < 0 || index >= Count()) return nullptr;
-  return FItems[size_t(index)];
-}
-
 void TNoTerminalNodes::DeleteLast() {
-  if (FItems.empty()) return;
+  if (FCount == 0) return;
   // Detach first so that the node's destructor sees a consistent list.
-  TNoTerminalNode* last = FItems.back();
-  FItems.pop_back();
+  TNoTerminalNode* last = FItems[--FCount];
   if (FParser) {
     last->~TNoTerminalNode();
     FParser->FNodePool.Release(last);
@@ -174,7 +195,7 @@ void TNoTerminalNodes::DeleteLast() {
 }
 
 void TNoTerminalNodes::Clear() {
-  while (!FItems.empty()) DeleteLast();
+  while (FCount) DeleteLast();
 }
 
 // ---------------------------------------------------------------- TNoTerminalNode

@@ -127,7 +127,7 @@ public:
   TNoTerminalNodes(const TNoTerminalNodes&) = delete;
   TNoTerminalNodes& operator=(const TNoTerminalNodes&) = delete;
 
-  int Count() const { return int(FItems.size()); }
+  int Count() const { return int(FCount); }
   // The new node gets the list owner's parser and that rule index.
   TNoTerminalNode* Add(int noTermIndex);
   // Index of the first child with that rule, -1 when none.
@@ -135,7 +135,9 @@ public:
   // First child whose rule has that name, nil when none.
   TNoTerminalNode* FindByNoTerminalName(const QString& name) const;
   // Nil for an index out of range.
-  TNoTerminalNode* GetItem(int index) const;
+  TNoTerminalNode* GetItem(int index) const {
+    return (index < 0 || quint32(index) >= FCount) ? nullptr : FItems[index];
+  }
   TNoTerminalNode* operator[](int index) const { return GetItem(index); }
   // Removes and frees the last node.
   void DeleteLast();
@@ -148,8 +150,12 @@ private:
   friend class TNoTerminalNode;
   TNoTerminalNode* FNode;
   TwsSyntaxParser* FParser;
-  // Nodes of a list with a parser live in that parser's node pool, the others on the heap.
-  std::vector<TNoTerminalNode*> FItems;
+  void Grow();
+  // Nodes of a list with a parser, and the array itself, live in that parser's pools; the
+  // others on the heap.
+  TNoTerminalNode** FItems = nullptr;
+  quint32 FCount = 0;
+  quint32 FCapacity = 0;
 };
 
 // One matched rule reference.
