@@ -1,5 +1,7 @@
 #include "engine/compiler/script_info.h"
 
+#include <algorithm>
+
 #include "engine/registry/classes.h"
 #include "engine/values/errors.h"
 #include "engine/values/message_format.h"
@@ -76,8 +78,13 @@ bool TwsVariableInfo::SameDeclaration(const TwsVariableInfo& other) const {
          FDeclaredClass == other.FDeclaredClass;
 }
 
+void TwsVariableInfo::SetVarName(const QString& v) {
+  if (FOwner && !wsSameName(FVarName, v)) FOwner->NameChanged(FIndex, FVarName, v);
+  FVarName = v;
+}
+
 void TwsVariableInfo::Assign(const TwsVariableInfo& source) {
-  FVarName = source.FVarName;
+  SetVarName(source.FVarName);
   FDeclarationSourcePos = source.FDeclarationSourcePos;
   FArgIndex = source.FArgIndex;
   FModifier = source.FModifier;
@@ -127,7 +134,20 @@ void TwsVariableInfo::SetValue(const Variant& value) {
 
 TwsVariableInfo* TwsVariablesInfo::Add() {
   FItems.push_back(std::make_unique<TwsVariableInfo>(this, Count()));
+  FByName[QString()].push_back(Count() - 1);  // the largest index: the list stays ascending
   return FItems.back().get();
+}
+
+void TwsVariablesInfo::NameChanged(int index, const QString& from, const QString& to) {
+  const auto old = FByName.find(wsFoldName(from));
+  if (old != FByName.end()) {
+    std::vector<int>& list = old.value();
+    const auto at = std::lower_bound(list.begin(), list.end(), index);
+    if (at != list.end() && *at == index) list.erase(at);
+    if (list.empty()) FByName.erase(old);
+  }
+  std::vector<int>& list = FByName[wsFoldName(to)];
+  list.insert(std::lower_bound(list.begin(), list.end(), index), index);
 }
 
 TwsVariableInfo* TwsVariablesInfo::GetItem(int index) const {
@@ -136,9 +156,14 @@ TwsVariableInfo* TwsVariablesInfo::GetItem(int index) const {
 }
 
 int TwsVariablesInfo::IndexOf(const QString& name) const {
-  for (int i = Count() - 1; i >= 0; --i)
-    if (wsSameName(FItems[size_t(i)]->VarName(), name)) return i;
-  return -1;
+  // The latest declaration of a name wins. Short lists (a routine's) are read directly.
+  if (Count() <= 8) {
+    for (int i = Count() - 1; i >= 0; --i)
+      if (wsSameName(FItems[size_t(i)]->VarName(), name)) return i;
+    return -1;
+  }
+  const auto found = FByName.constFind(wsFoldName(name));
+  return found == FByName.cend() || found->empty() ? -1 : found->back();
 }
 
 TwsVariableInfo* TwsVariablesInfo::FindByName(const QString& name) const { return GetItem(IndexOf(name)); }
@@ -149,7 +174,7 @@ int TwsVariablesInfo::IndexOfItem(const TwsVariableInfo* item) const {
 
 void TwsVariablesInfo::Assign(const TwsVariablesInfo& source) {
   if (&source == this) return;
-  FItems.clear();
+  Clear();
   for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.GetItem(i));
 }
 

@@ -38,7 +38,8 @@ public:
   TwsVariableInfo(TwsVariablesInfo* owner, int index) : FOwner(owner), FIndex(index) {}
 
   const QString& VarName() const { return FVarName; }
-  void SetVarName(const QString& v) { FVarName = v; }
+  // Keeps the owner's name index in step.
+  void SetVarName(const QString& v);
   qint32 DeclarationSourcePos() const { return FDeclarationSourcePos; }
   void SetDeclarationSourcePos(qint32 v) { FDeclarationSourcePos = v; }
   qint32 ArgIndex() const { return FArgIndex; }
@@ -111,7 +112,10 @@ public:
   int IndexOf(const QString& name) const;
   TwsVariableInfo* FindByName(const QString& name) const;
   int IndexOfItem(const TwsVariableInfo* item) const;
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FByName.clear();
+  }
   // Replaces the items by copies of `source`'s (TwsVariableInfo::Assign).
   void Assign(const TwsVariablesInfo& source);
 
@@ -119,9 +123,13 @@ public:
   TwsScriptInfo* OwnerScriptInfo() const { return FScriptInfo; }
 
 private:
+  friend class TwsVariableInfo;
+  void NameChanged(int index, const QString& from, const QString& to);
   TwsRoutineInfo* FRoutine;
   TwsScriptInfo* FScriptInfo;
   std::vector<std::unique_ptr<TwsVariableInfo>> FItems;
+  // Folded name -> the indexes of the items with that name, ascending (lookups without a scan).
+  QHash<QString, std::vector<int>> FByName;
 };
 
 class TwsRoutinesInfo;

@@ -41,6 +41,34 @@ TEST(ScriptInfo, VariableLookupTakesTheLatestDeclaration) {
   EXPECT_EQ(r->Variables().IndexOf("y"), -1);
 }
 
+TEST(ScriptInfo, VariableLookupInLongListsFollowsRenamesAndCopies) {
+  // Past a few items the list answers from its name index: it must agree with a scan.
+  TwsScriptInfo info;
+  TwsRoutineInfo* r = info.DeclareRoutine("P", nullptr, false);
+  for (int i = 0; i < 40; ++i) r->DeclareVariable(QStringLiteral("v%1").arg(i % 20), i, -1, moNone);
+  TwsVariablesInfo& vars = r->Variables();
+  EXPECT_EQ(vars.IndexOf("V3"), 23);  // the later of the two "v3"
+  vars.GetItem(23)->SetVarName("renamed");
+  EXPECT_EQ(vars.IndexOf("v3"), 3);
+  EXPECT_EQ(vars.IndexOf("RENAMED"), 23);
+  vars.GetItem(3)->SetVarName("V3");  // same name in another case: still found
+  EXPECT_EQ(vars.IndexOf("v3"), 3);
+  vars.GetItem(30)->SetVarName("renamed");
+  EXPECT_EQ(vars.IndexOf("renamed"), 30);
+  vars.GetItem(30)->SetVarName("v10");
+  EXPECT_EQ(vars.IndexOf("renamed"), 23);
+  EXPECT_EQ(vars.IndexOf("v10"), 30);
+  EXPECT_EQ(vars.IndexOf("v99"), -1);
+  TwsVariablesInfo copy(nullptr, &info);
+  copy.Assign(vars);
+  EXPECT_EQ(copy.IndexOf("renamed"), 23);
+  EXPECT_EQ(copy.IndexOf("v19"), 39);
+  copy.Clear();
+  EXPECT_EQ(copy.IndexOf("v19"), -1);
+  EXPECT_EQ(copy.Add()->VarIndexInList(), 0);
+  EXPECT_EQ(copy.IndexOf(""), 0);
+}
+
 TEST(ScriptInfo, ArgumentsAndLocalsLayout) {
   TwsScriptInfo info;
   TwsRoutineInfo* r = info.DeclareRoutine("F", nullptr, true);
