@@ -134,11 +134,16 @@ void TwsVariableInfo::SetValue(const Variant& value) {
 
 TwsVariableInfo* TwsVariablesInfo::Add() {
   FItems.push_back(std::make_unique<TwsVariableInfo>(this, Count()));
-  FByName[QString()].push_back(Count() - 1);  // the largest index: the list stays ascending
+  if (Count() == kIndexedFrom) {  // long enough for a name index: index every item so far
+    for (int i = 0; i < Count(); ++i) FByName[wsFoldName(FItems[size_t(i)]->VarName())].push_back(i);
+  } else if (Count() > kIndexedFrom) {
+    FByName[QString()].push_back(Count() - 1);  // the largest index: the list stays ascending
+  }
   return FItems.back().get();
 }
 
 void TwsVariablesInfo::NameChanged(int index, const QString& from, const QString& to) {
+  if (Count() < kIndexedFrom) return;  // short lists are read directly
   const auto old = FByName.find(wsFoldName(from));
   if (old != FByName.end()) {
     std::vector<int>& list = old.value();
@@ -157,7 +162,7 @@ TwsVariableInfo* TwsVariablesInfo::GetItem(int index) const {
 
 int TwsVariablesInfo::IndexOf(const QString& name) const {
   // The latest declaration of a name wins. Short lists (a routine's) are read directly.
-  if (Count() <= 8) {
+  if (Count() < kIndexedFrom) {
     for (int i = Count() - 1; i >= 0; --i)
       if (wsSameName(FItems[size_t(i)]->VarName(), name)) return i;
     return -1;

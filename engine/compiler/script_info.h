@@ -124,6 +124,8 @@ public:
 
 private:
   friend class TwsVariableInfo;
+  // From this many items on, lookups go through FByName (a routine's few variables do not).
+  static constexpr int kIndexedFrom = 12;
   void NameChanged(int index, const QString& from, const QString& to);
   TwsRoutineInfo* FRoutine;
   TwsScriptInfo* FScriptInfo;
