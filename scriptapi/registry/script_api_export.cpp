@@ -24,6 +24,10 @@
 namespace {
 
 int GProbing = 0;
+std::function<void(const TObject*)>& ProbeObserver() {
+  static std::function<void(const TObject*)> observer;
+  return observer;
+}
 
 struct TProbeScope {
   TProbeScope() { ++GProbing; }
@@ -330,7 +334,10 @@ public:
         // Described without the values a probe would give.
       }
     }
-    if (probe) FExpanding.push_back(probe.get());
+    if (probe) {
+      FExpanding.push_back(probe.get());
+      if (ProbeObserver()) ProbeObserver()(probe.get());
+    }
     const TFlags f = FlagsOf(cls);
 
     auto out = std::make_unique<JsonObject>();
@@ -484,6 +491,8 @@ const TClassInfo* ExportedClass(const TwsClass& entry) {
 } // namespace
 
 bool QvScriptApiProbing() { return GProbing > 0; }
+
+void SetScriptApiProbeObserver(std::function<void(const TObject*)> observer) { ProbeObserver() = std::move(observer); }
 
 std::unique_ptr<JsonObject> BuildScriptApiJson(TwsCustomScripter& scripter) {
   TProbeScope probing;

@@ -11,9 +11,11 @@
 // existing file as it was.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class JsonObject;
+class TObject;
 class TwsCustomScripter;
 
 // The document; the caller owns it.
@@ -24,3 +26,5 @@ void SaveScriptApiJson(TwsCustomScripter& scripter, const QString& fileName);
 // True while BuildScriptApiJson holds probe instances: a component that would start a web
 // engine, media or chart back end, or show a window, when created must not do so then.
 bool QvScriptApiProbing();
+// Tests: called with every probe right after it was made (an empty function: none).
+void SetScriptApiProbeObserver(std::function<void(const TObject* probe)> observer);

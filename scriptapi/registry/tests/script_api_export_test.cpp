@@ -199,7 +199,28 @@ TEST(ScriptApiExport, FullRegistrationFile) {
     for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible();
     return n;
   }();
-  SaveScriptApiJson(s.Scripter(), path);
+  // While a probe lives, no web engine, media or chart back end may exist.
+  QStringList backEnds;
+  int probes = 0;
+  SetScriptApiProbeObserver([&](const TObject* probe) {
+    ++probes;
+    EXPECT_TRUE(QvScriptApiProbing());
+    for (QWidget* w : QApplication::allWidgets())
+      for (const char* kind : {"QWebEngineView", "QVideoWidget", "QChartView", "QQuickWidget", "QGraphicsVideoItem"})
+        if (w->inherits(kind)) backEnds << probe->ClassName() + u':' + QLatin1String(kind);
+    for (QObject* o : qApp->children())
+      for (const char* kind : {"QMediaPlayer", "QWebEnginePage", "QWebEngineProfile", "QChart"})
+        if (o->inherits(kind)) backEnds << probe->ClassName() + u':' + QLatin1String(kind);
+  });
+  try {
+    SaveScriptApiJson(s.Scripter(), path);
+  } catch (...) {
+    SetScriptApiProbeObserver({});
+    throw;
+  }
+  SetScriptApiProbeObserver({});
+  EXPECT_GT(probes, 10);
+  EXPECT_EQ(backEnds, QStringList());
   EXPECT_EQ(watch.Shown, 0) << "a probe was shown";
   int visibleAfter = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) visibleAfter += w->isVisible();
