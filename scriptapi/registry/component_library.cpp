@@ -1,5 +1,7 @@
 #include "scriptapi/registry/component_library.h"
 
+#include "components/factories/factory_callbacks.h"
+#include "components/factories/form_factory_methods.h"
 #include "engine/registry/classes.h"
 #include "engine/registry/members.h"
 #include "engine/scripter/scripter.h"
@@ -11,17 +13,6 @@
 #include "scriptapi/registry/component_callbacks.h"
 #include "scriptapi/registry/component_constants.h"
 #include "scriptapi/registry/member_catalog.h"
-
-// The factories supply the form's creation methods and the callbacks of their members; a
-// build without them registers the classes, the other members and the constants.
-#if __has_include("components/factories/form_factory_methods.h")
-#include "components/factories/form_factory_methods.h"
-#define QV_HAVE_FORM_FACTORIES 1
-#endif
-#if __has_include("components/factories/factory_callbacks.h")
-#include "components/factories/factory_callbacks.h"
-#define QV_HAVE_FACTORY_CALLBACKS 1
-#endif
 
 #include <QHash>
 
@@ -354,9 +345,7 @@ void InstallKnownCallbacks(TwsCustomScripter& s) {
   table.Add(QStringLiteral("TQuorvelRttiBridge.StringsLoadFromFileProc"),
             QvProc<&TQuorvelRttiBridge::StringsLoadFromFileProc>());
   AdoptStringListCallbacks(s, table);
-#ifdef QV_HAVE_FACTORY_CALLBACKS
   QvAddFactoryCallbacks(table);
-#endif
 }
 
 // ---- definition ----
@@ -427,9 +416,7 @@ void RegisterComponentLibrary(TwsCustomScripter& scripter) {
   // 3. The member table.
   for (const TMemberRow& row : MemberTable()) DefineMember(scripter, row);
   // 4. The form's creation methods.
-#ifdef QV_HAVE_FORM_FACTORIES
   RegisterFormFactoryMethods(scripter);
-#endif
   // 5. The constants.
   QvRegisterComponentConstants(scripter);
 }
@@ -447,12 +434,4 @@ QStringList MissingComponentLibraryClasses() {
   for (const QString& name : ComponentLibraryClassNames())
     if (!GetClass(name) && !out.contains(name)) out << name;
   return out;
-}
-
-bool ComponentLibraryHasFormFactories() {
-#ifdef QV_HAVE_FORM_FACTORIES
-  return true;
-#else
-  return false;
-#endif
 }

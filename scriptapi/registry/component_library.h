@@ -8,7 +8,7 @@
 //   2. classes by type information under script names (an existing entry is extended);
 //      the member groups of six classes follow their class directly;
 //   3. the member table;
-//   4. the form's creation methods ("AddNew...", "New...", "Create...", the factories' part);
+//   4. the form's creation methods ("AddNew...", "New...", "Create...": components/factories);
 //   5. the constants (component_constants.h).
 // A class this program does not have (yet) is skipped with its members, and reported by
 // MissingComponentLibraryClasses; a member whose callback nobody supplied raises
@@ -25,5 +25,3 @@ void RegisterComponentLibrary(TwsCustomScripter& scripter);
 // missing in this program.
 QStringList ComponentLibraryClassNames();
 QStringList MissingComponentLibraryClasses();
-// True when the form's creation methods are registered by this build (the factories are in).
-bool ComponentLibraryHasFormFactories();

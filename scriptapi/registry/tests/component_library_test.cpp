@@ -187,7 +187,6 @@ TEST_F(ComponentLibrary, MissingCallbacksRaiseNamingThePiece) {
 }
 
 TEST_F(ComponentLibrary, FormMethodsEqualTheFixture) {
-  if (!ComponentLibraryHasFormFactories()) GTEST_SKIP() << "the form's creation methods are not in this build";
   TwsClass* form = S().ClassByName(QStringLiteral("TForm"));
   ASSERT_NE(form, nullptr);
   QHash<QString, TMachineProc> byCallback;
