@@ -12,6 +12,7 @@
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/registry/component_callbacks.h"
 #include "scriptapi/registry/component_constants.h"
+#include "scriptapi/registry/component_members.h"
 #include "scriptapi/registry/member_catalog.h"
 
 #include <QHash>
@@ -345,6 +346,7 @@ void InstallKnownCallbacks(TwsCustomScripter& s) {
   table.Add(QStringLiteral("TQuorvelRttiBridge.StringsLoadFromFileProc"),
             QvProc<&TQuorvelRttiBridge::StringsLoadFromFileProc>());
   AdoptStringListCallbacks(s, table);
+  QvAddComponentBridgeCallbacks(table);
   QvAddFactoryCallbacks(table);
 }
 

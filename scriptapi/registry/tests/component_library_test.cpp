@@ -12,6 +12,8 @@
 #include "engine/registry/members.h"
 #include "engine/values/reflected_objects.h"
 #include "platform/typeinfo/classinfo.h"
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_settings.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QFile>
@@ -271,6 +273,30 @@ TEST(ComponentConstants, AlignmentNamesSetThePlatformAlignment) {
       "end."));
   EXPECT_EQ(run.Error, QString());
   EXPECT_EQ(run.Log, QStringList({QStringLiteral("1"), QStringLiteral("23")}));
+}
+
+} // namespace
+
+namespace {
+
+// The settings' font style travels as a bit mask both ways; the label hands out its settings.
+TEST(ComponentMembers, ProSettingsStyleAndLabelProperties) {
+  TQvProLabel label(nullptr);
+  TQvFontSettings font(label.ProSettings());
+  TRegisteredScripter s;
+  s.Scripter().AddObject(QStringLiteral("L"), &label, wsHostClassOf(TQvProLabel::StaticClass()));
+  s.Scripter().AddObject(QStringLiteral("F"), &font, wsHostClassOf(TQvFontSettings::StaticClass()));
+  TScriptRun run = s.Run(QStringLiteral(
+      "begin\n"
+      "  QuorvelLog(IntToStr(L.Properties.FontStyle));\n"
+      "  L.Properties.FontStyle := 5;\n"
+      "  QuorvelLog(IntToStr(F.Style));\n"
+      "  F.Style := 2;\n"
+      "  QuorvelLog(IntToStr(L.Properties.FontStyle));\n"
+      "end."));
+  EXPECT_EQ(run.Error, QString());
+  EXPECT_EQ(run.Log, QStringList({QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("2")}));
+  EXPECT_EQ(FontStylesToInt(label.ProSettings()->FontStyle()), 2);
 }
 
 } // namespace
