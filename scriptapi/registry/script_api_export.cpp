@@ -482,8 +482,9 @@ const TClassInfo* ExportedClass(const TwsClass& entry) {
   const TClassInfo* cls = wsClassInfoOf(entry.ClassRef());
   if (!cls || !StartsWithTQV(name)) return nullptr;
   if (!cls->InheritsFrom(QStringLiteral("TComponent"))) return nullptr;
-  if (!cls->InheritsFrom(QStringLiteral("TControl")) && !(IsFormClass(cls) && SameText(name, "TqvForm")))
-    return nullptr;
+  // This platform's form descends from TControl: a form class is listed only as the plain
+  // script form class, whatever its base.
+  if (IsFormClass(cls) ? !SameText(name, "TqvForm") : !cls->InheritsFrom(QStringLiteral("TControl"))) return nullptr;
   if (InList(name, {"TComponent", "TqvComponent", "TControl", "TqvControl", "TFmxObject", "TObject"})) return nullptr;
   return cls;
 }

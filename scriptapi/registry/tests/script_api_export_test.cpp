@@ -226,6 +226,8 @@ TEST(ScriptApiExport, FullRegistrationFile) {
   for (QWidget* w : QApplication::topLevelWidgets()) visibleAfter += w->isVisible();
   EXPECT_EQ(visibleAfter, visibleBefore);
 
+  // QV_KEEP_API_JSON=<file> keeps a copy for inspection.
+  if (qEnvironmentVariableIsSet("QV_KEEP_API_JSON")) QFile::copy(path, qEnvironmentVariable("QV_KEEP_API_JSON"));
   const QByteArray bytes = ReadAll(path);
   ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   const QByteArray body = bytes.mid(3);
@@ -235,7 +237,8 @@ TEST(ScriptApiExport, FullRegistrationFile) {
   ASSERT_TRUE(root && root->IsObject());
   ASSERT_TRUE(root->AsObject()->Find(QStringLiteral("classes"))->IsArray());
 
-  for (const char* absent : {"TQvHttp", "TqvMQTT", "TQuorvelGlobalObj", "TComponent", "TqvControl"})
+  for (const char* absent : {"TQvHttp", "TqvMQTT", "TQuorvelGlobalObj", "TComponent", "TqvControl", "TqvGuideForm",
+                             "TqvGameForm"})
     EXPECT_EQ(ClassNamed(*root, QLatin1String(absent)), nullptr) << absent;
   const JsonObject* button = ClassNamed(*root, QStringLiteral("TQvProButton"));
   ASSERT_NE(button, nullptr);
