@@ -3,7 +3,9 @@
 #include "components/factories/creation_protocol.h"
 #include "engine/vm/machine.h"
 #include "platform/typeinfo/classinfo.h"
-#include "platform/typeinfo/rtti.h"
+#include "platform/typeinfo/members.h"
+#include "platform/typeinfo/object.h"
+#include "platform/typeinfo/value.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 
 #include <vector>
@@ -16,13 +18,34 @@ TObject* CurrentOf(TwsVirtualMachine* m, const char* className) {
   return obj;
 }
 
+namespace {
+
+TValue Invoke(TObject* obj, const char* member, const char* className, const char* method,
+              std::initializer_list<TCallArg> args) {
+  const TMethodInfo* m = obj->ClassType()->FindOverload(QLatin1String(method), qsizetype(args.size()));
+  if (!m) TQvCreation::RaiseNotAvailable(member, QLatin1String(className));
+  std::vector<TValue> values;
+  values.reserve(args.size());
+  int i = 0;
+  for (const TCallArg& a : args) {
+    const TTypeInfo* type = m->Params.value(i++).Type;
+    values.push_back(a.Object ? TValue::FromObject(type, a.Object) : TValue::FromVariant(type, a.Value));
+  }
+  return m->Invoke(obj, values);
+}
+
+} // namespace
+
 Variant CallByName(TObject* obj, const char* member, const char* className, const char* method,
-                   std::initializer_list<Variant> args) {
-  const QString name = QLatin1String(method);
-  if (obj->ClassType()->FindOverload(name, qsizetype(args.size())) == nullptr)
-    TQvCreation::RaiseNotAvailable(member, QLatin1String(className));
-  std::vector<Variant> values(args);
-  return InvokeMethod(obj, name, std::span<Variant>(values));
+                   std::initializer_list<TCallArg> args) {
+  const TValue r = Invoke(obj, member, className, method, args);
+  if (r.IsEmpty() || r.Kind() == TTypeKind::tkClass) return Variant();
+  return r.ToVariant();
+}
+
+TObject* CallForObject(TObject* obj, const char* member, const char* className, const char* method,
+                       std::initializer_list<TCallArg> args) {
+  return Invoke(obj, member, className, method, args).AsObject();
 }
 
 int ArgCount(TwsVirtualMachine* m) { return m ? m->InputArgCount() : 0; }

@@ -54,21 +54,13 @@ void Container(TwsVirtualMachine* m, const char* method, const char* cls, std::v
   TQvCreation::Run(m, spec);
 }
 
-// The object a reflected call returned; null when it returned none.
-TObject* ObjectOf(const Variant& v) {
-  void* obj = nullptr;
-  if (!TryVarToObject(v, obj) || !obj || !wsClassInfoOf(TwsLiveObjects::ClassOf(obj))) return nullptr;
-  return static_cast<TObject*>(obj);
-}
-
 // A page control adds a page through its "AddContainer"; a class without it has not landed.
 void RequireAddContainer(const char* method, const TClassInfo* cls, const char* className) {
   if (!cls->FindOverload(QStringLiteral("AddContainer"), 1)) TQvCreation::RaiseNotAvailable(method, QLatin1String(className));
 }
 
 TObject* AddContainer(TObject* pageControl) {
-  std::vector<Variant> args{Variant(QString())};
-  return ObjectOf(InvokeMethod(pageControl, QStringLiteral("AddContainer"), std::span<Variant>(args)));
+  return CallForObject(pageControl, "AddNewPageControl", "TQvPageControl", "AddContainer", {Variant(QString())});
 }
 
 } // namespace
@@ -279,8 +271,15 @@ void CreateUnowned(TwsVirtualMachine* m, const char* method, const char* classNa
   TQvCreation::FormOwner(m);
   const QString name = QLatin1String(className);
   const TClassInfo* cls = GetClass(name);
-  if (!cls || !cls->HasFactory() || TQvCreation::IsStandInClass(name)) TQvCreation::RaiseNotAvailable(method, name);
-  TQvCreation::ReportAndReturn(m, cls->CreateInstance(nullptr));
+  if (!cls || TQvCreation::IsStandInClass(name)) TQvCreation::RaiseNotAvailable(method, name);
+  // Through the class's factory, else its parameterless constructor.
+  TObject* obj = nullptr;
+  if (cls->HasFactory())
+    obj = cls->CreateInstance(nullptr);
+  else if (const TMethodInfo* create = cls->FindOverload(QStringLiteral("Create"), 0))
+    obj = create->Invoke(nullptr, {}).AsObject();
+  if (!obj) TQvCreation::RaiseNotAvailable(method, name);
+  TQvCreation::ReportAndReturn(m, obj);
 }
 
 } // namespace
@@ -351,7 +350,7 @@ void TQvNativeFactory::GridLayoutItemWidthSetProc(TwsVirtualMachine* m) {
 
 namespace {
 
-void CallOn(TwsVirtualMachine* m, const char* className, const char* member, std::initializer_list<Variant> args = {}) {
+void CallOn(TwsVirtualMachine* m, const char* className, const char* member, std::initializer_list<TCallArg> args = {}) {
   if (TObject* obj = CurrentOf(m, className)) CallByName(obj, member, className, member, args);
 }
 
@@ -380,7 +379,7 @@ void TQvNativeFactory::GIFImageStopProc(TwsVirtualMachine* m) { CallOn(m, "TqvGI
 void TQvNativeFactory::CanvasAssignControlProc(TwsVirtualMachine* m) {
   TObject* canvas = CurrentOf(m, "TqvCanvas");
   auto* control = dynamic_cast<TControl*>(B::InputObject(m, 0));
-  if (canvas && control) CallByName(canvas, "AssignControl", "TqvCanvas", "AssignControl", {HostObjectToVar(control)});
+  if (canvas && control) CallByName(canvas, "AssignControl", "TqvCanvas", "AssignControl", {static_cast<TObject*>(control)});
 }
 void TQvNativeFactory::CanvasBeginSceneProc(TwsVirtualMachine* m) { CallOn(m, "TqvCanvas", "BeginScene"); }
 void TQvNativeFactory::CanvasEndSceneProc(TwsVirtualMachine* m) { CallOn(m, "TqvCanvas", "EndScene"); }

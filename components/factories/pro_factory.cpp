@@ -98,9 +98,15 @@ void TQvProFactory::AddNewProListViewProc(TwsVirtualMachine* m) {
 }
 
 void TQvProFactory::AddNewProImageProc(TwsVirtualMachine* m) {
-  TComponent* image = Create(m, "AddNewProImage", "TQvProImage",
-                             {{"Height", 30}, {"Align", "Center"}, {"PictureSourcePath", FilesPath()}});
-  CallByName(image, "AddNewProImage", "TQvProImage", "ResetSizeTracking");
+  TQvCreationSpec spec;
+  spec.Method = "AddNewProImage";
+  spec.ClassName = "TQvProImage";
+  spec.Defaults = {{"Height", 30}, {"Align", "Center"}, {"PictureSourcePath", FilesPath()}};
+  // The size set here is the factory's, not the script's.
+  spec.AfterParent = [](TComponent* c) {
+    if (auto* image = dynamic_cast<TQvProImage*>(c)) image->ResetSizeTracking();
+  };
+  TQvCreation::Run(m, spec);
 }
 
 namespace {
@@ -297,7 +303,7 @@ namespace {
 
 constexpr const char* kGrid = "TQVProGrid";
 
-Variant GridCall(TObject* grid, const char* member, const char* method, std::initializer_list<Variant> args = {}) {
+Variant GridCall(TObject* grid, const char* member, const char* method, std::initializer_list<TCallArg> args = {}) {
   return CallByName(grid, member, kGrid, method, args);
 }
 
@@ -333,7 +339,7 @@ Variant AsStyleMask(const Variant& v) { return Variant(qint32(VarIsEmpty(v) ? 0 
 void TQvProFactory::ProGridConnectDataSetProc(TwsVirtualMachine* m) {
   TObject* grid = CurrentOf(m, kGrid);
   auto* dataset = dynamic_cast<TDataSet*>(B::InputObject(m, 0));
-  if (grid && dataset) GridCall(grid, "ConnectDataSet", "ConnectDataSet", {HostObjectToVar(dataset)});
+  if (grid && dataset) GridCall(grid, "ConnectDataSet", "ConnectDataSet", {static_cast<TObject*>(dataset)});
 }
 
 void TQvProFactory::ProGridBeginUpdateProc(TwsVirtualMachine* m) {

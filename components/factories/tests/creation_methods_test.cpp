@@ -6,6 +6,7 @@
 
 #include "components/factories/native_factory.h"
 #include "components/factories/network_factory.h"
+#include "components/legacy/string_list_object.h"
 #include "engine/registry/classes.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/rtti.h"
@@ -218,6 +219,14 @@ TEST_F(NativeFactory, PageContainerOnAnotherClassIsAnInvalidTypecast) {
   RunObject("Result := F.AddNewPageControlContainer(F, 'P', 'x');");
   EXPECT_THAT(Error.toStdString(), HasSubstr("Invalid class typecast"));
   EXPECT_TRUE(Created.empty());
+}
+
+TEST_F(NativeFactory, NewStringListHasNoOwnerAndIsReported) {
+  TObject* list = RunObject("Result := F.NewStringList;");
+  ASSERT_TRUE(dynamic_cast<TQvStringList*>(list)) << Error.toStdString();
+  EXPECT_EQ(Created, std::vector<TObject*>{list});
+  EXPECT_EQ(Form->ComponentCount(), 0);
+  delete list;
 }
 
 // ---- network ----

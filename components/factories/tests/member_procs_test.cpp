@@ -99,4 +99,17 @@ TEST_F(MemberProcs, GridMembersSayTheGridIsNotAvailableUntilItHasThem) {
     EXPECT_THAT(Error.toStdString(), HasSubstr("AutoSizeColumns: TQVProGrid is not available yet"));
 }
 
+TEST(MemberCalls, ReflectedCallsConvertTheirArgumentsToTheParameterTypes) {
+  TQVProComboBox combo(nullptr);
+  qvfactory::CallByName(&combo, "AddItem", "TQVProComboBox", "AddItem", {Variant("A"), Variant(qint32(7))});
+  EXPECT_EQ(VarToStr(qvfactory::CallByName(&combo, "GetValueIndex", "TQVProComboBox", "ValueByIndex", {Variant("0")})), "7");
+  EXPECT_EQ(combo.ItemByIndex(0), "A");
+  try {
+    qvfactory::CallByName(&combo, "InitSample", "TQvChart", "InitSample");
+    FAIL() << "no error";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "InitSample: TQvChart is not available yet");
+  }
+}
+
 } // namespace
