@@ -121,13 +121,23 @@ TComponent* TQvCreation::Run(TwsVirtualMachine* machine, const TQvCreationSpec& 
   if (spec.Container)
     if (auto* control = dynamic_cast<TControl*>(created)) control->BeginUpdate();
   const QString name = TQuorvelRttiBridge::InputString(machine, 1);
-  if (!spec.Finish) TQuorvelRttiBridge::SetComponentName(created, name);
+  if (spec.Finish) {
+    ApplyDefaults(machine, created, spec.Defaults);
+    Finish(machine, created, parent, name);
+    return created;
+  }
+  TQuorvelRttiBridge::SetComponentName(created, name);
   ApplyDefaults(machine, created, spec.Defaults);
-  if (spec.Finish) TQuorvelRttiBridge::SetComponentName(created, name);
   SetParentIfFmx(created, parent);
   if (spec.AfterParent) spec.AfterParent(created);
   ReportAndReturn(machine, created);
   return created;
+}
+
+void TQvCreation::Finish(TwsVirtualMachine* machine, TComponent* component, TComponent* parent, const QString& name) {
+  TQuorvelRttiBridge::SetComponentName(component, name);
+  SetParentIfFmx(component, parent);
+  ReportAndReturn(machine, component);
 }
 
 void TQvCreation::SetStandInPredicate(std::function<bool(const QString&)> predicate) {

@@ -47,7 +47,7 @@ struct TQvCreationSpec {
   const char* ClassName = nullptr;  // looked up in the class registry at call time
   std::vector<TQvDefault> Defaults;
   bool Container = false;           // step 4
-  bool Finish = false;              // name after the defaults
+  bool Finish = false;              // name after the defaults (TQvCreation::Finish); no AfterParent
   bool ReadsParent = true;          // false: argument 0 is never read, no parent
   // Called after the parent is set and before the hook (a page control's first page, a list
   // view sent back, an animation's property name).
@@ -82,6 +82,9 @@ public:
   static void SetPath(TObject* object, const QString& path, const Variant& value);
   // Step 7: parents `component` to `parent` when both are FMX objects.
   static void SetParentIfFmx(TComponent* component, TComponent* parent);
+  // The tail of a "finish" creation: the name, the parent when both are FMX objects, the hook
+  // and the result.
+  static void Finish(TwsVirtualMachine* machine, TComponent* component, TComponent* parent, const QString& name);
   // Steps 8 and 9.
   static void ReportAndReturn(TwsVirtualMachine* machine, TObject* created);
   // The script value of an object (nil for null).

@@ -21,9 +21,7 @@ using B = TQuorvelRttiBridge;
 using namespace qvfactory;
 
 void FinishNativeComponent(TwsVirtualMachine* m, TComponent* component, TObject* parent, const QString& name) {
-  B::SetComponentName(component, name);
-  TQvCreation::SetParentIfFmx(component, dynamic_cast<TComponent*>(parent));
-  TQvCreation::ReportAndReturn(m, component);
+  TQvCreation::Finish(m, component, dynamic_cast<TComponent*>(parent), name);
 }
 
 namespace {
