@@ -18,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 // ---- fixture classes ----
 
 // An object whose "TextSettings" refers back to itself: expanding it must stop.
@@ -259,6 +264,29 @@ TEST(ScriptApiExport, FullRegistrationFile) {
   EXPECT_EQ(Str(Named(*form, "properties", QStringLiteral("BorderStyle")), "default"), QStringLiteral("Sizeable"));
 }
 
+// Sets or clears the immutable flag of a folder (which binds even a privileged user); false
+// when the file system or the user cannot.
+bool SetImmutable(const QString& dir, bool on) {
+  const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool CanCreateIn(const QString& dir) {
+  QFile probe(dir + QStringLiteral("/probe"));
+  if (!probe.open(QIODevice::WriteOnly)) return false;
+  probe.close();
+  probe.remove();
+  return true;
+}
+
 TEST(ScriptApiExport, FailedWriteKeepsTheOldFile) {
   QTemporaryDir dir;
   TQvScripter s;
@@ -274,15 +302,16 @@ TEST(ScriptApiExport, FailedWriteKeepsTheOldFile) {
     old.write("old");
   }
   QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  QFile probe(sub + QStringLiteral("/probe"));
-  const bool writable = probe.open(QIODevice::WriteOnly);
-  if (writable) probe.remove();
-  if (!writable) {
+  bool immutable = false;
+  if (CanCreateIn(sub)) immutable = SetImmutable(sub, true);  // a privileged user
+  const bool locked = !CanCreateIn(sub);
+  if (locked) {
     EXPECT_THROW(SaveScriptApiJson(s, path), Exception);
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
   }
+  if (immutable) SetImmutable(sub, false);
   QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (writable) GTEST_SKIP() << "this user can write to read-only folders";
+  if (!locked) GTEST_SKIP() << "no way to make a folder read-only for this user";
 }
 
 } // namespace
