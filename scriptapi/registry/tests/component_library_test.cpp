@@ -3,6 +3,7 @@
 // members with kind, counts, result, flags, parameters and callback, the form's creation
 // methods, and the constants with their values. Classes this program does not have yet are
 // skipped and listed; they are checked once they land.
+#include "components/factories/form_factory_methods.h"
 #include "scriptapi/registry/component_callbacks.h"
 #include "scriptapi/registry/component_constants.h"
 #include "scriptapi/registry/component_library.h"
@@ -206,10 +207,26 @@ TEST_F(ComponentLibrary, FormMethodsEqualTheFixture) {
     EXPECT_EQ(Compact(ParamsOf(*m)), Compact(Field(line, QStringLiteral("params")))) << name.toStdString();
     // Methods that name one callback share one proc ("AddNewLabel" and "AddNewNativeLabel").
     const QString proc = Field(line, QStringLiteral("proc"));
+    const auto& rows = QvFormFactoryMethods();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const TQvFormFactoryMethod& r) {
+      return QLatin1String(r.Name) == name;
+    });
+    ASSERT_NE(row, rows.end()) << name.toStdString();
+    EXPECT_EQ(QLatin1String(row->ProcName), proc) << name.toStdString();
+    EXPECT_EQ(row->Proc, m->Proc()) << name.toStdString();
+    EXPECT_EQ(QLatin1String(row->ResultClass), Field(line, QStringLiteral("result")).isEmpty()
+                                                   ? QString()
+                                                   : line.section(QStringLiteral("result=class "), 1).section(u' ', 0, 0))
+        << name.toStdString();
     if (byCallback.contains(proc)) EXPECT_EQ(byCallback.value(proc), m->Proc()) << name.toStdString();
     else byCallback.insert(proc, m->Proc());
   }
   EXPECT_EQ(order.size(), 76);
+  // The registration order, with "KeyboardPan" right after "AddNewButton".
+  QStringList registered;
+  for (const TQvFormFactoryMethod& r : QvFormFactoryMethods()) registered << QLatin1String(r.Name);
+  EXPECT_EQ(registered, order);
+  EXPECT_EQ(QvKeyboardPanPosition(), int(order.indexOf(QStringLiteral("AddNewButton"))) + 1);
   const TwsProperty* pan = form->Properties().PropertyByName(QStringLiteral("KeyboardPan"));
   ASSERT_NE(pan, nullptr);
   EXPECT_TRUE(pan->Writeable());
