@@ -6,7 +6,10 @@
 #include "components/factories/member_calls.h"
 #include "components/factories/native_factory.h"
 #include "components/factories/pro_factory.h"
+#include "components/pro/pro_choice.h"
 #include "components/pro/pro_combo.h"
+#include "components/pro/pro_edit.h"
+#include "components/pro/pro_listview.h"
 #include "engine/registry/classes.h"
 #include "engine/vm/machine.h"
 #include "scriptapi/registry/member_catalog.h"
@@ -97,6 +100,44 @@ TEST_F(MemberProcs, GridMembersSayTheGridIsNotAvailableUntilItHasThem) {
     EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
   else
     EXPECT_THAT(Error.toStdString(), HasSubstr("AutoSizeColumns: TQVProGrid is not available yet"));
+}
+
+class ProMembers : public TFactoryFixture {
+protected:
+  void SetUp() override {
+    TFactoryFixture::SetUp();
+    TwsClass* list = S.DefineClass(wsHostClassOf(TQvProListView::StaticClass()));
+    list->DefineMethod(QStringLiteral("AddItem"), 4, tkNone, nullptr, QvProc<&TQvProFactory::ProListViewAddItemProc>(), false, 4);
+    list->DefineMethod(QStringLiteral("ClearList"), 0, tkNone, nullptr, QvProc<&TQvProFactory::ProListViewClearProc>());
+    TwsClass* group = S.DefineClass(wsHostClassOf(TQvProRadioGroup::StaticClass()));
+    group->DefineMethod(QStringLiteral("AddItem"), 1, tkNone, nullptr, QvProc<&TQvProFactory::ProRadioGroupAddItemProc>(), false, 1);
+    TwsClass* edit = S.DefineClass(wsHostClassOf(TQvProEdit::StaticClass()));
+    edit->DefineMethod(QStringLiteral("SetNextFocus"), 1, tkNone, nullptr, QvProc<&TQvProFactory::ProEditSetNextFocusProc>(),
+                       false, 1);
+  }
+};
+
+TEST_F(ProMembers, ListViewCardsRadioItemsAndTheNextFocus) {
+  RunValue("L := TQvProListView(F.AddNewProListView(F, 'L1'));\nL.AddItem('a', 'b', 'c', $FF00FF00);\n"
+           "L.AddItem('d');\nG := TQvProRadioGroup(F.AddNewProRadioGroup(F, 'G1'));\nG.AddItem('one');\n"
+           "E := TQvProEdit(F.AddNewProEdit(F, 'E1', ''));\nE.SetNextFocus(L);\n",
+           "var L: TQvProListView; G: TQvProRadioGroup; E: TQvProEdit;\n");
+  ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+  auto* list = dynamic_cast<TQvProListView*>(Form->FindComponent(QStringLiteral("L1")));
+  auto* group = dynamic_cast<TQvProRadioGroup*>(Form->FindComponent(QStringLiteral("G1")));
+  auto* edit = dynamic_cast<TQvProEdit*>(Form->FindComponent(QStringLiteral("E1")));
+  ASSERT_TRUE(list && group && edit);
+  EXPECT_EQ(group->Items().Count(), 1);
+  EXPECT_EQ(edit->NextFocus(), list);
+  const int cards = list->Cards().size();
+  RunValue("TQvProListView(F.qvFindComponent('L1')).ClearList;\n"
+           "S := F.CreateProSettings;\nTQvProEdit(F.qvFindComponent('E1')).SetNextFocus(S);",
+           "var S: TObject;\n");
+  ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+  EXPECT_TRUE(list->Cards().isEmpty()) << cards;
+  EXPECT_EQ(edit->NextFocus(), list);  // a non-control is ignored
+  for (TObject* o : Created)
+    if (!dynamic_cast<TComponent*>(o)) delete o;
 }
 
 TEST(MemberCalls, ReflectedCallsConvertTheirArgumentsToTheParameterTypes) {
