@@ -10,6 +10,7 @@
 #include "platform/json/json_writer.h"
 #include "platform/typeinfo/builder.h"
 #include "platform/ui/control.h"
+#include "scriptapi/hooks/script_api_link.h"
 #include "scriptapi/registry/member_catalog.h"
 
 #include <QApplication>
@@ -312,6 +313,20 @@ TEST(ScriptApiExport, FailedWriteKeepsTheOldFile) {
   if (immutable) SetImmutable(sub, false);
   QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (!locked) GTEST_SKIP() << "no way to make a folder read-only for this user";
+}
+
+} // namespace
+
+namespace {
+
+// The runtime reaches the export through its link table.
+TEST(ScriptApiExport, RuntimeLinkWritesTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("script-api.json"));
+  TQvScripter s;
+  ASSERT_TRUE(bool(TQvScriptApiLink::Instance().SaveScriptApiJson));
+  TQvScriptApiLink::Instance().SaveScriptApiJson(s, path);
+  EXPECT_EQ(ReadAll(path), QByteArray("\xEF\xBB\xBF{\"classes\":[]}"));
 }
 
 } // namespace
