@@ -4,7 +4,7 @@
 // network services, the bridge) add theirs before the component library is registered; a
 // member whose callback nobody added is registered with a stand-in that raises
 // "<member>: <callback> is not available yet", so a script gets an error naming the missing
-// piece, never a silent no-op.
+// piece, never a silent no-op. Used on the UI thread (registration runs there).
 
 #include "engine/vm/machine_proc.h"
 
