@@ -86,8 +86,12 @@ TEST_F(ComponentLibrary, StepFifteenIsNoLongerAStandIn) {
   EXPECT_FALSE(steps[14].IsStandIn);
 }
 
-// The radio group's placeholder stands on a styled control, not on the kit's radio group.
-const QStringList kPlaceholdersOnOtherBases = {QStringLiteral("TQvRadioGroup")};
+// Placeholders of the UI pack and media controls stand on a styled control until their real
+// versions land (whether their final base is linked into a program varies).
+const QStringList kPlaceholdersOnOtherBases = {
+    QStringLiteral("TQvPageControl"), QStringLiteral("TQvPageControlContainer"), QStringLiteral("TQvRadioGroup"),
+    QStringLiteral("TQvHTMLText"),    QStringLiteral("TQvSyntaxMemo"),           QStringLiteral("TQvQRCodeGenerator"),
+    QStringLiteral("TQVChart"),       QStringLiteral("TQVAnimatedImage"),        QStringLiteral("TQvWebBrowser")};
 
 TEST_F(ComponentLibrary, ClassesEqualTheFixture) {
   QStringList missing;
