@@ -7,6 +7,7 @@
 #include "scriptapi/registry/component_callbacks.h"
 #include "scriptapi/registry/component_constants.h"
 #include "scriptapi/registry/component_library.h"
+#include "scriptapi/registry/stand_in_classes.h"
 #include "scriptapi/tests/script_api_test_support.h"
 
 #include "engine/registry/classes.h"
@@ -318,6 +319,28 @@ TEST(ComponentMembers, ProSettingsStyleAndLabelProperties) {
   EXPECT_EQ(run.Error, QString());
   EXPECT_EQ(run.Log, QStringList({QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("2")}));
   EXPECT_EQ(FontStylesToInt(label.ProSettings()->FontStyle()), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A class of the side table is a placeholder: it publishes nothing of its own. A class that
+// does has landed, and its line must go.
+TEST(StandInClasses, ListOnlyPlaceholders) {
+  const QStringList names = QvStandInClasses();
+  EXPECT_EQ(names.size(), 37);
+  for (const QString& name : names) {
+    EXPECT_TRUE(QvIsStandInClass(name.toLower())) << name.toStdString();
+    EXPECT_FALSE(QvStandInPiece(name).isEmpty()) << name.toStdString();
+    const TClassInfo* cls = GetClass(name);
+    if (!cls) continue;
+    bool ownMembers = !cls->DeclaredProperties().isEmpty();
+    for (const TMethodInfo* m : cls->DeclaredMethods()) ownMembers |= !m->IsConstructor;
+    EXPECT_FALSE(ownMembers) << name.toStdString() << " has landed: remove it from the stand-in table";
+  }
+  EXPECT_FALSE(QvIsStandInClass(QStringLiteral("TQvProButton")));
+  EXPECT_TRUE(QvStandInPiece(QStringLiteral("TQvProButton")).isEmpty());
 }
 
 } // namespace
