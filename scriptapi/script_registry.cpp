@@ -22,8 +22,10 @@
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
+#include "scriptapi/registry/component_library.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/plugins.h"
+#include "scriptapi/registry/script_api_export.h"
 #include "scriptapi/stand_ins.h"
 #include "scriptapi/system_globals.h"
 
@@ -160,7 +162,7 @@ std::vector<TQvRegistrationStep> MakeSteps() {
       step(12, "TQvLegacyGlobalFunctions.RegisterTo", Nothing, true),
       step(13, "TQvLegacyCompatibility.RegisterTo", CompatibilityStep, !kHaveRoutinePlugins),
       step(14, "RegisterRttiAccessors", RttiAccessorsStep, false),
-      step(15, "RegisterComponentLibrary", Nothing, true),
+      step(15, "RegisterComponentLibrary", RegisterComponentLibrary, false),
       step(16, "RegisterHostFunctions", HostFunctionsStep, false),
       step(17, "TQvSystemGlobals.RegisterTo", [](TwsCustomScripter& s) { TQvSystemGlobals::RegisterTo(s); }, false),
   };
@@ -275,7 +277,7 @@ void QvInstallScriptApiLink() {
   link.RegisterFormShowMethods = [](TwsCustomScripter& s, const QString& c) {
     TQvScriptRegistry::RegisterFormShowMethods(&s, c);
   };
-  link.SaveScriptApiJson = [](TwsCustomScripter&, const QString&) { QvNotAvailableYet("SaveScriptApiJson"); };
+  link.SaveScriptApiJson = [](TwsCustomScripter& s, const QString& fileName) { SaveScriptApiJson(s, fileName); };
   link.SetProjectIdentity = &TQvSystemGlobals::SetProjectIdentity;
   link.SetUserIdentity = &TQvSystemGlobals::SetUserIdentity;
   link.ResetProjectState = &TQvSystemGlobals::ResetProjectState;

@@ -3,7 +3,9 @@
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "runtime/core/qv_scripter.h"
+#include "platform/json/json_value.h"
 #include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/registry/script_api_export.h"
 #include "scriptapi/script_api.h"
 #include "scriptapi/script_registry.h"
 
@@ -84,5 +86,32 @@ void BM_qvRTGetProperty(benchmark::State& state) { RunLoop(state, "qvRTGetProper
 void BM_PlainRoutine(benchmark::State& state) { RunLoop(state, "QvHexToColor('#FF8800')"); }
 BENCHMARK(BM_qvRTGetProperty)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRoutine)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Step 15 (the component library) on a scripter prepared through step 14.
+void BM_ComponentLibraryStep(benchmark::State& state) {
+  EnsureApplication();
+  const auto& steps = TQvScriptRegistry::Steps();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<TQvScripter>();
+    for (const auto& step : steps)
+      if (step.Number < 15) step.Run(*s);
+    state.ResumeTiming();
+    steps[14].Run(*s);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ComponentLibraryStep)->Unit(benchmark::kMillisecond);
+
+// The API description of the full registration (probes included).
+void BM_BuildScriptApiJson(benchmark::State& state) {
+  EnsureApplication();
+  TQvScripter s;
+  TQvScriptRegistry::RegisterTo(&s);
+  for (auto _ : state) benchmark::DoNotOptimize(BuildScriptApiJson(s));
+}
+BENCHMARK(BM_BuildScriptApiJson)->Unit(benchmark::kMillisecond);
 
 } // namespace

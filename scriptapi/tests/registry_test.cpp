@@ -27,9 +27,9 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[13].Name, "RegisterRttiAccessors");
   EXPECT_EQ(steps[15].Name, "RegisterHostFunctions");
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
-  // Owned by the script forms, service objects, legacy API, local databases and component
-  // library work; step 13 is a stand-in only while the routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "12", "15"};
+  // Owned by the script forms, service objects, legacy API and local databases work; step 13
+  // is a stand-in only while the routine families are not linked.
+  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "12"};
   if (steps[12].IsStandIn) expected.insert(9, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }

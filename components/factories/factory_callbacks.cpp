@@ -1,0 +1,111 @@
+#include "components/factories/factory_callbacks.h"
+
+#if __has_include("scriptapi/registry/component_callbacks.h")
+#include "components/factories/native_factory.h"
+#include "components/factories/network_factory.h"
+#include "components/factories/pro_factory.h"
+#include "scriptapi/registry/component_callbacks.h"
+#include "scriptapi/registry/member_catalog.h"
+
+void QvAddFactoryCallbacks(TQvComponentCallbacks& table) {
+  table.Add(QStringLiteral("TQvProFactory.ProListViewAddItemProc"), QvProc<&TQvProFactory::ProListViewAddItemProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProListViewClearProc"), QvProc<&TQvProFactory::ProListViewClearProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProRadioGroupAddItemProc"), QvProc<&TQvProFactory::ProRadioGroupAddItemProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProComboBoxAddItemProc"), QvProc<&TQvProFactory::ProComboBoxAddItemProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProComboBoxGetValueIndexProc"), QvProc<&TQvProFactory::ProComboBoxGetValueIndexProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProComboBoxGetItemIndexProc"), QvProc<&TQvProFactory::ProComboBoxGetItemIndexProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProComboBoxItemsGetProc"), QvProc<&TQvProFactory::ProComboBoxItemsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProComboBoxSetNextFocusProc"), QvProc<&TQvProFactory::ProComboBoxSetNextFocusProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProEditSetNextFocusProc"), QvProc<&TQvProFactory::ProEditSetNextFocusProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserEvaluateJavaScriptProc"), QvProc<&TQvProFactory::ProWebBrowserEvaluateJavaScriptProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserNavigateProc"), QvProc<&TQvProFactory::ProWebBrowserNavigateProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserGoBackProc"), QvProc<&TQvProFactory::ProWebBrowserGoBackProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserGoForwardProc"), QvProc<&TQvProFactory::ProWebBrowserGoForwardProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserReloadProc"), QvProc<&TQvProFactory::ProWebBrowserReloadProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserLoadFileProc"), QvProc<&TQvProFactory::ProWebBrowserLoadFileProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserClearCacheProc"), QvProc<&TQvProFactory::ProWebBrowserClearCacheProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProWebBrowserLoadHTMLProc"), QvProc<&TQvProFactory::ProWebBrowserLoadHTMLProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridConnectDataSetProc"), QvProc<&TQvProFactory::ProGridConnectDataSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridBeginUpdateProc"), QvProc<&TQvProFactory::ProGridBeginUpdateProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridEndUpdateProc"), QvProc<&TQvProFactory::ProGridEndUpdateProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridClearSelectionProc"), QvProc<&TQvProFactory::ProGridClearSelectionProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridAutoSizeColumnsProc"), QvProc<&TQvProFactory::ProGridAutoSizeColumnsProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridCellsGetProc"), QvProc<&TQvProFactory::ProGridCellsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridCellsSetProc"), QvProc<&TQvProFactory::ProGridCellsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColumnWidthsGetProc"), QvProc<&TQvProFactory::ProGridColumnWidthsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColumnWidthsSetProc"), QvProc<&TQvProFactory::ProGridColumnWidthsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridRowHeightsGetProc"), QvProc<&TQvProFactory::ProGridRowHeightsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridRowHeightsSetProc"), QvProc<&TQvProFactory::ProGridRowHeightsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridHorzAlignmentsGetProc"), QvProc<&TQvProFactory::ProGridHorzAlignmentsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridHorzAlignmentsSetProc"), QvProc<&TQvProFactory::ProGridHorzAlignmentsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridVertAlignmentsGetProc"), QvProc<&TQvProFactory::ProGridVertAlignmentsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridVertAlignmentsSetProc"), QvProc<&TQvProFactory::ProGridVertAlignmentsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontSizesGetProc"), QvProc<&TQvProFactory::ProGridFontSizesGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontSizesSetProc"), QvProc<&TQvProFactory::ProGridFontSizesSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontStylesGetProc"), QvProc<&TQvProFactory::ProGridFontStylesGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontStylesSetProc"), QvProc<&TQvProFactory::ProGridFontStylesSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontNamesGetProc"), QvProc<&TQvProFactory::ProGridFontNamesGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontNamesSetProc"), QvProc<&TQvProFactory::ProGridFontNamesSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColorsGetProc"), QvProc<&TQvProFactory::ProGridColorsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColorsSetProc"), QvProc<&TQvProFactory::ProGridColorsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontColorsGetProc"), QvProc<&TQvProFactory::ProGridFontColorsGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridFontColorsSetProc"), QvProc<&TQvProFactory::ProGridFontColorsSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridRowCountGetProc"), QvProc<&TQvProFactory::ProGridRowCountGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridRowCountSetProc"), QvProc<&TQvProFactory::ProGridRowCountSetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColumnCountGetProc"), QvProc<&TQvProFactory::ProGridColumnCountGetProc>());
+  table.Add(QStringLiteral("TQvProFactory.ProGridColumnCountSetProc"), QvProc<&TQvProFactory::ProGridColumnCountSetProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ComboBoxAddItemProc"), QvProc<&TQvNativeFactory::ComboBoxAddItemProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ComboBoxGetItemIndexProc"), QvProc<&TQvNativeFactory::ComboBoxGetItemIndexProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ComboBoxGetValueIndexProc"), QvProc<&TQvNativeFactory::ComboBoxGetValueIndexProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GridLayoutItemHeightGetProc"), QvProc<&TQvNativeFactory::GridLayoutItemHeightGetProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GridLayoutItemHeightSetProc"), QvProc<&TQvNativeFactory::GridLayoutItemHeightSetProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GridLayoutItemWidthGetProc"), QvProc<&TQvNativeFactory::GridLayoutItemWidthGetProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GridLayoutItemWidthSetProc"), QvProc<&TQvNativeFactory::GridLayoutItemWidthSetProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.MediaPlayerPlayProc"), QvProc<&TQvNativeFactory::MediaPlayerPlayProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.MediaPlayerStopProc"), QvProc<&TQvNativeFactory::MediaPlayerStopProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.MediaPlayerClearProc"), QvProc<&TQvNativeFactory::MediaPlayerClearProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.RadioGroupAddItemProc"), QvProc<&TQvNativeFactory::RadioGroupAddItemProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ChartInitSampleProc"), QvProc<&TQvNativeFactory::ChartInitSampleProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GIFImageLoadFromFileProc"), QvProc<&TQvNativeFactory::GIFImageLoadFromFileProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GIFImagePlayProc"), QvProc<&TQvNativeFactory::GIFImagePlayProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.GIFImageStopProc"), QvProc<&TQvNativeFactory::GIFImageStopProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.CanvasAssignControlProc"), QvProc<&TQvNativeFactory::CanvasAssignControlProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.CanvasBeginSceneProc"), QvProc<&TQvNativeFactory::CanvasBeginSceneProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.CanvasEndSceneProc"), QvProc<&TQvNativeFactory::CanvasEndSceneProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ControlComponentNameProc"), QvProc<&TQvNativeFactory::ControlComponentNameProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ControlSetNameProc"), QvProc<&TQvNativeFactory::ControlSetNameProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.ControlGetClassNameProc"), QvProc<&TQvNativeFactory::ControlGetClassNameProc>());
+  table.Add(QStringLiteral("TQvNativeFactory.AnimatedImageLoadFromFileProc"), QvProc<&TQvNativeFactory::AnimatedImageLoadFromFileProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.WebBrowserNavigateProc"), QvProc<&TQvNetworkFactory::WebBrowserNavigateProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.HttpGetRequestProc"), QvProc<&TQvNetworkFactory::HttpGetRequestProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.HttpPostRequestProc"), QvProc<&TQvNetworkFactory::HttpPostRequestProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RestAddHeaderProc"), QvProc<&TQvNetworkFactory::RestAddHeaderProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RestAddQueryProc"), QvProc<&TQvNetworkFactory::RestAddQueryProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RestAddBodyProc"), QvProc<&TQvNetworkFactory::RestAddBodyProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RestExecuteProc"), QvProc<&TQvNetworkFactory::RestExecuteProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RestExecuteAsyncProc"), QvProc<&TQvNetworkFactory::RestExecuteAsyncProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttConnectProc"), QvProc<&TQvNetworkFactory::MqttConnectProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttDisconnectProc"), QvProc<&TQvNetworkFactory::MqttDisconnectProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttSubscribeProc"), QvProc<&TQvNetworkFactory::MqttSubscribeProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttUnsubscribeProc"), QvProc<&TQvNetworkFactory::MqttUnsubscribeProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttPublishProc"), QvProc<&TQvNetworkFactory::MqttPublishProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MqttSendProc"), QvProc<&TQvNetworkFactory::MqttSendProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OldMqttConnectProc"), QvProc<&TQvNetworkFactory::OldMqttConnectProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OldMqttDisconnectProc"), QvProc<&TQvNetworkFactory::OldMqttDisconnectProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OldMqttPublishProc"), QvProc<&TQvNetworkFactory::OldMqttPublishProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OldMqttSendProc"), QvProc<&TQvNetworkFactory::OldMqttSendProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceConnectProc"), QvProc<&TQvNetworkFactory::RemoteServiceConnectProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceRemoteExecProc"), QvProc<&TQvNetworkFactory::RemoteServiceRemoteExecProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceQueryProc"), QvProc<&TQvNetworkFactory::RemoteServiceQueryProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceExecProcProc"), QvProc<&TQvNetworkFactory::RemoteServiceExecProcProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceRefreshSessionProc"), QvProc<&TQvNetworkFactory::RemoteServiceRefreshSessionProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.RemoteServiceHealthProc"), QvProc<&TQvNetworkFactory::RemoteServiceHealthProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MerkatoServicesCreateProc"), QvProc<&TQvNetworkFactory::MerkatoServicesCreateProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MerkatoServicesDoOperationProc"), QvProc<&TQvNetworkFactory::MerkatoServicesDoOperationProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.MerkatoServicesDoOperationThreadProc"), QvProc<&TQvNetworkFactory::MerkatoServicesDoOperationThreadProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OpenAISetTokenProc"), QvProc<&TQvNetworkFactory::OpenAISetTokenProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OpenAISetTemperatureProc"), QvProc<&TQvNetworkFactory::OpenAISetTemperatureProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OpenAISetModelProc"), QvProc<&TQvNetworkFactory::OpenAISetModelProc>());
+  table.Add(QStringLiteral("TQvNetworkFactory.OpenAISendAIMessageProc"), QvProc<&TQvNetworkFactory::OpenAISendAIMessageProc>());
+}
+#endif

@@ -1,0 +1,55 @@
+#include "scriptapi/registry/stand_in_classes.h"
+
+namespace {
+
+struct TStandIn {
+  const char* ClassName;
+  const char* Piece;
+};
+
+constexpr const char* kWrappers = "wrapped standard controls";
+constexpr const char* kUiPack = "UI pack and media controls";
+constexpr const char* kPro = "Pro controls";
+
+constexpr TStandIn kStandIns[] = {
+    {"TqvButton", kWrappers},           {"TqvLabel", kWrappers},
+    {"TqvEdit", kWrappers},             {"TQvPanel", kWrappers},
+    {"TqvRectangle", kWrappers},        {"TQvCircle", kWrappers},
+    {"TQvImage", kWrappers},            {"TQvMemo", kWrappers},
+    {"TQvDateEdit", kWrappers},         {"TqvComboBox", kWrappers},
+    {"TQvCheckBox", kWrappers},         {"TQvRadioButton", kWrappers},
+    {"TqvSwitch", kWrappers},           {"TQvNumberBox", kWrappers},
+    {"TQvExpander", kWrappers},         {"TQvLayout", kWrappers},
+    {"TQvScaledLayout", kWrappers},     {"TQvMenuFrame", kWrappers},
+    {"TQVGridLayout", kWrappers},       {"TQvFlowLayout", kWrappers},
+    {"TQvVertScrollBox", kWrappers},    {"TQvHorzScrollBox", kWrappers},
+    {"TQvFramedScrollBox", kWrappers},  {"TqvListView", kWrappers},
+    {"TqvStringGrid", kWrappers},       {"TQvPageControl", kUiPack},
+    {"TQvPageControlContainer", kUiPack}, {"TQvRadioGroup", kUiPack},
+    {"TQvHTMLText", kUiPack},           {"TQvSyntaxMemo", kUiPack},
+    {"TQvQRCodeGenerator", kUiPack},    {"TQvChart", kUiPack},
+    {"TQvAnimatedImage", kUiPack},      {"TQvWebBrowser", kUiPack},
+    {"TQvProListViewDesignerPanel", kPro}, {"TQVProWebBrowser", kPro},
+    {"TQVProGrid", kPro},
+};
+
+const TStandIn* Find(const QString& name) {
+  for (const TStandIn& s : kStandIns)
+    if (QString::compare(name, QLatin1String(s.ClassName), Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+} // namespace
+
+bool QvIsStandInClass(const QString& className) { return Find(className) != nullptr; }
+
+QString QvStandInPiece(const QString& className) {
+  const TStandIn* s = Find(className);
+  return s ? QLatin1String(s->Piece) : QString();
+}
+
+QStringList QvStandInClasses() {
+  QStringList out;
+  for (const TStandIn& s : kStandIns) out << QLatin1String(s.ClassName);
+  return out;
+}
