@@ -221,7 +221,13 @@ TEST_F(SessionTest, ApiExportAndBusyGuardDemoNeedTheirPreconditions) {
             "Script API export requires an active compiled session (Compile first).");
   ASSERT_EQ(Open(MainOnly("begin end.")), "");
   EXPECT_EQ(message([&] { Manager.ExportApiJSON("  "); }), "Script API export path is empty.");
-  EXPECT_EQ(message([&] { Manager.ExportApiJSON("api.json"); }), "SaveScriptApiJson is not available yet");
+  // With a compiled session the description is written where asked, after a byte-order mark.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("api.json");
+  EXPECT_EQ(message([&] { Manager.ExportApiJSON(path); }), "");
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().startsWith("\xEF\xBB\xBF{\"classes\":["));
   Manager.RunBusyGuardTest();
   EXPECT_EQ(Log.last(), "[Demo] Open the Counter Demo project for the busy-guard test (Counter unit required)");
 }
