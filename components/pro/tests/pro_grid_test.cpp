@@ -8,6 +8,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
+#include "platform/typeinfo/rtti.h"
+#include "platform/typeinfo/value.h"
+#include "platform/rtl/variant.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 
@@ -271,4 +274,39 @@ TEST(ProGrid, ReflectionAndFormTextRoundTrip) {
   EXPECT_EQ(g2->ColumnCount(), 6);
   EXPECT_EQ(g2->BandLayoutFillColor(), 0xFF010203u);
   EXPECT_EQ(TFormText().Write(&copy), text);
+}
+
+// The creation methods and scripts reach the grid only through reflection, by name.
+TEST(ProGrid, MethodsWorkWhenCalledByName) {
+  TForm form;
+  auto* g = AddGrid(form);
+  g->SetRowCount(1);
+  Variant set[] = {Variant(5), Variant(10), Variant("x")};
+  InvokeMethod(g, "SetCell", set);
+  EXPECT_EQ(g->RowCount(), 11);
+  Variant get[] = {Variant(5), Variant(10)};
+  EXPECT_EQ(VarToStr(InvokeMethod(g, "GetCell", get)), "x");
+  Variant align[] = {Variant(1), Variant(1), Variant(qint32(gtaTrailing))};
+  InvokeMethod(g, "SetHorzAlignments", align);
+  Variant at[] = {Variant(1), Variant(1)};
+  EXPECT_EQ(VarToInt(InvokeMethod(g, "GetHorzAlignments", at)), qint32(gtaTrailing));
+  Variant color[] = {Variant(2), Variant(2), Variant(quint32(0xFF102030))};
+  InvokeMethod(g, "SetCellColor", color);
+  EXPECT_EQ(g->GetCellColor(2, 2), 0xFF102030u);
+  Variant none[] = {Variant(0), Variant(0)};
+  InvokeMethod(g, "GridBeginUpdate", std::span<Variant>());
+  EXPECT_EQ(g->UpdateDepth(), 1);
+  InvokeMethod(g, "GridEndUpdate", std::span<Variant>());
+  EXPECT_EQ(VarToInt(InvokeMethod(g, "GetCellFontColor", none)), 0);
+
+  TFDMemTable table;
+  FillTable(table);
+  const TMethodInfo* connect = TQVProGrid::StaticClass()->FindOverload("ConnectDataSet", 1);
+  ASSERT_NE(connect, nullptr);
+  TValue args[] = {TValue::FromObject(connect->Params[0].Type, &table)};
+  connect->Invoke(g, args);
+  EXPECT_EQ(g->GetCell(1, 1), "Ada");
+  EXPECT_EQ(VarToInt(GetPropValue(g, "ColumnCount")), 6);  // the adapter keeps the grown columns
+  SetPropValue(g, "BandLayoutFillColor", Variant(quint32(0xFF0000FF)));
+  EXPECT_EQ(g->BandLayoutFillColor(), 0xFF0000FFu);
 }

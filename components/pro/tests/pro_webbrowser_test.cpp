@@ -7,6 +7,7 @@
 #include "platform/kit/web/webbrowser.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
+#include "platform/rtl/variant.h"
 #include "platform/typeinfo/rtti.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
@@ -100,6 +101,9 @@ TEST(ProWebBrowser, LoadFileOfAMissingFileRaisesWithTheExpandedPath) {
   } catch (const EFileNotFoundException& e) {
     EXPECT_EQ(e.Message(), "The specified file was not found: " + QDir(dir.path()).absoluteFilePath("missing.html"));
   }
+  // Called by name, as scripts do, the same error comes through.
+  Variant args[] = {Variant("missing.html")};
+  EXPECT_THROW(InvokeMethod(b, "LoadFile", args), EFileNotFoundException);
   QDir::setCurrent(old);
   EXPECT_FALSE(b->Browser()->HasEngine());
 }
