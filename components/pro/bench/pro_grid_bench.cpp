@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -191,5 +193,32 @@ void BM_ProGridRepaintAfterScrollToLastCell(benchmark::State& state) {
   Report(state, pro, peer);
 }
 BENCHMARK(BM_ProGridRepaintAfterScrollToLastCell)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Heap in use for the connected 10,000 x 10 grid against the peer's view and model.
+void BM_ProGridMemory(benchmark::State& state) {
+  EnsureApp();
+  TFDMemTable& table = Table();
+  double pro = 0, peer = 0;
+  for (auto _ : state) {
+    size_t before = mallinfo2().uordblks;
+    {
+      auto form = std::make_unique<TForm>();
+      TQVProGrid* g = NewGrid(*form);
+      g->ConnectDataSet(&table);
+      (void)g->MakeScreenshot();
+      pro = double(mallinfo2().uordblks - before);
+    }
+    before = mallinfo2().uordblks;
+    {
+      TPeerView v(kRows + 1, kCols, true);
+      (void)v.View.grab();
+      peer = double(mallinfo2().uordblks - before);
+    }
+  }
+  state.counters["pro_MB"] = pro / 1e6;
+  state.counters["peer_MB"] = peer / 1e6;
+  state.counters["ratio"] = peer > 0 ? pro / peer : 0;
+}
+BENCHMARK(BM_ProGridMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
