@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // Readable failure messages for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
@@ -237,6 +239,21 @@ TEST(ProGrid, ConnectDataSetTakesASnapshot) {
   table.Post();
   EXPECT_EQ(g->GetCell(1, 1), "Ada");
   EXPECT_THROW(g->ConnectDataSet(nullptr), EArgumentException);
+
+  // A second dataset replaces the snapshot; freeing it afterwards leaves the grid sound.
+  auto other = std::make_unique<TFDMemTable>();
+  other->FieldDefs()->Add(QStringLiteral("CODE"), ftString, 10);
+  other->CreateDataSet();
+  other->Append();
+  other->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("Z9"));
+  other->Post();
+  g->ConnectDataSet(other.get());
+  EXPECT_EQ(g->GetCell(0, 0), "CODE");
+  EXPECT_EQ(g->GetCell(0, 1), "Z9");
+  EXPECT_EQ(g->RowCount(), 2);
+  other.reset();
+  EXPECT_EQ(g->DataSource()->DataSet(), nullptr);
+  EXPECT_EQ(g->GetCell(0, 1), "Z9");
 }
 
 TEST(ProGrid, ReflectionAndFormTextRoundTrip) {
