@@ -60,7 +60,5 @@ QV_CATALOG_STANDIN(TQvAnimatedImage, TStyledControl)
 QV_CATALOG_STANDIN(TQvWebBrowser, TStyledControl)
 // The "Pro" controls.
 QV_CATALOG_STANDIN(TQvProListViewDesignerPanel, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQVProWebBrowser, TQvProVisualControl)
-QV_CATALOG_STANDIN(TQVProGrid, TQvProVisualControl)
 
 #undef QV_CATALOG_STANDIN

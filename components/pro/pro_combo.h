@@ -1,9 +1,11 @@
 #pragma once
 // The Pro combo box: the chosen caption with a chevron, and a drop-down of rows (36 px each,
 // at most eight shown) rebuilt at each opening. A row click is applied after the click
-// returns, through the UI queue.
+// returns, through the UI queue. The other data control, the grid, has its own file and comes
+// with this header.
 
 #include "components/pro/pro_control.h"
+#include "components/pro/pro_grid.h"
 #include "platform/component/weakref.h"
 #include "platform/rtl/stringlist.h"
 

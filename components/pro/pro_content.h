@@ -1,9 +1,11 @@
 #pragma once
 // The Pro content controls: the image (a picture with a drawn placeholder, auto size, aspect
 // keeping for a side set by script, and centring when nobody placed it) and the memo (a
-// multi-line text field on a transparent memo).
+// multi-line text field on a transparent memo). The third content control, the web browser,
+// has its own file and comes with this header.
 
 #include "components/pro/pro_control.h"
+#include "components/pro/pro_webbrowser.h"
 
 #include <memory>
 
