@@ -29,8 +29,7 @@ constexpr TStandIn kStandIns[] = {
     {"TQvHTMLText", kUiPack},           {"TQvSyntaxMemo", kUiPack},
     {"TQvQRCodeGenerator", kUiPack},    {"TQvChart", kUiPack},
     {"TQvAnimatedImage", kUiPack},      {"TQvWebBrowser", kUiPack},
-    {"TQvProListViewDesignerPanel", kPro}, {"TQVProWebBrowser", kPro},
-    {"TQVProGrid", kPro},
+    {"TQvProListViewDesignerPanel", kPro},
 };
 
 const TStandIn* Find(const QString& name) {
