@@ -1,0 +1,1 @@
+#include "ide/designer/views/designviews.h"
