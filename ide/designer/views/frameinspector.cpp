@@ -14,6 +14,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/typeinfo/rtti.h"
+#include "platform/ui/colorctrls.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/brush.h"
@@ -85,9 +86,32 @@ TFrameInspector::TFrameInspector(TComponent* AOwner) : TFrame(AOwner) {
 
 TFrameInspector::~TFrameInspector() {
   FUpdatingOverlay = true;
+  FUpdating = true;
   FOpenKind = -1;
   FColorLiveUndoTaken = false;
   FTarget.Reset();
+  // The child controls outlive this body (they go with the component); none may call back.
+  FEdtFilter->OnChange = {};
+  FEdtFilter->OnChangeTracking = {};
+  FTabs->OnChange = {};
+  for (TKitGrid* g : {FGridProps, FGridEvents}) {
+    g->OnCellClick = {};
+    g->OnCellDblClick = {};
+    g->OnSelectionChanged = {};
+  }
+  if (FCatcher) FCatcher->OnClick = {};
+  if (FOverlayCombo) FOverlayCombo->OnChange = {};
+  for (TEdit* e : {FOverlayEdit, FEdtColorHex, FEdtFontSize}) {
+    if (!e) continue;
+    e->OnKeyDown = {};
+    e->OnExit = {};
+    e->OnChangeTracking = {};
+  }
+  if (FOverlayColor) FOverlayColor->OnChange = {};
+  for (TCheckBox* c : FChkAk)
+    if (c) c->OnChange = {};
+  if (FBtnFontOK) FBtnFontOK->OnClick = {};
+  if (FBtnItemsOK) FBtnItemsOK->OnClick = {};
 }
 
 void TFrameInspector::BuildFrame() {

@@ -71,6 +71,13 @@ TFrameStructure::TFrameStructure(TComponent* AOwner) : TFrame(AOwner) {
 TFrameStructure::~TFrameStructure() {
   FUpdating = true;
   FNodeControls.clear();
+  // The tree and the menu outlive this body (they go with the component); none may call back.
+  FTree->OnAfterSelectNode = {};
+  FTree->OnBeforeDropNode = {};
+  FTree->OnKeyDown = {};
+  FTree->OnMouseUp = {};
+  FPopup->OnPopup = {};
+  for (TMenuItem* mi : {FMiBringToFront, FMiSendToBack, FMiDelete}) mi->OnClick = {};
 }
 
 void TFrameStructure::EnsurePopup() {
