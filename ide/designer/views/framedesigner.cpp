@@ -830,6 +830,7 @@ void TFrameDesigner::MenuViewAsText(TObject*) {
 // ---- keyboard ----
 
 void TFrameDesigner::DesignKeyDown(TObject*, quint16& Key, QChar& KeyChar, TShiftState Shift) {
+  const quint16 k = Key;
   auto consume = [&] {
     Key = 0;
     KeyChar = QChar(0);
@@ -871,10 +872,10 @@ void TFrameDesigner::DesignKeyDown(TObject*, quint16& Key, QChar& KeyChar, TShif
     float step = 1;
     if (ctrl) step = FDesigner->GridSize() < 1 ? 8 : FDesigner->GridSize();
     float dx = 0, dy = 0;
-    if (Key == vkLeft) dx = -step;
-    if (Key == vkRight) dx = step;
-    if (Key == vkUp) dy = -step;
-    if (Key == vkDown) dy = step;
+    if (k == vkLeft) dx = -step;
+    if (k == vkRight) dx = step;
+    if (k == vkUp) dy = -step;
+    if (k == vkDown) dy = step;
     Fire(OnBeforeEdit);
     const bool changed = Shift.Contains(ssShift) ? FDesigner->ResizeSelected(dx, dy) : FDesigner->NudgeSelected(dx, dy);
     if (changed) {

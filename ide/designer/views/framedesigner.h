@@ -86,7 +86,7 @@ private:
 TDesignSnap FindDesignSnap(const std::vector<float>& AEdges, const std::vector<float>& ATargets);
 
 class TFrameDesigner : public TFrame {
-  QV_OBJECT(TFrameDesigner)
+public:
   explicit TFrameDesigner(TComponent* AOwner = nullptr);
   ~TFrameDesigner() override;
 
@@ -166,6 +166,7 @@ class TFrameDesigner : public TFrame {
   const QList<TRectangle*>& GuideLines() const { return FAlignLineRects; }
   int VisibleGuideCount() const;
   TPopupMenu* PopupMenu() const { return FPopup; }
+  TDesignInputRouter* Router() const { return FRouter.get(); }
   // Recomputes the menu items' enablement and checks, as opening the menu does.
   void UpdateMenuState();
   // The menu item of that English caption (submenu items included), or null.
