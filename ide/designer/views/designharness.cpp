@@ -7,6 +7,7 @@
 #include "ide/model/applib.h"
 #include "ide/model/commands.h"
 #include "ide/model/events.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
@@ -64,7 +65,11 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
   FStructure->ApplyStrings();
   FInspector->ApplyStrings();
   FDesignView->ApplyStrings();
-  ChangeViewMode(vmDesign);
+  try {
+    ChangeViewMode(vmDesign);
+  } catch (const Exception& e) {
+    FLoadError = e.Message();
+  }
   doc->CaptureLastSaved();
 }
 
@@ -119,19 +124,27 @@ QString TIDEDesignHarness::SavedText() {
   return doc->ContentDes().Text();
 }
 
-void TIDEDesignHarness::LoadText(const QString& AText) {
+bool TIDEDesignHarness::LoadText(const QString& AText) {
   TIDEDocument* doc = Doc();
-  if (!doc) return;
+  if (!doc) return false;
+  FLoadError.clear();
   FInspector->ClearSelection();
   doc->ContentDes().SetText(AText);
   doc->ContentEvents().Clear();
   LoadEventsFromDesign(&doc->ContentDes(), &doc->ContentEvents());
   FDesignView->Bind(FDesigner.get(), &FCatalog);
-  FDesigner->LoadFromDocument(doc);
+  bool loaded = true;
+  try {
+    FDesigner->LoadFromDocument(doc);
+  } catch (const Exception& e) {
+    FLoadError = e.Message();
+    loaded = false;
+  }
   FDesignView->Bind(FDesigner.get(), &FCatalog);
   FDesignView->RefreshSelection();
   RebuildStructure();
   FSession.SyncSelectionToUI();
+  return loaded;
 }
 
 void TIDEDesignHarness::FlushActiveDocument() {

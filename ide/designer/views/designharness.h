@@ -45,11 +45,14 @@ public:
   TFrameInspector* Inspector() const { return FInspector; }
   TLayout* PaletteHost() const { return FPaletteHost; }
   TIDEViewMode ViewMode() const { return FViewMode; }
+  // The message of a form text that did not load (the designer then stays unloaded).
+  const QString& LoadError() const { return FLoadError; }
 
   // The document's form text with its event lines merged in, as the unit is written to disk.
   QString SavedText();
-  // Replaces the document's form text (and its bindings, from the event lines) and reloads.
-  void LoadText(const QString& AText);
+  // Replaces the document's form text (and its bindings, from the event lines) and reloads;
+  // false (and LoadError) when the text does not load.
+  bool LoadText(const QString& AText);
 
   // The key map of the design view; true when the key was consumed.
   bool ProcessKeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
@@ -92,4 +95,5 @@ private:
   TFrameInspector* FInspector = nullptr;
   TLayout* FPaletteHost = nullptr;
   TIDEViewMode FViewMode = vmCode;
+  QString FLoadError;
 };
