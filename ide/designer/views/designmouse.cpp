@@ -20,9 +20,9 @@ void TDesignSnapTargets::Clear() {
 void TDesignSnapTargets::Add(float AValue) {
   if (!std::isfinite(AValue)) return;
   // The nearest kept values on both sides decide; the sorted copy keeps this logarithmic.
-  auto it = std::lower_bound(FSorted.begin(), FSorted.end(), AValue);
+  auto it = FSorted.lower_bound(AValue);
   if (it != FSorted.end() && std::abs(*it - AValue) <= kDesignSnapDedupe) return;
-  if (it != FSorted.begin() && std::abs(*(it - 1) - AValue) <= kDesignSnapDedupe) return;
+  if (it != FSorted.begin() && std::abs(*std::prev(it) - AValue) <= kDesignSnapDedupe) return;
   FSorted.insert(it, AValue);
   FValues.push_back(AValue);
 }

@@ -133,8 +133,7 @@ TFrameDesigner::~TFrameDesigner() {
   FRouter.reset();
   // The chrome is owned here; the designer's surface is not and leaves the canvas first, so it
   // never goes down with the frame.
-  if (FDesigner && FDesigner->Surface() && FDesigner->Surface()->Parent() == FLytCanvas)
-    FDesigner->Surface()->SetParent(nullptr);
+  if (FBoundSurface && FBoundSurface->Parent() == FLytCanvas) FBoundSurface->SetParent(nullptr);
 }
 
 void TFrameDesigner::Notification(TComponent* AComponent, TOperation AOperation) {
@@ -145,6 +144,7 @@ void TFrameDesigner::Notification(TComponent* AComponent, TOperation AOperation)
   std::erase_if(FFormChildSnaps, [AComponent](const TFormChildSnap& s) { return s.Ctrl == AComponent; });
   if (FCaptureTarget == AComponent) FCaptureTarget = nullptr;
   if (FChromeHost == AComponent) FChromeHost = nullptr;
+  if (FBoundSurface == AComponent) FBoundSurface = nullptr;
 }
 
 void TFrameDesigner::Watch(TControl* AControl) {
@@ -183,6 +183,8 @@ void TFrameDesigner::Bind(TIDEDesigner* ADesigner, TIDEComponentCatalog* ACatalo
   FDesigner->SetCatalog(FCatalog);
   FDesigner->AttachHost(FLytCanvas);
   if (TLayout* s = FDesigner->Surface()) {
+    FBoundSurface = s;
+    Watch(s);
     s->SetCanFocus(true);
     s->OnKeyDown = keys;
   }

@@ -22,6 +22,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QImage;
@@ -78,7 +79,7 @@ public:
 
 private:
   std::vector<float> FValues;
-  std::vector<float> FSorted;  // the same values, sorted, for the dedupe test
+  std::set<float> FSorted;  // the same values, sorted, for the dedupe test
 };
 
 // The best pair of an edge and a target within the snap distance; of pairs at equal distance the
@@ -294,6 +295,8 @@ private:
   TLayout* FLytCanvas = nullptr;
   // The control that took the mouse with the last press (watched: freed under a drag is fine).
   TControl* FCaptureTarget = nullptr;
+  // The designer's surface as last bound (watched: the designer may go first).
+  TLayout* FBoundSurface = nullptr;
   std::unique_ptr<TDesignInputRouter> FRouter;
 
   friend class TDesignInputRouter;

@@ -250,3 +250,17 @@ TEST_F(FrameDesignerTest, UnboundFrameDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameDesignerTest, TheDesignerMayGoBeforeTheFrame) {
+  auto other = std::make_unique<TIDEDesigner>(nullptr);
+  auto* f = new TFrameDesigner(FrameHost.get());
+  f->SetParent(FrameHost.get());
+  f->Bind(other.get(), &Catalog);
+  other.reset();
+  f->Bind(nullptr, nullptr);
+  TObject::Free(f);
+}
+
+}  // namespace
