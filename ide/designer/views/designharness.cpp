@@ -3,6 +3,7 @@
 #include "ide/designer/designer.h"
 #include "ide/designer/views/framedesigner.h"
 #include "ide/designer/views/frameinspector.h"
+#include "ide/designer/views/framepalette.h"
 #include "ide/designer/views/framestructure.h"
 #include "ide/model/applib.h"
 #include "ide/model/commands.h"
@@ -40,10 +41,11 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
   FInspector = new TFrameInspector(FWindow.get());
   FInspector->SetParent(left);
   FInspector->SetAlign(TAlignLayout::Client);
-  FPaletteHost = new TLayout(FWindow.get());
-  FPaletteHost->SetParent(FWindow.get());
-  FPaletteHost->SetAlign(TAlignLayout::Right);
-  FPaletteHost->SetWidth(240);
+  FPalette = new TFramePalette(FWindow.get());
+  FPalette->SetParent(FWindow.get());
+  FPalette->SetAlign(TAlignLayout::Right);
+  FPalette->SetWidth(240);
+  FPalette->Rebuild(&FCatalog);
   FDesignView = new TFrameDesigner(FWindow.get());
   FDesignView->SetParent(FWindow.get());
   FDesignView->SetAlign(TAlignLayout::Client);
@@ -64,6 +66,7 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
   Wire();
   FStructure->ApplyStrings();
   FInspector->ApplyStrings();
+  FPalette->ApplyStrings();
   FDesignView->ApplyStrings();
   try {
     ChangeViewMode(vmDesign);
@@ -79,6 +82,7 @@ TIDEDesignHarness::~TIDEDesignHarness() {
   if (FInspector) FInspector->ClearSelection();
   FDesignView->Bind(nullptr, nullptr);
   FStructure->Rebuild(nullptr, nullptr);
+  FPalette->OnClassPicked = {};
   FDesigner.reset();
   FWindow.reset();
 }
@@ -98,6 +102,10 @@ void TIDEDesignHarness::Wire() {
   });
   FDesignView->OnDefaultEvent = Notify(this, [](TIDEDesignHarness* h) { h->DesignerDefaultEvent(); });
   FDesignView->OnAccess = Notify(this, [](TIDEDesignHarness* h) { h->DesignerAccess(); });
+
+  FPalette->OnClassPicked = Notify(this, [](TIDEDesignHarness* h) {
+    h->PaletteClassPicked(h->FPalette->SelectedClassName());
+  });
 
   FStructure->OnSelect = [this](TObject*, TControl* c) { StructureSelect(c); };
   FStructure->OnReparent = [this](TObject*, TControl* child, TControl*) { StructureReparent(child); };
@@ -182,6 +190,7 @@ void TIDEDesignHarness::PaletteClassPicked(const QString& AClassName) {
 void TIDEDesignHarness::DesignerChanged() {
   if (FDesigner->Updating()) return;
   FSession.NotifyDesignerChanged();
+  FPalette->ClearSelection();
 }
 
 void TIDEDesignHarness::DesignerSelectionChanged() { FSession.SyncSelectionToUI(); }

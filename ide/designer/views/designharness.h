@@ -3,6 +3,7 @@
 // tree and object inspector frames on one window, wired the way the IDE form wires them (the
 // same handlers, the same order). What the IDE form would show elsewhere is recorded: access
 // snippet requests, code-view requests and toasts. Tests drive it; qv-designer shows it.
+// The palette sits on the right, the structure tree over the inspector on the left.
 #pragma once
 
 #include "ide/designer/componentcatalog.h"
@@ -20,6 +21,7 @@ class TControl;
 class TForm;
 class TFrameDesigner;
 class TFrameInspector;
+class TFramePalette;
 class TFrameStructure;
 class TIDEDesigner;
 class TIDEDocument;
@@ -43,7 +45,7 @@ public:
   TFrameDesigner* DesignView() const { return FDesignView; }
   TFrameStructure* Structure() const { return FStructure; }
   TFrameInspector* Inspector() const { return FInspector; }
-  TLayout* PaletteHost() const { return FPaletteHost; }
+  TFramePalette* Palette() const { return FPalette; }
   TIDEViewMode ViewMode() const { return FViewMode; }
   // The message of a form text that did not load (the designer then stays unloaded).
   const QString& LoadError() const { return FLoadError; }
@@ -93,7 +95,7 @@ private:
   TFrameDesigner* FDesignView = nullptr;
   TFrameStructure* FStructure = nullptr;
   TFrameInspector* FInspector = nullptr;
-  TLayout* FPaletteHost = nullptr;
+  TFramePalette* FPalette = nullptr;
   TIDEViewMode FViewMode = vmCode;
   QString FLoadError;
 };

@@ -14,6 +14,7 @@
 #include "platform/kit/kittreeview.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/colorctrls.h"
+#include "platform/ui/graphics/brush.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/shapes.h"
@@ -190,6 +191,41 @@ TEST_F(SessionTest, FormSizeFromTheInspectorIsSaved) {
   EXPECT_TRUE(H.SavedText().contains(QStringLiteral("ClientWidth = 640")));
   TypeInto("ClientWidth", QStringLiteral("20000"));
   EXPECT_TRUE(H.SavedText().contains(QStringLiteral("ClientWidth = 640")));
+}
+
+TEST_F(SessionTest, EditorValuesReachTheSavedTextAndComeBack) {
+  TControl* r = Place("TqvRectangle", 40, 40);
+  Select(r);
+  I()->OpenEditor(I()->PropertyRow(QStringLiteral("Fill.Color")));
+  I()->ColorHexEdit()->SetText(QStringLiteral("FF00FF00"));
+  I()->ColorHexKey(true);
+  I()->CatcherClick();
+  I()->OpenEditor(I()->PropertyRow(QStringLiteral("Anchors")));
+  I()->AnchorBox(3)->SetIsChecked(true);
+  I()->CatcherClick();
+  I()->OpenEditor(I()->PropertyRow(QStringLiteral("Align")));
+  I()->OverlayCombo()->SetItemIndex(1);  // Top
+  auto* combo = dynamic_cast<TComboBox*>(Place("TqvComboBox", 40, 200));
+  ASSERT_TRUE(combo);
+  Select(combo);
+  I()->OpenEditor(I()->PropertyRow(QStringLiteral("Items")));
+  ASSERT_EQ(I()->OpenEditorKind(), ekLines);
+  I()->ItemsMemo()->SetText(QStringLiteral("Red\nGreen\nBlue"));
+  I()->ItemsOK()->Click();
+  const QString text = H.SavedText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Align = Top"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("akBottom"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("'Green'"))) << text.toStdString();
+  ASSERT_TRUE(H.LoadText(text));
+  auto* r2 = dynamic_cast<TShape*>(Named("qvRectangle1"));
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->Fill()->Color(), 0xFF00FF00u);
+  EXPECT_EQ(r2->Align(), TAlignLayout::Top);
+  EXPECT_TRUE(r2->Anchors().Contains(akBottom));
+  auto* c2 = dynamic_cast<TComboBox*>(Named("qvComboBox1"));
+  ASSERT_TRUE(c2);
+  EXPECT_EQ(c2->Items()->Count(), 3);
+  EXPECT_EQ(H.SavedText(), text);
 }
 
 TEST_F(SessionTest, UndoWithTheColourEditorOpenLeavesNothingDangling) {
