@@ -376,7 +376,9 @@ void TFrameDesigner::UpdateCanvasSize() {
   float w = s->Position()->X() + s->Width() + 24, h = s->Position()->Y() + s->Height() + 24;
   w = std::max({w, FScrollBox->Width(), 400.f});
   h = std::max({h, FScrollBox->Height(), 300.f});
+  if (FLytCanvas->Width() == w && FLytCanvas->Height() == h) return;
   FLytCanvas->SetBounds(FLytCanvas->Position()->X(), FLytCanvas->Position()->Y(), w, h);
+  FScrollBox->RealignContent();
 }
 
 // ---- viewport ----

@@ -2,7 +2,10 @@
 
 #include "components/catalog/standins.h"
 
+#include "platform/ui/menus.h"
+
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace {
 
@@ -268,6 +271,45 @@ TEST_F(FrameDesignerTest, PaletteDropIntoAPanelAndRefusedOnAButton) {
   EXPECT_FALSE(Frame->Router()->DropAt(OnCanvas({60, 60})));
   SetDesignDragRunner(old);
   (void)button;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameDesignerTest, RightClickKeepsAMultipleSelection) {
+  TControl* a = Place("TqvButton", 40, 40);
+  TControl* b = Place("TqvButton", 40, 120);
+  Place("TqvButton", 200, 120);
+  Designer->SelectControl(a);
+  Designer->AddToSelection(b);
+  Frame->RefreshSelection();
+  Press({50, 130}, Qt::NoModifier, Qt::RightButton);
+  Release({50, 130}, Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(Designer->SelectedCount(), 2);
+  EXPECT_TRUE(Frame->PopupMenu()->IsOpen());
+  EXPECT_TRUE(Frame->MenuItem("Align")->Enabled());
+  Frame->PopupMenu()->CloseMenu();
+  Press({210, 130}, Qt::NoModifier, Qt::RightButton);
+  Release({210, 130}, Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(Designer->SelectedCount(), 1);
+  Frame->PopupMenu()->CloseMenu();
+  Press({300, 10}, Qt::NoModifier, Qt::RightButton);  // empty surface
+  Release({300, 10}, Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(Designer->SelectedCount(), 0);
+  Frame->PopupMenu()->CloseMenu();
+}
+
+TEST_F(FrameDesignerTest, TheWheelScrollsTheCanvasNotTheControl) {
+  auto* memo = Place("TQvMemo", 20, 20);
+  Frame->ApplySurfaceSize(360, 2000);
+  QPoint l;
+  QWidget* w = WidgetAt(OnCanvas({30, 30}), l);
+  const QPoint g = w->mapToGlobal(l);
+  QWheelEvent e(QPointF(l), QPointF(g), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+  EXPECT_GT(Frame->ScrollBox()->ViewportPosition().Y, 0);
+  EXPECT_EQ(memo->Position()->Y(), 16);
 }
 
 }  // namespace

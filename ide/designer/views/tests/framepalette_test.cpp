@@ -153,3 +153,33 @@ TEST_F(FramePaletteTest, TextsInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same through real mouse events to the list's inner view.
+TEST_F(FramePaletteTest, RealMouseOnTheListArmsAndDrags) {
+  QWidget* peer = Palette->List()->TreeView()->Peer();
+  ASSERT_TRUE(peer);
+  const QRectF r = Palette->List()->ItemRect(2);
+  const QPoint at = Palette->List()->TreeView()->LocalToScreen(r.center()).toPoint();
+  int drags = 0;
+  auto old = SetDesignDragRunner([&](TObject*, const QImage&) { ++drags; });
+  QTest::mousePress(peer, Qt::LeftButton, Qt::NoModifier, peer->mapFromGlobal(at));
+  EXPECT_EQ(Picks, 1);
+  EXPECT_EQ(Palette->SelectedClassName(), "TqvEdit");
+  auto move = [&](QPoint d) {
+    const QPoint g = at + d;
+    QMouseEvent e(QEvent::MouseMove, QPointF(peer->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(peer, &e);
+  };
+  move({5, 0});
+  EXPECT_EQ(drags, 0);
+  move({6, 0});
+  EXPECT_EQ(drags, 1);
+  QTest::mouseRelease(peer, Qt::LeftButton, Qt::NoModifier, peer->mapFromGlobal(at));
+  EXPECT_FALSE(Palette->DragReady());
+  SetDesignDragRunner(old);
+}
+
+}  // namespace
