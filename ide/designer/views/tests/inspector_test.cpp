@@ -2,6 +2,8 @@
 
 #include "ide/designer/views/inspectortext.h"
 #include "ide/model/events.h"
+#include "ide/model/theme.h"
+#include "platform/kit/kittabs.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/colorctrls.h"
 #include "platform/ui/edits.h"
@@ -427,6 +429,75 @@ TEST_F(InspectorTest, ClearSelectionEmptiesBothGrids) {
   EXPECT_EQ(Frame->GridProps()->RowCount(), 0);
   EXPECT_EQ(Frame->GridEvents()->RowCount(), 0);
   EXPECT_EQ(Frame->Target(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InspectorTest, GridClicksOpenAndCloseEditorsAndPagesCloseThem) {
+  Show(Place("TqvButton"));
+  TKitGrid* g = Frame->GridProps();
+  const int row = Frame->PropertyRow(QStringLiteral("Position.X"));
+  g->OnCellClick.Invoke(g, 1, row);
+  EXPECT_EQ(Frame->OpenEditorKind(), ekText);
+  EXPECT_TRUE(Frame->Catcher()->Visible());
+  g->OnCellClick.Invoke(g, 0, row);
+  EXPECT_EQ(Frame->OpenEditorKind(), -1);
+  EXPECT_FALSE(Frame->Catcher()->Visible());
+  g->OnCellClick.Invoke(g, 1, row);
+  Frame->Tabs()->SetActivePageIndex(1);
+  EXPECT_EQ(Frame->OpenEditorKind(), -1);
+  Frame->FocusProperties();
+  EXPECT_EQ(Frame->Tabs()->ActivePageIndex(), 0);
+}
+
+TEST_F(InspectorTest, EventsDoubleClickBindsAndStaysOnTheEventsPage) {
+  Show(Place("TqvButton"));
+  TKitGrid* g = Frame->GridEvents();
+  g->OnCellDblClick.Invoke(g, 0, Frame->EventRow(QStringLiteral("OnClick")));
+  EXPECT_EQ(Frame->Tabs()->ActivePageIndex(), 1);
+  ASSERT_EQ(Created.size(), 1);
+  EXPECT_EQ(Created[0], QStringLiteral("qvButton1.OnClick=qvButton1OnClick"));
+}
+
+TEST_F(InspectorTest, EditorsSitOverTheirCellOrOnTheFallbackStrip) {
+  Show(Place("TqvButton"));
+  TKitGrid* g = Frame->GridProps();
+  const QRectF r = Frame->EditorCellRect(0);
+  const QRectF cell = g->CellRect(1, 0);
+  const QPointF cellInRoot = Frame->AbsoluteToLocal(g->LocalToAbsolute(cell.topLeft()));
+  EXPECT_NEAR(r.left(), cellInRoot.x(), 1.0);
+  EXPECT_NEAR(r.top(), cellInRoot.y(), 1.0);
+  EXPECT_GE(r.width(), 40);
+  // A row scrolled out of view gets the strip just below the grid's top.
+  g->SetTopRow(g->RowCount() - 1);
+  const QRectF strip = Frame->EditorCellRect(0);
+  const QPointF gridTop = Frame->AbsoluteToLocal(g->LocalToAbsolute(QPointF(0, 0)));
+  EXPECT_NEAR(strip.top(), gridTop.y() + 4, 1.0);
+  EXPECT_EQ(strip.height(), 24);
+}
+
+TEST_F(InspectorTest, EnumerationListsOfferTheTypesNames) {
+  Show(Place("TqvRectangle"));
+  Frame->SetShowAllProperties(true);
+  Show(Frame->Target());
+  Open("Stroke.Kind");
+  ASSERT_EQ(Frame->OpenEditorKind(), ekList);
+  EXPECT_EQ(Frame->OverlayCombo()->Items()->Strings(0), QStringLiteral("None"));
+  EXPECT_EQ(Frame->OverlayCombo()->Selected(), Row("Stroke.Kind"));
+}
+
+TEST_F(InspectorTest, ThemeAndStringsApplyWithAndWithoutATheme) {
+  Frame->ApplyTheme(nullptr);
+  TIDETheme theme;
+  Frame->ApplyTheme(&theme);
+  Show(Place("TQvMemo"));
+  Open("Lines");
+  EXPECT_EQ(Frame->ItemsOK()->Text(), QStringLiteral("OK"));
+  Frame->CatcherClick();
+  EXPECT_EQ(Frame->FilterEdit()->TextPrompt(), QStringLiteral("Filter properties…"));
+  Frame->ApplyTheme(nullptr);
 }
 
 }  // namespace
