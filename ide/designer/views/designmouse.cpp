@@ -40,8 +40,10 @@ TDesignSnap FindDesignSnap(const std::vector<float>& AEdges, const std::vector<f
 }
 
 bool TFrameDesigner::IsSnapIgnored(const TControl* C) const {
-  return IsChromeControl(C) || TIDEDesigner::IsGuide(C) || TIDEDesigner::IsInternalChild(C) || IsCoverRectangle(C) ||
-         !C->Visible() || (FDesigner && C == FDesigner->SurfaceBackground());
+  if (!C->Visible() || (FDesigner && C == FDesigner->SurfaceBackground())) return true;
+  // Chrome and design guides carry a tag string; most controls have none.
+  if (!C->TagString().isEmpty() && (IsChromeControl(C) || TIDEDesigner::IsGuide(C))) return true;
+  return IsCoverRectangle(C) || TIDEDesigner::IsInternalChild(C);
 }
 
 void TFrameDesigner::CollectSnapTargets(TControl* P, const TControl* E, TDesignSnapTargets& AX,

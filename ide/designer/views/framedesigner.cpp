@@ -211,8 +211,8 @@ void TFrameDesigner::HookControls() {
 }
 
 bool TFrameDesigner::IsCoverRectangle(const TControl* AControl) const {
-  return AControl && AControl->ClassName().compare(QStringLiteral("TRectangle"), Qt::CaseInsensitive) == 0 &&
-         AControl->Align() == TAlignLayout::Contents;
+  return AControl && AControl->Align() == TAlignLayout::Contents &&
+         AControl->ClassName().compare(QStringLiteral("TRectangle"), Qt::CaseInsensitive) == 0;
 }
 
 bool TFrameDesigner::IsChromeControl(const TFmxObject* AObj) const {

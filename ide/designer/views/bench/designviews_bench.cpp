@@ -36,7 +36,8 @@ void EnsureApp() {
   static char name[] = "designviews_bench";
   static char* argv[] = {name, nullptr};
   // Never destroyed: tearing Qt down at exit after the web engine's post routines crashes.
-  static QvApplication* app = [] {
+  static QvApplication* app = []() -> QvApplication* {
+    if (QCoreApplication::instance()) return nullptr;  // another benchmark of this program made it
     qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QvApplication(argc, argv);
     MainQueue::SetMainThread();
