@@ -97,6 +97,8 @@ bool TIDEDesignSession::CanRedo() const { return FUndo && FViewMode == vmDesign 
 void TIDEDesignSession::Undo() {
   TIDEDocument* doc = ActiveForm();
   if (!FUndo || FViewMode != vmDesign || !FDesigner || !doc) return;
+  // An open editor's live change belongs to the state being left.
+  if (FInspector) FInspector->CloseEditors();
   FDesigner->SaveToDocument(doc);
   TIDEDesignerSnapshot snap;
   if (FUndo->Undo(doc->ContentDes().Text(), doc->ContentEvents().Text(), SelectionText(FDesigner), snap)) Restore(snap);
@@ -105,6 +107,7 @@ void TIDEDesignSession::Undo() {
 void TIDEDesignSession::Redo() {
   TIDEDocument* doc = ActiveForm();
   if (!FUndo || FViewMode != vmDesign || !FDesigner || !doc) return;
+  if (FInspector) FInspector->CloseEditors();
   FDesigner->SaveToDocument(doc);
   TIDEDesignerSnapshot snap;
   if (FUndo->Redo(doc->ContentDes().Text(), doc->ContentEvents().Text(), SelectionText(FDesigner), snap)) Restore(snap);
@@ -113,11 +116,12 @@ void TIDEDesignSession::Redo() {
 void TIDEDesignSession::Restore(const TIDEDesignerSnapshot& ASnap) {
   TIDEDocument* doc = ActiveForm();
   if (!FDesigner || !FDesignView || !doc) return;
+  // The controls about to be freed must not stay in the inspector (which may still save an
+  // editor's live change: before the snapshot goes in).
+  if (FInspector) FInspector->ClearSelection();
   doc->ContentDes().SetText(ASnap.Dfm);
   doc->ContentEvents().SetText(ASnap.Events);
   doc->MarkDirty();
-  // The controls about to be freed must not stay in the inspector or the tree.
-  if (FInspector) FInspector->ClearSelection();
   RebindSurface();
   FDesigner->LoadFromDocument(doc);
   RebindSurface();

@@ -231,6 +231,7 @@ TEST_F(SessionTest, EditorValuesReachTheSavedTextAndComeBack) {
 TEST_F(SessionTest, UndoWithTheColourEditorOpenLeavesNothingDangling) {
   TControl* r = Place("TqvRectangle", 40, 40);
   Select(r);
+  const QString before = H.SavedText();
   const int row = I()->PropertyRow(QStringLiteral("Fill.Color"));
   ASSERT_GE(row, 0);
   I()->OpenEditor(row);
@@ -239,7 +240,11 @@ TEST_F(SessionTest, UndoWithTheColourEditorOpenLeavesNothingDangling) {
   H.DesignUndo();  // the open editor's target goes with the old design
   I()->OverlayColor()->SetColor(0xFF0000FF);
   I()->CatcherClick();
-  EXPECT_TRUE(H.SavedText().contains(QStringLiteral("qvRectangle1")));
+  EXPECT_EQ(H.SavedText(), before);
+  H.DesignRedo();
+  auto* again = dynamic_cast<TShape*>(Named("qvRectangle1"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Fill()->Color(), 0xFF00FF00u);
 }
 
 TEST_F(SessionTest, SwitchingDocumentsClearsTheUndoHistory) {
