@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr quint16 kKeyF11 = 122;
+
 template <class F>
 TNotifyEvent Notify(TIDEDesignHarness* AHarness, F) {
   return TNotifyEvent::Make(AHarness, [](void* d, TObject*) { F()(static_cast<TIDEDesignHarness*>(d)); });
@@ -285,8 +287,14 @@ bool TIDEDesignHarness::ProcessKeyDown(quint16& AKey, QChar& AKeyChar, TShiftSta
   if (FViewMode != vmDesign) return false;
   const QChar upper = AKeyChar.toUpper();
   const bool isZ = AKey == 'Z' || upper == QLatin1Char('Z'), isY = AKey == 'Y' || upper == QLatin1Char('Y');
-  // Keys typed into the inspector's editors stay there.
-  if (FInspector->EditorHasFocus() && !(AKey == VirtualKeys::vkEscape && plain)) return false;
+  // Keys typed into the inspector's editors or the surface's size edits stay there: checked before
+  // undo, redo and Delete, so Delete in a value edit removes a character, not the control.
+  if ((FInspector->EditorHasFocus() || FDesignView->SizeEditsFocused()) && !(AKey == VirtualKeys::vkEscape && plain))
+    return false;
+  if (AKey == kKeyF11 && plain) {
+    FInspector->FocusProperties();
+    return consume();
+  }
   if (ctrl && !alt && isZ) {
     DesignUndo();
     return consume();

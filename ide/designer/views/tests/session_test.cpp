@@ -169,6 +169,26 @@ TEST_F(SessionTest, DeleteDropsTheBindingsAndKeepsTheHandler) {
   EXPECT_FALSE(Key(VirtualKeys::vkDelete));  // nothing selected: the key is left alone
 }
 
+TEST_F(SessionTest, KeysTypedIntoAnInspectorEditorStayThere) {
+  auto* r = dynamic_cast<TShape*>(Place("TqvRectangle", 40, 40));
+  Select(r);
+  const TAlphaColor start = r->Fill()->Color();
+  I()->OpenEditor(I()->PropertyRow(QStringLiteral("Fill.Color")));
+  I()->ColorHexEdit()->SetText(QStringLiteral("#FF00FF00"));
+  I()->ColorHexKey(true);
+  ASSERT_TRUE(I()->EditorHasFocus());  // the open colour editor counts as focused
+  EXPECT_FALSE(Key(VirtualKeys::vkDelete));
+  EXPECT_FALSE(Key(quint16('Z'), TShiftState{ssCtrl}));
+  EXPECT_FALSE(Key(VirtualKeys::vkLeft));
+  EXPECT_EQ(Named("qvRectangle1"), r);
+  EXPECT_EQ(r->Position()->X(), 40);
+  EXPECT_TRUE(Key(VirtualKeys::vkEscape));  // reverts the colour editor
+  EXPECT_EQ(r->Fill()->Color(), start);
+  EXPECT_FALSE(I()->EditorHasFocus());
+  EXPECT_TRUE(Key(VirtualKeys::vkDelete));
+  EXPECT_EQ(Named("qvRectangle1"), nullptr);
+}
+
 TEST_F(SessionTest, RenameCarriesBindingsAndHandlerIntoTheSavedText) {
   Select(Place("TqvButton", 40, 40));
   H.DesignerDefaultEvent();
