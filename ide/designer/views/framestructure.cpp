@@ -115,6 +115,14 @@ void TFrameStructure::ApplyTheme(TIDETheme* ATheme) {
   LblTitle->SetStyledSettings(TStyledSettings{});
   LblTitle->TextSettings()->Font()->SetSize(11);
   LblTitle->TextSettings()->Font()->SetStyle(TFontStyles{fsBold});
+  // The Kit tree in the theme's panel colours.
+  FTree->SetFillColor(ATheme->Panel());
+  FTree->SetStrokeColor(ATheme->Border());
+  FTree->SetNodeFillColor(ATheme->Panel());
+  FTree->SetNodeFontColor(ATheme->Text());
+  FTree->SetSelectedFillColor(ATheme->Accent());
+  FTree->SetSelectedFontColor(TIDETheme::kWhite);
+  FTree->SetLineColor(ATheme->Border());
 }
 
 void TFrameStructure::Rebuild(TIDEDesigner* ADesigner, TIDEComponentCatalog* ACatalog) {

@@ -8,6 +8,7 @@
 #include "ide/model/appcontext.h"
 #include "ide/model/document.h"
 #include "ide/model/events.h"
+#include "ide/model/theme.h"
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kittabs.h"
 #include "platform/ui/menus.h"
@@ -414,6 +415,15 @@ TEST_F(StructureTest, MenuAndDeleteKeyActOnTheDesignerSelection) {
   EXPECT_FALSE(H.SavedText().contains(QStringLiteral("PnlTop")));
   EXPECT_TRUE(Key(quint16('Z'), TShiftState{ssCtrl}));
   EXPECT_NE(Named("PnlTop"), nullptr);
+}
+
+TEST_F(StructureTest, ThemeColoursTheTree) {
+  TIDETheme dark;
+  dark.SetDarkMode(true);
+  H.Structure()->ApplyTheme(&dark);
+  EXPECT_EQ(H.Structure()->Tree()->FillColor(), dark.Panel());
+  EXPECT_EQ(H.Structure()->Tree()->SelectedFillColor(), dark.Accent());
+  H.Structure()->ApplyTheme(nullptr);
 }
 
 TEST_F(StructureTest, TextsInBothLanguages) {
