@@ -252,7 +252,9 @@ bool TDesignInputRouter::eventFilter(QObject* AWatched, QEvent* AEvent) {
       }
       QWidget* w = static_cast<QWidget*>(AWatched);
       const QPointF P = f->FLytCanvas->ScreenToLocal(QPointF(w->mapToGlobal(de->position().toPoint())));
-      if (DragOverAt(P))
+      // Our own drag is taken on entering, so that the moves follow; each move and the drop then
+      // decide by the point.
+      if (DragOverAt(P) || type == QEvent::DragEnter)
         de->acceptProposedAction();
       else
         de->ignore();

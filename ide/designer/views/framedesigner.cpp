@@ -16,6 +16,7 @@
 #include "platform/ui/shapes.h"
 
 #include <QLineEdit>
+#include <QWidget>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,8 @@ TFrameDesigner::TFrameDesigner(TComponent* AOwner) : TFrame(AOwner) {
   FLytCanvas->SetParent(FScrollBox);
   FLytCanvas->SetBounds(0, 0, 800, 600);
 
+  // Qt hands drag-and-drop events only to widgets that take drops; the router does the rest.
+  if (QWidget* peer = FLytCanvas->Peer()) peer->setAcceptDrops(true);
   FRouter = std::make_unique<TDesignInputRouter>(this);
 }
 
