@@ -313,3 +313,25 @@ TEST_F(FrameDesignerTest, TheWheelScrollsTheCanvasNotTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameDesignerTest, AFailedPlacementKeepsTheClassArmed) {
+  Frame->SetPendingClass("TNoSuchControl");
+  Click({40, 40});
+  EXPECT_EQ(Frame->PendingClass(), "TNoSuchControl");
+  EXPECT_EQ(Designer->EditForm()->ComponentCount(), 0);
+  EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(FrameDesignerTest, APressBesideTheSurfaceClearsTheSelection) {
+  TControl* a = Place("TqvButton", 40, 40);
+  Designer->SelectControl(a);
+  Frame->RefreshSelection();
+  Click({500, 100});  // right of the 360-wide surface, still on the canvas
+  EXPECT_EQ(Designer->SelectedCount(), 0);
+  EXPECT_FALSE(Frame->FormSelected());
+  EXPECT_FALSE(Frame->SelectionFrame()->Visible());
+}
+
+}  // namespace
