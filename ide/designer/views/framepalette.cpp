@@ -115,6 +115,14 @@ void TFramePalette::ApplyTheme(TIDETheme* ATheme) {
   if (!ATheme) return;
   PaintLabel(ATheme, FLblTitle, true);
   PaintEdit(ATheme, FSearch);
+  // The Kit list box takes the theme's roles directly.
+  FList->SetFillColor(ATheme->Panel());
+  FList->SetStrokeColor(ATheme->Border());
+  FList->SetItemFillColor(ATheme->Panel());
+  FList->SetItemFontColor(ATheme->Text());
+  FList->SetSelectedFillColor(ATheme->Accent());
+  FList->SetSelectedFontColor(TIDETheme::kWhite);
+  FList->SetHeaderFillColor(ATheme->PanelAlt());
 }
 
 void TFramePalette::ClearSelection() {

@@ -4,6 +4,7 @@
 
 #include "ide/designer/views/tests/framedesigner_fixture.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/theme.h"
 #include "platform/kit/kitedits.h"
 #include "platform/kit/kitlistbox.h"
 
@@ -180,6 +181,20 @@ TEST_F(FramePaletteTest, RealMouseOnTheListArmsAndDrags) {
   QTest::mouseRelease(peer, Qt::LeftButton, Qt::NoModifier, peer->mapFromGlobal(at));
   EXPECT_FALSE(Palette->DragReady());
   SetDesignDragRunner(old);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FramePaletteTest, TheThemePaintsTheList) {
+  TIDETheme dark;
+  dark.SetKind(tkDark);
+  Palette->ApplyTheme(&dark);
+  EXPECT_EQ(Palette->List()->FillColor(), dark.Panel());
+  EXPECT_EQ(Palette->List()->SelectedFillColor(), dark.Accent());
+  EXPECT_EQ(Palette->List()->ItemFontColor(), dark.Text());
+  Palette->ApplyTheme(nullptr);  // remembered as none, nothing repainted
 }
 
 }  // namespace
