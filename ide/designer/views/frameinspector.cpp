@@ -2,6 +2,7 @@
 
 #include "ide/designer/views/viewevents.h"
 #include "ide/model/applib.h"
+#include "ide/model/designtext.h"
 #include "ide/model/document.h"
 #include "ide/model/events.h"
 #include "ide/model/theme.h"
@@ -330,6 +331,8 @@ void TFrameInspector::BuildPropertyList() {
     for (const TPropertyInfo* p : target->ClassType()->PropertiesWith(TMemberVisibility::mvPublished)) {
       if (p->Kind() == TTypeKind::tkMethod || p->IsIndexed) continue;
       if (IsSimpleKind(p->Kind())) {
+        // A value whose own line the saved text drops is not offered: its edit would vanish.
+        if (p->Stored && !p->StoredFn && IsDroppedDesignProperty(p->Name, false)) continue;
         if (FShowAllProperties || IsCommonProperty(p->Name)) rows.Put(p->Name, FormatPropertyValue(target, p));
         continue;
       }

@@ -98,7 +98,11 @@ TEST_F(InspectorTest, ShowAllExpandsNestedObjectsOnceAndNotTooDeep) {
   TControl* r = Place("TqvRectangle");
   Frame->SetShowAllProperties(true);
   Show(r);
-  EXPECT_TRUE(HasRow("TabOrder"));
+  // Saving drops these lines: no row offers them.
+  EXPECT_FALSE(HasRow("TabOrder"));
+  EXPECT_FALSE(HasRow("TabStop"));
+  EXPECT_FALSE(HasRow("CanFocus"));
+  EXPECT_TRUE(HasRow("ClipChildren"));
   EXPECT_TRUE(HasRow("Fill.Kind"));
   EXPECT_TRUE(HasRow("Stroke.Thickness"));
   TKitGrid* g = Frame->GridProps();
