@@ -98,6 +98,29 @@ TEST_F(SessionTest, InspectorEditsUndoAndRedoWithTheSelection) {
   EXPECT_TRUE(H.Toasts.isEmpty());
 }
 
+TEST_F(SessionTest, NudgeUndoRedoAndDuplicateFromTheKeyboard) {
+  TControl* b = Place("TqvButton", 40, 40);
+  Select(b);
+  H.DesignView()->RefreshSelection();
+  EXPECT_EQ(H.DesignView()->StatusLabel()->Text(), QStringLiteral("L=40 T=40 W=100 H=32"));
+  EXPECT_TRUE(Key(VirtualKeys::vkRight));
+  EXPECT_EQ(b->Position()->X(), 41);
+  EXPECT_EQ(H.DesignView()->StatusLabel()->Text(), QStringLiteral("L=41 T=40 W=100 H=32"));
+  EXPECT_TRUE(H.SavedText().contains(QStringLiteral("Position.X = 41")));
+  EXPECT_TRUE(Key(quint16('Z'), TShiftState{ssCtrl}));
+  EXPECT_EQ(Named("qvButton1")->Position()->X(), 40);
+  EXPECT_EQ(I()->PropertyValue(QStringLiteral("Position.X")), QStringLiteral("40"));
+  EXPECT_TRUE(Key(quint16('Y'), TShiftState{ssCtrl}));
+  EXPECT_EQ(Named("qvButton1")->Position()->X(), 41);
+  Key(quint16('D'), TShiftState{ssCtrl});
+  TControl* copy = Named("qvButton2");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Position()->X(), 57);
+  EXPECT_EQ(copy->Position()->Y(), 56);
+  EXPECT_TRUE(H.Structure()->Outline().contains(QStringLiteral("qvButton2: TqvButton")));
+  EXPECT_TRUE(H.SavedText().contains(QStringLiteral("object qvButton2: TqvButton")));
+}
+
 TEST_F(SessionTest, UndoOutsideTheDesignViewOnlyToasts) {
   Select(Place("TqvButton", 40, 40));
   TypeInto("Position.X", QStringLiteral("64"));
