@@ -121,6 +121,27 @@ TEST_F(SessionTest, NudgeUndoRedoAndDuplicateFromTheKeyboard) {
   EXPECT_TRUE(H.SavedText().contains(QStringLiteral("object qvButton2: TqvButton")));
 }
 
+TEST_F(SessionTest, ViewportRotateAndTypedSizeReachTheSavedText) {
+  TComboBox* presets = H.DesignView()->ViewportCombo();
+  const int android = int(presets->Items()->IndexOf(QStringLiteral("Android (360 x 640)")));
+  ASSERT_GE(android, 0);
+  presets->SetItemIndex(android);
+  EXPECT_EQ(D()->Surface()->Width(), 360);
+  EXPECT_EQ(D()->Surface()->Height(), 640);
+  H.DesignView()->RotateButton()->Click();
+  EXPECT_EQ(D()->Surface()->Width(), 640);
+  EXPECT_EQ(D()->Surface()->Height(), 360);
+  EXPECT_EQ(presets->Selected(), QStringLiteral("Custom"));
+  QString text = H.SavedText();
+  EXPECT_TRUE(text.contains(QStringLiteral("ClientWidth = 640"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ClientHeight = 360")));
+  // A width below the limit is written back as the current one.
+  H.DesignView()->WidthEdit()->SetText(QStringLiteral("100"));
+  H.DesignView()->EdtSizeExit(H.DesignView()->WidthEdit());
+  EXPECT_EQ(H.DesignView()->WidthEdit()->Text(), QStringLiteral("640"));
+  EXPECT_TRUE(H.SavedText().contains(QStringLiteral("ClientWidth = 640")));
+}
+
 TEST_F(SessionTest, UndoOutsideTheDesignViewOnlyToasts) {
   Select(Place("TqvButton", 40, 40));
   TypeInto("Position.X", QStringLiteral("64"));
