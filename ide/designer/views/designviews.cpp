@@ -1,1 +1,0 @@
-#include "ide/designer/views/designviews.h"
