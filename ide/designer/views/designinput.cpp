@@ -153,7 +153,7 @@ void TDesignInputRouter::Release(QPointF P, TMouseButton AButton, TShiftState AS
   const QPointF l = ToLocal(target, P);
   if (AButton == mbLeft) f->FCaptureTarget = nullptr;
   f->DesignMouseUp(target, AButton, AShift, float(l.x()), float(l.y()));
-  if (AButton == mbRight && f->FPopup && f->FDesigner && f->FPendingClass.isEmpty()) {
+  if (AButton == mbRight && f->FPopup && f->FDesigner && f->FPendingClass.isEmpty() && !f->IsDragging()) {
     f->UpdateMenuState();
     const QPointF screen = f->FLytCanvas->LocalToScreen(P);
     f->FPopup->Popup(float(screen.x()), float(screen.y()));

@@ -335,3 +335,21 @@ TEST_F(FrameDesignerTest, APressBesideTheSurfaceClearsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameDesignerTest, NoMenuOpensMidDrag) {
+  TControl* a = Place("TqvButton", 40, 40);
+  TDesignInputRouter* r = Frame->Router();
+  r->Press(OnCanvas({50, 50}), mbLeft, TShiftState());
+  r->Move(OnCanvas({70, 50}), TShiftState());
+  r->Press(OnCanvas({70, 50}), mbRight, TShiftState());
+  r->Release(OnCanvas({70, 50}), mbRight, TShiftState());
+  EXPECT_FALSE(Frame->PopupMenu()->IsOpen());
+  EXPECT_EQ(Frame->DragKind(), TDesignDragKind::ddkMove);
+  r->Release(OnCanvas({70, 50}), mbLeft, TShiftState());
+  EXPECT_EQ(a->Position()->X(), 64);  // 60 on the 8-px grid, halves to even
+  EXPECT_EQ(Changes, 1);
+}
+
+}  // namespace
