@@ -566,17 +566,9 @@ bool TFrameDesigner::FormSelected() const {
 }
 
 void TFrameDesigner::SetPendingClass(const QString& AClassName) {
+  // While a class is armed the router hands every press inside the surface to the surface
+  // itself, so clicks place the class; the design controls keep their own HitTest values.
   FPendingClass = AClassName.trimmed();
-  const bool armed = !FPendingClass.isEmpty();
-  if (FDesigner && FDesigner->Surface()) {
-    for (TControl* c : FDesigner->Surface()->ChildControls()) {
-      if (IsChromeControl(c) || c == FDesigner->SurfaceBackground()) continue;
-      if (c->ClassName() == QStringLiteral("TRectangle")) continue;
-      // The router already sends every press to the surface while a class is armed; design
-      // controls keep their own HitTest value.
-      (void)armed;
-    }
-  }
   UpdateChrome();
 }
 
