@@ -1,8 +1,10 @@
-// Real drags in the designer window, through the X server (run it under `xvfb-run -a`): the
-// pointer is moved by the XTest extension, so Qt sees exactly what a user's mouse gives, a real
-// QDrag included. 1. TqvButton dragged from the palette onto the design surface; 2. its node
-// dragged onto a panel's node in the structure tree. Each is checked in the saved form text.
+// Real drags in the qv-designer window, through the X server (run it under `xvfb-run -a`): the
+// pointer and keys are driven by the XTest extension, so Qt sees exactly what a user's mouse and
+// keyboard give, a real QDrag included. On a form file: 1. TqvButton dragged from the palette onto
+// the design surface; 2. its node dragged onto a panel's node in the structure tree; 3. Ctrl+S.
+// The file on disk must then hold the button inside the panel.
 // Exit 0 on success, 1 on a failure, 77 (skipped) without an X display or the XTest library.
+#include "designertool.h"
 #include "ide/designer/designer.h"
 #include "ide/designer/views/designharness.h"
 #include "ide/designer/views/framedesigner.h"
@@ -15,11 +17,14 @@
 #include "platform/ui/form.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -31,12 +36,14 @@ constexpr int kSkip = 77;
 
 using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
 
 struct TXTest {
   Display* Dpy = nullptr;
   void* Lib = nullptr;
   FakeMotion Motion = nullptr;
   FakeButton Button = nullptr;
+  FakeKey Key = nullptr;
 
   ~TXTest() {
     if (Dpy) XCloseDisplay(Dpy);
@@ -49,7 +56,17 @@ struct TXTest {
     if (!Dpy || !lib) return false;
     Motion = reinterpret_cast<FakeMotion>(dlsym(lib, "XTestFakeMotionEvent"));
     Button = reinterpret_cast<FakeButton>(dlsym(lib, "XTestFakeButtonEvent"));
-    return Motion && Button;
+    Key = reinterpret_cast<FakeKey>(dlsym(lib, "XTestFakeKeyEvent"));
+    return Motion && Button && Key;
+  }
+  // Ctrl held while `AKeySym` is pressed and released.
+  void CtrlKey(KeySym AKeySym) {
+    const unsigned ctrl = XKeysymToKeycode(Dpy, XK_Control_L), k = XKeysymToKeycode(Dpy, AKeySym);
+    Key(Dpy, ctrl, True, 0);
+    Key(Dpy, k, True, 40);
+    Key(Dpy, k, False, 40);
+    Key(Dpy, ctrl, False, 40);
+    XFlush(Dpy);
   }
   // Press at A, move to B in steps (each after `stepMs`), release; queued in the server with their
   // delays, so they also reach a drag's own event loop.
@@ -97,8 +114,18 @@ int main(int argc, char** argv) {
     return kSkip;
   }
   int rc = 0;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("FrmDrags.dfm"));
   {
-    TIDEDesignHarness h;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return Fail("cannot write the form file", file);
+    f.write("object FrmDrags: TFrmDrags\r\n  Caption = 'Drags'\r\n  ClientHeight = 480\r\n  ClientWidth = 640\r\nend\r\n");
+  }
+  {
+    TDesignerTool tool;
+    QString error;
+    if (!tool.Open(file, error)) return Fail("the form file did not open", error);
+    TIDEDesignHarness& h = *tool.Harness();
     TForm* window = h.Window();
     window->SetBounds(0, 0, 1280, 800);
     window->Show();
@@ -136,8 +163,19 @@ int main(int argc, char** argv) {
       if (!text.contains(QStringLiteral("    object qvButton1: TqvButton")))
         rc = Fail("the structure drag did not move the button into the panel", text + tree->Outline());
     }
+
+    // 3. Ctrl+S writes the file (the pointer is over the window, which then has the keyboard).
+    if (rc == 0) {
+      x.CtrlKey(XK_s);
+      Spin(1500);
+      QFile f(file);
+      const QString disk = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+      if (!disk.contains(QStringLiteral("object FrmDrags: TFrmDrags")) ||
+          !disk.contains(QStringLiteral("    object qvButton1: TqvButton")))
+        rc = Fail("Ctrl+S did not write the design into the file", disk);
+    }
     window->Hide();
   }
-  if (rc == 0) std::printf("xvfb_drags: palette drag and structure drag saved\n");
+  if (rc == 0) std::printf("xvfb_drags: palette drag and structure drag saved by Ctrl+S\n");
   return rc;
 }
