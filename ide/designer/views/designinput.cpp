@@ -191,6 +191,30 @@ bool TDesignInputRouter::eventFilter(QObject* AWatched, QEvent* AEvent) {
       return false;
     }
   }
+  // Every event of the application passes here: only input and drag events are looked at.
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::ContextMenu:
+    case QEvent::FocusIn:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      return false;
+  }
   if (!f->FDesigner || !InCanvas(AWatched)) return false;
   switch (type) {
     case QEvent::MouseButtonPress:
