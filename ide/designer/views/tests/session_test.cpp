@@ -461,6 +461,17 @@ TEST_F(StructureTest, MenuAndDeleteKeyActOnTheDesignerSelection) {
   EXPECT_NE(Named("PnlTop"), nullptr);
 }
 
+TEST_F(StructureTest, ReleasingOnTheRootNodeSelectsTheForm) {
+  Select(Named("BtnOK"));
+  H.Structure()->Tree()->SetFocusedNode(Root());
+  H.Structure()->TreeMouseUp();
+  EXPECT_EQ(D()->Selected(), nullptr);
+  EXPECT_TRUE(H.DesignView()->FormSelected());
+  EXPECT_EQ(I()->Target(), D()->EditForm());
+  EXPECT_EQ(I()->SelectionLabel()->Text(), QStringLiteral("FrmLogin: TForm"));
+  EXPECT_EQ(H.Structure()->Tree()->SelectedNode(), Root());
+}
+
 TEST_F(StructureTest, ThemeColoursTheTree) {
   TIDETheme dark;
   dark.SetDarkMode(true);
