@@ -127,6 +127,11 @@ void TIDEDesignHarness::Wire() {
   };
 }
 
+void TIDEDesignHarness::SetCodeView(IIDECodeView* AView) {
+  FController.Bind(&FProject, FDesigner.get(), AView, nullptr, FDesignView);
+  FSession.Bind(&FProject, &FCatalog, FDesigner.get(), FDesignView, FStructure, FInspector, AView, &FController);
+}
+
 QString TIDEDesignHarness::SavedText() {
   TIDEDocument* doc = Doc();
   if (!doc) return QString();

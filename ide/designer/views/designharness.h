@@ -56,6 +56,9 @@ public:
   // false (and LoadError) when the text does not load.
   bool LoadText(const QString& AText);
 
+  // A code view for the session's jumps to event handlers (null: none, as by default).
+  void SetCodeView(IIDECodeView* AView);
+
   // The key map of the design view; true when the key was consumed.
   bool ProcessKeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
 

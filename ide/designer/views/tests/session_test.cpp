@@ -177,6 +177,33 @@ TEST_F(SessionTest, DoubleClickBindsTheDefaultEventAndOpensTheCode) {
   EXPECT_EQ(H.Doc()->LastMode, vmCode);
 }
 
+class FakeCodeView : public IIDECodeView {
+public:
+  QString GetContent() const override { return Text; }
+  void SetContent(const QString& AText, const TIDEDocument*) override { Text = AText; }
+  void GoToLine(int ALine, bool AFocus) override {
+    Line = ALine;
+    Focus = AFocus;
+  }
+  QString Text;
+  int Line = 0;
+  bool Focus = false;
+};
+
+TEST_F(SessionTest, JumpsPutTheCodeViewOnTheHandler) {
+  FakeCodeView view;
+  H.SetCodeView(&view);
+  H.Doc()->ContentCod().SetText(QStringLiteral("unit Form1;\r\n\r\nprocedure Other(Sender: TObject);\r\nbegin\r\nend;\r\n"));
+  Select(Place("TqvButton", 40, 40));
+  H.DesignerDefaultEvent();
+  const int line = FindHandlerLine(&H.Doc()->ContentCod(), QStringLiteral("qvButton1OnClick"));
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(view.Line, line + 1);
+  EXPECT_TRUE(view.Focus);
+  EXPECT_TRUE(view.Text.contains(QStringLiteral("procedure qvButton1OnClick(Sender: TObject);")));
+  H.SetCodeView(nullptr);
+}
+
 TEST_F(SessionTest, EventsPageBindsThroughTheSession) {
   Select(Place("TqvButton", 40, 40));
   I()->BindEventHandler(I()->EventRow(QStringLiteral("OnMouseDown")), true);
