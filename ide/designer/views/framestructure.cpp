@@ -136,15 +136,20 @@ void TFrameStructure::Rebuild(TIDEDesigner* ADesigner, TIDEComponentCatalog* ACa
       FCatalog = nullptr;
     EnsurePopup();
     FTree->BeginUpdate();
-    FNodeControls.clear();
-    FTree->Clear();
-    if (ADesigner && ADesigner->Surface()) {
-      TForm* form = ADesigner->EditForm();
-      const QString name = form && !form->Name().isEmpty() ? form->Name() : QStringLiteral("Form");
-      TKitTreeNode* root = FTree->AddNode(nullptr, name + QStringLiteral(": TForm"));
-      FNodeControls.insert(root, TWeakRef<TControl>(ADesigner->Surface()));
-      AddChildren(ADesigner->Surface(), root);
-      root->Expand();
+    try {
+      FNodeControls.clear();
+      FTree->Clear();
+      if (ADesigner && ADesigner->Surface()) {
+        TForm* form = ADesigner->EditForm();
+        const QString name = form && !form->Name().isEmpty() ? form->Name() : QStringLiteral("Form");
+        TKitTreeNode* root = FTree->AddNode(nullptr, name + QStringLiteral(": TForm"));
+        FNodeControls.insert(root, TWeakRef<TControl>(ADesigner->Surface()));
+        AddChildren(ADesigner->Surface(), root);
+        root->Expand();
+      }
+    } catch (...) {
+      FTree->EndUpdate();
+      throw;
     }
     FTree->EndUpdate();
   } catch (...) {
