@@ -109,6 +109,19 @@ TEST_F(InspectorTest, ShowAllExpandsNestedObjectsOnceAndNotTooDeep) {
   for (int i = 0; i < g->RowCount(); ++i) EXPECT_LE(g->Cells(0, i).count(QLatin1Char('.')), 4) << g->Cells(0, i).toStdString();
 }
 
+TEST_F(InspectorTest, ProSettingsAreExpandedWithoutShowAll) {
+  TControl* b = Place("TQvProButton");
+  Show(b);
+  TKitGrid* g = Frame->GridProps();
+  int nested = 0;
+  for (int i = 0; i < g->RowCount(); ++i) {
+    const QString name = g->Cells(0, i);
+    EXPECT_FALSE(name.startsWith(QLatin1String("qvProSettings."), Qt::CaseInsensitive)) << name.toStdString();
+    if (name.startsWith(QLatin1String("ProSettings."))) ++nested;
+  }
+  EXPECT_GT(nested, 0);
+}
+
 TEST_F(InspectorTest, FilterMatchesNamesAndValues) {
   TControl* r = Place("TqvRectangle");
   Show(r);
