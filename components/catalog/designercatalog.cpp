@@ -114,11 +114,17 @@ std::vector<TQvDesignerComponentInfo> BuildDesignerCatalog() {
 
 void RegisterClassForStreaming(const TClassInfo* cls) {
   if (!cls || !cls->InheritsFrom(TPersistent::StaticClass())) return;
-  if (GetClass(cls->ClassName())) return;
-  RegisterClass(cls);
+  try {
+    if (GetClass(cls->ClassName())) return;
+    RegisterClass(cls);
+  } catch (...) {
+    // A registry that refuses the class leaves the name to whoever holds it; streaming then
+    // reports the class as unknown where a text names it.
+  }
 }
 
 void RegisterDesignerCatalogClasses() {
+  // The flag goes first: a class whose registration re-enters here sees the work as done.
   if (gCatalogRegistered) return;
   gCatalogRegistered = true;
   for (const TQvDesignerComponentInfo& row : BuildDesignerCatalog()) RegisterClassForStreaming(row.CompClass);

@@ -81,3 +81,27 @@ TEST(DesignerCatalog, AStandInReadsAndWritesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every class of the table streams: one form text naming all 72 reads and writes them back.
+TEST(DesignerCatalog, AFormTextNamingEveryClassReads) {
+  RegisterDesignerCatalogClasses();
+  QString text = "object Form1: TForm\r\n";
+  int n = 0;
+  for (const auto& row : BuildDesignerCatalog())
+    text += QString("  object C%1: %2\r\n  end\r\n").arg(++n).arg(row.CompClass->ClassName());
+  text += "end\r\n";
+  TForm form(nullptr);
+  form.SetDesigning(true);
+  TFormText ft;
+  ft.Read(text, &form);
+  ASSERT_EQ(form.ComponentCount(), 72);
+  const auto rows = BuildDesignerCatalog();
+  for (int i = 0; i < 72; ++i) EXPECT_EQ(form.Components(i)->ClassName(), rows[size_t(i)].CompClass->ClassName());
+  const QString back = ft.Write(&form);
+  EXPECT_TRUE(back.contains("object C37: TSearchBox\r\n"));
+  EXPECT_TRUE(back.contains("object C72: TQVProGrid\r\n"));
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "ide/designer/componentcatalog.h"
+#include "components/catalog/componentcatalog.h"
 
 #include "components/catalog/designercatalog.h"
 #include "platform/rtl/exceptions.h"
