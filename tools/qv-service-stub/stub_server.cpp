@@ -4,6 +4,7 @@
 #include "platform/json/json.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <httplib.h>
 
@@ -39,6 +40,7 @@ void TStubServer::Bind() {
   if (FOptions.TlsDir.isEmpty()) {
     FMain = std::make_unique<httplib::Server>();
   } else {
+    QDir().mkpath(FOptions.TlsDir);
     const qvcloud::TTlsFiles tls = qvcloud::EnsureTlsMaterial(FOptions.TlsDir);
     FMain = std::make_unique<httplib::SSLServer>(tls.ServerPem.toLocal8Bit().constData(),
                                                  tls.ServerKey.toLocal8Bit().constData());

@@ -3,6 +3,7 @@
 #include "cloud/tls.h"
 #include "platform/os/childprocess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -60,6 +61,7 @@ bool TMosquittoPeer::Start(int timeoutMs) {
   }
   const QString dir = FDir->path();
   qvcloud::TTlsFiles tls;
+  QDir().mkpath(dir + QStringLiteral("/tls"));
   try {
     tls = qvcloud::EnsureTlsMaterial(dir + QStringLiteral("/tls"));
   } catch (const std::exception& e) {
