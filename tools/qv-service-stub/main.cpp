@@ -1,4 +1,4 @@
-// qv-service-stub --kind echo|ai|soap [--tls DIR] [--reply TEXT] [--key KEY] [--namespace NS]
+// qv-service-stub --kind echo|ai|soap|remote [--tls DIR] [--reply TEXT] [--key KEY] [--namespace NS]
 //
 // Listens on free 127.0.0.1 ports and prints one line
 //   "qv-service-stub <base url> admin <admin url>"
@@ -18,7 +18,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv-service-stub --kind echo|ai|soap [--tls DIR] [--reply TEXT] [--key KEY] [--namespace NS]\n");
+               "usage: qv-service-stub --kind echo|ai|soap|remote [--tls DIR] [--reply TEXT] [--key KEY] [--namespace NS] [--fixed-tokens]\n");
   return 2;
 }
 
@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
   bool haveKind = false;
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
+    if (a == u"--fixed-tokens") {
+      options.FixedTokens = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage();
     const QString v = args[++i];
     if (a == u"--kind") {

@@ -11,6 +11,7 @@ bool ParseKind(const QString& text, TStubKind& kind) {
   if (text == u"echo") kind = TStubKind::Echo;
   else if (text == u"ai") kind = TStubKind::Ai;
   else if (text == u"soap") kind = TStubKind::Soap;
+  else if (text == u"remote") kind = TStubKind::Remote;
   else return false;
   return true;
 }
@@ -145,6 +146,7 @@ TStubReply Answer(const TStubOptions& options, const TStubRequest& request) {
     case TStubKind::Echo: return Echo(request);
     case TStubKind::Ai: return Ai(options, request);
     case TStubKind::Soap: return Soap(options, request);
+    case TStubKind::Remote: return RemoteAnswer(options, request);
   }
   return JsonError(500, QStringLiteral("Unknown kind."));
 }

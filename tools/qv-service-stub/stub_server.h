@@ -5,6 +5,7 @@
 //           "/html/<t>" a page titled t with a link that opens a new window.
 //   ai    - chat completions: "Authorization: Bearer <key>" checked, answers --reply.
 //   soap  - DoOperation: SOAPAction and envelope checked, answers --reply.
+//   remote - api/remote/v2 on a fresh SQLite file; --key is the client secret.
 //
 // Every kind keeps the request log and fault rules of the local cloud's admin interface on a
 // second loopback listener: GET/DELETE /admin/requests, POST/DELETE /admin/faults,
@@ -27,7 +28,7 @@ struct Response;
 
 namespace qvstub {
 
-enum class TStubKind { Echo, Ai, Soap };
+enum class TStubKind { Echo, Ai, Soap, Remote };
 
 bool ParseKind(const QString& text, TStubKind& kind);
 
@@ -35,7 +36,8 @@ struct TStubOptions {
   TStubKind Kind = TStubKind::Echo;
   QString TlsDir;        // empty: plain HTTP
   QString Reply = QStringLiteral("OK");
-  QString Key;           // ai: the API key expected
+  QString Key;           // ai: the API key expected; remote: the client secret
+  bool FixedTokens = false;  // remote: tokens "T1", "T2", ...
   QString Namespace = QStringLiteral("http://tempuri.org/");  // soap
 };
 
@@ -56,6 +58,7 @@ struct TStubRequest {
 
 // The answer of a kind, without sockets.
 TStubReply Answer(const TStubOptions& options, const TStubRequest& request);
+TStubReply RemoteAnswer(const TStubOptions& options, const TStubRequest& request);
 
 class TStubServer {
 public:

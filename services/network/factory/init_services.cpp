@@ -7,6 +7,7 @@
 #include "services/network/factory/network_factory.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
+#include "services/network/remote_service.h"
 #include "services/network/rest.h"
 
 void QvInitServices() {
@@ -14,7 +15,7 @@ void QvInitServices() {
   // streaming step finds the classes it lists through this registry). No object is made.
   for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
                                 TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
-                                TqvOpenAIEngine::StaticClass()})
+                                TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
     RegisterClass(cls);
   // The data and device services start here as well:
   // QvInitDataServices();

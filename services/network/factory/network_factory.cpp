@@ -16,6 +16,7 @@
 #include "services/network/ai_engine.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
+#include "services/network/remote_service.h"
 #include "services/network/rest.h"
 
 namespace {
@@ -79,7 +80,13 @@ void TQvNetworkFactory::NewMQTTProc(M* m) {
   Finish(m, new TqvMQTT(form, project, client), QvMqttComponentName(client));
 }
 
-void TQvNetworkFactory::NewRemoteServiceProc(M*) { QvNotAvailableYet("TqvRemoteService"); }
+void TQvNetworkFactory::NewRemoteServiceProc(M* m) {
+  TComponent* form = FormOf(m);
+  const QString name = B::InputString(m, 0);
+  auto* service = new TqvRemoteService(form);
+  service->RemoteServiceName = name;
+  Finish(m, service, name);
+}
 
 void TQvNetworkFactory::NewMerkatoServicesProc(M* m) { CreateOwned<TqvMerkatoServices>(m, 0); }
 
@@ -88,7 +95,7 @@ void TQvNetworkFactory::NewOpenAIEngineProc(M* m) { CreateOwned<TqvOpenAIEngine>
 void TQvNetworkFactory::RegisterTo(TwsCustomScripter& s) {
   for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
                                 TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
-                                TqvOpenAIEngine::StaticClass()})
+                                TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
     s.DefineClassByRTTI(cls, QString(), kDefaultVisibilityFilter, false, roInclude);
   TwsClass* form = s.DefineClass(TForm::StaticClass(), QStringLiteral("TForm"));
   auto def = [&](const char* name, int argc, const TClassInfo* result, TMachineProc proc, const char* hints) {
@@ -104,8 +111,8 @@ void TQvNetworkFactory::RegisterTo(TwsCustomScripter& s) {
   def("NewMQTT", 2, TqvMQTT::StaticClass(), QvProc<&F::NewMQTTProc>(), "xOwnerProjectGUID:String; xOwnerClientGUID:String");
   def("NewMerkatoServices", 1, TqvMerkatoServices::StaticClass(), QvProc<&F::NewMerkatoServicesProc>(), "xName:String");
   def("NewOpenAIEngine", 1, TqvOpenAIEngine::StaticClass(), QvProc<&F::NewOpenAIEngineProc>(), "xName:String");
-  def("NewRemoteService", 1, TComponent::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
-  def("AddNewRemoteService", 1, TComponent::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
+  def("NewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
+  def("AddNewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
   def("AddNewWebBrowser", 2, TComponent::StaticClass(), QvProc<&F::AddNewWebBrowserProc>(),
       "xOwner:TComponent; xName:String");
 }

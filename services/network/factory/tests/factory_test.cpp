@@ -76,9 +76,11 @@ TEST_F(NetworkFactory, HttpObjectIsOwnedByTheFormAndWorksFromAScript) {
 TEST_F(NetworkFactory, ChannelAndRestCreation) {
   const TRun run = Run(QStringLiteral("QuorvelLog(Form1.NewMQTT('P1', 'C7-x{}').Name);\n"
                                       "QuorvelLog(Form1.NewMQTT('P2', 'C8').OwnerProjectGUID);\n"
-                                      "QuorvelLog(Form1.NewRest('R1').Name);"));
+                                      "QuorvelLog(Form1.NewRest('R1').Name);\n"
+                                      "QuorvelLog(Form1.AddNewRemoteService('Sales').RemoteServiceName);"));
   ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
-  EXPECT_EQ(run.Log, QStringList({QStringLiteral("MQTT_C7_x__"), QStringLiteral("P2"), QStringLiteral("R1")}));
+  EXPECT_EQ(run.Log, QStringList({QStringLiteral("MQTT_C7_x__"), QStringLiteral("P2"), QStringLiteral("R1"),
+                                    QStringLiteral("Sales")}));
   EXPECT_EQ(QvMqttComponentName(QStringLiteral("{A-1}")), QStringLiteral("MQTT__A_1_"));
   EXPECT_TRUE(dynamic_cast<TqvMQTT*>(FForm.FindComponent(QStringLiteral("MQTT_C7_x__"))));
   for (TObject* o : FCreated)
@@ -89,7 +91,6 @@ TEST_F(NetworkFactory, ChannelAndRestCreation) {
 }
 
 TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
-  EXPECT_TRUE(Run(QStringLiteral("Form1.NewRemoteService('X');")).Error.contains(QStringLiteral("TqvRemoteService is not available yet")));
   EXPECT_TRUE(Run(QStringLiteral("Form1.AddNewWebBrowser(Form1, 'B');")).Error.contains(QStringLiteral("TQvWebBrowser is not available yet")));
 }
 
