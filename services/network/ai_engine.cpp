@@ -49,27 +49,33 @@ QString TqvOpenAIEngine::SendAIMessage(const QString& AText) {
     FLastError = QStringLiteral("Istek hatasi: ") + answer.ErrorMessage;
     return QString();
   }
-  const QString body = QString::fromUtf8(answer.Body);
-  std::unique_ptr<JsonValue> json = ParseJson(answer.Body);
+  QString reply;
+  if (!ReadReply(answer.Body, reply, FLastError)) return QString();
+  NewMessageContent = reply;
+  return NewMessageContent;
+}
+
+bool TqvOpenAIEngine::ReadReply(const QByteArray& data, QString& reply, QString& error) {
+  std::unique_ptr<JsonValue> json = ParseJson(data);
   const JsonObject* o = json ? json->AsObject() : nullptr;
   if (!o) {
-    FLastError = QStringLiteral("OpenAI yaniti ayristirilamadi.");
-    return QString();
+    error = QStringLiteral("OpenAI yaniti ayristirilamadi.");
+    return false;
   }
   const JsonArray* choices = o->GetArray(QStringLiteral("choices"));
   if (!choices || choices->Count() == 0) {
-    FLastError = QStringLiteral("OpenAI hatasi: ") + body;
-    return QString();
+    error = QStringLiteral("OpenAI hatasi: ") + QString::fromUtf8(data);
+    return false;
   }
   const JsonObject* first = choices->At(0) ? choices->At(0)->AsObject() : nullptr;
   const JsonObject* message = first ? first->GetObject(QStringLiteral("message")) : nullptr;
   const JsonValue* content = message ? message->Find(QStringLiteral("content")) : nullptr;
   if (!content || content->Kind() != JsonKind::String) {
-    FLastError = QStringLiteral("OpenAI yaniti ayristirilamadi.");
-    return QString();
+    error = QStringLiteral("OpenAI yaniti ayristirilamadi.");
+    return false;
   }
-  NewMessageContent = content->AsString();
-  return NewMessageContent;
+  reply = content->AsString();
+  return true;
 }
 
 QV_CLASS(TqvOpenAIEngine, TComponent)

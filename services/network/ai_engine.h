@@ -26,6 +26,8 @@ public:
 
   // The request body of a message (exactly as sent).
   QByteArray RequestBody(const QString& AText) const;
+  // Reads an answer body: true with the reply, or false with the LastError text.
+  static bool ReadReply(const QByteArray& body, QString& reply, QString& error);
 
   const QString& LastError() const { return FLastError; }
   QString ChatId;

@@ -42,9 +42,9 @@ THttpResponse TqvRemoteRestService::Send(THttpMethod method, const QString& path
   return answer;
 }
 
-TqvRemoteRestService::TEnvelope TqvRemoteRestService::Read(const THttpResponse& answer) {
+TqvRemoteRestService::TEnvelope TqvRemoteRestService::Read(const QByteArray& body) {
   TEnvelope e;
-  e.Root = ParseJson(answer.Body);
+  e.Root = ParseJson(body);
   const JsonObject* o = e.Root ? e.Root->AsObject() : nullptr;
   if (!o) return e;
   e.Valid = true;
@@ -70,7 +70,7 @@ bool TqvRemoteRestService::Connect() {
     o.AddString(QStringLiteral("serviceName"), ServiceName);
     o.AddString(QStringLiteral("clientSecret"), ClientSecret);
     const THttpResponse a = Send(THttpMethod::Post, QStringLiteral("connect"), WriteJsonUtf8(o, JsonStyle::Escaped), false);
-    const TEnvelope e = Read(a);
+    const TEnvelope e = Read(a.Body);
     if (!e.Valid) {
       FLastResult = QStringLiteral("Connect: invalid response (HTTP ") + Code(a) + QStringLiteral("): ") + QString::fromUtf8(a.Body);
       return false;
@@ -98,7 +98,7 @@ bool TqvRemoteRestService::RefreshSession() {
   }
   try {
     const THttpResponse a = Send(THttpMethod::Post, QStringLiteral("session"), QByteArray(), true);
-    const TEnvelope e = Read(a);
+    const TEnvelope e = Read(a.Body);
     QString token;
     if (e.Valid) {
       const JsonObject* data = e.Data ? e.Data->AsObject() : nullptr;
@@ -125,7 +125,7 @@ QString TqvRemoteRestService::DataCallOnce(const QString& path, const QByteArray
   const THttpResponse a = Send(THttpMethod::Post, path, body, true);
   status = a.StatusCode;
   if (status == 401) return QString();
-  const TEnvelope e = Read(a);
+  const TEnvelope e = Read(a.Body);
   if (!e.Valid) {
     FLastResult = QStringLiteral("Request invalid response (HTTP ") + Code(a) + QStringLiteral("): ") + QString::fromUtf8(a.Body);
     return QString();
@@ -175,7 +175,7 @@ QString TqvRemoteRestService::ExecProc(const QString& name, const QString& data)
 QString TqvRemoteRestService::Health() {
   try {
     const THttpResponse a = Send(THttpMethod::Get, QStringLiteral("health"), QByteArray(), false);
-    const TEnvelope e = Read(a);
+    const TEnvelope e = Read(a.Body);
     const QString body = QString::fromUtf8(a.Body);
     if (!e.Valid) {
       FLastResult = QStringLiteral("Health: invalid response (HTTP ") + Code(a) + QStringLiteral(").");

@@ -37,7 +37,6 @@ public:
   // remote host without AllowPlainHttp.
   QString NormalisedBase() const;
 
-private:
   struct TEnvelope {
     bool Valid = false;
     bool Status = false;
@@ -45,9 +44,13 @@ private:
     const JsonValue* Data = nullptr;
     std::unique_ptr<JsonValue> Root;
   };
-  THttpResponse Send(THttpMethod method, const QString& path, const QByteArray& body, bool authorised);
-  static TEnvelope Read(const THttpResponse& answer);
+  // The envelope of an answer body (Valid false when it is not a JSON object).
+  static TEnvelope Read(const QByteArray& body);
+  // "data" as the result text: empty for none or null, a string's value, else its JSON.
   static QString DataText(const JsonValue* data);
+
+private:
+  THttpResponse Send(THttpMethod method, const QString& path, const QByteArray& body, bool authorised);
   QString DataCall(const QString& path, const QByteArray& body);
   QString DataCallOnce(const QString& path, const QByteArray& body, int& status);
 

@@ -24,6 +24,36 @@ QString TqvRemoteService::NormaliseAddress(const QString& address) {
   return a;
 }
 
+TQvRemoteDefinition TqvRemoteService::ReadDefinition(const QString& valueText) noexcept {
+  TQvRemoteDefinition d;
+  try {
+    const QString text = valueText.trimmed();
+    d.Params = text.isEmpty() || text.startsWith(u'[') || text.startsWith(u'{') ? text
+                                                                              : QStringLiteral("[{") + valueText + QStringLiteral("}]");
+    std::unique_ptr<JsonValue> json = ParseJson(d.Params);
+    const JsonObject* o = nullptr;
+    if (json && json->AsArray() && json->AsArray()->Count() > 0) o = json->AsArray()->At(0)->AsObject();
+    else if (json) o = json->AsObject();
+    if (!o) return d;
+    auto read = [&](const char* key) {
+      const JsonValue* v = o->Find(QLatin1String(key));
+      if (!v || v->IsNull()) return QString();
+      if (v->Kind() == JsonKind::String) return v->AsString();
+      return WriteJson(*v, JsonStyle::Raw);
+    };
+    d.Parsed = true;
+    d.SingleToken = read("SingleToken");
+    d.UseCryption = read("UseCryption") == u"1";
+    d.UseZipCompress = read("UseZipCompress") == u"1";
+    d.ServiceAddress = read("ServiceAddress");
+    d.ClientSecret = read("ClientSecret");
+    if (d.ClientSecret.isEmpty()) d.ClientSecret = read("clientSecret");
+  } catch (...) {
+    d.Parsed = false;
+  }
+  return d;
+}
+
 void TqvRemoteService::CopyState() {
   FRemoteConnected = FRest.Connected();
   if (!FRest.LastResult().isEmpty()) FRemoteResult = FRest.LastResult();
@@ -49,32 +79,17 @@ bool TqvRemoteService::Connect() {
                       QStringLiteral("\" adinda panelde kayitli bir uzak servis bulunamadi.");
       return false;
     }
-    const QString text = p.ValueText.trimmed();
-    RemoteServiceParams = text.isEmpty() || text.startsWith(u'[') || text.startsWith(u'{') ? text
-                                                                                           : QStringLiteral("[{") + p.ValueText + QStringLiteral("}]");
+    const TQvRemoteDefinition d = ReadDefinition(p.ValueText);
+    RemoteServiceParams = d.Params;
     RemoteServiceAddr = p.ValueStr;
     RemoteServiceIsRegistered = p.ValueInteger == 1;
     RemoteServiceRegisterDate = p.ValueDate;
-    FSingleToken.clear();
-    std::unique_ptr<JsonValue> json = ParseJson(RemoteServiceParams);
-    const JsonObject* o = nullptr;
-    if (json && json->AsArray() && json->AsArray()->Count() > 0) o = json->AsArray()->At(0)->AsObject();
-    else if (json) o = json->AsObject();
-    if (o) {
-      auto text = [&](const char* key) {
-        const JsonValue* v = o->Find(QLatin1String(key));
-        if (!v || v->IsNull()) return QString();
-        if (v->Kind() == JsonKind::String) return v->AsString();
-        return WriteJson(*v, JsonStyle::Raw);
-      };
-      FSingleToken = text("SingleToken");
-      RemoteServiceUseCryption = text("UseCryption") == u"1";
-      RemoteServiceUseZipCompress = text("UseZipCompress") == u"1";
-      const QString address = text("ServiceAddress");
-      if (!address.trimmed().isEmpty()) RemoteServiceAddr = address;
-      QString secret = text("ClientSecret");
-      if (secret.isEmpty()) secret = text("clientSecret");
-      if (!secret.trimmed().isEmpty()) FClientSecret = secret;
+    FSingleToken = d.SingleToken;
+    if (d.Parsed) {
+      RemoteServiceUseCryption = d.UseCryption;
+      RemoteServiceUseZipCompress = d.UseZipCompress;
+      if (!d.ServiceAddress.trimmed().isEmpty()) RemoteServiceAddr = d.ServiceAddress;
+      if (!d.ClientSecret.trimmed().isEmpty()) FClientSecret = d.ClientSecret;
     }
   } catch (const Exception& e) {
     FRemoteResult = QStringLiteral("TqvRemoteService.Connect: parametre okuma hatasi: ") + e.Message();

@@ -11,6 +11,17 @@
 
 inline const QString kQvRemoteServiceModule = QStringLiteral("PROJECT.DATA.REMOTESERVICE");
 
+// What a service definition (the parameter's text) holds.
+struct TQvRemoteDefinition {
+  QString Params;  // the text as kept: "[{" + text + "}]" for a bare member list
+  bool Parsed = false;
+  QString SingleToken;
+  bool UseCryption = false;
+  bool UseZipCompress = false;
+  QString ServiceAddress;
+  QString ClientSecret;  // "ClientSecret", else "clientSecret"
+};
+
 class TqvRemoteService : public TComponent {
   QV_OBJECT(TqvRemoteService)
 public:
@@ -46,6 +57,8 @@ public:
   // The component's address rule: trimmed, then trailing "/", "/soap/iqvremoteservice",
   // "/qvrmsrvc.dll" and "/api/remote/v2" removed until nothing changes.
   static QString NormaliseAddress(const QString& address);
+  // Never throws; an unreadable text gives Parsed false.
+  static TQvRemoteDefinition ReadDefinition(const QString& valueText) noexcept;
 
 private:
   static QString Masked(const QString& s) { return s.isEmpty() ? QString() : QStringLiteral("********"); }
