@@ -256,3 +256,49 @@ INSTANTIATE_TEST_SUITE_P(Versions, MqttClient, ::testing::Values(5, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 5 ? "Mqtt5" : "Mqtt311"; });
 
 }  // namespace
+
+namespace {
+
+// A broker of its own: these tests stop and start it.
+class MqttReconnect : public ::testing::Test {
+protected:
+  void SetUp() override {
+    MainQueue::SetMainThread();
+    ASSERT_TRUE(broker.Start()) << broker.Error().toStdString();
+  }
+  qvpeers::TMosquittoPeer broker;
+};
+
+TEST_F(MqttReconnect, ADroppedConnectionComesBackAtTheInterval) {
+  TqvMQTTClient c;
+  TRecorder r;
+  r.Bind(c);
+  c.BrokerHost = QStringLiteral("127.0.0.1");
+  c.Port = broker.Port();
+  c.AutoReconnectInterval = 1;
+  c.Connect();
+  ASSERT_TRUE(Pump([&] { return c.Connected(); }));
+  broker.Kill();
+  ASSERT_TRUE(Pump([&] { return !c.Connected(); }));
+  EXPECT_TRUE(c.LastError().startsWith(QStringLiteral("MQTT: connection lost"))) << c.LastError().toStdString();
+  EXPECT_EQ(r.Disconnects, 1);
+  ASSERT_TRUE(broker.Restart()) << broker.Error().toStdString();
+  ASSERT_TRUE(Pump([&] { return c.Connected(); }, 15000)) << c.LastError().toStdString();
+  EXPECT_EQ(r.Connects, 2);
+  EXPECT_TRUE(c.LastError().isEmpty());
+}
+
+TEST_F(MqttReconnect, AFailedFirstConnectIsRetried) {
+  broker.Stop();
+  TqvMQTTClient c;
+  c.BrokerHost = QStringLiteral("127.0.0.1");
+  c.Port = broker.Port();
+  c.AutoReconnectInterval = 1;
+  c.Connect();
+  ASSERT_TRUE(Pump([&] { return !c.LastError().isEmpty(); }));
+  EXPECT_FALSE(c.Connected());
+  ASSERT_TRUE(broker.Restart()) << broker.Error().toStdString();
+  ASSERT_TRUE(Pump([&] { return c.Connected(); }, 15000)) << c.LastError().toStdString();
+}
+
+}  // namespace

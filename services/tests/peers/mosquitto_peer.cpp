@@ -99,7 +99,19 @@ bool TMosquittoPeer::Start(int timeoutMs) {
     return false;
   }
   f.close();
-  if (!FProcess.Start({broker, QStringLiteral("-c"), conf}, dir + QStringLiteral("/output.txt"), FError)) return false;
+  FBroker = broker;
+  return Launch(timeoutMs);
+}
+
+bool TMosquittoPeer::Restart(int timeoutMs) {
+  Stop();
+  return FDir && !FBroker.isEmpty() && Launch(timeoutMs);
+}
+
+bool TMosquittoPeer::Launch(int timeoutMs) {
+  const QString dir = FDir->path();
+  const QString conf = dir + QStringLiteral("/mosquitto.conf");
+  if (!FProcess.Start({FBroker, QStringLiteral("-c"), conf}, dir + QStringLiteral("/output.txt"), FError)) return false;
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < timeoutMs) {

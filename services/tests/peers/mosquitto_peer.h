@@ -24,6 +24,8 @@ public:
   // False (Error()) when the broker is not installed or did not come up.
   bool Start(int timeoutMs = 15000);
   void Stop() { FProcess.Stop(); }
+  // Starts the broker again with the same ports, accounts and certificates.
+  bool Restart(int timeoutMs = 15000);
   // SIGKILL: the broker goes away without a word (wills of MQTT 3.1.1 clients are not sent).
   void Kill();
   bool IsRunning() { return FProcess.IsRunning(); }
@@ -46,7 +48,9 @@ public:
   QString Publish(const QStringList& args, int timeoutMs = 10000) const;
 
 private:
+  bool Launch(int timeoutMs);
   std::unique_ptr<QTemporaryDir> FDir;
+  QString FBroker;
   TSpawned FProcess;
   QString FError;
   QString FPassword;
