@@ -286,6 +286,7 @@ void TqvMQTTClient::Connect() {
 
   MQTTAsync_createOptions create = MQTTAsync_createOptions_initializer;
   create.MQTTVersion = L.Version;
+  create.maxBufferedMessages = kMqttMaxBufferedMessages;
   int rc = MQTTAsync_createWithOptions(&L.Handle, L.Uri.constData(), L.ClientId.constData(),
                                        MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create);
   if (rc != MQTTASYNC_SUCCESS) {
@@ -432,8 +433,16 @@ void TqvMQTTClient::PublishRaw(const QString& ATopic, const QByteArray& APayload
   qvmqtt::CheckQoS(AQoS, AMember);
   const QByteArray t = topic.toUtf8();
   MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-  const int rc = MQTTAsync_send(FLink->Handle, t.constData(), int(APayload.size()), APayload.constData(), AQoS,
-                                ARetain ? 1 : 0, &opts);
+  int rc = MQTTAsync_send(FLink->Handle, t.constData(), int(APayload.size()), APayload.constData(), AQoS,
+                          ARetain ? 1 : 0, &opts);
+  // A full outgoing queue drains on its own: wait for room (a burst is not an error) up to a limit.
+  QElapsedTimer waited;
+  waited.start();
+  while (rc == MQTTASYNC_MAX_BUFFERED_MESSAGES && waited.elapsed() < kMqttQueueWaitMs) {
+    QThread::usleep(200);
+    rc = MQTTAsync_send(FLink->Handle, t.constData(), int(APayload.size()), APayload.constData(), AQoS,
+                        ARetain ? 1 : 0, &opts);
+  }
   if (rc != MQTTASYNC_SUCCESS)
     throw EInvalidOperation(
         QStringLiteral("MQTT: %1 (%2).").arg(QString::fromUtf8(MQTTAsync_strerror(rc)), QLatin1String(AMember)));

@@ -35,6 +35,10 @@ struct TLink;
 
 inline constexpr int kMqttDefaultPort = 1883;
 inline constexpr int kMqttDestroyWaitMs = 1000;
+// Publishes queued inside the client before a publish waits for room (at most kMqttQueueWaitMs,
+// then it raises).
+inline constexpr int kMqttMaxBufferedMessages = 10000;
+inline constexpr int kMqttQueueWaitMs = 10000;
 
 class TqvMQTTClient : public TComponent {
   QV_OBJECT(TqvMQTTClient)

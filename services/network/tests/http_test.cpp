@@ -102,3 +102,25 @@ TEST_F(QvHttpTest, AnswerOverTheLimitFailsInsteadOfBeingCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QvHttpTls, TheCertificateIsAlwaysChecked) {
+  qvpeers::TServiceStubPeer stub;
+  ASSERT_TRUE(stub.Start(QStringLiteral("echo"), {}, true)) << stub.Error().toStdString();
+  ASSERT_TRUE(stub.BaseUrl().startsWith(QStringLiteral("https://127.0.0.1:")));
+  TQvHttp http;
+  // The system's authorities do not know the stub's throw-away CA.
+  qunsetenv("QUORVEL_CA_BUNDLE");
+  const QString refused = http.GetRequest(stub.Url(QStringLiteral("/text")));
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("Error: "))) << refused.toStdString();
+  EXPECT_EQ(http.ResponseCode(), 0);
+  qputenv("QUORVEL_CA_BUNDLE", stub.CaBundle().toLocal8Bit());
+  EXPECT_EQ(http.GetRequest(stub.Url(QStringLiteral("/text"))), QStringLiteral("hello"));
+  // The certificate names 127.0.0.1, ::1 and localhost only.
+  EXPECT_EQ(http.GetRequest(QString(stub.Url(QStringLiteral("/text"))).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"))),
+            QStringLiteral("hello"));
+  qunsetenv("QUORVEL_CA_BUNDLE");
+}
+
+}  // namespace

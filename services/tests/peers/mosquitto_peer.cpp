@@ -83,6 +83,8 @@ bool TMosquittoPeer::Start(int timeoutMs) {
   QString text;
   text += QStringLiteral("per_listener_settings true\n");
   text += QStringLiteral("persistence false\n");
+  // Bursts of QoS 1 and 2 messages (the benchmarks) are kept for slow subscribers, not dropped.
+  text += QStringLiteral("max_queued_messages 1000000\n");
   text += QStringLiteral("log_dest file %1/mosquitto.log\n").arg(dir);
   text += QStringLiteral("log_type all\n");
   text += QStringLiteral("connection_messages true\n");
