@@ -58,6 +58,15 @@ TStubReply Echo(const TStubRequest& q) {
       return r;
     }
   }
+  if (q.Path.startsWith(QStringLiteral("/bytes/"))) {
+    bool ok = false;
+    const int n = q.Path.mid(7).toInt(&ok);
+    if (ok && n >= 0 && n <= (16 << 20)) {
+      r.ContentType = "application/octet-stream";
+      r.Body = QByteArray(n, 'b');
+      return r;
+    }
+  }
   if (q.Path.startsWith(QStringLiteral("/html/"))) {
     const QString title = q.Path.mid(6).toHtmlEscaped();
     r.ContentType = "text/html; charset=utf-8";

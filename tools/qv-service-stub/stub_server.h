@@ -2,7 +2,7 @@
 //
 //   echo  - any request comes back as JSON {"method","path","query","headers","body"};
 //           "/text" plain text, "/empty" no body, "/status/<n>" that status,
-//           "/html/<t>" a page titled t with a link that opens a new window.
+//           "/html/<t>" a page titled t with a link that opens a new window, "/bytes/<n>" n bytes.
 //   ai    - chat completions: "Authorization: Bearer <key>" checked, answers --reply.
 //   soap  - DoOperation: SOAPAction and envelope checked, answers --reply.
 //   remote - api/remote/v2 on a fresh SQLite file; --key is the client secret.
