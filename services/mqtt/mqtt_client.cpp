@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -48,7 +49,28 @@ struct TLink {
 
   std::atomic<bool> DisconnectDone{false};
 
+  // MQTT 5 publishes of QoS 1 and 2 go out through a window of our own: Paho holds back what
+  // exceeds the broker's receive maximum and sends it only on its next idle turn (about a
+  // second later), which makes a burst crawl. Here the next one leaves as soon as one is
+  // acknowledged, in the order the script published them.
+  struct TOutgoing {
+    QByteArray Topic;
+    QByteArray Payload;
+    int QoS = 0;
+    bool Retain = false;
+  };
+  static constexpr int kWindow = 16;
+  std::mutex SendLock;
+  std::deque<TOutgoing> Waiting;
+  int InFlight = 0;
+
   ~TLink() { MQTTProperties_free(&WillProps); }
+
+  int SendNow(const TOutgoing& m);
+  // One acknowledged (or failed): send what waits, while the window has room.
+  void Acknowledged();
+  // Queues or sends; the result of an immediate send (MQTTASYNC_SUCCESS when queued).
+  int Enqueue(TOutgoing m);
 
   template <class F>
   void Post(F f) {
@@ -95,6 +117,54 @@ struct TLink {
 };
 
 namespace {
+void OnSent5(void* context, MQTTAsync_successData5*);
+void OnSendFailed5(void* context, MQTTAsync_failureData5*);
+}  // namespace
+
+int TLink::SendNow(const TOutgoing& m) {
+  MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
+  opts.context = this;
+  opts.onSuccess5 = &OnSent5;
+  opts.onFailure5 = &OnSendFailed5;
+  return MQTTAsync_send(Handle, m.Topic.constData(), int(m.Payload.size()), m.Payload.constData(), m.QoS,
+                        m.Retain ? 1 : 0, &opts);
+}
+
+void TLink::Acknowledged() {
+  std::unique_lock<std::mutex> lock(SendLock);
+  --InFlight;
+  while (!Waiting.empty() && InFlight < kWindow) {
+    TOutgoing m = std::move(Waiting.front());
+    Waiting.pop_front();
+    ++InFlight;
+    lock.unlock();
+    const int rc = SendNow(m);
+    lock.lock();
+    if (rc != MQTTASYNC_SUCCESS) --InFlight;  // not sent (the connection is gone): dropped, as Paho drops its own
+  }
+}
+
+int TLink::Enqueue(TOutgoing m) {
+  std::unique_lock<std::mutex> lock(SendLock);
+  if (!Waiting.empty() || InFlight >= kWindow) {
+    if (qsizetype(Waiting.size()) >= kMqttMaxBufferedMessages) return MQTTASYNC_MAX_BUFFERED_MESSAGES;
+    Waiting.push_back(std::move(m));
+    return MQTTASYNC_SUCCESS;
+  }
+  ++InFlight;
+  lock.unlock();
+  const int rc = SendNow(m);
+  if (rc != MQTTASYNC_SUCCESS) {
+    lock.lock();
+    --InFlight;
+  }
+  return rc;
+}
+
+namespace {
+
+void OnSent5(void* context, MQTTAsync_successData5*) { static_cast<TLink*>(context)->Acknowledged(); }
+void OnSendFailed5(void* context, MQTTAsync_failureData5*) { static_cast<TLink*>(context)->Acknowledged(); }
 
 QString FailureText(const char* message, int code, const QString& tls) {
   QString text = QStringLiteral("MQTT: connect failed: ");
@@ -246,6 +316,11 @@ TqvMQTTClient::~TqvMQTTClient() { TearDown(kMqttDestroyWaitMs); }
 void TqvMQTTClient::TearDown(int waitMs) {
   if (!FLink) return;
   FLink->StopRetry();
+  {
+    // What waits in our window is dropped with the connection (no persistence).
+    std::lock_guard<std::mutex> lock(FLink->SendLock);
+    FLink->Waiting.clear();
+  }
   if (FLink->Handle) {
     if (MQTTAsync_isConnected(FLink->Handle)) {
       // Completion only: no status event while tearing down.
@@ -432,6 +507,19 @@ void TqvMQTTClient::PublishRaw(const QString& ATopic, const QByteArray& APayload
     throw EInvalidOperation(QStringLiteral("MQTT: invalid topic '%1' (%2).").arg(topic, QLatin1String(AMember)));
   qvmqtt::CheckQoS(AQoS, AMember);
   const QByteArray t = topic.toUtf8();
+  if (AQoS > 0 && FLink->Version == MQTTVERSION_5) {
+    int rc = FLink->Enqueue({t, APayload, AQoS, ARetain});
+    QElapsedTimer waited;
+    waited.start();
+    while (rc == MQTTASYNC_MAX_BUFFERED_MESSAGES && waited.elapsed() < kMqttQueueWaitMs) {
+      QThread::usleep(200);
+      rc = FLink->Enqueue({t, APayload, AQoS, ARetain});
+    }
+    if (rc != MQTTASYNC_SUCCESS)
+      throw EInvalidOperation(
+          QStringLiteral("MQTT: %1 (%2).").arg(QString::fromUtf8(MQTTAsync_strerror(rc)), QLatin1String(AMember)));
+    return;
+  }
   MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
   int rc = MQTTAsync_send(FLink->Handle, t.constData(), int(APayload.size()), APayload.constData(), AQoS,
                           ARetain ? 1 : 0, &opts);

@@ -6,6 +6,7 @@
 #include "platform/rtl/streams.h"
 #include "services/tests/peers/mosquitto_peer.h"
 
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,6 +145,17 @@ TEST_P(MqttClient, SendStreamIsBase64InLinesOf76AndArrivesAsStream) {
   tx.SendStream(&small, true, 1, false);
   ASSERT_TRUE(Pump([&] { return r.Messages.size() == 2; }));
   EXPECT_EQ(r.Messages[1].Payload.size(), 76);
+}
+
+TEST_P(MqttClient, ABurstOfQoS1ArrivesCompleteAndInOrder) {
+  TqvMQTTClient rx, tx;
+  TRecorder r;
+  Listen(rx, r, QStringLiteral("burst"));
+  Connect(tx);
+  constexpr int kCount = 500;
+  for (int i = 0; i < kCount; ++i) tx.Publish(QStringLiteral("burst"), QString::number(i), 1);
+  ASSERT_TRUE(Pump([&] { return int(r.Messages.size()) >= kCount; }, 20000)) << r.Messages.size();
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(r.Messages[size_t(i)].Text, QString::number(i));
 }
 
 TEST_P(MqttClient, BadCallsRaise) {
@@ -299,6 +311,34 @@ TEST_F(MqttReconnect, AFailedFirstConnectIsRetried) {
   EXPECT_FALSE(c.Connected());
   ASSERT_TRUE(broker.Restart()) << broker.Error().toStdString();
   ASSERT_TRUE(Pump([&] { return c.Connected(); }, 15000)) << c.LastError().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MqttReconnect, FreeingAConnectedClientTakesAtMostASecond) {
+  auto c = std::make_unique<TqvMQTTClient>();
+  c->BrokerHost = QStringLiteral("127.0.0.1");
+  c->Port = broker.Port();
+  c->ClientGUID = QStringLiteral("short-lived");
+  c->Connect();
+  ASSERT_TRUE(Pump([&] { return c->Connected(); }));
+  QElapsedTimer t;
+  t.start();
+  c.reset();
+  EXPECT_LT(t.elapsed(), 1500);
+  // The broker saw a clean disconnect, not a dropped connection.
+  EXPECT_TRUE(broker.WaitForLog(QStringLiteral("Client short-lived disconnected"))) << broker.Log().toStdString();
+  MainQueue::PumpUntil([] { return false; }, 100);  // nothing queued for the freed client runs
+}
+
+TEST(MqttClientConstruction, OpensNothing) {
+  // The API export probes every class: making and freeing one starts no connection.
+  TqvMQTTClient c;
+  EXPECT_FALSE(c.Connected());
+  EXPECT_TRUE(c.ClientId().isEmpty());
+  c.Disconnect();  // nothing to do
 }
 
 }  // namespace
