@@ -76,33 +76,40 @@ bool TMosquittoPeer::Start(int timeoutMs) {
     return false;
   }
   QFile::setPermissions(passwordFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  FPort = FreeLoopbackPort();
-  FPasswordPort = FreeLoopbackPort();
-  FTlsPort = FreeLoopbackPort();
-  const QString conf = dir + QStringLiteral("/mosquitto.conf");
-  QString text;
-  text += QStringLiteral("per_listener_settings true\n");
-  text += QStringLiteral("persistence false\n");
-  // Bursts of QoS 1 and 2 messages (the benchmarks) are kept for slow subscribers, not dropped.
-  text += QStringLiteral("max_queued_messages 1000000\n");
-  text += QStringLiteral("log_dest file %1/mosquitto.log\n").arg(dir);
-  text += QStringLiteral("log_type all\n");
-  text += QStringLiteral("connection_messages true\n");
-  text += QStringLiteral("log_timestamp false\n");
-  text += QStringLiteral("user %1\n").arg(EffectiveUserName());
-  text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n").arg(FPort);
-  text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\n").arg(FPasswordPort).arg(passwordFile);
-  text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\ncafile %2\ncertfile %3\nkeyfile %4\n")
-              .arg(FTlsPort)
-              .arg(tls.CaPem, tls.ServerPem, tls.ServerKey);
-  QFile f(conf);
-  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
-    FError = QStringLiteral("cannot write the broker configuration");
-    return false;
-  }
-  f.close();
   FBroker = broker;
-  return Launch(timeoutMs);
+  // A free port can be taken by another process before the broker binds it (tests run in
+  // parallel): then the broker ends at once and new ports are tried.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    FPort = FreeLoopbackPort();
+    FPasswordPort = FreeLoopbackPort();
+    FTlsPort = FreeLoopbackPort();
+    const QString conf = dir + QStringLiteral("/mosquitto.conf");
+    QString text;
+    text += QStringLiteral("per_listener_settings true\n");
+    text += QStringLiteral("persistence false\n");
+    // Bursts of QoS 1 and 2 messages (the benchmarks) are kept for slow subscribers, not dropped.
+    text += QStringLiteral("max_queued_messages 1000000\n");
+    text += QStringLiteral("log_dest file %1/mosquitto.log\n").arg(dir);
+    text += QStringLiteral("log_type all\n");
+    text += QStringLiteral("connection_messages true\n");
+    text += QStringLiteral("log_timestamp false\n");
+    text += QStringLiteral("user %1\n").arg(EffectiveUserName());
+    text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n").arg(FPort);
+    text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\n").arg(FPasswordPort).arg(passwordFile);
+    text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\ncafile %2\ncertfile %3\nkeyfile %4\n")
+                .arg(FTlsPort)
+                .arg(tls.CaPem, tls.ServerPem, tls.ServerKey);
+    QFile f(conf);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+      FError = QStringLiteral("cannot write the broker configuration");
+      return false;
+    }
+    f.close();
+    if (Launch(timeoutMs)) return true;
+    if (!FError.startsWith(QStringLiteral("mosquitto ended"))) return false;
+    QFile::remove(dir + QStringLiteral("/mosquitto.log"));
+  }
+  return false;
 }
 
 bool TMosquittoPeer::Restart(int timeoutMs) {
