@@ -2,6 +2,8 @@
 #include "services/network/factory/network_factory.h"
 
 #include "engine/values/reflected_objects.h"
+#include "platform/net/httpclient.h"
+#include "platform/typeinfo/classinfo.h"
 #include "platform/ui/form.h"
 #include "runtime/core/qv_scripter.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -92,6 +94,26 @@ TEST_F(NetworkFactory, ChannelAndRestCreation) {
 
 TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
   EXPECT_TRUE(Run(QStringLiteral("Form1.AddNewWebBrowser(Form1, 'B');")).Error.contains(QStringLiteral("TQvWebBrowser is not available yet")));
+}
+
+}  // namespace
+
+namespace {
+
+// The API export makes one object of every class and frees it again: that must open no
+// socket and start no thread or transfer.
+TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
+  QvInitServices();
+  for (const char* name : {"TIdHTTP", "TQvHttp", "TQVRest", "TqvMQTTClient", "TqvMQTT", "TqvMerkatoServices",
+                           "TqvOpenAIEngine", "TqvRemoteService"}) {
+    const TClassInfo* cls = GetClass(QLatin1String(name));
+    ASSERT_TRUE(cls) << name;
+    ASSERT_TRUE(cls->HasFactory()) << name;
+    TObject* o = cls->CreateInstance(nullptr);
+    ASSERT_TRUE(o) << name;
+    EXPECT_EQ(THttpClient::AsyncInFlight(), 0) << name;
+    delete o;
+  }
 }
 
 }  // namespace
