@@ -1,0 +1,118 @@
+#include "services/network/factory/network_factory.h"
+
+#include "engine/registry/classes.h"
+#include "engine/scripter/scripter.h"
+#include "engine/values/reflected_objects.h"
+#include "engine/vm/machine.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/form.h"
+#include "scriptapi/hooks/rtti_bridge.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/registry/member_catalog.h"
+#include "scriptapi/stand_ins.h"
+#include "scriptapi/system_globals.h"
+#include "services/mqtt/mqtt_channel.h"
+#include "services/mqtt/mqtt_client.h"
+#include "services/network/ai_engine.h"
+#include "services/network/merkato_services.h"
+#include "services/network/qvhttp.h"
+#include "services/network/remote_service.h"
+#include "services/network/rest.h"
+
+namespace {
+
+using B = TQuorvelRttiBridge;
+using M = TwsVirtualMachine;
+
+TComponent* FormOf(M* m) { return dynamic_cast<TComponent*>(B::CurrentTObject(m)); }
+
+template <class T>
+void Finish(M* m, T* object, const QString& name) {
+  try {
+    B::SetComponentName(object, name);
+  } catch (...) {
+    delete object;
+    throw;
+  }
+  GComponentCreatedHook.Invoke(object);
+  m->ReturnOutputArg(HostObjectToVar(object));
+}
+
+template <class T>
+void CreateOwned(M* m, int nameIndex) {
+  TComponent* form = FormOf(m);
+  const QString name = B::InputString(m, nameIndex);
+  Finish(m, new T(form), name);
+}
+
+}  // namespace
+
+QString QvMqttComponentName(const QString& clientGuid) {
+  QString out = QStringLiteral("MQTT_");
+  for (QChar c : clientGuid) {
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    out += ok ? c : u'_';
+  }
+  return out;
+}
+
+void TQvNetworkFactory::AddNewWebBrowserProc(M*) { QvNotAvailableYet("TQvWebBrowser"); }
+
+void TQvNetworkFactory::AddNewHttpProc(M* m) { CreateOwned<TQvHttp>(m, 1); }  // the first argument is not used
+
+void TQvNetworkFactory::NewRestProc(M* m) {
+  const QString name = B::InputString(m, 0);
+  Finish(m, new TQVRest(), name);
+}
+
+void TQvNetworkFactory::AddNewMqttClientProc(M* m) { CreateOwned<TqvMQTTClient>(m, 1); }
+
+void TQvNetworkFactory::AddNewMQTTConnectionProc(M* m) {
+  TComponent* form = FormOf(m);
+  const QString name = B::InputString(m, 1);
+  Finish(m, new TqvMQTT(form, TQvSystemGlobals::CurrentProjectGuid(), TQvSystemGlobals::CurrentUserGuid()), name);
+}
+
+void TQvNetworkFactory::NewMQTTProc(M* m) {
+  TComponent* form = FormOf(m);
+  const QString project = B::InputString(m, 0);
+  const QString client = B::InputString(m, 1);
+  Finish(m, new TqvMQTT(form, project, client), QvMqttComponentName(client));
+}
+
+void TQvNetworkFactory::NewRemoteServiceProc(M* m) {
+  TComponent* form = FormOf(m);
+  const QString name = B::InputString(m, 0);
+  auto* service = new TqvRemoteService(form);
+  service->RemoteServiceName = name;
+  Finish(m, service, name);
+}
+
+void TQvNetworkFactory::NewMerkatoServicesProc(M* m) { CreateOwned<TqvMerkatoServices>(m, 0); }
+
+void TQvNetworkFactory::NewOpenAIEngineProc(M* m) { CreateOwned<TqvOpenAIEngine>(m, 0); }
+
+void TQvNetworkFactory::RegisterTo(TwsCustomScripter& s) {
+  for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
+                                TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
+                                TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
+    s.DefineClassByRTTI(cls, QString(), kDefaultVisibilityFilter, false, roInclude);
+  TwsClass* form = s.DefineClass(TForm::StaticClass(), QStringLiteral("TForm"));
+  auto def = [&](const char* name, int argc, const TClassInfo* result, TMachineProc proc, const char* hints) {
+    form->DefineMethod(QLatin1String(name), argc, tkClass, wsHostClassOf(result), proc, false, argc, QLatin1String(hints));
+  };
+  using F = TQvNetworkFactory;
+  def("AddNewHttp", 2, TQvHttp::StaticClass(), QvProc<&F::AddNewHttpProc>(), "xOwner:TComponent; xName:String");
+  def("NewRest", 1, TQVRest::StaticClass(), QvProc<&F::NewRestProc>(), "xName:String");
+  def("AddNewMqttClient", 2, TqvMQTTClient::StaticClass(), QvProc<&F::AddNewMqttClientProc>(),
+      "xOwner:TComponent; xName:String");
+  def("AddNewMQTTConnection", 2, TqvMQTT::StaticClass(), QvProc<&F::AddNewMQTTConnectionProc>(),
+      "xOwner:TComponent; xName:String");
+  def("NewMQTT", 2, TqvMQTT::StaticClass(), QvProc<&F::NewMQTTProc>(), "xOwnerProjectGUID:String; xOwnerClientGUID:String");
+  def("NewMerkatoServices", 1, TqvMerkatoServices::StaticClass(), QvProc<&F::NewMerkatoServicesProc>(), "xName:String");
+  def("NewOpenAIEngine", 1, TqvOpenAIEngine::StaticClass(), QvProc<&F::NewOpenAIEngineProc>(), "xName:String");
+  def("NewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
+  def("AddNewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
+  def("AddNewWebBrowser", 2, TComponent::StaticClass(), QvProc<&F::AddNewWebBrowserProc>(),
+      "xOwner:TComponent; xName:String");
+}

@@ -1,0 +1,119 @@
+#include "services/network/factory/init_services.h"
+#include "services/network/factory/network_factory.h"
+
+#include "engine/values/reflected_objects.h"
+#include "platform/net/httpclient.h"
+#include "platform/typeinfo/classinfo.h"
+#include "platform/ui/form.h"
+#include "runtime/core/qv_scripter.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/script_registry.h"
+#include "services/mqtt/mqtt_channel.h"
+#include "services/network/qvhttp.h"
+#include "services/network/rest.h"
+#include "services/tests/peers/service_stub_peer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+  QStringList Log;
+  QString Error;
+};
+
+class NetworkFactory : public ::testing::Test {
+protected:
+  NetworkFactory() {
+    TQvScriptRegistry::RegisterTo(&FScripter);
+    QvRegisterServices(FScripter);
+    FForm.SetName(QStringLiteral("Form1"));
+    FScripter.AddObject(QStringLiteral("Form1"), &FForm, wsHostClassOf(TForm::StaticClass()));
+    GComponentCreatedHook.Install(this, [this](TObject* o) { FCreated.push_back(o); });
+  }
+  ~NetworkFactory() override { GComponentCreatedHook.Clear(this); }
+  TRun Run(const QString& body) {
+    TRun run;
+    const int installer = 0;
+    GScriptLogHook.Install(&installer, [&run](const QString& m) { run.Log << m; });
+    try {
+      TwsScript* unit = FScripter.AddScript(QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
+      unit->SetUnitName(QStringLiteral("Main"));
+      FScripter.SetCurrentScript(unit);
+      FScripter.Compile();
+      FScripter.Execute();
+    } catch (const Exception& e) {
+      run.Error = e.Message();
+    } catch (const std::exception& e) {
+      run.Error = QString::fromUtf8(e.what());
+    }
+    GScriptLogHook.Clear(&installer);
+    return run;
+  }
+  TForm FForm{nullptr};
+  TQvScripter FScripter;
+  std::vector<TObject*> FCreated;
+};
+
+TEST_F(NetworkFactory, HttpObjectIsOwnedByTheFormAndWorksFromAScript) {
+  qvpeers::TServiceStubPeer stub;
+  ASSERT_TRUE(stub.Start(QStringLiteral("echo"))) << stub.Error().toStdString();
+  TComponent other(nullptr);
+  FScripter.AddObject(QStringLiteral("Other"), &other, wsHostClassOf(TComponent::StaticClass()));
+  const TRun run = Run(QStringLiteral("QuorvelLog(Form1.AddNewHttp(Other, 'H1').GetRequest('%1'));\n"
+                                      "QuorvelLog(Form1.AddNewHttp(Other, 'H2').PostRequest('%2', 'a=1'#13#10'b=2'));")
+                           .arg(stub.Url(QStringLiteral("/text")), stub.Url(QStringLiteral("/form"))));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  ASSERT_EQ(run.Log.size(), 2);
+  EXPECT_EQ(run.Log[0], QStringLiteral("hello"));
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"body\":\"a=1&b=2\""))) << run.Log[1].toStdString();
+  auto* h = dynamic_cast<TQvHttp*>(FForm.FindComponent(QStringLiteral("H1")));
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->Owner(), &FForm);
+  EXPECT_EQ(other.ComponentCount(), 0);
+  ASSERT_EQ(FCreated.size(), 2u);
+  EXPECT_EQ(FCreated[0], h);
+}
+
+TEST_F(NetworkFactory, ChannelAndRestCreation) {
+  const TRun run = Run(QStringLiteral("QuorvelLog(Form1.NewMQTT('P1', 'C7-x{}').Name);\n"
+                                      "QuorvelLog(Form1.NewMQTT('P2', 'C8').OwnerProjectGUID);\n"
+                                      "QuorvelLog(Form1.NewRest('R1').Name);\n"
+                                      "QuorvelLog(Form1.AddNewRemoteService('Sales').RemoteServiceName);"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  EXPECT_EQ(run.Log, QStringList({QStringLiteral("MQTT_C7_x__"), QStringLiteral("P2"), QStringLiteral("R1"),
+                                    QStringLiteral("Sales")}));
+  EXPECT_EQ(QvMqttComponentName(QStringLiteral("{A-1}")), QStringLiteral("MQTT__A_1_"));
+  EXPECT_TRUE(dynamic_cast<TqvMQTT*>(FForm.FindComponent(QStringLiteral("MQTT_C7_x__"))));
+  for (TObject* o : FCreated)
+    if (auto* r = dynamic_cast<TQVRest*>(o)) {
+      EXPECT_EQ(r->Owner(), nullptr);
+      delete r;
+    }
+}
+
+TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
+  EXPECT_TRUE(Run(QStringLiteral("Form1.AddNewWebBrowser(Form1, 'B');")).Error.contains(QStringLiteral("TQvWebBrowser is not available yet")));
+}
+
+}  // namespace
+
+namespace {
+
+// The API export makes one object of every class and frees it again: that must open no
+// socket and start no thread or transfer.
+TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
+  QvInitServices();
+  for (const char* name : {"TIdHTTP", "TQvHttp", "TQVRest", "TqvMQTTClient", "TqvMQTT", "TqvMerkatoServices",
+                           "TqvOpenAIEngine", "TqvRemoteService"}) {
+    const TClassInfo* cls = GetClass(QLatin1String(name));
+    ASSERT_TRUE(cls) << name;
+    ASSERT_TRUE(cls->HasFactory()) << name;
+    TObject* o = cls->CreateInstance(nullptr);
+    ASSERT_TRUE(o) << name;
+    EXPECT_EQ(THttpClient::AsyncInFlight(), 0) << name;
+    delete o;
+  }
+}
+
+}  // namespace
