@@ -24,5 +24,5 @@ void QvInitServices() {
 void QvRegisterServices(TwsCustomScripter& scripter) {
   // The network entries of the component library's registration (step 15). The step is not
   // built yet; once it is, it calls this in place of the host.
-  TQvNetworkFactory::RegisterTo(scripter);
+  TQvNetworkServices::RegisterTo(scripter);
 }

@@ -56,31 +56,31 @@ QString QvMqttComponentName(const QString& clientGuid) {
   return out;
 }
 
-void TQvNetworkFactory::AddNewWebBrowserProc(M*) { QvNotAvailableYet("TQvWebBrowser"); }
+void TQvNetworkServices::AddNewWebBrowserProc(M*) { QvNotAvailableYet("TQvWebBrowser"); }
 
-void TQvNetworkFactory::AddNewHttpProc(M* m) { CreateOwned<TQvHttp>(m, 1); }  // the first argument is not used
+void TQvNetworkServices::AddNewHttpProc(M* m) { CreateOwned<TQvHttp>(m, 1); }  // the first argument is not used
 
-void TQvNetworkFactory::NewRestProc(M* m) {
+void TQvNetworkServices::NewRestProc(M* m) {
   const QString name = B::InputString(m, 0);
   Finish(m, new TQVRest(), name);
 }
 
-void TQvNetworkFactory::AddNewMqttClientProc(M* m) { CreateOwned<TqvMQTTClient>(m, 1); }
+void TQvNetworkServices::AddNewMqttClientProc(M* m) { CreateOwned<TqvMQTTClient>(m, 1); }
 
-void TQvNetworkFactory::AddNewMQTTConnectionProc(M* m) {
+void TQvNetworkServices::AddNewMQTTConnectionProc(M* m) {
   TComponent* form = FormOf(m);
   const QString name = B::InputString(m, 1);
   Finish(m, new TqvMQTT(form, TQvSystemGlobals::CurrentProjectGuid(), TQvSystemGlobals::CurrentUserGuid()), name);
 }
 
-void TQvNetworkFactory::NewMQTTProc(M* m) {
+void TQvNetworkServices::NewMQTTProc(M* m) {
   TComponent* form = FormOf(m);
   const QString project = B::InputString(m, 0);
   const QString client = B::InputString(m, 1);
   Finish(m, new TqvMQTT(form, project, client), QvMqttComponentName(client));
 }
 
-void TQvNetworkFactory::NewRemoteServiceProc(M* m) {
+void TQvNetworkServices::NewRemoteServiceProc(M* m) {
   TComponent* form = FormOf(m);
   const QString name = B::InputString(m, 0);
   auto* service = new TqvRemoteService(form);
@@ -88,11 +88,11 @@ void TQvNetworkFactory::NewRemoteServiceProc(M* m) {
   Finish(m, service, name);
 }
 
-void TQvNetworkFactory::NewMerkatoServicesProc(M* m) { CreateOwned<TqvMerkatoServices>(m, 0); }
+void TQvNetworkServices::NewMerkatoServicesProc(M* m) { CreateOwned<TqvMerkatoServices>(m, 0); }
 
-void TQvNetworkFactory::NewOpenAIEngineProc(M* m) { CreateOwned<TqvOpenAIEngine>(m, 0); }
+void TQvNetworkServices::NewOpenAIEngineProc(M* m) { CreateOwned<TqvOpenAIEngine>(m, 0); }
 
-void TQvNetworkFactory::RegisterTo(TwsCustomScripter& s) {
+void TQvNetworkServices::RegisterTo(TwsCustomScripter& s) {
   for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
                                 TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
                                 TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
@@ -101,7 +101,7 @@ void TQvNetworkFactory::RegisterTo(TwsCustomScripter& s) {
   auto def = [&](const char* name, int argc, const TClassInfo* result, TMachineProc proc, const char* hints) {
     form->DefineMethod(QLatin1String(name), argc, tkClass, wsHostClassOf(result), proc, false, argc, QLatin1String(hints));
   };
-  using F = TQvNetworkFactory;
+  using F = TQvNetworkServices;
   def("AddNewHttp", 2, TQvHttp::StaticClass(), QvProc<&F::AddNewHttpProc>(), "xOwner:TComponent; xName:String");
   def("NewRest", 1, TQVRest::StaticClass(), QvProc<&F::NewRestProc>(), "xName:String");
   def("AddNewMqttClient", 2, TqvMQTTClient::StaticClass(), QvProc<&F::AddNewMqttClientProc>(),

@@ -1,4 +1,4 @@
-// TQvNetworkFactory: the script form's creation methods of the network objects (AddNewHttp,
+// TQvNetworkServices: the script form's creation methods of the network objects (AddNewHttp,
 // NewRest, AddNewMqttClient, AddNewMQTTConnection, NewMQTT, NewRemoteService,
 // AddNewRemoteService, NewMerkatoServices, NewOpenAIEngine, AddNewWebBrowser).
 //
@@ -10,9 +10,9 @@
 class TwsCustomScripter;
 class TwsVirtualMachine;
 
-class TQvNetworkFactory {
+class TQvNetworkServices {
 public:
-  TQvNetworkFactory() = delete;
+  TQvNetworkServices() = delete;
 
   static void AddNewWebBrowserProc(TwsVirtualMachine* m);
   static void AddNewHttpProc(TwsVirtualMachine* m);
