@@ -8,7 +8,6 @@
     .Constructor("Create", [](TComponent* AOwner) { return new Name(AOwner); }).Params({"AOwner"}) \
   QV_END_CLASS
 
-QV_CATALOG_STANDIN_CLASS(TqvListView, TListView)
 QV_CATALOG_STANDIN_CLASS(TQvWebBrowser, TStyledControl)
 QV_CATALOG_STANDIN_CLASS(TQvProListViewDesignerPanel, TQvProVisualControl)
 QV_CATALOG_STANDIN_CLASS(TQVProWebBrowser, TQvProVisualControl)

@@ -9,6 +9,7 @@
 #include "components/native/native_edits.h"
 #include "components/native/native_kit.h"
 #include "components/native/native_layouts.h"
+#include "components/native/native_listview.h"
 #include "components/pro/pro_control.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dateedit.h"
@@ -27,7 +28,6 @@
   };
 
 // Wrappers of platform controls.
-QV_CATALOG_STANDIN(TqvListView, TListView)
 // Controls of the UI pack and the media controls (their platform versions are not in the tree:
 // a styled control stands for them).
 QV_CATALOG_STANDIN(TQvWebBrowser, TStyledControl)

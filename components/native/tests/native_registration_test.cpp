@@ -5,6 +5,8 @@
 #include "components/native/native_edits.h"
 #include "components/native/native_kit.h"
 #include "components/native/native_layouts.h"
+#include "components/native/native_listview.h"
+#include "components/native/native_chart.h"
 
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
@@ -28,7 +30,8 @@ const struct {
     {"TqvStringGrid", true},     {"TQVGridLayout", true},     {"TQvFlowLayout", true},      {"TQvHorzScrollBox", true},
     {"TQvLayout", true},         {"TQvPageControl", true},    {"TQvMediaPlayer", true},     {"TQvBitMapListAnimation", true},
     {"TQvMenuFrame", true},      {"TQvRadioGroup", true},     {"TQvHTMLText", true},        {"TQvSyntaxMemo", true},
-    {"TQvQRCodeGenerator", false}, {"TQvAnimatedImage", true}, {"TqvControl", false},
+    {"TQvQRCodeGenerator", false}, {"TQvAnimatedImage", true}, {"TQvChart", true},          {"TqvListView", true},
+    {"TqvControl", false},
 };
 }  // namespace
 
