@@ -76,6 +76,7 @@ class TqvComboBox : public TComboBox, public TQvTagged {
   QString GetItemIndex(qint32 AIndex) const;
   // Items and values go; nothing is chosen.
   void ClearItems();
+  void Clear() { ClearItems(); }
 
 private:
   std::unique_ptr<TStringList> FValues;
