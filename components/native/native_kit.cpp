@@ -79,3 +79,7 @@ QV_CLASS(TQvAnimatedImage, TSkAnimatedImage)
   .Property("Progress", &TQvAnimatedImage::Progress, &TQvAnimatedImage::SetProgress).Published().Stored(false)
   .Property("RunningAnimation", &TQvAnimatedImage::RunningAnimation, nullptr).Published().Stored(false)
 QV_END_CLASS
+
+QV_CLASS(TqvGIFImage, TGIFImage)
+  QV_NATIVE_CREATE(TqvGIFImage)
+QV_END_CLASS

@@ -4,6 +4,7 @@
 // state, and the controls that add the tags only.
 
 #include "components/native/native_tags.h"
+#include "components/media/gifimage.h"
 #include "platform/kit/kitedits.h"
 #include "platform/kit/kithtmltext.h"
 #include "platform/kit/kitradiogroup.h"
@@ -80,4 +81,10 @@ class TQvAnimatedImage : public TSkAnimatedImage, public TQvTagged {
   double Progress() const { return Animation()->Progress(); }
   void SetProgress(double v) { Animation()->SetProgress(v); }
   bool RunningAnimation() const { return Animation()->Running(); }
+};
+
+// The animated GIF control under the wrapper's name.
+class TqvGIFImage : public TGIFImage {
+  QV_OBJECT(TqvGIFImage)
+  explicit TqvGIFImage(TComponent* AOwner = nullptr) : TGIFImage(AOwner) {}
 };

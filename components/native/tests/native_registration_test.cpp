@@ -31,7 +31,7 @@ const struct {
     {"TQvLayout", true},         {"TQvPageControl", true},    {"TQvMediaPlayer", true},     {"TQvBitMapListAnimation", true},
     {"TQvMenuFrame", true},      {"TQvRadioGroup", true},     {"TQvHTMLText", true},        {"TQvSyntaxMemo", true},
     {"TQvQRCodeGenerator", false}, {"TQvAnimatedImage", true}, {"TQvChart", true},          {"TqvListView", true},
-    {"TqvControl", false},
+    {"TqvGIFImage", false},      {"TqvControl", false},
 };
 }  // namespace
 
