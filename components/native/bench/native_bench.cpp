@@ -1,7 +1,9 @@
 // The list view wrapper and the string grid wrapper beside plain Qt Widgets with a model on
 // the same data: a 10,000-row load up to the first paint, one keystroke in the search box,
 // 100,000 cells set through Cells, the repaint after scrolling to the last cell, and the
-// memory the filled controls take (counter "rss_kb", resident growth while they live).
+// memory the filled controls take (counter "rss_kb", resident growth while they live: run
+// each memory case alone, --benchmark_filter=Memory_Ours and =Memory_Peer, for a clean
+// figure; later repetitions reuse freed memory and read near 0).
 #include "components/native/native_controls.h"
 #include "components/native/native_listview.h"
 
