@@ -197,22 +197,59 @@ TFlowLayout::TFlowLayout(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0
 void TFlowLayout::SetHorizontalGap(float v) { FHGap = v, Realign(); }
 void TFlowLayout::SetVerticalGap(float v) { FVGap = v, Realign(); }
 
+void TFlowLayout::SetJustify(TFlowJustify v) { FJustify = v, Realign(); }
+void TFlowLayout::SetJustifyLastLine(TFlowJustify v) { FJustifyLastLine = v, Realign(); }
+void TFlowLayout::SetFlowDirection(TFlowDirection v) { FFlowDirection = v, Realign(); }
+
+namespace {
+float OuterWidth(const TControl* c) { return c->Width() + c->Margins()->Left() + c->Margins()->Right(); }
+float OuterHeight(const TControl* c) { return c->Height() + c->Margins()->Top() + c->Margins()->Bottom(); }
+}  // namespace
+
+void TFlowLayout::PlaceLine(const QList<TControl*>& line, float y, float used, bool last) {
+  if (line.isEmpty()) return;
+  const QRectF area = AlignArea();
+  const float free = std::max(0.0f, float(area.width()) - used);
+  const TFlowJustify j = last ? FJustifyLastLine : FJustify;
+  float start = 0, gap = FHGap;
+  switch (j) {
+    case TFlowJustify::Left: break;
+    case TFlowJustify::Right: start = free; break;
+    case TFlowJustify::Center: start = free / 2; break;
+    case TFlowJustify::Justify:
+      if (line.size() > 1) gap += free / float(line.size() - 1);
+      break;
+  }
+  const bool rtl = FFlowDirection == TFlowDirection::RightToLeft;
+  float x = start;
+  for (TControl* c : line) {
+    const TBounds& m = *c->Margins();
+    const float w = OuterWidth(c);
+    // Right to left mirrors the line inside the area.
+    const float left = rtl ? float(area.width()) - x - w : x;
+    c->SetBounds(float(area.left()) + left + m.Left(), y + m.Top(), c->Width(), c->Height());
+    x += w + gap;
+  }
+}
+
 void TFlowLayout::DoRealigned() {
   const QRectF area = AlignArea();
-  float x = float(area.left()), y = float(area.top()), lineHeight = 0;
+  float y = float(area.top()), lineHeight = 0, used = 0;
+  QList<TControl*> line;
   for (TControl* c : ChildControls()) {
     if (!c->Visible()) continue;
-    const TBounds& m = *c->Margins();
-    const float w = c->Width() + m.Left() + m.Right(), h = c->Height() + m.Top() + m.Bottom();
-    if (x > area.left() && x + w > area.right() + 0.01) {
-      x = float(area.left());
+    const float w = OuterWidth(c);
+    if (!line.isEmpty() && used + FHGap + w > area.width() + 0.01) {
+      PlaceLine(line, y, used, false);
       y += lineHeight + FVGap;
-      lineHeight = 0;
+      line.clear();
+      lineHeight = used = 0;
     }
-    c->SetBounds(x + m.Left(), y + m.Top(), c->Width(), c->Height());
-    x += w + FHGap;
-    lineHeight = std::max(lineHeight, h);
+    used += (line.isEmpty() ? 0 : FHGap) + w;
+    line << c;
+    lineHeight = std::max(lineHeight, OuterHeight(c));
   }
+  PlaceLine(line, y, used, true);
 }
 
 TScaledLayout::TScaledLayout(TComponent* AOwner) : TControl(AOwner) { SetBounds(0, 0, 50, 50); }
@@ -326,6 +363,9 @@ QV_CLASS(TFlowLayout, TControl)
   .Constructor("Create", [](TComponent* AOwner) { return new TFlowLayout(AOwner); }).Params({"AOwner"})
   .Property("HorizontalGap", &TFlowLayout::HorizontalGap, &TFlowLayout::SetHorizontalGap).Published().Default(0.0)
   .Property("VerticalGap", &TFlowLayout::VerticalGap, &TFlowLayout::SetVerticalGap).Published().Default(0.0)
+  .Property("Justify", &TFlowLayout::Justify, &TFlowLayout::SetJustify).Published().Default(int(TFlowJustify::Left))
+  .Property("JustifyLastLine", &TFlowLayout::JustifyLastLine, &TFlowLayout::SetJustifyLastLine).Published().Default(int(TFlowJustify::Left))
+  .Property("FlowDirection", &TFlowLayout::FlowDirection, &TFlowLayout::SetFlowDirection).Published().Default(int(TFlowDirection::LeftToRight))
 QV_END_CLASS
 
 QV_CLASS(TScaledLayout, TControl)

@@ -82,7 +82,14 @@ private:
   TOrientation FOrientation = TOrientation::Horizontal;
 };
 
+enum class TFlowJustify { Left, Right, Center, Justify };
+QV_ENUM(TFlowJustify, "Left", "Right", "Center", "Justify")
+enum class TFlowDirection { LeftToRight, RightToLeft };
+QV_ENUM(TFlowDirection, "LeftToRight", "RightToLeft")
+
 // Children side by side in their own sizes, wrapping to a new line where the width ends.
+// Each line is placed by Justify (the last one by JustifyLastLine); Justify spreads the free
+// room between the children. RightToLeft fills each line from the right.
 class TFlowLayout : public TControl {
   QV_OBJECT(TFlowLayout)
   explicit TFlowLayout(TComponent* AOwner = nullptr);
@@ -90,12 +97,21 @@ class TFlowLayout : public TControl {
   void SetHorizontalGap(float v);
   float VerticalGap() const { return FVGap; }
   void SetVerticalGap(float v);
+  TFlowJustify Justify() const { return FJustify; }
+  void SetJustify(TFlowJustify v);
+  TFlowJustify JustifyLastLine() const { return FJustifyLastLine; }
+  void SetJustifyLastLine(TFlowJustify v);
+  TFlowDirection FlowDirection() const { return FFlowDirection; }
+  void SetFlowDirection(TFlowDirection v);
 
 protected:
   void DoRealigned() override;
 
 private:
+  void PlaceLine(const QList<TControl*>& line, float y, float used, bool last);
   float FHGap = 0, FVGap = 0;
+  TFlowJustify FJustify = TFlowJustify::Left, FJustifyLastLine = TFlowJustify::Left;
+  TFlowDirection FFlowDirection = TFlowDirection::LeftToRight;
 };
 
 // Children designed for OriginalWidth x OriginalHeight, scaled to the layout's size.

@@ -66,12 +66,19 @@ class TLocationSensor : public TCustomSensor {
   double Longitude() const { return 0; }
 };
 
+// Acceleration in m/s2; the desktop has no motion hardware, so readings stay 0 unless a test
+// sets them.
 class TMotionSensor : public TCustomSensor {
   QV_OBJECT(TMotionSensor)
   explicit TMotionSensor(TComponent* AOwner = nullptr) : TCustomSensor(AOwner) {}
-  double AccelerationX() const { return 0; }
-  double AccelerationY() const { return 0; }
-  double AccelerationZ() const { return 0; }
+  double AccelerationX() const { return FAcceleration[0]; }
+  double AccelerationY() const { return FAcceleration[1]; }
+  double AccelerationZ() const { return FAcceleration[2]; }
+  // Test seam: the readings a sensor would deliver.
+  void SetReadingsForTest(double x, double y, double z) { FAcceleration[0] = x, FAcceleration[1] = y, FAcceleration[2] = z; }
+
+private:
+  double FAcceleration[3] = {0, 0, 0};
 };
 
 class TOrientationSensor : public TCustomSensor {

@@ -188,6 +188,12 @@ void TEdit::DoExit() {
 }
 
 void TEdit::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
+  if (!FFilterChar.isEmpty() && keyChar.unicode() >= 32 && !FFilterChar.contains(keyChar) &&
+      !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+    key = 0;
+    keyChar = QChar(0);
+    return;
+  }
   TNativeControl::KeyDown(key, keyChar, shift);
   if (key == VirtualKeys::vkReturn) {
     FinishEditing();
@@ -357,6 +363,7 @@ QV_CLASS(TEdit, TNativeControl)
   .Property("KillFocusByReturn", &TEdit::KillFocusByReturn, &TEdit::SetKillFocusByReturn).Published().Default(false)
   .Property("FontColor", &TEdit::FontColor, &TEdit::SetFontColor).Published().Default(qint64(0xFF000000)).As("TAlphaColor")
   .Property("FontSize", &TEdit::FontSize, &TEdit::SetFontSize).Stored(false)
+  .Property("FilterChar", &TEdit::FilterChar, &TEdit::SetFilterChar).Published().Default("")
   .Property("OnChange", &TEdit::OnChange, &TEdit::OnChange).Published()
   .Property("OnChangeTracking", &TEdit::OnChangeTracking, &TEdit::OnChangeTracking).Published()
   .Property("OnTyping", &TEdit::OnTyping, &TEdit::OnTyping).Published()

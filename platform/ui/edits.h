@@ -54,6 +54,9 @@ class TEdit : public TNativeControl {
   void SetFontColor(TAlphaColor v);
   float FontSize() const;
   void SetFontSize(float v);
+  // The characters typing may enter (empty: any); control characters always pass.
+  QString FilterChar() const { return FFilterChar; }
+  void SetFilterChar(const QString& v) { FFilterChar = v; }
   QString DefaultStyleLookupName() const override { return QStringLiteral("editstyle"); }
   QLineEdit* LineEdit() const;
   // Ends editing as Return or leaving does (OnChange when the text changed).
@@ -71,6 +74,7 @@ protected:
 
 private:
   QString FTextAtStart;
+  QString FFilterChar;
   qint32 FMaxLength = 0;
   bool FKillFocusByReturn = false;
   TAlphaColor FFontColor = 0xFF000000;

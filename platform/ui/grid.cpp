@@ -62,7 +62,8 @@ void TColumn::SetCellText(int row, const QString& v) {
     FCells.resize(row + 1);
   }
   FCells[row] = v;
-  Changed();
+  // A cell's text moves nothing (columns, viewport, editor): repainting is all it needs.
+  if (TGrid* g = Grid()) g->Repaint();
 }
 
 void TColumn::ParentChanged() { Changed(); }

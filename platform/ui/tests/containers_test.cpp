@@ -163,3 +163,26 @@ TEST(Lists, ListViewDataByNameSearchAndTheClickHookFirst) {
   EXPECT_EQ(lv.ItemCount(), 0);
   EXPECT_EQ(lv.ItemIndex(), -1);
 }
+
+TEST(Containers, FlowLayoutJustifiesEachLineAndFlowsRightToLeft) {
+  TFlowLayout flow;
+  flow.SetBounds(0, 0, 100, 100);
+  flow.SetHorizontalGap(10);
+  TControl* a = Box(&flow, 30, 10);
+  TControl* b = Box(&flow, 30, 10);
+  TControl* c = Box(&flow, 30, 10);  // wraps: 30 + 10 + 30 + 10 + 30 > 100
+  flow.SetJustify(TFlowJustify::Justify);
+  flow.SetJustifyLastLine(TFlowJustify::Right);
+  EXPECT_EQ(a->Position()->X(), 0);
+  EXPECT_EQ(b->Position()->X(), 70);  // the 30 free units widen the one gap
+  EXPECT_EQ(c->Position()->X(), 70);
+  flow.SetJustify(TFlowJustify::Center);
+  EXPECT_EQ(a->Position()->X(), 15);
+  flow.SetJustify(TFlowJustify::Left);
+  flow.SetJustifyLastLine(TFlowJustify::Left);
+  flow.SetFlowDirection(TFlowDirection::RightToLeft);
+  EXPECT_EQ(a->Position()->X(), 70);
+  EXPECT_EQ(b->Position()->X(), 30);
+  EXPECT_EQ(c->Position()->X(), 70);
+  EXPECT_EQ(c->Position()->Y(), 10);
+}

@@ -174,3 +174,21 @@ TEST(Controls, StyleResourcesAreFoundByStyleName) {
   EXPECT_EQ(applied, 1);
   EXPECT_EQ(button.ResourceName(), QStringLiteral("transparentstyle"));
 }
+
+TEST(Controls, EditFilterCharLetsOnlyItsCharactersAndControlKeysThrough) {
+  TForm form;
+  form.Show();
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetFilterChar(QStringLiteral("0123456789"));
+  edit->SetFocus();
+  Key(edit->LineEdit(), Qt::Key_1, QStringLiteral("1"));
+  Key(edit->LineEdit(), Qt::Key_A, QStringLiteral("a"));
+  Key(edit->LineEdit(), Qt::Key_2, QStringLiteral("2"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("12"));
+  Key(edit->LineEdit(), Qt::Key_Backspace, QString(QChar(8)));
+  EXPECT_EQ(edit->Text(), QStringLiteral("1"));
+  edit->SetFilterChar(QString());
+  Key(edit->LineEdit(), Qt::Key_A, QStringLiteral("a"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("1a"));
+}

@@ -23,3 +23,12 @@ TEST(Desktop, ShareAndCameraActionsSayTheyAreNotHereSensorsReadZero) {
   EXPECT_EQ(gps.Latitude(), 0);
   EXPECT_EQ(gps.Longitude(), 0);
 }
+
+TEST(Desktop, MotionSensorReadsZeroUntilATestGivesReadings) {
+  TMotionSensor motion;
+  EXPECT_EQ(motion.AccelerationX(), 0);
+  motion.SetReadingsForTest(1.5, -2, 9.8);
+  EXPECT_EQ(motion.AccelerationX(), 1.5);
+  EXPECT_EQ(motion.AccelerationY(), -2);
+  EXPECT_EQ(motion.AccelerationZ(), 9.8);
+}
