@@ -11,6 +11,7 @@
 #include "platform/ui/fmxobject.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/runtime_hooks.h"
+#include "scriptapi/registry/stand_in_classes.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ void TQvCreation::SetStandInPredicate(std::function<bool(const QString&)> predic
 }
 
 bool TQvCreation::IsStandInClass(const QString& className) {
+  // Without a predicate of its own, the component library's placeholder table decides.
   const auto& predicate = StandInPredicate();
-  return predicate && predicate(className);
+  return predicate ? predicate(className) : QvIsStandInClass(className);
 }

@@ -94,7 +94,7 @@ public:
   [[noreturn]] static void RaiseNotAvailable(const char* method, const QString& className);
 
   // Classes registered only as placeholders for their final versions count as missing when
-  // this predicate says so (it is set where such a table exists; empty: none).
+  // this predicate says so (empty: the component library's placeholder table decides).
   static void SetStandInPredicate(std::function<bool(const QString& className)> predicate);
   static bool IsStandInClass(const QString& className);
 };

@@ -7,28 +7,11 @@ struct TStandIn {
   const char* Piece;
 };
 
-constexpr const char* kWrappers = "wrapped standard controls";
 constexpr const char* kUiPack = "UI pack and media controls";
 constexpr const char* kPro = "Pro controls";
 
 constexpr TStandIn kStandIns[] = {
-    {"TqvButton", kWrappers},           {"TqvLabel", kWrappers},
-    {"TqvEdit", kWrappers},             {"TQvPanel", kWrappers},
-    {"TqvRectangle", kWrappers},        {"TQvCircle", kWrappers},
-    {"TQvImage", kWrappers},            {"TQvMemo", kWrappers},
-    {"TQvDateEdit", kWrappers},         {"TqvComboBox", kWrappers},
-    {"TQvCheckBox", kWrappers},         {"TQvRadioButton", kWrappers},
-    {"TqvSwitch", kWrappers},           {"TQvNumberBox", kWrappers},
-    {"TQvExpander", kWrappers},         {"TQvLayout", kWrappers},
-    {"TQvScaledLayout", kWrappers},     {"TQvMenuFrame", kWrappers},
-    {"TQVGridLayout", kWrappers},       {"TQvFlowLayout", kWrappers},
-    {"TQvVertScrollBox", kWrappers},    {"TQvHorzScrollBox", kWrappers},
-    {"TQvFramedScrollBox", kWrappers},  {"TqvListView", kWrappers},
-    {"TqvStringGrid", kWrappers},       {"TQvPageControl", kUiPack},
-    {"TQvPageControlContainer", kUiPack}, {"TQvRadioGroup", kUiPack},
-    {"TQvHTMLText", kUiPack},           {"TQvSyntaxMemo", kUiPack},
-    {"TQvQRCodeGenerator", kUiPack},    {"TQvChart", kUiPack},
-    {"TQvAnimatedImage", kUiPack},      {"TQvWebBrowser", kUiPack},
+    {"TQvWebBrowser", kUiPack},
     {"TQvProListViewDesignerPanel", kPro},
 };
 
