@@ -252,6 +252,15 @@ void TQvScriptRegistry::SetStepBodyForTesting(int number, std::function<void(Tws
     if (step.Number == number) step.Run = body ? std::move(body) : originals[size_t(number - 1)].Run;
 }
 
+void TQvScriptRegistry::SetStepBody(int number, std::function<void(TwsCustomScripter&)> body) {
+  if (!body) return;
+  for (TQvRegistrationStep& step : StepTable())
+    if (step.Number == number) {
+      step.Run = std::move(body);
+      step.IsStandIn = false;
+    }
+}
+
 void TQvScriptRegistry::RegisterFormShowMethods(TwsCustomScripter* scripter, const QString& className) {
   if (!scripter) return;
   QString t = className;
