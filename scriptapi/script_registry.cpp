@@ -22,6 +22,8 @@
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
+#include "scriptapi/legacy/legacy_global_functions.h"
+#include "scriptapi/legacy/script_input_query.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/plugins.h"
 #include "scriptapi/stand_ins.h"
@@ -157,7 +159,8 @@ std::vector<TQvRegistrationStep> MakeSteps() {
       step(9, "TQvLegacyDataAccessRegistry.RegisterTo", Nothing, true),
       step(10, "TQvLegacyKitRegistry.RegisterTo", Nothing, true),
       step(11, "TQvLegacySystemRegistry.RegisterTo", Nothing, true),
-      step(12, "TQvLegacyGlobalFunctions.RegisterTo", Nothing, true),
+      step(12, "TQvLegacyGlobalFunctions.RegisterTo", [](TwsCustomScripter& s) { TQvLegacyGlobalFunctions::RegisterTo(s); },
+           false),
       step(13, "TQvLegacyCompatibility.RegisterTo", CompatibilityStep, !kHaveRoutinePlugins),
       step(14, "RegisterRttiAccessors", RttiAccessorsStep, false),
       step(15, "RegisterComponentLibrary", Nothing, true),
@@ -295,6 +298,6 @@ void QvInstallScriptApiLink() {
   link.ReloadActiveFormData = [] { return TQvFormNavigation::ReloadActiveFormData(); };
   link.HasOpenScriptForm = &TQvFormNavigation::HasOpenScriptForm;
   link.ScriptInputQuery = [](const QString& caption, const QString& prompt, QString& value) {
-    return DialogService::InputQuery(caption, prompt, value);
+    return ScriptInputQuery(caption, prompt, value);
   };
 }

@@ -29,8 +29,8 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
   // Owned by the script forms, service objects, legacy API, local databases and component
   // library work; step 13 is a stand-in only while the routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "12", "15"};
-  if (steps[12].IsStandIn) expected.insert(9, QStringLiteral("13"));
+  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "15"};
+  if (steps[12].IsStandIn) expected.insert(8, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }
 
