@@ -29,8 +29,8 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
   // Owned by the script forms, service objects, legacy API, local databases and component
   // library work; step 13 is a stand-in only while the routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "15"};
-  if (steps[12].IsStandIn) expected.insert(8, QStringLiteral("13"));
+  QStringList expected = {"1", "5", "6", "7", "9", "15"};
+  if (steps[12].IsStandIn) expected.insert(5, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }
 
@@ -136,9 +136,16 @@ TEST(HostRoutines, DataSetFromJSONWrapsOneObjectAndHandsTheDataSetToTheSession) 
   EXPECT_EQ(created.size(), 2);
 }
 
-TEST(HostRoutines, DataSetFromJSONRaisesOnTextThatIsNoRowArray) {
-  TScriptRun run = RunScript(QStringLiteral("begin QuorvelDataSetFromJSON('\"text\"'); end."));
-  EXPECT_NE(run.Error.indexOf(QLatin1String("no array of rows")), -1) << run.Error.toStdString();
+TEST(HostRoutines, DataSetFromJSONGivesAClosedDataSetForTextThatIsNoRowArray) {
+  TScriptRun run = RunScript(QStringLiteral(
+      "var Q: TQvJsonQuery;\n"
+      "begin\n"
+      "  Q := QuorvelDataSetFromJSON('\"text\"');\n"
+      "  QuorvelLog(IntToStr(Q.RowCount) + ' ' + Q.GetJSONString);\n"
+      "  Q.Free;\n"
+      "end."));
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({"0 []"}));
 }
 
 TEST(FormShowMethods, AddsWhatTheClassLacksAndKeepsWhatItHas) {
