@@ -23,6 +23,7 @@
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
 #include "scriptapi/legacy/legacy_global_functions.h"
+#include "scriptapi/legacy/legacy_registries.h"
 #include "scriptapi/legacy/script_input_query.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/plugins.h"
@@ -155,10 +156,13 @@ std::vector<TQvRegistrationStep> MakeSteps() {
       step(5, "RegisterLegacyJSONClasses", Nothing, true),
       step(6, "TQvLegacyCryptoRegistry.RegisterTo", Nothing, true),
       step(7, "TQvLegacySensorsRegistry.RegisterTo", Nothing, true),
-      step(8, "TQvLegacyInfrastructureRegistry.RegisterTo", Nothing, true),
+      step(8, "TQvLegacyInfrastructureRegistry.RegisterTo",
+           [](TwsCustomScripter& s) { TQvLegacyInfrastructureRegistry::RegisterTo(s); }, false),
       step(9, "TQvLegacyDataAccessRegistry.RegisterTo", Nothing, true),
-      step(10, "TQvLegacyKitRegistry.RegisterTo", Nothing, true),
-      step(11, "TQvLegacySystemRegistry.RegisterTo", Nothing, true),
+      step(10, "TQvLegacyKitRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvLegacyKitRegistry::RegisterTo(s); },
+           false),
+      step(11, "TQvLegacySystemRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvLegacySystemRegistry::RegisterTo(s); },
+           false),
       step(12, "TQvLegacyGlobalFunctions.RegisterTo", [](TwsCustomScripter& s) { TQvLegacyGlobalFunctions::RegisterTo(s); },
            false),
       step(13, "TQvLegacyCompatibility.RegisterTo", CompatibilityStep, !kHaveRoutinePlugins),

@@ -1,0 +1,24 @@
+#pragma once
+// Classes the legacy registrations publish that this program does not have yet: scripts see
+// the class, and its Create raises EInvalidOperation "<name> is not available yet".
+
+#include "platform/component/component.h"
+
+class TBasisControl : public TPersistent {
+  QV_OBJECT(TBasisControl)
+};
+class TPythonEngine : public TPersistent {
+  QV_OBJECT(TPythonEngine)
+};
+class TqvPythonEngine : public TPersistent {
+  QV_OBJECT(TqvPythonEngine)
+};
+class TqvUnit : public TPersistent {
+  QV_OBJECT(TqvUnit)
+};
+class TqvShareService : public TPersistent {
+  QV_OBJECT(TqvShareService)
+};
+class TqvPrinterServices : public TPersistent {
+  QV_OBJECT(TqvPrinterServices)
+};
