@@ -1,28 +1,18 @@
 #pragma once
 // The service objects the global registration adds as script objects ("qvAlphaColor",
 // "qvUtils", "qvMath", "QuorvelOS", "Platform", "InAppBrowser", "Toast", "Notification",
-// "qvComponent") and the location manager. Their members belong to the script service
-// objects; this build has the classes without members, and the bound methods of the
+// "qvComponent") and the location manager. The colour, utility, maths and platform objects
+// are the data services' own; the others have no members yet, and the bound methods of the
 // browser object raise "<name> is not available yet".
 
 #include "platform/component/component.h"
+#include "services/legacy/core/legacy_colors.h"  // TqvAlphaColor, the "qvAlphaColor" object
+#include "services/legacy/core/legacy_core.h"    // TQvUtils, TQvMath, TQvPlatformInfo
 #include "components/forms/toasts.h"                // TQvToast, the "Toast" object
 #include "runtime/cloud/notification_service.h"  // TQvScriptNotification, the "Notification" object
 
-class TqvAlphaColor : public TPersistent {
-  QV_OBJECT(TqvAlphaColor)
-};
-class TQvUtils : public TPersistent {
-  QV_OBJECT(TQvUtils)
-};
-class TQvMath : public TPersistent {
-  QV_OBJECT(TQvMath)
-};
 class TQuorvelOS : public TPersistent {
   QV_OBJECT(TQuorvelOS)
-};
-class TQvPlatformInfo : public TPersistent {
-  QV_OBJECT(TQvPlatformInfo)
 };
 class TQvInAppBrowser : public TPersistent {
   QV_OBJECT(TQvInAppBrowser)
