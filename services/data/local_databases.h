@@ -1,0 +1,37 @@
+#pragma once
+// The local-database members of the global object: "DBSQLiteConnect", "DBSQLiteQueryWith",
+// "DBSQLiteExec", "DBDatasetGetAsJSON" and the properties "DBSQLiteConnection" and
+// "DBSQLiteQuery". Each global object keeps at most one SQLite connection and its query,
+// reused across calls until the project's state is reset.
+//
+// The SQL is the script's own and runs as given; scripts pass outside input as parameters:
+//   Q := Quorvel.DBSQLiteQueryWith('select * from t where name = :n');
+//   Q.ParamByName('n').AsString := Input;
+//   Q.Open;
+// A password lives only in the connection; it never reaches DBLastError, errors or logs.
+
+#include <QString>
+
+class TFDConnection;
+class TQuorvelGlobalObj;
+class TQvMemberCatalog;
+class TqvSQLiteQuery;
+class TDataSet;
+
+namespace QvLocalDatabases {
+// The catalogue definitions of the members (a provider of the global object's members).
+void AddMembers(TQvMemberCatalog& catalog);
+// Frees every global object's connections and queries (the project's state is reset).
+void Reset();
+
+// The members themselves, on one global object.
+bool SQLiteConnect(TQuorvelGlobalObj& g, const QString& database, const QString& password);
+// An unopened query on the object's connection (the caller owns it).
+TqvSQLiteQuery* SQLiteQueryWith(TQuorvelGlobalObj& g, const QString& sql);
+bool SQLiteExec(TQuorvelGlobalObj& g, const QString& sql);
+// A JSON array of one object per row; "[]" for a closed or absent dataset.
+QString DatasetAsJSON(const TDataSet* dataSet);
+// Null before the first connect.
+TFDConnection* SQLiteConnection(const TQuorvelGlobalObj& g);
+TqvSQLiteQuery* SQLiteQuery(const TQuorvelGlobalObj& g);
+}  // namespace QvLocalDatabases
