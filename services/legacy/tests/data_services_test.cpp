@@ -1,16 +1,12 @@
 #include "services/legacy/data_services.h"
-#include "services/legacy/jsonquery_registration.h"
 #include "services/json/testing/script_run.h"
 
 #include <ctime>
 
 namespace {
 
-[[maybe_unused]] const auto* gEnv = ::testing::AddGlobalTestEnvironment(new TQvServiceTestEnvironment([] {
-  QvInitDataServices();
-  // The dataset's own part of the data-access step, on its own.
-  TQvScriptRegistry::SetStepBody(9, [](TwsCustomScripter& s) { QvRegisterJsonQueryScriptClass(s); });
-}));
+[[maybe_unused]] const auto* gEnv =
+    ::testing::AddGlobalTestEnvironment(new TQvServiceTestEnvironment([] { QvInitDataServices(); }));
 
 class DataScript : public ::testing::TestWithParam<QString> {};
 
@@ -29,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataScript, ::testing::ValuesIn(QvScriptCases(QS
                          [](const auto& info) { return info.param.toStdString(); });
 
 TEST(DataServices, StartUpFillsItsSteps) {
-  for (int n : {5, 6})
+  for (int n : {5, 6, 9})
     for (const TQvRegistrationStep& step : TQvScriptRegistry::Steps())
       if (step.Number == n) EXPECT_FALSE(step.IsStandIn) << n;
 }
