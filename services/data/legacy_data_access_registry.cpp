@@ -6,7 +6,9 @@
 #include "platform/data/params.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/registry/member_catalog.h"
+#include "services/data/data_source.h"
 #include "services/data/sqlite_query.h"
+#include "services/data/sqlserver_connection.h"
 
 #include <array>
 
@@ -28,10 +30,26 @@ void SQLiteQueryPart(TwsCustomScripter& s) {
     s.DefineClassByRTTI(c, QString(), kDefaultVisibilityFilter, false, roInclude);
 }
 
+TwsClass* ByRtti(TwsCustomScripter& s, const TClassInfo* cls, const char* name) {
+  return s.DefineClassByRTTI(cls, QLatin1String(name), kDefaultVisibilityFilter, false, roInclude);
+}
+
+void ConnectProc(TwsVirtualMachine* m) {
+  if (auto* c = dynamic_cast<TqvSQLServerConnection*>(TQuorvelRttiBridge::CurrentTObject(m))) c->Connect();
+}
+
 std::array<std::function<void(TwsCustomScripter&)>, TQvLegacyDataAccessRegistry::kPartCount>& Parts() {
   static std::array<std::function<void(TwsCustomScripter&)>, TQvLegacyDataAccessRegistry::kPartCount> parts = [] {
     std::array<std::function<void(TwsCustomScripter&)>, TQvLegacyDataAccessRegistry::kPartCount> p{};
+    p[1] = [](TwsCustomScripter& s) { ByRtti(s, TQVDataSource::StaticClass(), "TQVDataSource"); };
+    p[2] = [](TwsCustomScripter& s) { ByRtti(s, TqvSQLQuery::StaticClass(), "TqvSQLQuery"); };
     p[3] = &SQLiteQueryPart;
+    p[6] = [](TwsCustomScripter& s) { ByRtti(s, TUniConnection::StaticClass(), "TUniConnection"); };
+    p[7] = [](TwsCustomScripter& s) {
+      ByRtti(s, TqvSQLServerConnection::StaticClass(), "TqvSQLServerConnection")
+          ->DefineMethod(QStringLiteral("Connect"), 0, tkNone, nullptr, QvProc<&ConnectProc>(), false, 0);
+    };
+    p[9] = [](TwsCustomScripter& s) { ByRtti(s, TUniQuery::StaticClass(), "TUniQuery"); };
     return p;
   }();
   return parts;

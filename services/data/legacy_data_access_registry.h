@@ -1,6 +1,7 @@
 #pragma once
 // Registration step 9: the data-access classes for scripts, in twelve parts run in order.
-// This library fills part 4 (TqvSQLiteQuery); the others are slots the libraries that build
+// This library fills parts 2, 3, 4, 7, 8 and 10 (data source, the SQL Server classes and the
+// SQLite query); the others are slots the libraries that build
 // them fill (an empty slot registers nothing).
 
 #include <functional>

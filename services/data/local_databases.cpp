@@ -12,10 +12,14 @@
 #include "scriptapi/routines/folders.h"
 #include "services/data/jsonquery/json_query.h"
 #include "services/data/sqlite_query.h"
+#include "services/data/sqlserver_connection.h"
+#include "platform/ui/application.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 
 #include <memory>
 
@@ -84,6 +88,31 @@ void CheckSql(const QString& sql, const char* member) {
     throw EArgumentException(QStringLiteral("%1: SQL metni boş olamaz.").arg(QLatin1String(member)));
 }
 
+// ---- SQL Server ----
+
+struct TSQLServerState {
+  std::unique_ptr<TqvSQLServerConnection> Connection;
+  // True while a connect of this object is waiting for its worker.
+  bool Pending = false;
+};
+
+QHash<const TQuorvelGlobalObj*, std::shared_ptr<TSQLServerState>>& ServerStates() {
+  static QHash<const TQuorvelGlobalObj*, std::shared_ptr<TSQLServerState>> states;
+  return states;
+}
+
+std::shared_ptr<TSQLServerState> EnsureServerState(const TQuorvelGlobalObj& g) {
+  std::shared_ptr<TSQLServerState>& st = ServerStates()[&g];
+  if (!st) st = std::make_shared<TSQLServerState>();
+  if (!st->Connection) st->Connection = std::make_unique<TqvSQLServerConnection>(nullptr);
+  st->Connection->SetLoginPrompt(false);
+  if (st->Connection->ProviderName().trimmed().isEmpty()) st->Connection->SetProviderName(QStringLiteral("SQL Server"));
+  return st;
+}
+
+constexpr int kConnectStepMs = 25;
+constexpr int kConnectGraceSeconds = 5;
+
 // ---- script callbacks (current-object guard of the global object) ----
 
 using M = TwsVirtualMachine;
@@ -108,6 +137,30 @@ void DatasetJsonProc(M* m) {
   if (!QvGlobalObjOf(m)) return;
   const auto* ds = dynamic_cast<const TDataSet*>(B::InputObject(m, 0));
   m->ReturnOutputArg(Variant(ds ? QvLocalDatabases::DatasetAsJSON(ds) : QStringLiteral("[]")));
+}
+
+void ServerConnectProc(M* m) {
+  TQuorvelGlobalObj* g = QvGlobalObjOf(m);
+  if (!g) return;
+  const int n = m->InputArgCount();
+  const bool ok = QvLocalDatabases::SQLServerConnect(
+      *g, B::InputString(m, 0), B::InputString(m, 1), B::InputString(m, 2), B::InputString(m, 3), B::InputString(m, 4),
+      n > 5 ? m->GetInputArgAsInteger(5) : 0, n > 6 ? B::InputString(m, 6) : QString(),
+      n > 7 ? B::InputString(m, 7) : QString());
+  m->ReturnOutputArg(Variant(ok));
+}
+
+void ServerQueryWithProc(M* m) {
+  TQuorvelGlobalObj* g = QvGlobalObjOf(m);
+  if (!g) return;
+  TqvSQLQuery* q = QvLocalDatabases::SQLServerQueryWith(*g, B::InputString(m, 0));
+  GComponentCreatedHook.Invoke(static_cast<TObject*>(q));
+  m->ReturnOutputArg(HostObjectToVar(q));
+}
+
+void ServerConnectionGet(M* m) {
+  if (TQuorvelGlobalObj* g = QvGlobalObjOf(m))
+    m->ReturnOutputArg(HostObjectToVar(QvLocalDatabases::SQLServerConnection(*g)));
 }
 
 void ConnectionGet(M* m) {
@@ -136,16 +189,121 @@ void AddMembers(TQvMemberCatalog& c) {
   c.AddMethod(QStringLiteral("DBSQLiteQueryWith"), 1, tkClass, QvProc<&QueryWithProc>(), QStringLiteral("SQLStr:String"),
               queryClass);
   c.AddMethod(QStringLiteral("DBSQLiteExec"), 1, tkVariant, QvProc<&ExecProc>(), QStringLiteral("SQLStr:String"));
+  c.AddMethod(QStringLiteral("DBSQLServerConnect"), 8, tkVariant, QvProc<&ServerConnectProc>(),
+              QStringLiteral("ProviderName:String; Server:String; UserName:String; UserPassword:String; "
+                             "Database:String; Port:Integer; ApplicationName:String; WorkstationID:String"),
+              nullptr, 2);
+  c.AddMethod(QStringLiteral("DBSQLServerQueryWith"), 1, tkClass, QvProc<&ServerQueryWithProc>(),
+              QStringLiteral("SQLStr:String"), wsHostClassOf(TqvSQLQuery::StaticClass()));
+  c.AddProperty(QStringLiteral("DBSQLServerConnection"), tkClass, QvProc<&ServerConnectionGet>(), QvProc<&CompatSet>(),
+                wsHostClassOf(TqvSQLServerConnection::StaticClass()));
   c.AddProperty(QStringLiteral("DBSQLiteConnection"), tkClass, QvProc<&ConnectionGet>(), QvProc<&CompatSet>(),
                 wsHostClassOf(TFDConnection::StaticClass()));
   c.AddProperty(QStringLiteral("DBSQLiteQuery"), tkClass, QvProc<&QueryGet>(), QvProc<&CompatSet>(), queryClass);
 }
 
 void Reset() {
-  // Moved out first: freeing may run code that looks the states up again.
+  // Moved out first: freeing may run code that looks the states up again. A connect that is
+  // still waiting keeps its state alive until it returns; freeing a connection waits for
+  // its worker.
   auto states = std::move(States());
   States().clear();
   states.clear();
+  auto servers = std::move(ServerStates());
+  ServerStates().clear();
+  servers.clear();
+}
+
+QString SQLServerAddress(const QString& server) {
+  const QString s = server.trimmed();
+  if (s.isEmpty() || s.contains(u'\\')) return s;
+  for (const char* prefix : {"tcp:", "np:", "lpc:"})
+    if (s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) return s;
+  return QStringLiteral("tcp:") + s;
+}
+
+TqvSQLServerConnection* SQLServerConnection(TQuorvelGlobalObj& g) { return EnsureServerState(g)->Connection.get(); }
+
+bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& providerName, const QString& serverText, const QString& user,
+                      const QString& password, const QString& databaseText, int port, const QString& applicationName,
+                      const QString& workstationId) {
+  g.FDBLastError.clear();
+  g.FGlobalResult.clear();
+  auto fail = [&g](const QString& message) {
+    g.FDBLastError = message;
+    g.FGlobalResult = message;
+    return false;
+  };
+  std::shared_ptr<TSQLServerState> st;
+  try {
+    st = EnsureServerState(g);
+    TqvSQLServerConnection& c = *st->Connection;
+    if (st->Pending || c.Connecting())
+      return fail(QStringLiteral("DBSQLServerConnect: bağlantı denemesi zaten sürüyor."));
+    // The outcome of an attempt that came too late is dropped here.
+    try {
+      c.WaitForConnect();
+    } catch (const Exception&) {
+    }
+    QString provider = providerName.trimmed();
+    if (provider.isEmpty()) provider = QStringLiteral("SQL Server");
+    const QString server = SQLServerAddress(serverText);
+    const QString database = databaseText.trimmed();
+    if (c.Connected() && c.ProviderName().compare(provider, Qt::CaseInsensitive) == 0 &&
+        c.Server().compare(server, Qt::CaseInsensitive) == 0 &&
+        c.Database().compare(database, Qt::CaseInsensitive) == 0 &&
+        c.Username().compare(user, Qt::CaseInsensitive) == 0 && c.Password() == password && c.Port() == port)
+      return true;
+    if (c.Connected()) c.Disconnect();
+    c.SetProviderName(provider);
+    c.SetServer(server);
+    c.SetDatabase(database);
+    c.SetUsername(user);
+    c.SetPassword(password);
+    c.SetPort(port);
+    c.SetLoginPrompt(false);
+    if (!applicationName.trimmed().isEmpty()) c.SetApplicationName(applicationName);
+    if (!workstationId.trimmed().isEmpty()) c.SetWorkstationID(workstationId);
+    c.SetAutoTranslate(false);
+    c.SetConnectionTimeout(5);
+    c.SetIPVersion(QStringLiteral("ivIPv4"));
+    c.PrepareConnect();
+    c.BeginConnect();
+  } catch (const Exception& e) {
+    return fail(e.Message());
+  }
+  TqvSQLServerConnection& c = *st->Connection;
+  st->Pending = true;
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 deadlineMs = (qint64(c.LoginTimeoutSeconds()) + kConnectGraceSeconds) * 1000;
+  while (c.Connecting() && clock.elapsed() < deadlineMs) {
+    QThread::msleep(kConnectStepMs);
+    if (c.Connecting()) Application()->ProcessMessages();
+  }
+  st->Pending = false;
+  if (c.Connecting()) return fail(QStringLiteral("DBSQLServerConnect: bağlantı denemesi zamanında bitmedi."));
+  QString error;
+  try {
+    c.WaitForConnect();
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  if (c.Connected()) return true;
+  if (!error.isEmpty()) fail(error);
+  return false;
+}
+
+TqvSQLQuery* SQLServerQueryWith(TQuorvelGlobalObj& g, const QString& sql) {
+  auto it = ServerStates().constFind(&g);
+  TqvSQLServerConnection* c = it == ServerStates().constEnd() ? nullptr : (*it)->Connection.get();
+  if (!c || c->Connecting() || !c->Connected())
+    throw EDatabaseError(QStringLiteral("SQL Server baglantisi acik degil. Once baglanti acilmali."));
+  auto q = std::make_unique<TqvSQLQuery>(nullptr);
+  q->SetConnection(c);
+  q->SQL().SetText(sql);
+  q->Open();
+  return q.release();
 }
 
 bool SQLiteConnect(TQuorvelGlobalObj& g, const QString& database, const QString& password) {

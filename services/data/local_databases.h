@@ -16,6 +16,8 @@ class TFDConnection;
 class TQuorvelGlobalObj;
 class TQvMemberCatalog;
 class TqvSQLiteQuery;
+class TqvSQLServerConnection;
+class TqvSQLQuery;
 class TDataSet;
 
 namespace QvLocalDatabases {
@@ -31,6 +33,20 @@ TqvSQLiteQuery* SQLiteQueryWith(TQuorvelGlobalObj& g, const QString& sql);
 bool SQLiteExec(TQuorvelGlobalObj& g, const QString& sql);
 // A JSON array of one object per row; "[]" for a closed or absent dataset.
 QString DatasetAsJSON(const TDataSet* dataSet);
+// SQL Server: connects on a worker while the UI keeps running (messages every 25 ms).
+// False with the reason in DBLastError and GlobalResult when it fails, when another connect
+// of the object is still pending, or when no outcome came within the login time-out plus
+// 5 s (a late outcome is then dropped). Equal settings on an open connection: True at once.
+bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& provider, const QString& server, const QString& user,
+                      const QString& password, const QString& database, int port, const QString& applicationName,
+                      const QString& workstationId);
+// A new open query on the object's open connection (the caller owns it).
+TqvSQLQuery* SQLServerQueryWith(TQuorvelGlobalObj& g, const QString& sql);
+// The object's connection, made when missing.
+TqvSQLServerConnection* SQLServerConnection(TQuorvelGlobalObj& g);
+// "dbhost" becomes "tcp:dbhost"; instance names, "tcp:", "np:" and "lpc:" texts stay.
+QString SQLServerAddress(const QString& server);
+
 // Null before the first connect.
 TFDConnection* SQLiteConnection(const TQuorvelGlobalObj& g);
 TqvSQLiteQuery* SQLiteQuery(const TQuorvelGlobalObj& g);
