@@ -7,9 +7,11 @@
 #include "scriptapi/registry/plugins.h"
 #include "scriptapi/script_registry.h"
 #include "scriptapi/system_globals.h"
+#include "services/legacy/forms/form_templates.h"
 
 void QvInitScriptApi() {
   TQvSystemGlobals::Initialize();
+  QvCreateSelectedInfo();
   QvCreateLegacyConsole();
   RegisterUiClasses();
 #ifdef QV_HAVE_ROUTINE_PLUGINS
@@ -24,6 +26,7 @@ void QvShutdownScriptApi() {
   QvShutdownRoutines();
 #endif
   TQvSystemGlobals::Finalize();
+  QvFreeSelectedInfo();
   QvFreeLegacyConsole();
   QvResetBridgeHooks();
   TQuorvelRttiBridge::FreeSharedNotifier();
