@@ -9,6 +9,8 @@
 #include "platform/rtl/exceptions.h"
 #include "scriptapi/globals/service_objects.h"
 #include "scriptapi/legacy/legacy_services.h"
+#include "scriptapi/legacy/printer_services.h"
+#include "scriptapi/legacy/share_service.h"
 #include "scriptapi/legacy/legacy_stand_ins.h"
 #include "scriptapi/legacy/legacy_streams.h"
 #include "scriptapi/legacy/legacy_value.h"

@@ -16,9 +16,3 @@ class TqvPythonEngine : public TPersistent {
 class TqvUnit : public TPersistent {
   QV_OBJECT(TqvUnit)
 };
-class TqvShareService : public TPersistent {
-  QV_OBJECT(TqvShareService)
-};
-class TqvPrinterServices : public TPersistent {
-  QV_OBJECT(TqvPrinterServices)
-};
