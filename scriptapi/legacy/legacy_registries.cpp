@@ -15,6 +15,7 @@
 #include "scriptapi/legacy/legacy_streams.h"
 #include "scriptapi/legacy/legacy_value.h"
 #include "scriptapi/registry/member_catalog.h"
+#include "services/legacy/python/python_engine.h"
 
 #include <QUrl>
 

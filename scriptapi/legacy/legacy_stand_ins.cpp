@@ -9,6 +9,4 @@
   QV_END_CLASS
 
 QV_LEGACY_STAND_IN(TBasisControl)
-QV_LEGACY_STAND_IN(TPythonEngine)
-QV_LEGACY_STAND_IN(TqvPythonEngine)
 QV_LEGACY_STAND_IN(TqvUnit)

@@ -7,12 +7,6 @@
 class TBasisControl : public TPersistent {
   QV_OBJECT(TBasisControl)
 };
-class TPythonEngine : public TPersistent {
-  QV_OBJECT(TPythonEngine)
-};
-class TqvPythonEngine : public TPersistent {
-  QV_OBJECT(TqvPythonEngine)
-};
 class TqvUnit : public TPersistent {
   QV_OBJECT(TqvUnit)
 };
