@@ -6,11 +6,6 @@ QV_CLASS(TQvInAppBrowser, TPersistent)
 QV_END_CLASS
 QV_CLASS(TqvComponentSetup, TPersistent)
 QV_END_CLASS
-QV_CLASS(TQvLocationManager, TPersistent)
-  .Method("GetLocationInfo", &TQvLocationManager::GetLocationInfo)
-  .Method("StartLocationProcess", &TQvLocationManager::StartLocationProcess)
-  .Method("StopLocationProcess", &TQvLocationManager::StopLocationProcess)
-QV_END_CLASS
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/component/component.h"
 #include "services/legacy/core/legacy_colors.h"  // TqvAlphaColor, the "qvAlphaColor" object
 #include "services/legacy/core/legacy_core.h"    // TQvUtils, TQvMath, TQvPlatformInfo
+#include "services/device/location/location_manager.h"  // TQvLocationManager
 #include "components/forms/toasts.h"                // TQvToast, the "Toast" object
 #include "runtime/cloud/notification_service.h"  // TQvScriptNotification, the "Notification" object
 
@@ -21,18 +22,6 @@ class TqvComponentSetup : public TPersistent {
   QV_OBJECT(TqvComponentSetup)
 };
 
-// The device's location: this build has no location source, so it never has a fix.
-class TQvLocationManager : public TPersistent {
-  QV_OBJECT(TQvLocationManager)
-  bool Active() const { return FActive; }
-  void StartLocationProcess() { FActive = true; }
-  void StopLocationProcess() { FActive = false; }
-  // "latitude|longitude": "0|0" without a fix.
-  QString GetLocationInfo() const { return QStringLiteral("0|0"); }
-
-private:
-  bool FActive = false;
-};
 
 // The item field numbers of the Pro list view, read-only: qvCaption 0 ... qvRecord_GUID 10.
 class TQvProLVPanelObject : public TPersistent {

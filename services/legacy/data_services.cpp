@@ -7,10 +7,12 @@
 #include "services/json/legacy_json.h"
 #include "services/legacy/form_template_registration.h"
 #include "services/legacy/jsonquery_registration.h"
+#include "services/legacy/sensors_registration.h"
 
 void QvInitDataServices() {
   TQvScriptRegistry::SetStepBody(5, [](TwsCustomScripter& s) { RegisterLegacyJSONClasses(s); });
   TQvScriptRegistry::SetStepBody(6, [](TwsCustomScripter& s) { TQvLegacyCryptoRegistry::RegisterTo(s); });
+  TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) { TQvLegacySensorsRegistry::RegisterTo(s); });
   // Step 9: the data-access registry; the form-template types and the JSON dataset are its
   // parts 1, 5, 6, 11 and 12.
   QvInitDataAccess();
