@@ -300,3 +300,37 @@ TEST(LegacyGlobals, AnimationIgnoresNonVisualObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names the system library also has. Its routines are found first; the routines here
+// take every argument as optional and the system library's do not, so a call without
+// arguments tells which one a prepared runtime reaches. The values of the shared names on the
+// legacy edge cases are pinned by the expression table above (Round halves to even,
+// UpperCase changes ASCII letters only, ...).
+QStringList SharedNames() {
+  TRegisteredScripter s;
+  TwsClass* system = s.Scripter().SystemLibrary();
+  QStringList out;
+  if (!system) return out;
+  for (const QString& n : TQvLegacyGlobalFunctions::RoutineNames())
+    if (system->Methods().MethodByName(n)) out << n;
+  return out;
+}
+
+TEST(LegacySharedNames, TheSystemLibraryRoutineIsReached) {
+  const QStringList shared = SharedNames();
+  EXPECT_EQ(shared, (QStringList{"FormatFloat", "DateTimeToStr", "UpperCase", "IntToStr", "IntToHex", "StrToInt",
+                                 "FormatDateTime", "StrToDateTime", "Round"}));
+  for (const QString& name : shared) {
+    const TScriptRun r = RunScript(QStringLiteral("begin\n  try %1; except end;\nend.").arg(name));
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("Not enough actual parameters for method '%1'").arg(name)))
+        << name.toStdString() << ": " << r.Error.toStdString();
+  }
+  // The names only the legacy set has take their arguments as optional.
+  const TScriptRun r = RunScript(QStringLiteral("begin\n  QuorvelLog(qvGetStringTo + '|' + IntToStr(YearOf) + '|' + BoolToStr(IfThenStr = ''));\nend."));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, QStringList{QStringLiteral("|1899|True")});
+}
+
+}  // namespace
