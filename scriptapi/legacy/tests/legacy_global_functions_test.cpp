@@ -334,3 +334,20 @@ TEST(LegacySharedNames, TheSystemLibraryRoutineIsReached) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LegacyAnimation, WaitRunsTheAnimationToItsEnd) {
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var R: TRectangle;\nbegin\n"
+      "  R := TRectangle.Create(nil);\n"
+      "  qvAnimateFloatWait(R, 'Opacity', 0.25, 0.05, 1, 1);\n"
+      "  QuorvelLog(FormatFloat('0.00', R.Opacity));\n"
+      "  qvAnimateFloat(R, 'Opacity', 1, 0.05, 0, 0);\n"
+      "  QuorvelLog(FormatFloat('0.00', R.Opacity));\n"
+      "  R.Free;\nend."));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, (QStringList{"0.25", "0.25"}));
+}
+
+}  // namespace
