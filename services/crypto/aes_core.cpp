@@ -6,13 +6,23 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
-struct CipherFree {
-  void operator()(EVP_CIPHER* p) const { EVP_CIPHER_free(p); }
-};
+// Fetched ciphers stay for the process: fetching is far dearer than one small message.
+EVP_CIPHER* FetchCipher(const QByteArray& name) {
+  static std::mutex lock;
+  static std::map<QByteArray, EVP_CIPHER*> cache;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name.constData(), nullptr);
+  if (cipher) cache.emplace(name, cipher);
+  return cipher;
+}
 struct CtxFree {
   void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
@@ -58,15 +68,14 @@ void CheckLengths(const TQvAesSetup& setup, qsizetype length) {
 // Runs the cipher once over `in` (the IV already chosen); for GCM `tag` is written on
 // encryption and checked on decryption.
 QByteArray Run(const TQvAesSetup& setup, const QByteArray& iv, const QByteArray& in, bool encrypt, QByteArray* tag) {
-  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(
-      EVP_CIPHER_fetch(nullptr, CipherName(setup.Mode, int(setup.Key.size())).constData(), nullptr));
+  EVP_CIPHER* cipher = FetchCipher(CipherName(setup.Mode, int(setup.Key.size())));
   if (!cipher) QvRaiseEvp(QStringLiteral("AES mode is not available"));
   std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
   OSSL_PARAM params[2] = {OSSL_PARAM_construct_end(), OSSL_PARAM_construct_end()};
   char cs3[] = "CS3";
   if (setup.Mode == TQvAesMode::Cts)
     params[0] = OSSL_PARAM_construct_utf8_string(OSSL_CIPHER_PARAM_CTS_MODE, cs3, 0);
-  if (!ctx || !EVP_CipherInit_ex2(ctx.get(), cipher.get(), U(setup.Key), iv.isEmpty() ? nullptr : U(iv), encrypt ? 1 : 0,
+  if (!ctx || !EVP_CipherInit_ex2(ctx.get(), cipher, U(setup.Key), iv.isEmpty() ? nullptr : U(iv), encrypt ? 1 : 0,
                                   params))
     QvRaiseEvp(QStringLiteral("AES set-up failed"));
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);

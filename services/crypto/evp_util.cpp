@@ -9,13 +9,13 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
-struct MdFree {
-  void operator()(EVP_MD* p) const { EVP_MD_free(p); }
-};
 struct MdCtxFree {
   void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
 };
@@ -25,6 +25,18 @@ struct MacFree {
 struct MacCtxFree {
   void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
 };
+
+// Fetched digests stay for the process: fetching is far dearer than hashing a small block.
+EVP_MD* FetchMd(const char* name) {
+  static std::mutex lock;
+  static std::map<std::string, EVP_MD*> cache;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  if (md) cache.emplace(name, md);
+  return md;
+}
 
 const unsigned char* U(QByteArrayView v) { return reinterpret_cast<const unsigned char*>(v.data()); }
 
@@ -58,10 +70,10 @@ void QvRaiseEvp(const QString& what) {
 }
 
 QByteArray QvEvpDigestStream(const char* name, const std::function<bool(QByteArray&)>& feed, int outLen) {
-  std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, name, nullptr));
+  EVP_MD* md = FetchMd(name);
   if (!md) QvRaiseEvp(QStringLiteral("%1 is not available").arg(QLatin1String(name)));
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || !EVP_DigestInit_ex2(ctx.get(), md.get(), nullptr)) QvRaiseEvp(QLatin1String(name));
+  if (!ctx || !EVP_DigestInit_ex2(ctx.get(), md, nullptr)) QvRaiseEvp(QLatin1String(name));
   QByteArray piece;
   while (feed(piece))
     if (!piece.isEmpty() && !EVP_DigestUpdate(ctx.get(), piece.constData(), size_t(piece.size())))
