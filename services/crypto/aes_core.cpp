@@ -4,6 +4,7 @@
 #include "services/crypto/evp_util.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <map>
@@ -13,14 +14,23 @@
 namespace {
 
 // Fetched ciphers stay for the process: fetching is far dearer than one small message.
+struct CipherCache {
+  std::mutex Lock;
+  std::map<QByteArray, EVP_CIPHER*> Items;
+  ~CipherCache() {
+    for (auto& [name, cipher] : Items) EVP_CIPHER_free(cipher);
+  }
+};
+
 EVP_CIPHER* FetchCipher(const QByteArray& name) {
-  static std::mutex lock;
-  static std::map<QByteArray, EVP_CIPHER*> cache;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  // OpenSSL first, so its clean-up at exit runs after the cache has freed its entries.
+  [[maybe_unused]] static const bool ready = OPENSSL_init_crypto(0, nullptr) == 1;
+  static CipherCache cache;
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  auto it = cache.Items.find(name);
+  if (it != cache.Items.end()) return it->second;
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name.constData(), nullptr);
-  if (cipher) cache.emplace(name, cipher);
+  if (cipher) cache.Items.emplace(name, cipher);
   return cipher;
 }
 struct CtxFree {

@@ -27,14 +27,23 @@ struct MacCtxFree {
 };
 
 // Fetched digests stay for the process: fetching is far dearer than hashing a small block.
+struct MdCache {
+  std::mutex Lock;
+  std::map<std::string, EVP_MD*> Items;
+  ~MdCache() {
+    for (auto& [name, md] : Items) EVP_MD_free(md);
+  }
+};
+
 EVP_MD* FetchMd(const char* name) {
-  static std::mutex lock;
-  static std::map<std::string, EVP_MD*> cache;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  // OpenSSL first, so its clean-up at exit runs after the cache has freed its entries.
+  [[maybe_unused]] static const bool ready = OPENSSL_init_crypto(0, nullptr) == 1;
+  static MdCache cache;
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  auto it = cache.Items.find(name);
+  if (it != cache.Items.end()) return it->second;
   EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
-  if (md) cache.emplace(name, md);
+  if (md) cache.Items.emplace(name, md);
   return md;
 }
 
