@@ -1,6 +1,9 @@
 #include "services/data/jsonquery/json_query.h"
 
 #include "platform/json/json.h"
+#include "platform/json/json_number.h"
+
+#include <cmath>
 #include "platform/rtl/datetime.h"
 #include "platform/typeinfo/builder.h"
 
@@ -237,23 +240,40 @@ QString TQvJsonQuery::Value(int row, int fieldIndex) const {
 }
 
 QString TQvJsonQuery::DataSetToJSONString(const TDataSet* dataSet) {
-  JsonArray out;
+  // Written straight into the text (the same as the escaped writer gives for the row objects),
+  // without building a document first.
+  QString out = QStringLiteral("[");
   if (dataSet && dataSet->Active()) {
     const int rows = dataSet->RecordCount();
     const int count = dataSet->FieldCount();
+    QList<QString> keys;
+    QList<TFieldType> types;
+    for (int i = 0; i < count; ++i) {
+      QString key;
+      AppendJsonString(key, dataSet->Fields(i)->FieldName(), true);
+      keys << key + u':';
+      types << dataSet->Fields(i)->DataType();
+    }
+    out.reserve(qsizetype(rows) * (count * 16 + 2));
     for (int r = 0; r < rows; ++r) {
-      JsonObject* o = out.AddObject();
+      if (r) out += u',';
+      out += u'{';
       for (int i = 0; i < count; ++i) {
-        const TField* f = dataSet->Fields(i);
+        if (i) out += u',';
+        out += keys[i];
         const Variant& v = dataSet->RecordValue(r, i);
-        const QString& name = f->FieldName();
-        if (VarIsNull(v) || VarIsEmpty(v)) o->AddNull(name);
-        else if (IsIntegerType(f->DataType())) o->AddInteger(name, VarToInt64(v));
-        else if (f->DataType() == ftBoolean) o->AddBoolean(name, VarToBool(v));
-        else if (IsFloatType(f->DataType())) o->AddFloat(name, VarToDouble(v));
-        else o->AddString(name, f->TextOf(v));
+        const TFieldType t = types[i];
+        if (VarIsNull(v) || VarIsEmpty(v)) out += QLatin1String("null");
+        else if (IsIntegerType(t)) out += QString::number(VarToInt64(v));
+        else if (t == ftBoolean) out += VarToBool(v) ? QLatin1String("true") : QLatin1String("false");
+        else if (IsFloatType(t)) {
+          const double d = VarToDouble(v);
+          out += std::isfinite(d) ? FormatJsonFloat(d) : QStringLiteral("null");
+        } else AppendJsonString(out, dataSet->Fields(i)->TextOf(v), true);
       }
+      out += u'}';
     }
   }
-  return WriteJson(out, JsonStyle::Escaped);
+  out += u']';
+  return out;
 }
