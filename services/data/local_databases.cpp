@@ -92,6 +92,8 @@ void CheckSql(const QString& sql, const char* member) {
 
 struct TSQLServerState {
   std::unique_ptr<TqvSQLServerConnection> Connection;
+  // The object's own query on the connection ("DBSQLServerQuery"); freed first.
+  std::unique_ptr<TUniQuery> Query;
   // True while a connect of this object is waiting for its worker.
   bool Pending = false;
 };
@@ -105,6 +107,10 @@ std::shared_ptr<TSQLServerState> EnsureServerState(const TQuorvelGlobalObj& g) {
   std::shared_ptr<TSQLServerState>& st = ServerStates()[&g];
   if (!st) st = std::make_shared<TSQLServerState>();
   if (!st->Connection) st->Connection = std::make_unique<TqvSQLServerConnection>(nullptr);
+  if (!st->Query) {
+    st->Query = std::make_unique<TUniQuery>(nullptr);
+    st->Query->SetConnection(st->Connection.get());
+  }
   st->Connection->SetLoginPrompt(false);
   if (st->Connection->ProviderName().trimmed().isEmpty()) st->Connection->SetProviderName(QStringLiteral("SQL Server"));
   return st;
@@ -180,7 +186,13 @@ void CompatSet(M* m) {
 
 namespace QvLocalDatabases {
 
+TUniQuery* SQLServerQuery(const TQuorvelGlobalObj& g) {
+  auto it = ServerStates().constFind(&g);
+  return it == ServerStates().constEnd() ? nullptr : (*it)->Query.get();
+}
+
 void AddMembers(TQvMemberCatalog& c) {
+  GDBSQLServerQueryOf = &SQLServerQuery;
   const TwsHostClass* queryClass = wsHostClassOf(TqvSQLiteQuery::StaticClass());
   c.AddMethod(QStringLiteral("DBDatasetGetAsJSON"), 1, tkString, QvProc<&DatasetJsonProc>(),
               QStringLiteral("SourceQ:TDataSet"));

@@ -18,6 +18,7 @@ class TQvMemberCatalog;
 class TqvSQLiteQuery;
 class TqvSQLServerConnection;
 class TqvSQLQuery;
+class TUniQuery;
 class TDataSet;
 
 namespace QvLocalDatabases {
@@ -42,8 +43,9 @@ bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& provider, const QStri
                       const QString& workstationId);
 // A new open query on the object's open connection (the caller owns it).
 TqvSQLQuery* SQLServerQueryWith(TQuorvelGlobalObj& g, const QString& sql);
-// The object's connection, made when missing.
+// The object's connection, made when missing, and its own query on it (null before).
 TqvSQLServerConnection* SQLServerConnection(TQuorvelGlobalObj& g);
+TUniQuery* SQLServerQuery(const TQuorvelGlobalObj& g);
 // "dbhost" becomes "tcp:dbhost"; instance names, "tcp:", "np:" and "lpc:" texts stay.
 QString SQLServerAddress(const QString& server);
 

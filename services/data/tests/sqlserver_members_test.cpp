@@ -130,6 +130,8 @@ TEST_F(SQLServerMembers, QueryBeforeConnectAndWindowsAuthentication) {
   EXPECT_EQ(r.Error, QString());
   ASSERT_EQ(r.Log.size(), 4);
   EXPECT_EQ(r.Log[0], QStringLiteral("SQL Server baglantisi acik degil. Once baglanti acilmali."));
+  ASSERT_NE(QvLocalDatabases::SQLServerQuery(G()), nullptr);  // made with the connection
+  EXPECT_FALSE(QvLocalDatabases::SQLServerQuery(G())->Active());
   EXPECT_EQ(r.Log[1], QStringLiteral("False"));
   EXPECT_TRUE(r.Log[2].contains(QStringLiteral("Windows authentication"))) << r.Log[2].toStdString();
   EXPECT_EQ(r.Log[3], r.Log[2]);
@@ -146,9 +148,10 @@ TEST_F(SQLServerMembers, TlsConnectReuseAndReconnect) {
   TQvScriptOutcome r = QvRunScriptUnit(Pas(QStringLiteral(
       "QuorvelLog(%1);\n"
       "Q := Quorvel.DBSQLServerQueryWith('select 7 as n'); QuorvelLog(IntToStr(Q.FieldByName('n').AsInteger) + BoolToStr(Q.Found)); Q.Free;\n"
-      "QuorvelLog(%1);").arg(connect.arg(QStringLiteral("Secret#1")))).replace(QStringLiteral("begin"), QStringLiteral("var Q: TqvSQLQuery;\nbegin")));
+      "QuorvelLog(%1);\n"
+      "if Quorvel.DBSQLServerQuery.Connection = Quorvel.DBSQLServerConnection then QuorvelLog('bound');").arg(connect.arg(QStringLiteral("Secret#1")))).replace(QStringLiteral("begin"), QStringLiteral("var Q: TqvSQLQuery;\nbegin")));
   EXPECT_EQ(r.Error, QString());
-  EXPECT_EQ(r.Log, (QStringList{"True", "7True", "True"}));
+  EXPECT_EQ(r.Log, (QStringList{"True", "7True", "True", "bound"}));
   EXPECT_EQ(peer.Count("LOGIN7 tls"), 1);
   r = QvRunScriptUnit(Pas(QStringLiteral("QuorvelLog(%1); QuorvelLog(Quorvel.DBLastError);")
                               .arg(connect.arg(QStringLiteral("Other#2")))));
