@@ -140,11 +140,14 @@ QStringList TQvLegacyKitRegistry::MissingClasses() {
 
 void TQvLegacySystemRegistry::RegisterTo(TwsCustomScripter& s) {
   TwsClass* os = nullptr;
+  // TqvUnit belongs to the service library's core objects; it is found by name.
+  const TClassInfo* unit = GetClass(QStringLiteral("TqvUnit"));
   for (const TClassInfo* cls :
-       {TQvUtils::StaticClass(), TQvMath::StaticClass(), TqvUnit::StaticClass(), TQVMemoryStream::StaticClass(),
+       {TQvUtils::StaticClass(), TQvMath::StaticClass(), unit, TQVMemoryStream::StaticClass(),
         TQVFileStream::StaticClass(), TqvPrinterServices::StaticClass(), TqvConsole::StaticClass(),
         TqvDeviceManager::StaticClass(), TqvGameEngine::StaticClass(), TqvAlphaColor::StaticClass(),
         TqvComponentSetup::StaticClass(), TQuorvelOS::StaticClass()}) {
+    if (!cls) continue;
     TwsClass* c = ByRtti(s, cls);
     if (cls == TQuorvelOS::StaticClass()) os = c;
   }

@@ -9,4 +9,3 @@
   QV_END_CLASS
 
 QV_LEGACY_STAND_IN(TBasisControl)
-QV_LEGACY_STAND_IN(TqvUnit)

@@ -7,6 +7,3 @@
 class TBasisControl : public TPersistent {
   QV_OBJECT(TBasisControl)
 };
-class TqvUnit : public TPersistent {
-  QV_OBJECT(TqvUnit)
-};

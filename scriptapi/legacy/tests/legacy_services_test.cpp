@@ -133,7 +133,7 @@ TEST_F(OpenerCapture, QuorvelOSAddresses) {
 }
 
 TEST(LegacyRegistries, StandInsRaiseOnCreate) {
-  for (const char* cls : {"TBasisControl", "TqvUnit"}) {
+  for (const char* cls : {"TBasisControl"}) {
     const TScriptRun r = RunScript(Pas(QStringLiteral("%1.Create;").arg(QLatin1String(cls))));
     EXPECT_TRUE(r.Error.contains(QStringLiteral("%1 is not available yet").arg(QLatin1String(cls)))) << r.Error.toStdString();
   }
