@@ -56,7 +56,8 @@ QStringList QvJsonPathTokens(const QString& path) {
   return out;
 }
 
-JsonValue* QvJsonWalkPath(JsonValue* start, const QString& path) {
+JsonValue* QvJsonWalkPath(JsonValue* start, const QString& path,
+                          const std::function<JsonValue*(JsonObject*, const QString&)>& findMember) {
   JsonValue* node = start;
   for (const QString& token : QvJsonPathTokens(path)) {
     JsonValue* next = nullptr;
@@ -72,7 +73,7 @@ JsonValue* QvJsonWalkPath(JsonValue* start, const QString& path) {
     } else {
       JsonObject* object = node ? node->AsObject() : nullptr;
       if (!object) Raise(QStringLiteral("Expected object in JSON path"));
-      next = object->Find(token);
+      next = findMember ? findMember(object, token) : object->Find(token);
     }
     if (!next) Raise(QStringLiteral("JSON path not found: %1").arg(token));
     node = next;

@@ -8,7 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The path's tokens in order: runs of Unicode letters, digits and "_", and "[digits]".
 QStringList QvJsonPathTokens(const QString& path);
-// The node the path reaches from `start` (the start itself for a path without tokens).
-JsonValue* QvJsonWalkPath(JsonValue* start, const QString& path);
+// The node the path reaches from `start` (the start itself for a path without tokens);
+// `findMember` (when given) looks a name up in an object, as JsonObject::Find does.
+JsonValue* QvJsonWalkPath(JsonValue* start, const QString& path,
+                          const std::function<JsonValue*(JsonObject*, const QString&)>& findMember = {});

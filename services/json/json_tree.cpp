@@ -41,6 +41,7 @@ void TQvJsonTree::Prune() {
 }
 
 void TQvJsonTree::Forget(const JsonValue* subtree) {
+  Changed();  // an index may describe an object inside the subtree
   if (!subtree) return;
   Prune();
   if (FLent.empty()) return;
@@ -53,6 +54,20 @@ void TQvJsonTree::Forget(const JsonValue* subtree) {
     b->Alive = false;
     return true;
   });
+}
+
+JsonValue* TQvJsonTree::FindMember(JsonObject* object, const QString& name) {
+  constexpr qsizetype kIndexFrom = 32;  // smaller objects are searched in place
+  if (object->Count() < kIndexFrom) return object->Find(name);
+  auto it = FIndexes.find(object);
+  if (it == FIndexes.end()) {
+    QHash<QString, qsizetype> index;
+    index.reserve(object->Count());
+    for (qsizetype i = object->Count() - 1; i >= 0; --i) index.insert(object->NameAt(i), i);  // first one wins
+    it = FIndexes.emplace(object, std::move(index)).first;
+  }
+  const auto hit = it->second.constFind(name);
+  return hit == it->second.cend() ? nullptr : object->ValueAt(*hit);
 }
 
 void QvJsonRaiseGone() { throw Exception(QStringLiteral("JSON value is no longer available")); }

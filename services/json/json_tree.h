@@ -8,7 +8,10 @@
 
 #include "platform/json/json_value.h"
 
+#include <QHash>
+
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TQvJsonTree;
@@ -31,6 +34,11 @@ public:
   std::shared_ptr<TQvJsonBorrow> Lend(JsonValue* node);
   // Call before `subtree` (a node of this document) is freed: its borrows go dead.
   void Forget(const JsonValue* subtree);
+  // The first member of `object` (a node of this document) named exactly `name`; large
+  // objects are looked up through an index kept until the document next changes.
+  JsonValue* FindMember(JsonObject* object, const QString& name);
+  // Call after any change of the document's objects.
+  void Changed() { FIndexes.clear(); }
 
 private:
   explicit TQvJsonTree(std::unique_ptr<JsonValue> root) : FRoot(std::move(root)) {}
@@ -38,6 +46,7 @@ private:
 
   std::unique_ptr<JsonValue> FRoot;
   std::vector<std::weak_ptr<TQvJsonBorrow>> FLent;
+  std::unordered_map<const JsonObject*, QHash<QString, qsizetype>> FIndexes;
   size_t FPruneAt = 64;
 };
 

@@ -215,8 +215,12 @@ QString TQVJSONValue::ToString() const {
 }
 
 TQVJSONValue* TQVJSONValue::GetValueByPath(const QString& path) const {
-  JsonValue* found = QvJsonWalkPath(Node(), path);
-  return new TQVJSONValue(TreeOfNode(), found);
+  JsonValue* start = Node();
+  const std::shared_ptr<TQvJsonTree> tree = TreeOfNode();
+  JsonValue* found = QvJsonWalkPath(start, path, [&tree](JsonObject* o, const QString& name) {
+    return tree ? tree->FindMember(o, name) : o->Find(name);
+  });
+  return new TQVJSONValue(tree, found);
 }
 
 TQVJSONValue* TQVJSONValue::Str(const QString& value) { return new TQVJSONValue(std::make_unique<JsonString>(value)); }
@@ -334,17 +338,23 @@ void TQVJSONObject::SetRaw(TQVJSONValue* value) {
   FTree = TQvJsonTree::Make(node->Clone());
 }
 
-void TQVJSONObject::AddPair(const QString& key, TQVJSONValue* value) { Object().Add(key, CopyOf(value)); }
+void TQVJSONObject::AddPair(const QString& key, TQVJSONValue* value) {
+  FTree->Changed();
+  Object().Add(key, CopyOf(value));
+}
 
 void TQVJSONObject::AddJsonPair(TQVJSONPair* pair) {
+  FTree->Changed();
   if (pair) Object().Add(pair->Key(), pair->ValueNode().Clone());
 }
 
 void TQVJSONObject::AddObject(const QString& key, TQVJSONObject* object) {
+  FTree->Changed();
   Object().Add(key, object ? object->Object().Clone() : NullNode());
 }
 
 void TQVJSONObject::AddArray(const QString& key, TQVJSONArray* array) {
+  FTree->Changed();
   Object().Add(key, array ? array->Array().Clone() : NullNode());
 }
 
@@ -358,7 +368,7 @@ void TQVJSONObject::RemoveFirst(const QString& key) {
 void TQVJSONObject::RemovePair(const QString& key) { RemoveFirst(key); }
 
 TQVJSONValue* TQVJSONObject::GetValue(const QString& key) const {
-  JsonValue* node = Object().Find(key);
+  JsonValue* node = FTree->FindMember(&Object(), key);
   if (!node) Raise(QStringLiteral("Key \"%1\" not found").arg(key));
   return new TQVJSONValue(FTree, node);
 }
@@ -366,6 +376,7 @@ TQVJSONValue* TQVJSONObject::GetValue(const QString& key) const {
 void TQVJSONObject::SetValue(const QString& key, TQVJSONValue* value) {
   std::unique_ptr<JsonValue> copy = CopyOf(value);  // before removing: the value may be that member
   RemoveFirst(key);
+  FTree->Changed();
   Object().Add(key, std::move(copy));
 }
 
@@ -378,7 +389,7 @@ qint32 TQVJSONObject::Count() const { return qint32(Object().Count()); }
 
 QString TQVJSONObject::ToJSONString() const { return CompactText(Object()); }
 
-bool TQVJSONObject::HasKey(const QString& key) const { return Object().Contains(key); }
+bool TQVJSONObject::HasKey(const QString& key) const { return FTree->FindMember(&Object(), key) != nullptr; }
 
 TQVJSONObject* TQVJSONObject::Clone() const { return new TQVJSONObject(Object().CloneObject()); }
 
@@ -389,12 +400,16 @@ void TQVJSONObject::Merge(TQVJSONObject* other) {
   for (qsizetype i = 0; i < source->Count(); ++i) {
     const QString key = source->NameAt(i);
     RemoveFirst(key);
+    FTree->Changed();
     Object().Add(key, source->ValueAt(i)->Clone());
   }
 }
 
 TQVJSONValue* TQVJSONObject::GetValueByPath(const QString& path) const {
-  return new TQVJSONValue(FTree, QvJsonWalkPath(FTree->Root(), path));
+  TQvJsonTree* tree = FTree.get();
+  JsonValue* found = QvJsonWalkPath(FTree->Root(), path,
+                                    [tree](JsonObject* o, const QString& name) { return tree->FindMember(o, name); });
+  return new TQVJSONValue(FTree, found);
 }
 
 void TQVJSONObject::Clear() {

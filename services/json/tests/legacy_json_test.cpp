@@ -152,3 +152,24 @@ TEST(JsonFiles, SaveWritesBomAndLoadReadsItBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JsonIndex, LargeObjectsFindTheFirstMemberAfterEveryChange) {
+  QString text = QStringLiteral("{");
+  for (int i = 0; i < 100; ++i) text += QStringLiteral("\"k%1\":%1,").arg(i);
+  text += QStringLiteral("\"k5\":\"second\"}");
+  std::unique_ptr<TQVJSONObject> o(TQVJSONObject::CreateFromJSON(text));
+  EXPECT_EQ(std::unique_ptr<TQVJSONValue>(o->GetValueByPath("k5"))->AsString(), "5");
+  o->RemovePair("k5");
+  EXPECT_EQ(std::unique_ptr<TQVJSONValue>(o->GetValue("k5"))->AsString(), "second");
+  std::unique_ptr<TQVJSONValue> v(TQVJSONValue::Str("new"));
+  o->AddPair("added", v.get());
+  EXPECT_TRUE(o->HasKey("added"));
+  o->SetValue("k7", v.get());
+  EXPECT_EQ(std::unique_ptr<TQVJSONValue>(o->GetValueByPath("k7"))->AsString(), "new");
+  o->Clear();
+  EXPECT_FALSE(o->HasKey("k1"));
+}
+
+} // namespace
