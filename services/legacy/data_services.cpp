@@ -1,6 +1,8 @@
 #include "services/legacy/data_services.h"
 
+#include "platform/typeinfo/classinfo.h"
 #include "scriptapi/script_registry.h"
+#include "services/legacy/core/legacy_unit.h"
 #include "services/crypto/crypto_registry.h"
 #include "services/data/data_access.h"
 #include "services/data/legacy_data_access_registry.h"
@@ -11,6 +13,8 @@
 #include "services/legacy/sensors_registration.h"
 
 void QvInitDataServices() {
+  // The legacy core classes the system step looks up by name.
+  RegisterClass(TqvUnit::StaticClass());
   TQvScriptRegistry::SetStepBody(5, [](TwsCustomScripter& s) { RegisterLegacyJSONClasses(s); });
   TQvScriptRegistry::SetStepBody(6, [](TwsCustomScripter& s) { TQvLegacyCryptoRegistry::RegisterTo(s); });
   TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) { TQvLegacySensorsRegistry::RegisterTo(s); });

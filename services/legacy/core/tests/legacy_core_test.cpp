@@ -46,3 +46,31 @@ TEST(Maths, GenerateRandomBounds) {
 TEST(PlatformInfo, DesktopBuildNamesNoMobileOrWindowsPlatform) { EXPECT_EQ(TQvPlatformInfo().OS(), ""); }
 
 } // namespace
+
+#include "services/legacy/core/legacy_unit.h"
+
+#include "platform/ui/form.h"
+#include "scriptapi/hooks/runtime_hooks.h"
+
+namespace {
+
+TEST(Unit, RunNamesTheCallerFormThenRunsTheUnit) {
+  QStringList calls;
+  const int installer = 0;
+  GRegisterFormObjectsHook.Install(&installer, [&](TComponent* form, const QString& name) {
+    calls << QStringLiteral("register %1 %2").arg(form ? QStringLiteral("form") : QStringLiteral("nil"), name);
+  });
+  GRunUnitHook.Install(&installer, [&](const QString& unit) { calls << QStringLiteral("run ") + unit; });
+  TqvUnit u;
+  u.SetUnitName("Orders");
+  u.Run();
+  EXPECT_EQ(u.CallerFormNameAs(), "CallerForm");
+  u.SetCallerFormNameAs("Parent");
+  u.Run();
+  EXPECT_EQ(calls, QStringList({"register nil CallerForm", "run Orders", "register nil Parent", "run Orders"}));
+  GRegisterFormObjectsHook.Clear(&installer);
+  GRunUnitHook.Clear(&installer);
+  u.Run();  // no hooks: nothing, no error
+}
+
+} // namespace
