@@ -2,6 +2,7 @@
 
 #include "platform/typeinfo/classinfo.h"
 #include "scriptapi/script_registry.h"
+#include "services/legacy/component_setup.h"
 #include "services/legacy/core/legacy_unit.h"
 #include "services/crypto/crypto_registry.h"
 #include "services/data/data_access.h"
@@ -17,7 +18,11 @@ void QvInitDataServices() {
   RegisterClass(TqvUnit::StaticClass());
   TQvScriptRegistry::SetStepBody(5, [](TwsCustomScripter& s) { RegisterLegacyJSONClasses(s); });
   TQvScriptRegistry::SetStepBody(6, [](TwsCustomScripter& s) { TQvLegacyCryptoRegistry::RegisterTo(s); });
-  TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) { TQvLegacySensorsRegistry::RegisterTo(s); });
+  TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) {
+    TQvLegacySensorsRegistry::RegisterTo(s);
+    // Before the system step (11) registers qvComponent's class, which keeps this member.
+    QvDefineComponentSetupMethod(s);
+  });
   // Step 9: the data-access registry; the form-template types, the JSON dataset and the
   // field-panel routines are its parts 1, 5, 6, 9, 11 and 12.
   QvInitDataAccess();

@@ -4,4 +4,6 @@ begin
   QuorvelLog(IntToStr(qvMath.GenerateRandom(7, 3)));
   QuorvelLog('[' + Platform.OS + ']');
   qvUtils.SaveToClipBoard('   ');
+  qvComponent.SetupComponent(nil, '{"Width":1}');
+  QuorvelLog('setup ok');
 end.
