@@ -22,6 +22,9 @@
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
+#include "scriptapi/legacy/legacy_global_functions.h"
+#include "scriptapi/legacy/legacy_registries.h"
+#include "scriptapi/legacy/script_input_query.h"
 #include "scriptapi/registry/component_library.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/plugins.h"
@@ -155,11 +158,15 @@ std::vector<TQvRegistrationStep> MakeSteps() {
       step(5, "RegisterLegacyJSONClasses", Nothing, true),
       step(6, "TQvLegacyCryptoRegistry.RegisterTo", Nothing, true),
       step(7, "TQvLegacySensorsRegistry.RegisterTo", Nothing, true),
-      step(8, "TQvLegacyInfrastructureRegistry.RegisterTo", Nothing, true),
+      step(8, "TQvLegacyInfrastructureRegistry.RegisterTo",
+           [](TwsCustomScripter& s) { TQvLegacyInfrastructureRegistry::RegisterTo(s); }, false),
       step(9, "TQvLegacyDataAccessRegistry.RegisterTo", Nothing, true),
-      step(10, "TQvLegacyKitRegistry.RegisterTo", Nothing, true),
-      step(11, "TQvLegacySystemRegistry.RegisterTo", Nothing, true),
-      step(12, "TQvLegacyGlobalFunctions.RegisterTo", Nothing, true),
+      step(10, "TQvLegacyKitRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvLegacyKitRegistry::RegisterTo(s); },
+           false),
+      step(11, "TQvLegacySystemRegistry.RegisterTo", [](TwsCustomScripter& s) { TQvLegacySystemRegistry::RegisterTo(s); },
+           false),
+      step(12, "TQvLegacyGlobalFunctions.RegisterTo", [](TwsCustomScripter& s) { TQvLegacyGlobalFunctions::RegisterTo(s); },
+           false),
       step(13, "TQvLegacyCompatibility.RegisterTo", CompatibilityStep, !kHaveRoutinePlugins),
       step(14, "RegisterRttiAccessors", RttiAccessorsStep, false),
       step(15, "RegisterComponentLibrary", RegisterComponentLibrary, false),
@@ -254,6 +261,15 @@ void TQvScriptRegistry::SetStepBodyForTesting(int number, std::function<void(Tws
     if (step.Number == number) step.Run = body ? std::move(body) : originals[size_t(number - 1)].Run;
 }
 
+void TQvScriptRegistry::SetStepBody(int number, std::function<void(TwsCustomScripter&)> body) {
+  if (!body) return;
+  for (TQvRegistrationStep& step : StepTable())
+    if (step.Number == number) {
+      step.Run = std::move(body);
+      step.IsStandIn = false;
+    }
+}
+
 void TQvScriptRegistry::RegisterFormShowMethods(TwsCustomScripter* scripter, const QString& className) {
   if (!scripter) return;
   QString t = className;
@@ -288,6 +304,6 @@ void QvInstallScriptApiLink() {
   link.ReloadActiveFormData = [] { return TQvFormNavigation::ReloadActiveFormData(); };
   link.HasOpenScriptForm = &TQvFormNavigation::HasOpenScriptForm;
   link.ScriptInputQuery = [](const QString& caption, const QString& prompt, QString& value) {
-    return DialogService::InputQuery(caption, prompt, value);
+    return ScriptInputQuery(caption, prompt, value);
   };
 }

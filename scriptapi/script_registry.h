@@ -48,6 +48,9 @@ public:
 
   // Tests only: clears the two once-only flags (a program never does).
   static void ResetOnceOnlyFlagsForTesting();
+  // Start-up of the service libraries (which sit above this one): gives a step its real body
+  // and clears its stand-in flag. The table keeps its place and once-only flag.
+  static void SetStepBody(int number, std::function<void(TwsCustomScripter&)> body);
   // Tests: replaces a step's body (the table keeps its place and flags); an empty function
   // puts the original back.
   static void SetStepBodyForTesting(int number, std::function<void(TwsCustomScripter&)> body);

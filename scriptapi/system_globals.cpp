@@ -19,6 +19,7 @@
 #include "scriptapi/stand_ins.h"
 
 #include <memory>
+#include <vector>
 
 void QvFreeGlobalObject();
 
@@ -163,6 +164,14 @@ TQvMemberCatalog& CatalogRef() {
 }
 
 bool GCatalogFilled = false;
+std::vector<void (*)(TQvMemberCatalog&)>& MemberProviders() {
+  static std::vector<void (*)(TQvMemberCatalog&)> providers;
+  return providers;
+}
+std::vector<void (*)()>& ResetHandlers() {
+  static std::vector<void (*)()> handlers;
+  return handlers;
+}
 
 const TQvMemberCatalog& FilledCatalog() {
   if (!GCatalogFilled) {
@@ -170,6 +179,7 @@ const TQvMemberCatalog& FilledCatalog() {
 #ifdef QV_HAVE_ROUTINE_PLUGINS
     QvAddRoutineMembers(CatalogRef());
 #endif
+    for (auto* provider : MemberProviders()) provider(CatalogRef());
     GCatalogFilled = true;
   }
   return CatalogRef();
@@ -356,11 +366,26 @@ void TQvSystemGlobals::AssignGlobalBitmap(const TBitmap* bitmap) {
   QvEnsureGlobalObject()->GlobalBitmap()->Assign(bitmap);
 }
 
+void TQvSystemGlobals::AddMemberProvider(void (*provider)(TQvMemberCatalog& catalog)) {
+  if (!provider) return;
+  for (auto* p : MemberProviders())
+    if (p == provider) return;
+  MemberProviders().push_back(provider);
+  if (GCatalogFilled) provider(CatalogRef());
+}
+
+void TQvSystemGlobals::AddResetHandler(void (*handler)()) {
+  if (!handler) return;
+  for (auto* h : ResetHandlers())
+    if (h == handler) return;
+  ResetHandlers().push_back(handler);
+}
+
 void TQvSystemGlobals::ResetProjectState() {
+  // The libraries' own per-project state first (the local-database connections and queries).
+  for (auto* handler : ResetHandlers()) handler();
   TQuorvelGlobalObj* g = QvGlobalObject();
   if (!g) return;
-  // The database connections and queries of the local-database members are not part of
-  // this build; their slots hold nothing to free.
   g->FDBLastError.clear();
   g->ClearCompatValues();
   g->FCommonResultJSON.Clear();

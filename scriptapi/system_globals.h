@@ -36,6 +36,13 @@ public:
   static QStringList StandInMembers();
   // The catalogue the registration reads (the families' definitions).
   static const TQvMemberCatalog& Catalog();
+  // Members of the global object that libraries above this one define (the local
+  // databases, ...): the provider adds its definitions to the catalogue, replacing the
+  // stand-ins; one added after the catalogue was filled adds them at once, so scripters
+  // registered from then on see them.
+  static void AddMemberProvider(void (*provider)(TQvMemberCatalog& catalog));
+  // Runs first in every ResetProjectState (such a library frees what it keeps per project).
+  static void AddResetHandler(void (*handler)());
 
   // Old names kept for callers of the identity store.
   static QString FirmGuid();

@@ -1,6 +1,7 @@
 #include "scriptapi/globals/global_object.h"
 
 #include "engine/vm/machine.h"
+#include "platform/data/mssql/mssqlquery.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/graphics/bitmap.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+
+TUniQuery* (*GDBSQLServerQueryOf)(const TQuorvelGlobalObj& g) = nullptr;
 
 namespace {
 
@@ -28,6 +31,7 @@ void SetHoldOf(G& g, bool v) { g.SetHoldScreen(v); }
 int AppIdOf(const G& g) { return g.FAppID; }
 void SetAppIdOf(G& g, int v) { g.FAppID = quint8(v); }
 QString DbErrorOf(const G& g) { return g.FDBLastError; }
+TUniQuery* DbSqlServerQueryOf(const G& g) { return GDBSQLServerQueryOf ? GDBSQLServerQueryOf(g) : nullptr; }
 TStringListObject* GlobalListOf(G& g) { return &g.FGlobalVariableStringList; }
 void SetGlobalListOf(G& g, TObject* list) { g.SetGlobalVariableStringList(QvAsStringList(list)); }
 TStringListObject* CommonJsonOf(G& g) { return &g.FCommonResultJSON; }
@@ -68,6 +72,7 @@ QV_CLASS(TQuorvelGlobalObj, TPersistent)
   .Property("ShowExceptions", &G::FShowExceptions, &G::FShowExceptions).Published()
   .Property("LastUnitName", &G::FLastUnitName, &G::FLastUnitName).Published()
   .Property("HoldScreen", &HoldOf, &SetHoldOf).Published()
+  .Property("DBSQLServerQuery", &DbSqlServerQueryOf).Published()
   .Property("DBLastError", &DbErrorOf).Published()
 QV_END_CLASS
 

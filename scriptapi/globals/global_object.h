@@ -18,6 +18,7 @@
 
 class TBitmap;
 class TQvLocationManager;
+class TUniQuery;
 class TwsVirtualMachine;
 
 class TQuorvelGlobalObj : public TPersistent {
@@ -81,6 +82,10 @@ private:
   std::unique_ptr<TQvLocationManager> FLocationManager;
   QHash<QString, Variant> FCompatValues;
 };
+
+// The SQL Server query of a global object ("DBSQLServerQuery"), kept by the data-access
+// library that installs this (null: none).
+extern TUniQuery* (*GDBSQLServerQueryOf)(const TQuorvelGlobalObj& g);
 
 // The process-wide global object; null before the first registration.
 TQuorvelGlobalObj* QvGlobalObject();

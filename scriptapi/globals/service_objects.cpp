@@ -1,23 +1,10 @@
 #include "scriptapi/globals/service_objects.h"
 
-QV_CLASS(TqvAlphaColor, TPersistent)
-QV_END_CLASS
-QV_CLASS(TQvUtils, TPersistent)
-QV_END_CLASS
-QV_CLASS(TQvMath, TPersistent)
-QV_END_CLASS
 QV_CLASS(TQuorvelOS, TPersistent)
-QV_END_CLASS
-QV_CLASS(TQvPlatformInfo, TPersistent)
 QV_END_CLASS
 QV_CLASS(TQvInAppBrowser, TPersistent)
 QV_END_CLASS
 QV_CLASS(TqvComponentSetup, TPersistent)
-QV_END_CLASS
-QV_CLASS(TQvLocationManager, TPersistent)
-  .Method("GetLocationInfo", &TQvLocationManager::GetLocationInfo)
-  .Method("StartLocationProcess", &TQvLocationManager::StartLocationProcess)
-  .Method("StopLocationProcess", &TQvLocationManager::StopLocationProcess)
 QV_END_CLASS
 
 namespace {

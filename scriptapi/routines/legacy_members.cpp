@@ -23,7 +23,7 @@ void ProjectUserDefParam(TwsVirtualMachine* m) {
 
 void FormVariable(TwsVirtualMachine* m) {
   m->ReturnOutputArg(
-      Variant(TQvLegacyDataAccessRegistry::SelectedValue(m->GetInputArgAsInteger(0), m->GetInputArgAsString(1))));
+      Variant(QvSelectedValue(m->GetInputArgAsInteger(0), m->GetInputArgAsString(1))));
 }
 
 // The compatibility properties share one store under the upper-cased property name.

@@ -35,7 +35,7 @@ TEST_P(StepDumps, EqualTheFixture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StepDumps, ::testing::Values(4, 13, 14, 16, 17),
+INSTANTIATE_TEST_SUITE_P(Steps, StepDumps, ::testing::Values(4, 8, 10, 11, 12, 13, 14, 16, 17),
                          [](const auto& info) { return "step" + std::to_string(info.param); });
 
 } // namespace

@@ -27,10 +27,10 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[13].Name, "RegisterRttiAccessors");
   EXPECT_EQ(steps[15].Name, "RegisterHostFunctions");
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
-  // Owned by the script forms, service objects, legacy API and local databases work; step 13
-  // is a stand-in only while the routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "12"};
-  if (steps[12].IsStandIn) expected.insert(9, QStringLiteral("13"));
+  // Owned by the script forms and service objects work; step 13 is a stand-in only while the
+  // routine families are not linked.
+  QStringList expected = {"1", "5", "6", "7", "9"};
+  if (steps[12].IsStandIn) expected.insert(5, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }
 
@@ -136,9 +136,16 @@ TEST(HostRoutines, DataSetFromJSONWrapsOneObjectAndHandsTheDataSetToTheSession) 
   EXPECT_EQ(created.size(), 2);
 }
 
-TEST(HostRoutines, DataSetFromJSONRaisesOnTextThatIsNoRowArray) {
-  TScriptRun run = RunScript(QStringLiteral("begin QuorvelDataSetFromJSON('\"text\"'); end."));
-  EXPECT_NE(run.Error.indexOf(QLatin1String("no array of rows")), -1) << run.Error.toStdString();
+TEST(HostRoutines, DataSetFromJSONGivesAClosedDataSetForTextThatIsNoRowArray) {
+  TScriptRun run = RunScript(QStringLiteral(
+      "var Q: TQvJsonQuery;\n"
+      "begin\n"
+      "  Q := QuorvelDataSetFromJSON('\"text\"');\n"
+      "  QuorvelLog(IntToStr(Q.RowCount) + ' ' + Q.GetJSONString);\n"
+      "  Q.Free;\n"
+      "end."));
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, QStringList({"0 []"}));
 }
 
 TEST(FormShowMethods, AddsWhatTheClassLacksAndKeepsWhatItHas) {

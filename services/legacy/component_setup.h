@@ -1,0 +1,17 @@
+#pragma once
+// TqvComponentSetup.SetupComponent: configures a control from a JSON object of settings
+// ("Width", "Height", "PositionX", "PositionY", "Align", the four margins; a Pro button's
+// "caption", vertical centring by "Height"; a Pro edit's "PromptText"). Keys match exactly,
+// else ignoring case; numbers read with the decimal point; anything unusable keeps the
+// current value. Nothing happens for a component that is no control or text that is no
+// JSON object.
+
+class TComponent;
+class QString;
+class TwsCustomScripter;
+
+void QvSetupComponent(TComponent* component, const QString& jsonProperties);
+
+// Gives the script class of "qvComponent" its SetupComponent method; runs before the system
+// step registers the class from its type information, which keeps the method.
+void QvDefineComponentSetupMethod(TwsCustomScripter& scripter);
