@@ -15,6 +15,7 @@ PACKAGES=(
   libcpp-httplib-dev libpcre2-dev
   libgif-dev
   qt6-webengine-dev qt6-webengine-dev-tools qt6-multimedia-dev libqrencode-dev libzxing-dev librlottie-dev
+  qt6-positioning-dev libpaho-mqtt-dev mosquitto mosquitto-clients curl
   python3-jwt lua5.4
 )
 
