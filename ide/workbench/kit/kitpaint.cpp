@@ -34,6 +34,10 @@ void PaintTabs(TIDETheme* T, TKitTabSet* S) {
   S->SetActiveTabStrokeColor(T->Accent());
   S->SetHoverTabFillColor(T->HoverFill());
   S->SetPressedTabFillColor(T->NeutralPressedFill());
+  S->SetHoverTabStrokeColor(T->Accent());
+  S->SetPressedTabStrokeColor(T->Accent());
+  S->SetHoverTabTextColor(T->Text());
+  S->SetPressedTabTextColor(T->Text());
   S->SetCloseHoverFillColor(T->AccentHover());
   S->SetClosePressedFillColor(TIDETheme::kPressedAccent);
   S->EndUpdate();

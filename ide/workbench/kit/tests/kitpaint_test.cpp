@@ -180,6 +180,10 @@ TEST(KitPaintTest, ColoursOfEveryPackControlFollowTheKind) {
     EXPECT_EQ(s->PressedTabFillColor(), dark ? 0xFF194376u : 0xFFB8D7F4u);
     EXPECT_EQ(s->CloseHoverFillColor(), t.AccentHover());
     EXPECT_EQ(s->ClosePressedFillColor(), 0xFF194376u);
+    EXPECT_EQ(s->HoverTabStrokeColor(), t.Accent());
+    EXPECT_EQ(s->PressedTabStrokeColor(), t.Accent());
+    EXPECT_EQ(s->HoverTabTextColor(), t.Text());
+    EXPECT_EQ(s->PressedTabTextColor(), t.Text());
     EXPECT_EQ(s->TabShape(), tsRound);
     EXPECT_EQ(s->Rounding(), 6);
     EXPECT_EQ(s->Spacing(), 4);
