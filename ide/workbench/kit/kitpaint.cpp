@@ -173,8 +173,11 @@ void PaintKitGrid(TIDETheme* ATheme, TKitGrid* AGrid) {
   AGrid->EndUpdate();
 }
 
+// The text in Text, on the backdrop of a themed edit (PanelAlt): the pack's edit draws on the
+// native editor, whose own white would leave the dark kind's light text unreadable.
 void PaintKitEdit(TIDETheme* ATheme, TKitEdit* AEdit) {
   if (!ATheme || !AEdit) return;
+  PaintEdit(ATheme, AEdit);
   AEdit->SetTextColor(ATheme->Text());
 }
 

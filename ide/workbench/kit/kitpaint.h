@@ -21,6 +21,7 @@ void PaintKitControl(TIDETheme* ATheme, TControl* ACtrl);
 void PaintKitListBox(TIDETheme* ATheme, TKitListBox* AList);
 void PaintKitTreeView(TIDETheme* ATheme, TKitTreeView* ATree);
 void PaintKitGrid(TIDETheme* ATheme, TKitGrid* AGrid);
+// Text colour Text on the PanelAlt backdrop of PaintEdit.
 void PaintKitEdit(TIDETheme* ATheme, TKitEdit* AEdit);
 void PaintKitPageControl(TIDETheme* ATheme, TKitPageControl* ATabs);
 void PaintKitTabSet(TIDETheme* ATheme, TKitTabSet* ATabs);

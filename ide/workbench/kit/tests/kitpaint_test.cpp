@@ -434,6 +434,12 @@ TEST(KitPaintScreenTest, PackControlsInBothKinds) {
     tabs->SetTabIndex(0);
     PaintKitTabSet(&t, tabs);
 
+    auto* edit = new TKitEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 270, 200, 28);
+    edit->SetText(QStringLiteral("x"));
+    PaintKitEdit(&t, edit);
+
     TKitButton* btns[2];
     for (int i = 0; i < 2; ++i) {
       btns[i] = new TKitButton(&form);
@@ -477,6 +483,9 @@ TEST(KitPaintScreenTest, PackControlsInBothKinds) {
     expect(QPointF(active.left() + 5, active.center().y()), t.PanelAlt(), "active tab");
     expect(QPointF(active.center().x(), active.top()), t.Accent(), "active tab stroke", 60);
     expect(QPointF(other.left() + 5, other.center().y()), t.Panel(), "inactive tab");
+
+    // Edit: the themed backdrop beside its text.
+    expect(QPointF(190, 284), t.PanelAlt(), "edit backdrop");
 
     // Buttons: the fill beside the caption, the corner outside the radius unfilled.
     for (int i = 0; i < 2; ++i) {
