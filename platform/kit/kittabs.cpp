@@ -274,16 +274,22 @@ void TKitTabSet::Paint(QPainter& painter) {
     if (r.isEmpty() || r.left() > Width() || r.top() > Height()) continue;
     const bool active = i == FTabIndex;
     TAlphaColor fill = active ? FColors[2] : FColors[1];
-    if (!active && i == FPressedTab) fill = FColors[4];
-    else if (!active && i == FHover) fill = FColors[3];
+    TAlphaColor stroke = active ? FColors[7] : 0;
+    TAlphaColor textColor = active ? FColors[6] : FColors[5];
+    if (!active && (i == FPressedTab || i == FHover)) {
+      const bool pressed = i == FPressedTab;
+      fill = FColors[pressed ? 4 : 3];
+      stroke = FColors[pressed ? 11 : 10];
+      if (FColors[pressed ? 13 : 12]) textColor = FColors[pressed ? 13 : 12];
+    }
     QPainterPath path;
     path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     if (fill) painter.fillPath(path, ToQColor(fill));
-    if (active && FColors[7]) painter.strokePath(path, QPen(ToQColor(FColors[7]), 1));
+    if (stroke) painter.strokePath(path, QPen(ToQColor(stroke), 1));
     const QRectF close = CloseButtonRect(i);
     QRectF text = r.adjusted(FTextSpacing, 0, -FTextSpacing, 0);
     if (!close.isEmpty()) text.setRight(close.left() - kCloseGap);
-    painter.setPen(ToQColor(active ? FColors[6] : FColors[5]));
+    painter.setPen(ToQColor(textColor));
     const QString caption = QFontMetricsF(painter.font()).elidedText(FTabs[size_t(i)]->FCaption, Qt::ElideRight, text.width());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, caption);
     if (!close.isEmpty()) {
@@ -396,6 +402,10 @@ QV_CLASS(TKitTabSet, TStyledControl)
   .Property("ActiveTabStrokeColor", &TKitTabSet::ActiveTabStrokeColor, &TKitTabSet::SetActiveTabStrokeColor).As("TAlphaColor").Published().Default(qint64(0xFF1F61B0))
   .Property("CloseHoverFillColor", &TKitTabSet::CloseHoverFillColor, &TKitTabSet::SetCloseHoverFillColor).As("TAlphaColor").Published().Default(qint64(0xFF1A4E8F))
   .Property("ClosePressedFillColor", &TKitTabSet::ClosePressedFillColor, &TKitTabSet::SetClosePressedFillColor).As("TAlphaColor").Published().Default(qint64(0xFF194376))
+  .Property("HoverTabStrokeColor", &TKitTabSet::HoverTabStrokeColor, &TKitTabSet::SetHoverTabStrokeColor).As("TAlphaColor").Published().Default(0)
+  .Property("PressedTabStrokeColor", &TKitTabSet::PressedTabStrokeColor, &TKitTabSet::SetPressedTabStrokeColor).As("TAlphaColor").Published().Default(0)
+  .Property("HoverTabTextColor", &TKitTabSet::HoverTabTextColor, &TKitTabSet::SetHoverTabTextColor).As("TAlphaColor").Published().Default(0)
+  .Property("PressedTabTextColor", &TKitTabSet::PressedTabTextColor, &TKitTabSet::SetPressedTabTextColor).As("TAlphaColor").Published().Default(0)
   .Property("OnSelect", &TKitTabSet::OnSelect, &TKitTabSet::OnSelect).Published()
   .Property("OnChange", &TKitTabSet::OnChange, &TKitTabSet::OnChange).Published()
   .Property("OnTabClose", &TKitTabSet::OnTabClose, &TKitTabSet::OnTabClose).Published()

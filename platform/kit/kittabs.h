@@ -170,6 +170,16 @@ class TKitTabSet : public TStyledControl {
   void SetCloseHoverFillColor(TAlphaColor v) { SetColour(8, v); }
   TAlphaColor ClosePressedFillColor() const { return FColors[9]; }
   void SetClosePressedFillColor(TAlphaColor v) { SetColour(9, v); }
+  // An inactive tab under the mouse or pressed: its outline (0 none) and its text (0: the
+  // tab text colour).
+  TAlphaColor HoverTabStrokeColor() const { return FColors[10]; }
+  void SetHoverTabStrokeColor(TAlphaColor v) { SetColour(10, v); }
+  TAlphaColor PressedTabStrokeColor() const { return FColors[11]; }
+  void SetPressedTabStrokeColor(TAlphaColor v) { SetColour(11, v); }
+  TAlphaColor HoverTabTextColor() const { return FColors[12]; }
+  void SetHoverTabTextColor(TAlphaColor v) { SetColour(12, v); }
+  TAlphaColor PressedTabTextColor() const { return FColors[13]; }
+  void SetPressedTabTextColor(TAlphaColor v) { SetColour(13, v); }
 
   // Geometry in own coordinates (empty for a hidden tab or none).
   QRectF TabRect(qint32 index) const;
@@ -217,8 +227,8 @@ private:
   bool FShowTabList = false, FKeyboardEditing = true, FAllowReorder = false, FSelectByWheel = false;
   TKitTabShape FShape = tsRect;
   float FRounding = 0, FSlope = 0, FOverlap = 0, FSpacing = 0, FTextSpacing = 8, FTopMargin = 0, FFontSize = 12;
-  TAlphaColor FColors[10] = {0, 0xFFFFFFFF, 0xFFE9EDF2, 0xFFEFF6FC, 0xFFB8D7F4, 0xFF64748B,
-                             0xFF141A24, 0xFF1F61B0, 0xFF1A4E8F, 0xFF194376};
+  TAlphaColor FColors[14] = {0, 0xFFFFFFFF, 0xFFE9EDF2, 0xFFEFF6FC, 0xFFB8D7F4, 0xFF64748B,
+                             0xFF141A24, 0xFF1F61B0, 0xFF1A4E8F, 0xFF194376, 0, 0, 0, 0};
 };
 
 // Swallows every wheel turn it is given (the page control's tabs never scroll by the wheel).

@@ -9,8 +9,15 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/idedialogs.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/panelwait.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitedits.h"
+#include "platform/kit/kitgrid.h"
+#include "platform/kit/kitlistbox.h"
+#include "platform/kit/kittabs.h"
+#include "platform/kit/kittreeview.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
@@ -43,6 +50,14 @@ struct TGalleryParts {
   TRectangle* Separator = nullptr;
   TLayout* IconGrid = nullptr;
   TLayout* WaitArea = nullptr;
+  // The UI pack's controls.
+  TKitListBox* KitList = nullptr;
+  TKitTreeView* KitTree = nullptr;
+  TKitGrid* KitGrid = nullptr;
+  TKitTabSet* KitTabs = nullptr;
+  TKitEdit* KitEdit = nullptr;
+  TKitButton* KitNeutral = nullptr;
+  TKitButton* KitPrimary = nullptr;
   TIDEPanelWait Wait;
 };
 
@@ -120,6 +135,35 @@ void BuildGallery(TForm* AForm, TIDETheme* ATheme) {
   p.WaitArea = Add<TLayout>(AForm, AForm, 20, 390, 520, 220);
   auto* waitLabel = Add<TLabel>(AForm, p.WaitArea, 10, 10, 400, 20);
   waitLabel->SetText(QStringLiteral("A busy area (page \"wait\" covers it)"));
+  p.KitList = Add<TKitListBox>(AForm, AForm, 560, 390, 150, 100);
+  KitStyleListBox(p.KitList);
+  for (const char* u : {"Main", "Form1", "Helper"}) p.KitList->AddItem(QString::fromLatin1(u));
+  p.KitList->SetItemIndex(1);
+  p.KitTree = Add<TKitTreeView>(AForm, AForm, 720, 390, 160, 100);
+  KitStyleTreeView(p.KitTree);
+  TKitTreeNode* form1 = p.KitTree->AddNode(nullptr, QStringLiteral("Form1"));
+  p.KitTree->AddNode(form1, QStringLiteral("Button1"));
+  form1->Expand();
+  p.KitTree->SetSelectedNode(form1);
+  p.KitGrid = Add<TKitGrid>(AForm, AForm, 560, 500, 150, 110);
+  KitStylePropertyGrid(p.KitGrid);
+  p.KitGrid->SetRowCount(3);
+  p.KitGrid->SetColumnWidths(0, 70);
+  const char* props[][2] = {{"Name", "Button1"}, {"Caption", "OK"}, {"Width", "80"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) p.KitGrid->SetCells(c, r, QString::fromLatin1(props[r][c]));
+  p.KitGrid->SelectCell(1, 1);
+  p.KitTabs = Add<TKitTabSet>(AForm, AForm, 720, 500, 160, 32);
+  for (const char* t : {"Main", "Form1"}) p.KitTabs->AddTab(QString::fromLatin1(t));
+  KitStyleTabSet(p.KitTabs);
+  p.KitTabs->SetTabIndex(0);
+  p.KitEdit = Add<TKitEdit>(AForm, AForm, 720, 538, 160, 26);
+  KitSizeEdit(p.KitEdit);
+  p.KitEdit->SetTextPrompt(QStringLiteral("Filter properties…"));
+  p.KitNeutral = KitCreateToolButton(AForm, AForm, TAlignLayout::None, 76, QStringLiteral("Cancel"));
+  p.KitNeutral->SetBounds(720, 574, 76, 32);
+  p.KitPrimary = KitCreateToolButton(AForm, AForm, TAlignLayout::None, 76, QStringLiteral("OK"));
+  p.KitPrimary->SetBounds(804, 574, 76, 32);
   static_cast<TMethod&>(AForm->OnKeyDown) = TEventOf<TObject*, quint16&, QChar&, TShiftState>::Make(
       AForm, [](void* d, TObject*, quint16& key, QChar& ch, TShiftState shift) {
         auto* form = static_cast<TForm*>(d);
@@ -150,6 +194,13 @@ void PaintGallery(TForm* AForm, TIDETheme* ATheme) {
   PaintMemo(ATheme, p.Memo);
   PaintListBox(ATheme, p.List);
   PaintTreeView(ATheme, p.Tree);
+  PaintKitListBox(ATheme, p.KitList);
+  PaintKitTreeView(ATheme, p.KitTree);
+  PaintKitGrid(ATheme, p.KitGrid);
+  PaintKitTabSet(ATheme, p.KitTabs);
+  PaintKitEdit(ATheme, p.KitEdit);
+  PaintButton(ATheme, p.KitNeutral, false);
+  PaintButton(ATheme, p.KitPrimary, true);
   if (p.IconGrid)
     for (int i = 0; i < p.IconGrid->ControlsCount(); ++i)
       SetControlIcon(p.IconGrid->Controls(i), QString::fromLatin1(kIcons[i]), 24,

@@ -129,6 +129,27 @@ TEST(KitTabSet, ActiveTabPaintsItsFill) {
   EXPECT_TRUE(NearColor(PixelAt(img, int(b.x()), int(b.y())), 0xFF2F7ACC));
 }
 
+TEST(KitTabSet, HoveredTabTakesItsOutlineAndText) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 2);
+  t->SetTabIndex(0);
+  t->SetTabFillColor(0xFFFFFFFF);
+  t->SetHoverTabFillColor(0xFFFFFFFF);
+  const QPointF edge(t->TabRect(1).center().x(), t->TabRect(1).top() + 0.5);
+  const QPointF mid = t->TabRect(1).center();
+  t->MouseMove({}, float(mid.x()), float(mid.y()));
+  EXPECT_FALSE(NearColor(PixelAt(t->MakeScreenshot(), int(edge.x()), int(edge.y())), 0xFFFF0000, 60));  // no outline by default
+  t->SetHoverTabStrokeColor(0xFFFF0000);
+  t->SetHoverTabTextColor(0xFF00C000);
+  const QImage img = t->MakeScreenshot();
+  EXPECT_TRUE(NearColor(PixelAt(img, int(edge.x()), int(edge.y())), 0xFFFF0000, 60));
+  bool green = false;
+  for (int x = int(t->TabRect(1).left()); x < int(t->TabRect(1).right()) && !green; ++x)
+    for (int y = int(t->TabRect(1).top()); y < int(t->TabRect(1).bottom()) && !green; ++y)
+      green = NearColor(PixelAt(img, x, y), 0xFF00C000, 40);
+  EXPECT_TRUE(green);
+}
+
 TEST(KitPageControl, ContainersArePagesAndOnlyTheActiveShows) {
   TForm form;
   auto* pc = new TKitPageControl(&form);

@@ -93,7 +93,7 @@ TEST(ChromeTest, StyleButtonStaysLightWhileTheIdeIsDark) {
   EXPECT_EQ(FindFillRect(btn, false)->Fill()->Color(), 0xFF1F61B0u);
   EXPECT_EQ(btn->FontColor(), 0xFFFFFFFFu);
   EXPECT_FALSE(btn->CanFocus());
-  KitStyleButton(nullptr, true);
+  KitStyleButton(static_cast<TCustomButton*>(nullptr), true);
 }
 
 TEST(ChromeTest, TheSharedWheelBlockerMarksEveryTurnHandled) {

@@ -168,7 +168,7 @@ TEST(ThemePaintTest, NullThemeOrControlChangesNothing) {
   const TAlphaColor before = form.Fill()->Color();
   PaintForm(nullptr, &form);
   PaintForm(&theme, nullptr);
-  PaintButton(&theme, nullptr, true);
+  PaintButton(&theme, static_cast<TCustomButton*>(nullptr), true);
   PaintEdit(nullptr, nullptr);
   EXPECT_EQ(form.Fill()->Color(), before);
   TButton plain(&form);
