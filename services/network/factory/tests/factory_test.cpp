@@ -1,6 +1,8 @@
 #include "services/network/factory/init_services.h"
 #include "services/network/factory/network_factory.h"
 
+#include "components/factories/network_factory.h"
+
 #include "engine/values/reflected_objects.h"
 #include "platform/net/httpclient.h"
 #include "platform/typeinfo/classinfo.h"
@@ -113,6 +115,23 @@ TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
     ASSERT_TRUE(o) << name;
     EXPECT_EQ(THttpClient::AsyncInFlight(), 0) << name;
     delete o;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every network proc of the component library has its body once the services have started,
+// but the web browser's (its class is not built yet); starting twice changes nothing.
+TEST(NetworkProcs, EveryEntryButTheWebBrowsersIsFilled) {
+  using Id = TQvNetworkFactory::TProcId;
+  QvInitServices();
+  QvInitServices();
+  for (int i = 0; i < int(Id::Count); ++i) {
+    const auto id = Id(i);
+    const bool web = TQvNetworkFactory::ScriptClass(id) == QStringLiteral("TQvWebBrowser");
+    EXPECT_EQ(TQvNetworkFactory::HasProc(id), !web) << TQvNetworkFactory::ProcName(id).toStdString();
   }
 }
 
