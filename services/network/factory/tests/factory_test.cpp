@@ -11,6 +11,7 @@
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/script_registry.h"
 #include "services/mqtt/mqtt_channel.h"
+#include "services/mqtt/mqtt_client.h"
 #include "services/network/qvhttp.h"
 #include "services/network/rest.h"
 #include "services/tests/peers/service_stub_peer.h"
@@ -92,6 +93,33 @@ TEST_F(NetworkFactory, ChannelAndRestCreation) {
       EXPECT_EQ(r->Owner(), nullptr);
       delete r;
     }
+}
+
+// Kind 34 binds the MQTT client's OnMessage: the routine reads the message from the form's
+// event state.
+TEST_F(NetworkFactory, AMessageEventReachesTheRoutineThroughTheEventState) {
+  QStringList log;
+  const int installer = 0;
+  GScriptLogHook.Install(&installer, [&log](const QString& m) { log << m; });
+  TwsScript* unit = FScripter.AddScript(QStringLiteral(
+      "procedure OnMsg;\nbegin\n  QuorvelLog(Form1.qvTopic + '|' + Form1.qvPayload + '|' + Form1.qvSenderClientID);\nend;\n"
+      "begin\n  Form1.AddNewEvent(Form1.AddNewMqttClient(Form1, 'M1'), 34, 'OnMsg');\nend."));
+  unit->SetUnitName(QStringLiteral("Main"));
+  FScripter.SetCurrentScript(unit);
+  QString error;
+  try {
+    FScripter.Compile();
+    FScripter.Execute();
+    auto* client = dynamic_cast<TqvMQTTClient*>(FForm.FindComponent(QStringLiteral("M1")));
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->OnMessage.Assigned());
+    client->OnMessage.Invoke(client, QStringLiteral("a/b"), QStringLiteral("\u00fc"), QStringLiteral("C1"));
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  GScriptLogHook.Clear(&installer);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(log, QStringList{QStringLiteral("a/b|\u00fc|C1")});
 }
 
 TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
