@@ -12,6 +12,7 @@
 #include "scriptapi/script_registry.h"
 #include "services/mqtt/mqtt_channel.h"
 #include "services/mqtt/mqtt_client.h"
+#include "services/network/ai_engine.h"
 #include "services/network/qvhttp.h"
 #include "services/network/rest.h"
 #include "services/tests/peers/service_stub_peer.h"
@@ -35,12 +36,12 @@ protected:
     GComponentCreatedHook.Install(this, [this](TObject* o) { FCreated.push_back(o); });
   }
   ~NetworkFactory() override { GComponentCreatedHook.Clear(this); }
-  TRun Run(const QString& body) {
+  TRun Run(const QString& body, const QString& declarations = QString()) {
     TRun run;
     const int installer = 0;
     GScriptLogHook.Install(&installer, [&run](const QString& m) { run.Log << m; });
     try {
-      TwsScript* unit = FScripter.AddScript(QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
+      TwsScript* unit = FScripter.AddScript(declarations + QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
       unit->SetUnitName(QStringLiteral("Main"));
       FScripter.SetCurrentScript(unit);
       FScripter.Compile();
@@ -120,6 +121,52 @@ TEST_F(NetworkFactory, AMessageEventReachesTheRoutineThroughTheEventState) {
   GScriptLogHook.Clear(&installer);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   EXPECT_EQ(log, QStringList{QStringLiteral("a/b|\u00fc|C1")});
+}
+
+// The members of the REST and AI objects reach the objects' own methods, with the member
+// table's argument layout.
+TEST_F(NetworkFactory, RestAndAiMembersCallTheObjects) {
+  qvpeers::TServiceStubPeer stub;
+  ASSERT_TRUE(stub.Start(QStringLiteral("echo"))) << stub.Error().toStdString();
+  const TRun run = Run(QStringLiteral("r := Form1.NewRest('R1');\n"
+                                      "r.BaseURL := '%1'; r.Resource := 'items';\n"
+                                      "r.AddQuery('k', 'v'); r.AddHeader('X-Q', 'one'); r.AddHeader('X-Q', 'two');\n"
+                                      "r.Execute;\n"
+                                      "QuorvelLog(IntToStr(r.StatusCode)); QuorvelLog(r.Response);\n"
+                                      "r.Free;\n"
+                                      "a := Form1.NewOpenAIEngine('AI1');\n"
+                                      "a.SetModel('m-1'); a.SetTemperature(0.25); a.SetToken('k');")
+                           .arg(stub.Url(QString())),
+                       QStringLiteral("var r: TQVRest; a: TqvOpenAIEngine;\n"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  ASSERT_EQ(run.Log.size(), 2);
+  EXPECT_EQ(run.Log[0], QStringLiteral("200"));
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"query\":\"k=v\""))) << run.Log[1].toStdString();
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"two\""))) << run.Log[1].toStdString();
+  EXPECT_FALSE(run.Log[1].contains(QStringLiteral("\"one\""))) << run.Log[1].toStdString();
+  auto* ai = dynamic_cast<TqvOpenAIEngine*>(FForm.FindComponent(QStringLiteral("AI1")));
+  ASSERT_TRUE(ai);
+  EXPECT_EQ(ai->Model(), QStringLiteral("m-1"));
+  EXPECT_FLOAT_EQ(ai->Temperature(), 0.25f);
+}
+
+// The notify kinds of the MQTT objects bind their own events.
+TEST_F(NetworkFactory, MqttNotifyKindsBindTheObjectsEvents) {
+  const TRun run = Run(QStringLiteral("c := Form1.AddNewMqttClient(Form1, 'M1');\n"
+                                      "Form1.AddNewEvent(c, 32, 'QuorvelLog(''up'')');\n"
+                                      "Form1.AddNewEvent(c, 33, 'QuorvelLog(''down'')');\n"
+                                      "p := Form1.NewMQTT('P1', 'C1');\n"
+                                      "Form1.AddNewEvent(p, 21, 'QuorvelLog(''status'')');\n"
+                                      "Form1.AddNewEvent(p, 22, 'QuorvelLog(''received'')');"),
+                       QStringLiteral("var c: TqvMQTTClient; p: TqvMQTT;\n"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  auto* c = dynamic_cast<TqvMQTTClient*>(FForm.FindComponent(QStringLiteral("M1")));
+  auto* p = dynamic_cast<TqvMQTT*>(FForm.FindComponent(QStringLiteral("MQTT_C1")));
+  ASSERT_TRUE(c && p);
+  EXPECT_TRUE(c->OnConnected.Assigned());
+  EXPECT_TRUE(c->OnDisconnected.Assigned());
+  EXPECT_TRUE(p->OnStatusChanged.Assigned());
+  EXPECT_TRUE(p->OnPublishReceived.Assigned());
 }
 
 TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
