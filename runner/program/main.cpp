@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "runner/runnermain.h"
 #include "scriptapi/script_api.h"
+#include "services/network/factory/init_services.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
   QvInitScriptApi();
+  QvInitServices();
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   int code = 0;

@@ -76,6 +76,9 @@ void OnCell(void* d, TObject* s, TObject* column, qint32 row) {
 void OnGesture(void* d, TObject* s, TGestureEventInfo info, bool&) {
   TQvScriptEventSlot::NotifyGestureProc(d, s, info.GestureID);
 }
+void OnMqttMessage(void* d, TObject* s, const QString& topic, const QString& payload, const QString& clientId) {
+  TQvScriptEventSlot::NotifyMQTTMessageProc(d, s, topic, payload, clientId);
+}
 void OnKeyboard(void* d, TObject* s, bool shown, TRectF r) {
   TQvScriptEventSlot::NotifyVirtualKeyboardProc(d, s, shown, r.Left, r.Top, r.Right, r.Bottom);
 }
@@ -279,6 +282,18 @@ void TQvScriptEventSlot::NotifyGestureProc(void* slot, TObject* sender, qint32 g
   s->InvokeRoutine(sender, false);
 }
 
+void TQvScriptEventSlot::NotifyMQTTMessageProc(void* slot, TObject* sender, const QString& topic, const QString& payload,
+                                               const QString& clientId) {
+  TQvScriptEventSlot* s = Slot(slot);
+  if (TQvFormEventState* st = TQvFormEventState::GetFormEventState(s->Form(), true)) {
+    st->SetQvSender(sender);
+    st->SetValue(QStringLiteral("qvTopic"), Variant(topic));
+    st->SetValue(QStringLiteral("qvPayload"), Variant(payload));
+    st->SetValue(QStringLiteral("qvSenderClientID"), Variant(clientId));
+  }
+  s->InvokeRoutine(sender, false);
+}
+
 void TQvScriptEventSlot::NotifyVirtualKeyboardProc(void* slot, TObject* sender, bool shown, float left, float top,
                                                    float right, float bottom) {
   TQvScriptEventSlot* s = Slot(slot);
@@ -430,7 +445,10 @@ void TQvEventBinding::AddNewEvent(TwsVirtualMachine* machine, TForm* form, TComp
     case 31: bindNotify("OnCellDblClick", true); break;
     case 32: bindNotify("OnConnected"); break;
     case 33: bindNotify("OnDisconnected"); break;
-    case 34: Fail(Tr("AddNewEvent: %s sinifinda OnMessage (TQVOnMessage) property'si yok", cls));
+    case 34:
+      bindTyped("OnMessage", "TQVOnMessage", reinterpret_cast<void*>(&OnMqttMessage),
+                Tr("AddNewEvent: %s sinifinda OnMessage (TQVOnMessage) property'si yok", cls));
+      break;
     case 35: Fail(Tr("AddNewEvent: %s sinifinda OnBeforeNavigate property'si yok", cls));
     case 36:
     case 41: {

@@ -47,6 +47,8 @@ class TQvScriptEventSlot : public TComponent {
   static void NotifyFormCloseQueryProc(void* slot, TObject* sender, bool& canClose);
   static void NotifyCellClickProc(void* slot, TObject* sender, TObject* column, qint32 row);
   static void NotifyGestureProc(void* slot, TObject* sender, qint32 gestureId);
+  static void NotifyMQTTMessageProc(void* slot, TObject* sender, const QString& topic, const QString& payload,
+                                    const QString& clientId);
   static void NotifyVirtualKeyboardProc(void* slot, TObject* sender, bool shown, float left, float top, float right,
                                         float bottom);
 

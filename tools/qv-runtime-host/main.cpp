@@ -22,6 +22,7 @@
 #include "runtime/core/session_manager.h"
 #include "runtime/core/ui_language.h"
 #include "scriptapi/script_api.h"
+#include "services/network/factory/init_services.h"
 #include "tools/qv-runtime-host/project_file.h"
 
 #include <QApplication>
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
   QvInitScriptApi();
+  QvInitServices();
   Qv::SetUiLang(opt.Lang);
   HostAnswerer answerer(opt.AnswerYes);
   DialogService::SetAnswerer(&answerer);

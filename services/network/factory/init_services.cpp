@@ -4,6 +4,7 @@
 #include "services/mqtt/mqtt_channel.h"
 #include "services/mqtt/mqtt_client.h"
 #include "services/network/ai_engine.h"
+#include "services/network/factory/member_procs.h"
 #include "services/network/factory/network_factory.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
@@ -17,12 +18,13 @@ void QvInitServices() {
                                 TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
                                 TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
     RegisterClass(cls);
+  // The bodies of the form's creation methods and of the classes' members.
+  QvFillNetworkProcs();
   // The data and device services start here as well:
   // QvInitDataServices();
 }
 
 void QvRegisterServices(TwsCustomScripter& scripter) {
-  // The network entries of the component library's registration (step 15). The step is not
-  // built yet; once it is, it calls this in place of the host.
+  // What the component library's registration does not define itself.
   TQvNetworkServices::RegisterTo(scripter);
 }

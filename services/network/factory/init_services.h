@@ -4,11 +4,12 @@
 
 class TwsCustomScripter;
 
-// Makes the service classes known (type information, streaming) and hands the network
-// registration to the script registration (see init_services.cpp).
+// Makes the service classes known by name (type information, streaming), so the component
+// library's registration finds them, and fills the component library's network procs. Call it
+// before the first registration; calling it again is harmless.
 void QvInitServices();
 
-// The service objects' part of a scripter's registration: the network classes and the
-// creation methods of the script form. Until the component library's registration step
-// calls it, a host calls it after TQvScriptRegistry::RegisterTo.
+// The service objects' part of a scripter's registration that the component library's own
+// registration leaves out (the HTTP object's base class). A host calls it after
+// TQvScriptRegistry::RegisterTo.
 void QvRegisterServices(TwsCustomScripter& scripter);

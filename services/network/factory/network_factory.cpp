@@ -93,26 +93,7 @@ void TQvNetworkServices::NewMerkatoServicesProc(M* m) { CreateOwned<TqvMerkatoSe
 void TQvNetworkServices::NewOpenAIEngineProc(M* m) { CreateOwned<TqvOpenAIEngine>(m, 0); }
 
 void TQvNetworkServices::RegisterTo(TwsCustomScripter& s) {
-  for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
-                                TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
-                                TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass()})
-    s.DefineClassByRTTI(cls, QString(), kDefaultVisibilityFilter, false, roInclude);
-  TwsClass* form = s.DefineClass(TForm::StaticClass(), QStringLiteral("TForm"));
-  auto def = [&](const char* name, int argc, const TClassInfo* result, TMachineProc proc, const char* hints) {
-    form->DefineMethod(QLatin1String(name), argc, tkClass, wsHostClassOf(result), proc, false, argc, QLatin1String(hints));
-  };
-  using F = TQvNetworkServices;
-  def("AddNewHttp", 2, TQvHttp::StaticClass(), QvProc<&F::AddNewHttpProc>(), "xOwner:TComponent; xName:String");
-  def("NewRest", 1, TQVRest::StaticClass(), QvProc<&F::NewRestProc>(), "xName:String");
-  def("AddNewMqttClient", 2, TqvMQTTClient::StaticClass(), QvProc<&F::AddNewMqttClientProc>(),
-      "xOwner:TComponent; xName:String");
-  def("AddNewMQTTConnection", 2, TqvMQTT::StaticClass(), QvProc<&F::AddNewMQTTConnectionProc>(),
-      "xOwner:TComponent; xName:String");
-  def("NewMQTT", 2, TqvMQTT::StaticClass(), QvProc<&F::NewMQTTProc>(), "xOwnerProjectGUID:String; xOwnerClientGUID:String");
-  def("NewMerkatoServices", 1, TqvMerkatoServices::StaticClass(), QvProc<&F::NewMerkatoServicesProc>(), "xName:String");
-  def("NewOpenAIEngine", 1, TqvOpenAIEngine::StaticClass(), QvProc<&F::NewOpenAIEngineProc>(), "xName:String");
-  def("NewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
-  def("AddNewRemoteService", 1, TqvRemoteService::StaticClass(), QvProc<&F::NewRemoteServiceProc>(), "xName:String");
-  def("AddNewWebBrowser", 2, TComponent::StaticClass(), QvProc<&F::AddNewWebBrowserProc>(),
-      "xOwner:TComponent; xName:String");
+  // The component library's registration defines the network classes and the form's creation
+  // methods; the HTTP object's base class is not among its classes.
+  s.DefineClassByRTTI(TIdHTTP::StaticClass(), QString(), kDefaultVisibilityFilter, false, roInclude);
 }

@@ -24,8 +24,7 @@ public:
   static void NewMerkatoServicesProc(TwsVirtualMachine* m);
   static void NewOpenAIEngineProc(TwsVirtualMachine* m);
 
-  // The network classes by type information, then the creation methods on "TForm" (the
-  // network part of the component library's registration).
+  // What the component library's registration leaves out: the HTTP object's base class.
   static void RegisterTo(TwsCustomScripter& scripter);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/testing/qstring_printer.h"
 #include "scriptapi/script_api.h"
+#include "services/network/factory/init_services.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,10 @@ namespace {
 // The script API of the in-IDE compile session, once for the program.
 class ScriptApiEnvironment : public ::testing::Environment {
 public:
-  void SetUp() override { QvInitScriptApi(); }
+  void SetUp() override {
+    QvInitScriptApi();
+    QvInitServices();
+  }
   void TearDown() override { QvShutdownScriptApi(); }
 };
 [[maybe_unused]] const auto* gScriptApi = ::testing::AddGlobalTestEnvironment(new ScriptApiEnvironment);

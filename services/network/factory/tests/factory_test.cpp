@@ -1,6 +1,8 @@
 #include "services/network/factory/init_services.h"
 #include "services/network/factory/network_factory.h"
 
+#include "components/factories/network_factory.h"
+
 #include "engine/values/reflected_objects.h"
 #include "platform/net/httpclient.h"
 #include "platform/typeinfo/classinfo.h"
@@ -9,6 +11,8 @@
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/script_registry.h"
 #include "services/mqtt/mqtt_channel.h"
+#include "services/mqtt/mqtt_client.h"
+#include "services/network/ai_engine.h"
 #include "services/network/qvhttp.h"
 #include "services/network/rest.h"
 #include "services/tests/peers/service_stub_peer.h"
@@ -32,12 +36,12 @@ protected:
     GComponentCreatedHook.Install(this, [this](TObject* o) { FCreated.push_back(o); });
   }
   ~NetworkFactory() override { GComponentCreatedHook.Clear(this); }
-  TRun Run(const QString& body) {
+  TRun Run(const QString& body, const QString& declarations = QString()) {
     TRun run;
     const int installer = 0;
     GScriptLogHook.Install(&installer, [&run](const QString& m) { run.Log << m; });
     try {
-      TwsScript* unit = FScripter.AddScript(QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
+      TwsScript* unit = FScripter.AddScript(declarations + QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
       unit->SetUnitName(QStringLiteral("Main"));
       FScripter.SetCurrentScript(unit);
       FScripter.Compile();
@@ -92,6 +96,79 @@ TEST_F(NetworkFactory, ChannelAndRestCreation) {
     }
 }
 
+// Kind 34 binds the MQTT client's OnMessage: the routine reads the message from the form's
+// event state.
+TEST_F(NetworkFactory, AMessageEventReachesTheRoutineThroughTheEventState) {
+  QStringList log;
+  const int installer = 0;
+  GScriptLogHook.Install(&installer, [&log](const QString& m) { log << m; });
+  TwsScript* unit = FScripter.AddScript(QStringLiteral(
+      "procedure OnMsg;\nbegin\n  QuorvelLog(Form1.qvTopic + '|' + Form1.qvPayload + '|' + Form1.qvSenderClientID);\nend;\n"
+      "begin\n  Form1.AddNewEvent(Form1.AddNewMqttClient(Form1, 'M1'), 34, 'OnMsg');\nend."));
+  unit->SetUnitName(QStringLiteral("Main"));
+  FScripter.SetCurrentScript(unit);
+  QString error;
+  try {
+    FScripter.Compile();
+    FScripter.Execute();
+    auto* client = dynamic_cast<TqvMQTTClient*>(FForm.FindComponent(QStringLiteral("M1")));
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->OnMessage.Assigned());
+    client->OnMessage.Invoke(client, QStringLiteral("a/b"), QStringLiteral("\u00fc"), QStringLiteral("C1"));
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  GScriptLogHook.Clear(&installer);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(log, QStringList{QStringLiteral("a/b|\u00fc|C1")});
+}
+
+// The members of the REST and AI objects reach the objects' own methods, with the member
+// table's argument layout.
+TEST_F(NetworkFactory, RestAndAiMembersCallTheObjects) {
+  qvpeers::TServiceStubPeer stub;
+  ASSERT_TRUE(stub.Start(QStringLiteral("echo"))) << stub.Error().toStdString();
+  const TRun run = Run(QStringLiteral("r := Form1.NewRest('R1');\n"
+                                      "r.BaseURL := '%1'; r.Resource := 'items';\n"
+                                      "r.AddQuery('k', 'v'); r.AddHeader('X-Q', 'one'); r.AddHeader('X-Q', 'two');\n"
+                                      "r.Execute;\n"
+                                      "QuorvelLog(IntToStr(r.StatusCode)); QuorvelLog(r.Response);\n"
+                                      "r.Free;\n"
+                                      "a := Form1.NewOpenAIEngine('AI1');\n"
+                                      "a.SetModel('m-1'); a.SetTemperature(0.25); a.SetToken('k');")
+                           .arg(stub.Url(QString())),
+                       QStringLiteral("var r: TQVRest; a: TqvOpenAIEngine;\n"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  ASSERT_EQ(run.Log.size(), 2);
+  EXPECT_EQ(run.Log[0], QStringLiteral("200"));
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"query\":\"k=v\""))) << run.Log[1].toStdString();
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"two\""))) << run.Log[1].toStdString();
+  EXPECT_FALSE(run.Log[1].contains(QStringLiteral("\"one\""))) << run.Log[1].toStdString();
+  auto* ai = dynamic_cast<TqvOpenAIEngine*>(FForm.FindComponent(QStringLiteral("AI1")));
+  ASSERT_TRUE(ai);
+  EXPECT_EQ(ai->Model(), QStringLiteral("m-1"));
+  EXPECT_FLOAT_EQ(ai->Temperature(), 0.25f);
+}
+
+// The notify kinds of the MQTT objects bind their own events.
+TEST_F(NetworkFactory, MqttNotifyKindsBindTheObjectsEvents) {
+  const TRun run = Run(QStringLiteral("c := Form1.AddNewMqttClient(Form1, 'M1');\n"
+                                      "Form1.AddNewEvent(c, 32, 'QuorvelLog(''up'')');\n"
+                                      "Form1.AddNewEvent(c, 33, 'QuorvelLog(''down'')');\n"
+                                      "p := Form1.NewMQTT('P1', 'C1');\n"
+                                      "Form1.AddNewEvent(p, 21, 'QuorvelLog(''status'')');\n"
+                                      "Form1.AddNewEvent(p, 22, 'QuorvelLog(''received'')');"),
+                       QStringLiteral("var c: TqvMQTTClient; p: TqvMQTT;\n"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  auto* c = dynamic_cast<TqvMQTTClient*>(FForm.FindComponent(QStringLiteral("M1")));
+  auto* p = dynamic_cast<TqvMQTT*>(FForm.FindComponent(QStringLiteral("MQTT_C1")));
+  ASSERT_TRUE(c && p);
+  EXPECT_TRUE(c->OnConnected.Assigned());
+  EXPECT_TRUE(c->OnDisconnected.Assigned());
+  EXPECT_TRUE(p->OnStatusChanged.Assigned());
+  EXPECT_TRUE(p->OnPublishReceived.Assigned());
+}
+
 TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
   EXPECT_TRUE(Run(QStringLiteral("Form1.AddNewWebBrowser(Form1, 'B');")).Error.contains(QStringLiteral("TQvWebBrowser is not available yet")));
 }
@@ -113,6 +190,23 @@ TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
     ASSERT_TRUE(o) << name;
     EXPECT_EQ(THttpClient::AsyncInFlight(), 0) << name;
     delete o;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every network proc of the component library has its body once the services have started,
+// but the web browser's (its class is not built yet); starting twice changes nothing.
+TEST(NetworkProcs, EveryEntryButTheWebBrowsersIsFilled) {
+  using Id = TQvNetworkFactory::TProcId;
+  QvInitServices();
+  QvInitServices();
+  for (int i = 0; i < int(Id::Count); ++i) {
+    const auto id = Id(i);
+    const bool web = TQvNetworkFactory::ScriptClass(id) == QStringLiteral("TQvWebBrowser");
+    EXPECT_EQ(TQvNetworkFactory::HasProc(id), !web) << TQvNetworkFactory::ProcName(id).toStdString();
   }
 }
 
