@@ -244,14 +244,19 @@ void TFrameFirm::LoadFirms()
       [this, alive](TObject*, const QList<TAppFirm>& AFirms) {
         if (alive.expired())
           return;
-        FAllFirms = AFirms;
-        SetBusy(false);
-        RebuildCards();
+        ShowFirms(AFirms);
       },
       [this, alive](TObject*, const TQuorvelApiError& e) {
         if (!alive.expired())
           Failed(e);
       });
+}
+
+void TFrameFirm::ShowFirms(const QList<TAppFirm>& AFirms)
+{
+  FAllFirms = AFirms;
+  SetBusy(false);
+  RebuildCards();
 }
 
 void TFrameFirm::SetBusy(bool AValue)

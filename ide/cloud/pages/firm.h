@@ -43,6 +43,8 @@ public:
   void BtnBackClick();
 
   void LoadFirms();
+  // The success step of a load: the list kept, busy cleared, the cards rebuilt.
+  void ShowFirms(const QList<TAppFirm>& AFirms);
   void RebuildCards();
   void SelectCard(TObject* ASender);
   void OpenCard(TObject* ASender);

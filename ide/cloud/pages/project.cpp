@@ -343,14 +343,19 @@ void TFrameProject::LoadProjects()
       [this, alive](TObject*, const QList<TAppProject>& AProjects) {
         if (alive.expired())
           return;
-        FAllProjects = AProjects;
-        SetBusy(false);
-        RebuildCards();
+        ShowProjects(AProjects);
       },
       [this, alive](TObject*, const TQuorvelApiError& e) {
         if (!alive.expired())
           Failed(e);
       });
+}
+
+void TFrameProject::ShowProjects(const QList<TAppProject>& AProjects)
+{
+  FAllProjects = AProjects;
+  SetBusy(false);
+  RebuildCards();
 }
 
 void TFrameProject::SetBusy(bool AValue)

@@ -54,6 +54,8 @@ public:
   void BtnBackClick();
 
   void LoadProjects();
+  // The success step of a load: the list kept, busy cleared, the cards rebuilt.
+  void ShowProjects(const QList<TAppProject>& AProjects);
   void RebuildCards();
   void SelectCard(TObject* ASender);
   void OpenCard(TObject* ASender);
