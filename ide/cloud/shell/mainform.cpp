@@ -648,16 +648,6 @@ void TFrmMain::HandleUnauthorized()
     FNavigator->Logout();
 }
 
-void TFrmMain::LoadProjectAndOpenIDE()
-{
-  throw EInvalidOperation(QStringLiteral("LoadProjectAndOpenIDE is not available yet"));
-}
-
-void TFrmMain::ShutdownIDEEngine()
-{
-  // No IDE engine is made in this build; nothing runs that would need halting.
-}
-
 void TFrmMain::LoadWindowState()
 {
   FHasSavedWindow = LoadWindowBounds(WindowJsonPath(), FWin);

@@ -3,6 +3,7 @@
 // above the host in which the page navigator shows one page. It owns the start-up (restoring a
 // remembered sign-in), the reaction to an expired session, the sign-out question, window.json
 // and the keys valid on every page (Ctrl+/, Enter and Esc for overlays).
+#include "ide/cloud/apiparam.h"
 #include "ide/cloud/shell/windowstate.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/form.h"
@@ -53,9 +54,18 @@ public:
   void AskSignOut();
   void HandleSignOutConfirmed();
   void HandleUnauthorized();
-  // Opening a project into the IDE form; not in this build (raises EInvalidOperation).
+  // Project opening (projectopen.cpp): the selected project's units listed, a missing main unit
+  // created, then the IDE entered with the units as the project JSON.
   void LoadProjectAndOpenIDE();
+  static bool HasMainUnit(const QList<TQuorvelParamItem>& AUnits);
+  void CreateMainUnit(const QList<TQuorvelParamItem>& AUnits);
+  void OpenProjectWithParams(const QList<TQuorvelParamItem>& AUnits);
+  // Raises EInvalidOperation "TQuorvelIDE is not available yet" once the IDE form is shown: the
+  // engine that loads the JSON is not in this build. The text handed over stays readable.
+  void OpenIDEWithJSON(const QString& AJson);
+  void CancelPendingLoad();
   void ShutdownIDEEngine();
+  const QString& LastOpenedJson() const { return FLastOpenedJson; }
 
   void LoadWindowState();
   void ApplyWindowState();
@@ -107,6 +117,9 @@ private:
   std::unique_ptr<TAppNavigator> FNavigator;
   TFrameConfirmModal* FConfirmModal = nullptr;
   int FProfileGen = 0, FProfileTicket = 0;
+  int FLoadGen = 0, FLoadTicket = 0;
+  QList<TQuorvelParamItem> FPendingOpenParams;
+  QString FLastOpenedJson;
   bool FProfileBusy = false;
   bool FRestoring = false;
   bool FRestoreSignedOut = false;

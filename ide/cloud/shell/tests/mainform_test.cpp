@@ -3,6 +3,7 @@
 // work, window.json at exit and the help key.
 #include "cloudfixture.h"
 
+#include "ide/cloud/apiparam.h"
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/pages/firm.h"
@@ -12,6 +13,7 @@
 #include "ide/model/appcontext.h"
 #include "ide/model/apppaths.h"
 #include "platform/kit/kitbutton.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/shapes.h"
@@ -202,6 +204,77 @@ TEST_F(ShellFormTest, ExitWritesTheNormalBoundsAndTheNextStartUsesThemClamped)
   ASSERT_TRUE(PumpUntil([&] { return FMain->WindowReady(); }));
   EXPECT_GE(FMain->Width(), 800);
   EXPECT_GE(FMain->Height(), 500);
+}
+
+TEST_F(ShellFormTest, OpeningListsTheUnitsAndCreatesAMissingMain)
+{
+  Start();
+  SignInWithEnter();
+  TAppFirm acme;
+  acme.GUID = kAcme;
+  acme.Name = QStringLiteral("Acme");
+  AppContext().SelectFirm(acme);
+  TAppProject demo;
+  demo.GUID = kDemo;
+  demo.Name = QStringLiteral("Demo");
+  AppContext().SelectProject(demo);
+  // The loop of the program hands what a completion raises to the exception bridge; here the
+  // pump meets it.
+  QStringList raised;
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 10; ++i) {
+      try {
+        return PumpUntil(done, 5000);
+      } catch (const Exception& e) {
+        raised << e.Message();
+      }
+    }
+    return false;
+  };
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_TRUE(pump([&] { return !FMain->LastOpenedJson().isEmpty(); }));
+  QStringList lists;
+  for (const TSeen& s : Seen())
+    if (s.Path == QLatin1String("Params/ListofFirmProjectParams"))
+      lists << s.Body;
+  ASSERT_EQ(lists.size(), 2);
+  EXPECT_TRUE(lists[0].contains(R"("moduleName":"PROJECT.SCRIPT")")) << lists[0].toStdString();
+  EXPECT_TRUE(lists[1].contains(R"("moduleName":"PROJECT.SCRIPT.UNIT")")) << lists[1].toStdString();
+  EXPECT_FALSE(Calls().contains("Params/Unit"));  // MAIN exists: nothing inserted
+  EXPECT_TRUE(FMain->LastOpenedJson().contains("MAIN"));
+  EXPECT_TRUE(FMain->LastOpenedJson().contains("Form1.dfm"));
+  EXPECT_EQ(raised, QStringList{"TFrmIDE is not available yet"});  // the IDE form is not in this build
+
+  // A soft-deleted MAIN: the main unit is inserted with exactly these values.
+  const QByteArray deletedMain =
+      R"({"status":true,"message":"","data":[{"Param_GUID":"D1000000-0000-4000-8000-000000000001",)"
+      R"("Module_Name":"PROJECT.SCRIPT","Param_Name":"MAIN","Value_Str":"WyxCode","Value_Text":"x","Rec_Deleted":1}]})";
+  Reply(QStringLiteral("POST"), QStringLiteral("Params/ListofFirmProjectParams"), 200, deletedMain, 1);
+  EXPECT_FALSE(TFrmMain::HasMainUnit({TQuorvelParamItem{QString(), kModuleMain, QStringLiteral("MAIN"), QString(), QString(), 1}}));
+  EXPECT_TRUE(TFrmMain::HasMainUnit({TQuorvelParamItem{QString(), QString(), QStringLiteral(" main "), QString(), QString(), 0}}));
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_TRUE(pump([&] { return Calls().contains("Params/Unit"); })) << Calls().join(", ").toStdString();
+  QString insert;
+  for (const TSeen& s : Seen())
+    if (s.Path == QLatin1String("Params/Unit"))
+      insert = s.Body;
+  EXPECT_EQ(insert, QStringLiteral(R"({"firmGuid":")") + kAcme + QStringLiteral(R"(","projectGuid":")") + kDemo +
+                        QStringLiteral(R"(","moduleName":"PROJECT.SCRIPT","paramName":"MAIN","valueStr":"WyxCode",)"
+                                       R"("valueText":"begin\r\nend."})"));
+  EXPECT_TRUE(pump([&] { return raised.size() >= 2; }));  // opened (and refused) after the insert
+}
+
+TEST_F(ShellFormTest, OpeningWithoutAProjectWarnsAndSendsNothing)
+{
+  Start();
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_EQ(AppToastService().History().size(), 1);
+  EXPECT_EQ(AppToastService().History()[0].Kind, atkWarning);
+  EXPECT_EQ(AppToastService().History()[0].Text, "Select a firm and project first.");
+  EXPECT_TRUE(Seen().empty());
 }
 
 TEST(ShellKeys, CtrlSlashOnly)
