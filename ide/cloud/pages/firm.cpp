@@ -5,6 +5,7 @@
 #include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/editentity.h"
 #include "ide/cloud/pages/pageframe.h"
+#include "ide/cloud/pages/paintlog.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/applib.h"
@@ -292,6 +293,7 @@ void TFrameFirm::RebuildCards()
   UpdateActionButtons();
   UpdateCount();
   UpdateEmptyState();
+  ArmPaintLog(this, QStringLiteral("apFirm"), QStringLiteral("cards"));
 }
 
 void TFrameFirm::CreateFirmCard(const TAppFirm& AFirm, bool ASelected)

@@ -6,6 +6,7 @@
 #include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/editentity.h"
 #include "ide/cloud/pages/pageframe.h"
+#include "ide/cloud/pages/paintlog.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/model/appcontext.h"
 #include "ide/workbench/kit/icons.h"
@@ -403,6 +404,7 @@ void TFrameProject::RebuildCards()
   UpdateActionButtons();
   UpdateCount();
   UpdateEmptyState();
+  ArmPaintLog(this, QStringLiteral("apProject"), QStringLiteral("cards"));
 }
 
 void TFrameProject::LayoutCards()

@@ -2,6 +2,7 @@
 
 #include "ide/cloud/pages/firm.h"
 #include "ide/cloud/pages/login.h"
+#include "ide/cloud/pages/paintlog.h"
 #include "ide/cloud/pages/profile.h"
 #include "ide/cloud/pages/project.h"
 #include "ide/cloud/pages/webdocument.h"
@@ -22,6 +23,14 @@ bool ComponentDying(const TComponent* AComponent)
 }
 
 bool AppTerminating() { return Application() && Application()->Terminated(); }
+
+QString PageName(TAppPage APage)
+{
+  static const char* const kNames[] = {"apLogin",         "apRegister",    "apActivation", "apForgotPassword",
+                                       "apResetPassword", "apChangePassword", "apWebDocument", "apFirm",
+                                       "apProject",       "apProfile",     "apIDE"};
+  return QString::fromLatin1(kNames[APage]);
+}
 }  // namespace
 
 TAppNavigator::TAppNavigator(TControl* AHost) : FHost(AHost)
@@ -169,6 +178,7 @@ void TAppNavigator::GoTo(TAppPage APage)
       case apProfile: FProfile->ActivatePage(); break;
       default: break;
     }
+    ArmPaintLog(frame, PageName(APage), QStringLiteral("shown"));
   }
   FOnAuthChromeChanged.Invoke(nullptr);
 }
