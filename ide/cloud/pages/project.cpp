@@ -1,0 +1,729 @@
+#include "ide/cloud/pages/project.h"
+
+#include "ide/cloud/apifirm.h"
+#include "ide/cloud/feedback/confirmmodal.h"
+#include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/cardstyle.h"
+#include "ide/cloud/pages/editentity.h"
+#include "ide/cloud/pages/pageframe.h"
+#include "ide/cloud/pages/paintlog.h"
+#include "ide/cloud/quorvelapi.h"
+#include "ide/model/appcontext.h"
+#include "ide/workbench/kit/icons.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/scrollbox.h"
+#include "platform/ui/shapes.h"
+
+#include <QWidget>
+
+using namespace pagekit;
+
+namespace {
+constexpr TAlphaColor kProjectBg = 0xFFF4F6F8;
+constexpr TAlphaColor kSubtitle = 0xFF64748B;
+constexpr TAlphaColor kBadgeFill = 0xFFEFF6FC;
+constexpr TAlphaColor kProjectError = 0xFFC74D4D;
+
+TLabel* PlainLabel(TFmxObject* AParent, TComponent* AOwner, const char* AName, float ASize, TAlphaColor AColor)
+{
+  TLabel* l = Add<TLabel>(AParent, AOwner, AName);
+  l->SetStyledSettings(TStyledSettings{});
+  l->TextSettings()->Font()->SetSize(ASize);
+  l->TextSettings()->SetFontColor(AColor);
+  return l;
+}
+
+void WithIcon(TKitButton* ABtn, const QString& AIcon, TAlphaColor AColor)
+{
+  SetControlIcon(ABtn, AIcon, 16, AColor, TAlignLayout::Left);
+  ABtn->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(ABtn)));
+}
+
+TKitButton* KindButton(TLayout* AParent, TComponent* AOwner, const char* AName, float AWidth, qint64 ATag, float AX)
+{
+  TKitButton* b = Add<TKitButton>(AParent, AOwner, AName);
+  b->SetAlign(TAlignLayout::Left);
+  b->SetWidth(AWidth);
+  b->Margins()->SetRight(8);
+  b->SetTag(ATag);
+  b->Position()->SetX(AX);
+  return b;
+}
+
+constexpr const char* kSortTexts[] = {
+    "Default|Varsayılan",        "Name A-Z|Ad A-Z",           "Created (newest)|Oluşturma (yeni)",
+    "Created (oldest)|Oluşturma (eski)", "Updated (newest)|Güncelleme (yeni)", "Updated (oldest)|Güncelleme (eski)",
+    "Disk (largest)|Disk (büyük)", "Traffic (largest)|Trafik (büyük)", "Code (largest)|Kod (büyük)"};
+}  // namespace
+
+TFrameProject::TFrameProject(TComponent* AOwner) : TFrame(AOwner)
+{
+  SetAlign(TAlignLayout::Client);
+  RectBg = Add<TRectangle>(this, this, "RectBg");
+  RectBg->SetAlign(TAlignLayout::Contents);
+  RectBg->Fill()->SetKind(TBrushKind::Solid);
+  RectBg->Fill()->SetColor(kProjectBg);
+  RectBg->Stroke()->SetKind(TBrushKind::None);
+  RectBg->SetHitTest(false);
+
+  LytPage = Add<TLayout>(this, this, "LytPage");
+  LytPage->SetAlign(TAlignLayout::Client);
+  LytPage->Padding()->SetAll(40, 20, 40, 24);
+
+  LytHeader = Add<TLayout>(LytPage, this, "LytHeader");
+  LytHeader->SetAlign(TAlignLayout::Top);
+  LytHeader->SetHeight(40);
+  BtnBack = Add<TKitButton>(LytHeader, this, "BtnBack");
+  BtnBack->SetAlign(TAlignLayout::Left);
+  BtnBack->SetWidth(100);
+  LblTitle = PlainLabel(LytHeader, this, "LblTitle", 22, kCardText);
+  LblTitle->SetAlign(TAlignLayout::Client);
+  LblTitle->Margins()->SetLeft(16);
+
+  LblSubtitle = PlainLabel(LytPage, this, "LblSubtitle", 13, kSubtitle);
+  LblSubtitle->SetAlign(TAlignLayout::Top);
+  LblSubtitle->SetHeight(22);
+  LblSubtitle->Margins()->SetBottom(14);
+  LblSubtitle->Position()->SetY(41);
+
+  LytToolbar = Add<TLayout>(LytPage, this, "LytToolbar");
+  LytToolbar->SetAlign(TAlignLayout::Top);
+  LytToolbar->SetHeight(40);
+  LytToolbar->Margins()->SetBottom(8);
+  LytToolbar->Position()->SetY(100);
+  BtnNew = Add<TKitButton>(LytToolbar, this, "BtnNew");
+  BtnNew->SetAlign(TAlignLayout::Right);
+  BtnNew->SetWidth(120);
+  CboSort = Add<TComboBox>(LytToolbar, this, "CboSort");
+  CboSort->SetAlign(TAlignLayout::Right);
+  CboSort->SetWidth(200);
+  CboSort->Margins()->SetRight(10);
+  CboSort->Position()->SetX(0);
+  EdtSearch = Add<TEdit>(LytToolbar, this, "EdtSearch");
+  EdtSearch->SetAlign(TAlignLayout::Client);
+  EdtSearch->Margins()->SetRight(10);
+  EdtSearch->OnChangeTracking =
+      TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->EdtSearchChangeTracking(); });
+  CboSort->OnChange = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->CboSortChange(); });
+
+  LytKind = Add<TLayout>(LytPage, this, "LytKind");
+  LytKind->SetAlign(TAlignLayout::Top);
+  LytKind->SetHeight(32);
+  LytKind->Margins()->SetBottom(12);
+  LytKind->Position()->SetY(200);
+  BtnKindAll = KindButton(LytKind, this, "BtnKindAll", 72, pckAll, 0);
+  BtnKindCloud = KindButton(LytKind, this, "BtnKindCloud", 88, pckCloud, 100);
+  BtnKindStandard = KindButton(LytKind, this, "BtnKindStandard", 100, pckStandard, 200);
+  BtnKindJs = KindButton(LytKind, this, "BtnKindJs", 56, pckJavaScript, 300);
+  for (TKitButton* b : {BtnKindAll, BtnKindCloud, BtnKindStandard, BtnKindJs})
+    b->OnClick = TNotifyEvent::Make(this, [](void* d, TObject* s) { static_cast<TFrameProject*>(d)->BtnKindClick(s); });
+
+  LytSection = Add<TLayout>(LytPage, this, "LytSection");
+  LytSection->SetAlign(TAlignLayout::Top);
+  LytSection->SetHeight(28);
+  LytSection->Position()->SetY(300);
+  LblSection = PlainLabel(LytSection, this, "LblSection", 15, kCardText);
+  LblSection->SetAlign(TAlignLayout::Left);
+  LblSection->SetWordWrap(false);
+  LblSection->SetAutoSize(true);
+  RectCount = Add<TRectangle>(LytSection, this, "RectCount");
+  RectCount->SetAlign(TAlignLayout::Left);
+  RectCount->Position()->SetX(1000);
+  RectCount->SetWidth(28);
+  RectCount->Margins()->SetLeft(8);
+  RectCount->Margins()->SetTop(3);
+  RectCount->Margins()->SetBottom(3);
+  RectCount->Fill()->SetKind(TBrushKind::Solid);
+  RectCount->Fill()->SetColor(kBadgeFill);
+  RectCount->Stroke()->SetKind(TBrushKind::None);
+  RectCount->SetXRadius(11);
+  RectCount->SetYRadius(11);
+  LblCount = PlainLabel(RectCount, this, "LblCount", 12, kSelectedStroke);
+  LblCount->SetAlign(TAlignLayout::Client);
+  LblCount->TextSettings()->SetHorzAlign(TTextAlign::Center);
+  // The selection strip stays hidden; its Edit and Delete keep their handlers.
+  LytSelection = Add<TLayout>(LytSection, this, "LytSelection");
+  LytSelection->SetAlign(TAlignLayout::Right);
+  LytSelection->SetWidth(220);
+  LytSelection->SetVisible(false);
+  BtnEdit = Add<TKitButton>(LytSelection, this, "BtnEdit");
+  BtnEdit->SetAlign(TAlignLayout::Left);
+  BtnEdit->SetWidth(100);
+  BtnDelete = Add<TKitButton>(LytSelection, this, "BtnDelete");
+  BtnDelete->SetAlign(TAlignLayout::Right);
+  BtnDelete->SetWidth(100);
+
+  LytFooter = Add<TLayout>(LytPage, this, "LytFooter");
+  LytFooter->SetAlign(TAlignLayout::Bottom);
+  LytFooter->SetHeight(44);
+  BtnOpen = Add<TKitButton>(LytFooter, this, "BtnOpen");
+  BtnOpen->SetAlign(TAlignLayout::Right);
+  BtnOpen->SetWidth(140);
+
+  LblError = PlainLabel(LytPage, this, "LblError", 12, kProjectError);
+  LblError->SetAlign(TAlignLayout::Bottom);
+  LblError->SetHeight(22);
+  LblError->SetVisible(false);
+
+  ScrCards = Add<TVertScrollBox>(LytPage, this, "ScrCards");
+  ScrCards->SetAlign(TAlignLayout::Client);
+  ScrCards->OnResized =
+      TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->ScrCardsResized(); });
+  LytCards = Add<TGridLayout>(ScrCards, this, "LytCards");
+  LytCards->SetAlign(TAlignLayout::Top);
+  LytCards->SetOrientation(TOrientation::Horizontal);
+  LytCards->SetItemWidth(kItemWidth);
+  LytCards->SetItemHeight(kItemHeight);
+  LytCards->SetHeight(1);
+  LblEmpty = PlainLabel(ScrCards, this, "LblEmpty", 15, kSubtitle);
+  LblEmpty->SetAlign(TAlignLayout::Center);
+  LblEmpty->SetWidth(420);
+  LblEmpty->SetHeight(40);
+  LblEmpty->TextSettings()->SetHorzAlign(TTextAlign::Center);
+  LblEmpty->SetVisible(false);
+
+  BtnBack->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnBackClick(); });
+  BtnNew->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnNewClick(); });
+  BtnEdit->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnEditClick(); });
+  BtnDelete->OnClick =
+      TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnDeleteClick(); });
+  BtnOpen->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnOpenClick(); });
+}
+
+TFrameProject::~TFrameProject()
+{
+  delete FEditDlg;
+  FEditDlg = nullptr;
+  delete FConfirmDlg;
+  FConfirmDlg = nullptr;
+}
+
+QString TFrameProject::SelectedFirmGuid() const
+{
+  return AppContext().SelectedFirm().GUID;
+}
+
+void TFrameProject::ApplyStrings()
+{
+  BtnBack->SetText(Tr(QStringLiteral("Back|Geri")));
+  StylePageButton(BtnBack, false);
+  WithIcon(BtnBack, QStringLiteral("chevrons-left"), kCardText);
+  LblTitle->SetText(Tr(QStringLiteral("Projects|Projeler")));
+  const QString firm = SelectedFirmGuid().isEmpty() ? QString() : AppContext().SelectedFirm().Name;
+  LblSubtitle->SetText(!SelectedFirmGuid().isEmpty() ? firm
+                                                     : Tr(QStringLiteral("Manage and open projects|Projeleri yönetin ve açın")));
+  EdtSearch->SetTextPrompt(Tr(QStringLiteral("Search projects...|Proje ara...")));
+  LblSection->SetText(Tr(QStringLiteral("Your projects|Projeleriniz")));
+  BtnNew->SetText(Tr(QStringLiteral("New project|Yeni proje")));
+  StylePageButton(BtnNew, true);
+  WithIcon(BtnNew, QStringLiteral("plus"), TAlphaColors::White);
+  BtnEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
+  StylePageButton(BtnEdit, false);
+  WithIcon(BtnEdit, QStringLiteral("pen"), kCardText);
+  BtnDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
+  StylePageButton(BtnDelete, false);
+  WithIcon(BtnDelete, QStringLiteral("trash"), kCardText);
+  BtnOpen->SetText(Tr(QStringLiteral("Open|Aç")));
+  StylePageButton(BtnOpen, true);
+  WithIcon(BtnOpen, QStringLiteral("folder-open"), TAlphaColors::White);
+  BtnKindAll->SetText(Tr(QStringLiteral("All|Tümü")));
+  BtnKindCloud->SetText(Tr(QStringLiteral("Cloud|Bulut")));
+  BtnKindStandard->SetText(Tr(QStringLiteral("Standard|Standart")));
+  BtnKindJs->SetText(QStringLiteral("JS"));
+  StyleKindButtons();
+  LblEmpty->SetText(Tr(QStringLiteral("No projects found.|Proje bulunamadı.")));
+  FillSortItems();
+  for (TControl* card : LytCards->ChildControls())
+    if (auto* b = dynamic_cast<TKitButton*>(FindTagged(card, kTagAction))) {
+      StylePageButton(b, false);
+      SetControlIcon(b, QStringLiteral("gear"), 16, kCardText, TAlignLayout::Center);
+      b->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(b)));
+      b->SetTextVisible(false);
+    }
+  if (FMiEdit)
+    FMiEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
+  if (FMiDelete)
+    FMiDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
+  RefreshCardTexts();
+  ShowError(QString());
+  UpdateActionButtons();
+  UpdateCount();
+}
+
+void TFrameProject::StyleKindButtons()
+{
+  for (TKitButton* b : {BtnKindAll, BtnKindCloud, BtnKindStandard, BtnKindJs})
+    StylePageButton(b, b->Tag() == FKind);
+}
+
+void TFrameProject::FillSortItems()
+{
+  int index = CboSort->ItemIndex();
+  FIsFillingSort = true;
+  CboSort->Items()->Clear();
+  for (const char* t : kSortTexts)
+    CboSort->Items()->Add(Tr(QString::fromUtf8(t)));
+  if (index < 0 || index >= CboSort->Count())
+    index = 0;
+  CboSort->SetItemIndex(index);
+  FIsFillingSort = false;
+}
+
+TProjectCardSort TFrameProject::CurrentSort() const
+{
+  return TProjectCardSort(std::max(0, int(CboSort->ItemIndex())));
+}
+
+void TFrameProject::ActivatePage()
+{
+  ShowError(QString());
+  EdtSearch->SetText(QString());
+  FIsFillingSort = true;
+  CboSort->SetItemIndex(CboSort->Count() > 0 ? 0 : -1);
+  FIsFillingSort = false;
+  FKind = pckAll;
+  FSelectedGUID.clear();
+  FAllProjects.clear();
+  FProjects.clear();
+  LblEmpty->SetVisible(false);
+  EnsureDialogs();
+  ApplyStrings();
+  LoadProjects();
+}
+
+void TFrameProject::EnsureDialogs()
+{
+  if (!FEditDlg) {
+    FEditDlg = new TFrameEditEntity(nullptr);
+    FEditDlg->SetName(QStringLiteral("EditDlg"));
+    FEditDlg->SetParent(this);
+    FEditDlg->SetAlign(TAlignLayout::Contents);
+    FEditDlg->SetVisible(false);
+    FEditDlg->FOnConfirmed =
+        TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->HandleEditConfirmed(); });
+  }
+  if (!FConfirmDlg) {
+    FConfirmDlg = new TFrameConfirmModal(nullptr);
+    FConfirmDlg->SetName(QStringLiteral("ConfirmDlg"));
+    FConfirmDlg->SetParent(this);
+    FConfirmDlg->SetAlign(TAlignLayout::Contents);
+    FConfirmDlg->SetVisible(false);
+    FConfirmDlg->OnConfirmed =
+        TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->HandleDeleteConfirmed(); });
+  }
+}
+
+bool TFrameProject::HandleEscape()
+{
+  if (FConfirmDlg && FConfirmDlg->Visible())
+    return FConfirmDlg->HandleEscape();
+  if (FEditDlg && FEditDlg->Visible())
+    return FEditDlg->HandleEscape();
+  return false;
+}
+
+void TFrameProject::LoadProjects()
+{
+  const QString firm = SelectedFirmGuid();
+  if (firm.isEmpty()) {
+    FAllProjects.clear();
+    RebuildCards();
+    ShowError(Tr(QStringLiteral("Please select a firm first.|Lütfen önce bir firma seçin.")));
+    return;
+  }
+  ShowError(QString());
+  SetBusy(true);
+  const std::weak_ptr<void> alive = FGuard.Token();
+  QuorvelApiClient().Project().ListByFirm(
+      firm,
+      [this, alive](TObject*, const QList<TAppProject>& AProjects) {
+        if (alive.expired())
+          return;
+        ShowProjects(AProjects);
+      },
+      [this, alive](TObject*, const TQuorvelApiError& e) {
+        if (!alive.expired())
+          Failed(e);
+      });
+}
+
+void TFrameProject::ShowProjects(const QList<TAppProject>& AProjects)
+{
+  FAllProjects = AProjects;
+  SetBusy(false);
+  RebuildCards();
+}
+
+void TFrameProject::SetBusy(bool AValue)
+{
+  FIsBusy = AValue;
+  UpdateActionButtons();
+  EdtSearch->SetEnabled(!AValue);
+  CboSort->SetEnabled(!AValue);
+  for (TKitButton* b : {BtnKindAll, BtnKindCloud, BtnKindStandard, BtnKindJs})
+    b->SetEnabled(!AValue);
+  if (AValue)
+    LblEmpty->SetVisible(false);
+}
+
+void TFrameProject::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }
+
+void TFrameProject::RebuildCards()
+{
+  if (FIsReloading)
+    return;
+  FIsReloading = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FIsReloading};
+
+  FProjects = FilterProjectsByKind(FilterProjectsByText(FAllProjects, EdtSearch->Text()), FKind);
+  SortProjects(FProjects, CurrentSort());
+  if (!FindProject(FSelectedGUID)) {
+    FSelectedGUID.clear();
+    for (const TAppProject& p : FProjects)
+      if (!IsJavaScriptProject(p)) {
+        FSelectedGUID = p.GUID;
+        break;
+      }
+  }
+  const qint64 maxDisk = MaxDiskBytes(FProjects);
+  const qint64 maxTraffic = MaxTrafficBytes(FProjects);
+  const QList<TControl*> old = LytCards->ChildControls();
+  for (TControl* c : old)
+    delete c;
+  for (const TAppProject& p : FProjects)
+    CreateProjectCard(p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
+  LayoutCards();
+  UpdateActionButtons();
+  UpdateCount();
+  UpdateEmptyState();
+  ArmPaintLog(this, QStringLiteral("apProject"), QStringLiteral("cards"));
+}
+
+void TFrameProject::LayoutCards()
+{
+  float width = LytCards->Width();
+  if (width < 100)
+    width = ScrCards->Width();
+  const int columns = std::max(1, int(width / kItemWidth));
+  const int count = int(LytCards->ChildControls().size());
+  const int rows = (count + columns - 1) / columns;
+  LytCards->SetItemWidth(kItemWidth);
+  LytCards->SetItemHeight(kItemHeight);
+  LytCards->SetHeight(count == 0 ? 1 : rows * kItemHeight);
+}
+
+void TFrameProject::ScrCardsResized()
+{
+  if (!FIsBusy && !FIsReloading)
+    LayoutCards();
+}
+
+void TFrameProject::UpdateActionButtons()
+{
+  const TAppProject* selected = FindProject(FSelectedGUID);
+  const bool canAct = !FIsBusy && !FSelectedGUID.isEmpty() && selected && !IsJavaScriptProject(*selected);
+  BtnNew->SetEnabled(!FIsBusy && !SelectedFirmGuid().isEmpty());
+  BtnEdit->SetVisible(false);
+  BtnDelete->SetVisible(false);
+  BtnEdit->SetEnabled(canAct);
+  BtnDelete->SetEnabled(canAct);
+  BtnOpen->SetEnabled(canAct);
+  StylePageButton(BtnNew, true);
+  StylePageButton(BtnOpen, true);
+}
+
+void TFrameProject::UpdateCount()
+{
+  const QString text = QString::number(LytCards->ChildControls().size());
+  LblCount->SetText(text);
+  RectCount->SetWidth(text.size() > 1 ? 36 : 28);
+}
+
+void TFrameProject::UpdateEmptyState()
+{
+  if (FIsBusy) {
+    LblEmpty->SetVisible(false);
+  } else if (FAllProjects.isEmpty()) {
+    LblEmpty->SetText(Tr(QStringLiteral("No projects found.|Proje bulunamadı.")));
+    LblEmpty->SetVisible(true);
+  } else if (FProjects.isEmpty()) {
+    LblEmpty->SetText(Tr(QStringLiteral("No projects match your search.|Aramanızla eşleşen proje yok.")));
+    LblEmpty->SetVisible(true);
+  } else {
+    LblEmpty->SetVisible(false);
+  }
+}
+
+void TFrameProject::CboSortChange()
+{
+  if (FIsFillingSort || FIsBusy || FIsReloading)
+    return;
+  RebuildCards();
+}
+
+void TFrameProject::BtnKindClick(TObject* ASender)
+{
+  auto* b = dynamic_cast<TKitButton*>(ASender);
+  if (FIsBusy || FIsReloading || !b)
+    return;
+  const auto kind = TProjectCardKind(b->Tag());
+  if (kind == FKind)
+    return;
+  FKind = kind;
+  StyleKindButtons();
+  RebuildCards();
+}
+
+void TFrameProject::NoticeWebIDE()
+{
+  AppToastService().Info(Tr(QStringLiteral("This project opens in Quorvel Web IDE.|Bu proje Quorvel Web IDE'de açılır.")));
+}
+
+void TFrameProject::RefreshCardSelection()
+{
+  for (TControl* c : LytCards->ChildControls()) {
+    const TAppProject* p = FindProject(c->TagString());
+    ApplyCardSelection(c, p && !IsJavaScriptProject(*p) && SameText(c->TagString(), FSelectedGUID));
+  }
+  UpdateActionButtons();
+}
+
+void TFrameProject::SelectCard(TObject* ASender)
+{
+  auto* c = dynamic_cast<TControl*>(ASender);
+  if (!c)
+    return;
+  const TAppProject* p = FindProject(c->TagString());
+  if (!p)
+    return;
+  if (IsJavaScriptProject(*p)) {
+    NoticeWebIDE();
+    return;
+  }
+  FSelectedGUID = c->TagString();
+  RefreshCardSelection();
+  ShowError(QString());
+}
+
+void TFrameProject::OpenCard(TObject* ASender)
+{
+  auto* c = dynamic_cast<TControl*>(ASender);
+  const TAppProject* p = c ? FindProject(c->TagString()) : nullptr;
+  if (p && IsJavaScriptProject(*p)) {
+    SelectCard(ASender);
+    return;
+  }
+  SelectCard(ASender);
+  BtnOpenClick();
+}
+
+void TFrameProject::ShowCardMenu(TObject* ASender)
+{
+  if (FIsBusy)
+    return;
+  SelectCard(ASender);
+  if (!FCardMenu) {
+    FCardMenu = new TPopupMenu(this);
+    FCardMenu->SetName(QStringLiteral("CardMenu"));
+    FMiEdit = new TMenuItem(this);
+    FMiEdit->SetName(QStringLiteral("MiEdit"));
+    FMiEdit->SetParent(FCardMenu);
+    FMiEdit->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->EditSelected(); });
+    FMiDelete = new TMenuItem(this);
+    FMiDelete->SetName(QStringLiteral("MiDelete"));
+    FMiDelete->SetParent(FCardMenu);
+    FMiDelete->OnClick =
+        TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnDeleteClick(); });
+  }
+  FMiEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
+  FMiDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
+  auto* c = dynamic_cast<TControl*>(ASender);
+  const QPointF at = c ? c->LocalToScreen(QPointF(0, c->Height())) : QPointF();
+  FCardMenu->Popup(float(at.x()), float(at.y()));
+}
+
+void TFrameProject::EditSelected()
+{
+  const TAppProject* p = FindProject(FSelectedGUID);
+  if (!p || FIsBusy)
+    return;
+  EnsureDialogs();
+  ShowError(QString());
+  FEditDlg->ShowEdit(Tr(QStringLiteral("Edit project|Projeyi düzenle")), p->Name, p->GUID, 0);
+}
+
+void TFrameProject::BtnNewClick()
+{
+  if (FIsBusy)
+    return;
+  if (SelectedFirmGuid().isEmpty()) {
+    ShowError(Tr(QStringLiteral("Please select a firm first.|Lütfen önce bir firma seçin.")));
+    return;
+  }
+  EnsureDialogs();
+  ShowError(QString());
+  FEditDlg->ShowCreate(Tr(QStringLiteral("New project|Yeni proje")), 0);
+}
+
+void TFrameProject::BtnEditClick()
+{
+  if (FIsBusy)
+    return;
+  if (!FindProject(FSelectedGUID)) {
+    ShowError(Tr(QStringLiteral("Please select a project.|Lütfen bir proje seçin.")));
+    return;
+  }
+  EditSelected();
+}
+
+void TFrameProject::HandleEditConfirmed()
+{
+  const QString firm = SelectedFirmGuid();
+  if (firm.isEmpty() || !FEditDlg)
+    return;
+  const std::weak_ptr<void> alive = FGuard.Token();
+  auto fail = [this, alive](TObject*, const TQuorvelApiError& e) {
+    if (!alive.expired())
+      Failed(e);
+  };
+  SetBusy(true);
+  if (FEditDlg->IsCreate()) {
+    QuorvelApiClient().Project().AddNewProject(
+        firm, FEditDlg->EntityName(),
+        [this, alive](TObject*, const TAppProject& AProject) {
+          if (alive.expired())
+            return;
+          SetBusy(false);
+          if (!AProject.GUID.isEmpty())
+            FSelectedGUID = AProject.GUID;
+          LoadProjects();
+        },
+        fail);
+  } else {
+    const QString guid = FEditDlg->EntityGUID();
+    QuorvelApiClient().Project().UpdateProject(
+        firm, guid, FEditDlg->EntityName(),
+        [this, alive, guid](TObject*, const TQuorvelProjectMessageResult&) {
+          if (alive.expired())
+            return;
+          SetBusy(false);
+          FSelectedGUID = guid;
+          LoadProjects();
+        },
+        fail, QString(), 0);
+  }
+}
+
+void TFrameProject::BtnDeleteClick()
+{
+  if (FIsBusy)
+    return;
+  const TAppProject* p = FindProject(FSelectedGUID);
+  if (!p) {
+    ShowError(Tr(QStringLiteral("Please select a project.|Lütfen bir proje seçin.")));
+    return;
+  }
+  EnsureDialogs();
+  ShowError(QString());
+  // The confirmation deletes the project it asked about, whatever happens under it meanwhile.
+  FDeleteGUID = p->GUID;
+  FConfirmDlg->ShowAsk(Tr(QStringLiteral("Delete project|Projeyi sil")),
+                       Tr(QStringLiteral("Delete this project?|Bu projeyi silmek istiyor musunuz?")) +
+                           QStringLiteral("\r\n") + p->Name);
+  FConfirmDlg->BtnConfirm->SetText(Tr(QStringLiteral("Delete|Sil")));
+  FConfirmDlg->BtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
+  // Typing while the overlay shows must not reach the page's inputs.
+  if (TForm* form = ParentForm())
+    if (QWidget* w = form->Peer()->window()->focusWidget())
+      w->clearFocus();
+}
+
+void TFrameProject::HandleDeleteConfirmed()
+{
+  const QString firm = SelectedFirmGuid();
+  const QString guid = FDeleteGUID;
+  FDeleteGUID.clear();
+  if (firm.isEmpty() || guid.isEmpty())
+    return;
+  SetBusy(true);
+  const std::weak_ptr<void> alive = FGuard.Token();
+  QuorvelApiClient().Project().DeleteProject(
+      firm, guid,
+      [this, alive, guid](TObject*, const TQuorvelProjectMessageResult&) {
+        if (alive.expired())
+          return;
+        SetBusy(false);
+        if (AppContext().HasProject() && SameText(AppContext().SelectedProject().GUID, guid))
+          AppContext().ClearProject();
+        FSelectedGUID.clear();
+        LoadProjects();
+      },
+      [this, alive](TObject*, const TQuorvelApiError& e) {
+        if (!alive.expired())
+          Failed(e);
+      });
+}
+
+void TFrameProject::BtnOpenClick()
+{
+  if (FIsBusy)
+    return;
+  const TAppProject* p = FindProject(FSelectedGUID);
+  if (!p) {
+    ShowError(Tr(QStringLiteral("Please select a project.|Lütfen bir proje seçin.")));
+    return;
+  }
+  if (IsJavaScriptProject(*p)) {
+    NoticeWebIDE();
+    return;
+  }
+  AppContext().SelectProject(*p);
+  ShowError(QString());
+  FOnOpenIDE.Invoke(this);
+}
+
+void TFrameProject::BtnBackClick()
+{
+  AppContext().ClearFirm();
+  GoTo(apFirm);
+}
+
+const TAppProject* TFrameProject::FindProject(const QString& AGuid) const
+{
+  if (AGuid.isEmpty())
+    return nullptr;
+  for (const TAppProject& p : FProjects)
+    if (SameText(p.GUID, AGuid))
+      return &p;
+  return nullptr;
+}
+
+TControl* TFrameProject::CardOf(const QString& AGuid) const
+{
+  for (TControl* c : LytCards->ChildControls())
+    if (SameText(c->TagString(), AGuid))
+      return c;
+  return nullptr;
+}
+
+void TFrameProject::Failed(const TQuorvelApiError& AError)
+{
+  SetBusy(false);
+  const QString text = AError.UserMessage();
+  ShowError(text);
+  AppToastService().Error(text);
+}
+
+void TFrameProject::GoTo(TAppPage APage)
+{
+  if (FOnGoTo)
+    FOnGoTo(this, APage);
+}

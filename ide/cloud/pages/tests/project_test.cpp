@@ -1,0 +1,288 @@
+// The project page against a local cloud: cards of the selected firm's projects, JavaScript
+// projects that cannot be chosen, search with kind and sort, create / rename / delete through the
+// overlays (the delete asks about one project), opening and the card's parts.
+#include "cloudfixture.h"
+
+#include "ide/cloud/feedback/confirmmodal.h"
+#include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/editentity.h"
+#include "ide/cloud/pages/project.h"
+#include "ide/model/appcontext.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/shapes.h"
+#include "platform/ui/containers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace qvidecloud::test;
+
+namespace {
+
+const QString kWeb = QStringLiteral("E2000000-0000-4000-8000-0000000000B2");
+const QString kTables = QStringLiteral("E2000000-0000-4000-8000-0000000000B3");
+
+QByteArray ProjectsReply()
+{
+  return QByteArray(R"({"status":true,"message":"","data":[)"
+                    R"({"Project_GUID":"E1000000-0000-4000-8000-0000000000A1","Project_Name":"Demo","Units":2,)"
+                    R"("Rec_Date":"2024-05-01T10:00:00Z","StorageBytes":1000,"TrafficBytes":0},)"
+                    R"({"Project_GUID":"E2000000-0000-4000-8000-0000000000B2","Project_Name":"Web","ProjectType":"JavaScript"},)"
+                    R"({"Project_GUID":"E2000000-0000-4000-8000-0000000000B3","Project_Name":"Atlas","IsTable":true,)"
+                    R"("StorageBytes":4000,"Members":3}]})");
+}
+
+class ProjectPageTest : public CloudClientTest {
+protected:
+  void SetUp() override
+  {
+    CloudClientTest::SetUp();
+    SignIn();
+    TAppFirm acme;
+    acme.GUID = kAcme;
+    acme.Name = QStringLiteral("Acme");
+    AppContext().SelectFirm(acme);
+    FForm = std::make_unique<TForm>(nullptr);
+    FForm->SetClientWidth(1100);
+    FForm->SetClientHeight(720);
+    FPage = new TFrameProject(FForm.get());
+    FPage->SetParent(FForm.get());
+    FPage->FOnGoTo = [this](TObject*, TAppPage p) { FWent.push_back(p); };
+    FPage->FOnOpenIDE = TNotifyEvent::Make(&FOpened, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+    FForm->Show();
+    QApplication::setActiveWindow(FForm->Peer()->window());
+    AppToastService().ClearHistory();
+  }
+  void TearDown() override
+  {
+    AppToastService().Detach();
+    FForm.reset();
+    CloudClientTest::TearDown();
+  }
+  void Activate()
+  {
+    FPage->ActivatePage();
+    ASSERT_TRUE(PumpUntil([&] { return !FPage->IsBusy(); }));
+  }
+  void Settle()
+  {
+    ASSERT_TRUE(PumpUntil([&] { return !FPage->IsBusy(); }));
+  }
+  QStringList Names() const
+  {
+    QStringList out;
+    for (const TAppProject& p : FPage->Projects())
+      out << p.Name;
+    return out;
+  }
+  QStringList Calls() const
+  {
+    QStringList out;
+    for (const TSeen& s : Seen())
+      if (s.Path != kSessionCheckResource)
+        out << s.Method + QLatin1Char(' ') + s.Path;
+    return out;
+  }
+  QString BodyOf(const QString& path) const
+  {
+    for (const TSeen& s : Seen())
+      if (s.Path == path)
+        return s.Body;
+    return QString();
+  }
+  static QString TextOf(TControl* card, qint64 tag)
+  {
+    auto* l = dynamic_cast<TLabel*>(TFrameProject::FindTagged(card, tag));
+    if (!l) {
+      TControl* c = TFrameProject::FindTagged(card, tag);
+      for (TControl* p : c ? c->ChildControls() : QList<TControl*>())
+        if (auto* x = dynamic_cast<TLabel*>(p))
+          return x->Text();
+      return QString();
+    }
+    return l->Text();
+  }
+
+  std::unique_ptr<TForm> FForm;
+  TFrameProject* FPage = nullptr;
+  std::vector<TAppPage> FWent;
+  int FOpened = 0;
+};
+
+TEST_F(ProjectPageTest, ListsTheFirmsProjectsAndOpensTheSelectedOne)
+{
+  ClearLog();
+  Activate();
+  EXPECT_EQ(Calls(), QStringList{"POST Projects/GetProjectsByFirm"});
+  EXPECT_EQ(FPage->LblTitle->Text(), "Projects");
+  EXPECT_EQ(FPage->LblSubtitle->Text(), "Acme");
+  EXPECT_EQ(Names(), QStringList{"Demo"});
+  EXPECT_TRUE(SameText(FPage->SelectedGUID(), kDemo));
+  EXPECT_EQ(FPage->CboSort->Count(), 9);
+  EXPECT_EQ(FPage->CboSort->ItemIndex(), 0);
+  EXPECT_EQ(FPage->BtnKindAll->FillColor(), 0xFF1F61B0u);  // the chosen kind is primary
+  ASSERT_TRUE(FPage->BtnOpen->Enabled());
+  auto* body = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(FPage->CardOf(kDemo), TFrameProject::kTagBody));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->Stroke()->Color(), 0xFF1F61B0u);
+  body->OnDblClick.Invoke(body);
+  EXPECT_EQ(FOpened, 1);
+  EXPECT_TRUE(AppContext().HasProject());
+  EXPECT_EQ(AppContext().SelectedProject().Name, "Demo");
+
+  FPage->BtnBackClick();
+  EXPECT_EQ(FWent, std::vector<TAppPage>{apFirm});
+  EXPECT_EQ(AppContext().SelectedFirm().GUID, QString());
+}
+
+TEST_F(ProjectPageTest, JavaScriptProjectsAreShownFadedAndAnswerWithANotice)
+{
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, ProjectsReply());
+  Activate();
+  EXPECT_EQ(Names(), (QStringList{"Demo", "Web", "Atlas"}));
+  TControl* web = FPage->CardOf(kWeb);
+  ASSERT_NE(web, nullptr);
+  EXPECT_FLOAT_EQ(web->Opacity(), 0.62f);
+  EXPECT_EQ(web->Tag(), TFrameProject::kTagDisabledHost);
+  EXPECT_EQ(TFrameProject::FindTagged(web, TFrameProject::kTagAction), nullptr);  // no gear
+  const QString before = FPage->SelectedGUID();
+  auto* body = TFrameProject::FindTagged(web, TFrameProject::kTagBody);
+  body->OnClick.Invoke(body);
+  EXPECT_EQ(FPage->SelectedGUID(), before);
+  ASSERT_EQ(AppToastService().History().size(), 1);
+  EXPECT_EQ(AppToastService().History()[0].Kind, atkInfo);
+  EXPECT_EQ(AppToastService().History()[0].Text, "This project opens in Quorvel Web IDE.");
+  EXPECT_EQ(FOpened, 0);
+
+  // Only JavaScript projects: none selected, Open disabled.
+  FPage->BtnKindClick(FPage->BtnKindJs);
+  EXPECT_EQ(Names(), QStringList{"Web"});
+  EXPECT_EQ(FPage->SelectedGUID(), QString());
+  EXPECT_FALSE(FPage->BtnOpen->Enabled());
+  EXPECT_EQ(FPage->BtnKindJs->FillColor(), 0xFF1F61B0u);
+  EXPECT_NE(FPage->BtnKindAll->FillColor(), 0xFF1F61B0u);
+}
+
+TEST_F(ProjectPageTest, SearchKindAndSortCombineAndTheCardShowsItsParts)
+{
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, ProjectsReply());
+  Activate();
+  FPage->CboSort->SetItemIndex(pcsName);
+  EXPECT_EQ(Names(), (QStringList{"Atlas", "Demo", "Web"}));
+  FPage->EdtSearch->SetText(QStringLiteral("TABLO"));  // a cloud-table project matches the word
+  EXPECT_EQ(Names(), QStringList{"Atlas"});
+  EXPECT_EQ(FPage->CboSort->ItemIndex(), pcsName);  // typing keeps the order
+  FPage->EdtSearch->SetText(QStringLiteral("a"));
+  FPage->BtnKindClick(FPage->BtnKindStandard);
+  EXPECT_EQ(Names(), (QStringList{"Demo", "Web"}));  // both filters: Atlas has tables
+  FPage->EdtSearch->SetText(QStringLiteral("nothing"));
+  EXPECT_TRUE(FPage->LblEmpty->Visible());
+  EXPECT_EQ(FPage->LblEmpty->Text(), "No projects match your search.");
+  EXPECT_EQ(FPage->LblCount->Text(), "0");
+
+  FPage->EdtSearch->SetText(QString());
+  FPage->BtnKindClick(FPage->BtnKindAll);
+  TControl* demo = FPage->CardOf(kDemo);
+  EXPECT_EQ(TextOf(demo, TFrameProject::kTagUnits), "2 units");
+  EXPECT_FALSE(TFrameProject::FindTagged(demo, TFrameProject::kTagMembers)->Visible());  // no members: no line
+  EXPECT_EQ(TFrameProject::FindTagged(demo, TFrameProject::kTagMembers)->Height(), 0);
+  EXPECT_EQ(TextOf(demo, TFrameProject::kTagCreated), "Created 1 May 2024");
+  EXPECT_EQ(TextOf(demo, TFrameProject::kTagDiskCaption), "Disk");
+  EXPECT_FLOAT_EQ(float(TFrameProject::FindTagged(demo, TFrameProject::kTagDiskBar)->TagFloat()), 0.25f);  // of Atlas
+  EXPECT_EQ(TextOf(demo, TFrameProject::kTagTrafficValue), QStringLiteral("\u2014"));
+  TControl* atlas = FPage->CardOf(kTables);
+  EXPECT_FLOAT_EQ(float(TFrameProject::FindTagged(atlas, TFrameProject::kTagDiskBar)->TagFloat()), 1.f);
+
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  FPage->ApplyStrings();
+  EXPECT_EQ(FPage->LblTitle->Text(), "Projeler");
+  EXPECT_EQ(FPage->CboSort->ItemIndex(), pcsName);  // refilled, the chosen order kept
+  EXPECT_EQ(FPage->CboSort->Items()->Strings(1), "Ad A-Z");
+  EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagDiskCaption), "Disk");
+  EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagTrafficCaption), "Trafik");
+  AppContext().SetLanguage(QStringLiteral("en"));
+}
+
+TEST_F(ProjectPageTest, CreateRenameAndDeleteSendTheirRequestsAndReload)
+{
+  Activate();
+  FPage->BtnNewClick();
+  TFrameEditEntity* dlg = FPage->EditDialog();
+  ASSERT_TRUE(dlg->Visible());
+  EXPECT_EQ(dlg->LblTitle->Text(), "New project");
+  dlg->EdtName->SetText(QStringLiteral("Zeta"));
+  ClearLog();
+  dlg->BtnSaveClick();
+  Settle();
+  EXPECT_EQ(Calls(), (QStringList{"POST Projects/AddNewProject", "POST Projects/GetProjectsByFirm"}));
+  EXPECT_TRUE(BodyOf(QStringLiteral("Projects/AddNewProject")).contains(R"("Zeta")"));
+  ASSERT_EQ(Names().size(), 2);
+  const QString zeta = FPage->SelectedGUID();
+  EXPECT_FALSE(SameText(zeta, kDemo));  // the created project is the selection
+
+  FPage->BtnEditClick();
+  EXPECT_EQ(dlg->EdtName->Text(), "Zeta");
+  dlg->EdtName->SetText(QStringLiteral("Aardvark"));
+  ClearLog();
+  dlg->BtnSaveClick();
+  Settle();
+  EXPECT_EQ(Calls(), (QStringList{"PUT Projects/UpdateProject", "POST Projects/GetProjectsByFirm"}));
+  EXPECT_EQ(FPage->SelectedGUID(), zeta);  // kept though it sorts elsewhere now
+  EXPECT_TRUE(Names().contains("Aardvark"));
+
+  // Delete asks about the selected project; typing and reselecting under the overlay change nothing.
+  TAppProject held;
+  held.GUID = zeta;
+  AppContext().SelectProject(held);
+  FPage->EdtSearch->SetFocus();
+  FPage->BtnDeleteClick();
+  TFrameConfirmModal* confirm = FPage->ConfirmDialog();
+  ASSERT_TRUE(confirm->Visible());
+  EXPECT_EQ(confirm->LblTitle->Text(), "Delete project");
+  EXPECT_EQ(confirm->LblMessage->Text(), "Delete this project?\r\nAardvark");
+  EXPECT_EQ(confirm->BtnConfirm->Text(), "Delete");
+  EXPECT_FALSE(FPage->EdtSearch->IsFocused());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("D"));
+  QApplication::sendEvent(FForm->Peer()->window(), &key);
+  EXPECT_EQ(FPage->EdtSearch->Text(), QString());
+  FPage->SelectCard(TFrameProject::FindTagged(FPage->CardOf(kDemo), TFrameProject::kTagBody));
+  ClearLog();
+  confirm->BtnConfirmClick();
+  Settle();
+  EXPECT_EQ(Calls(), (QStringList{"DELETE Projects/" + kAcme + "/" + zeta, "POST Projects/GetProjectsByFirm"}));
+  EXPECT_EQ(Names(), QStringList{"Demo"});
+  EXPECT_FALSE(AppContext().HasProject());  // the context's project went with it
+}
+
+TEST_F(ProjectPageTest, EscapeClosesTheConfirmationBeforeTheEditorAndFailuresShowTwice)
+{
+  Activate();
+  EXPECT_FALSE(FPage->HandleEscape());
+  FPage->BtnEditClick();
+  FPage->BtnDeleteClick();
+  EXPECT_TRUE(FPage->HandleEscape());
+  EXPECT_FALSE(FPage->ConfirmDialog()->Visible());
+  EXPECT_TRUE(FPage->EditDialog()->Visible());
+  EXPECT_TRUE(FPage->HandleEscape());
+  EXPECT_FALSE(FPage->EditDialog()->Visible());
+
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 500, R"({"status":false})");
+  Activate();
+  EXPECT_TRUE(FPage->LblError->Visible());
+  ASSERT_FALSE(AppToastService().History().isEmpty());
+  EXPECT_EQ(AppToastService().History().last().Text, FPage->LblError->Text());
+  EXPECT_FALSE(FPage->BtnOpen->Enabled());
+
+  AppContext().ClearFirm();
+  FPage->ActivatePage();
+  EXPECT_EQ(FPage->LblError->Text(), "Please select a firm first.");
+  EXPECT_FALSE(FPage->BtnNew->Enabled());
+  EXPECT_EQ(FPage->LblSubtitle->Text(), "Manage and open projects");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// The shell form: a fixed top bar (brand, breadcrumbs, help menu, language switch, avatar menu)
+// above the host in which the page navigator shows one page. It owns the start-up (restoring a
+// remembered sign-in), the reaction to an expired session, the sign-out question, window.json
+// and the keys valid on every page (Ctrl+/, Enter and Esc for overlays).
+#include "ide/cloud/apiparam.h"
+#include "ide/cloud/shell/windowstate.h"
+#include "platform/os/mainqueue.h"
+#include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
+
+#include <memory>
+
+class TAppNavigator;
+class TFrameConfirmModal;
+class TKitButton;
+class TPopup;
+class TRectangle;
+struct TQuorvelApiError;
+
+// Ctrl+/ (key 191 or 47, or the typed "/"), without Shift or Alt.
+bool IsShortcutHelpKey(quint16 AKey, QChar AKeyChar, TShiftState AShift);
+
+class TFrmMain : public TForm {
+public:
+  explicit TFrmMain(TComponent* AOwner = nullptr);
+  ~TFrmMain() override;
+
+  static constexpr float kTopBarHeight = 56;
+
+  void FrmMainCreate();
+  void FrmMainDestroy();
+  void FrmMainResize();
+  void FrmMainKeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
+
+  void ApplyStrings();
+  void UpdateLanguageButton();
+  void BtnLanguageClick();
+  void RefreshAuthChrome();
+  void UpdateAvatar();
+  void RefreshBreadcrumbs();
+  void LblCrumbFirmsClick();
+  void LblCrumbFirmClick();
+  void LblCrumbProjectClick();
+  void RectAvatarBtnClick();
+  void RectHelpBtnClick();
+  void BtnMenuProfileClick();
+  void BtnMenuLogoutClick();
+  void BtnMenuShortcutsClick();
+  void BtnMenuAboutClick();
+
+  void RestoreSession();
+  void FetchMemberProfile();
+  void AskSignOut();
+  void HandleSignOutConfirmed();
+  void HandleUnauthorized();
+  // Project opening (projectopen.cpp): the selected project's units listed, a missing main unit
+  // created, then the IDE entered with the units as the project JSON.
+  void LoadProjectAndOpenIDE();
+  static bool HasMainUnit(const QList<TQuorvelParamItem>& AUnits);
+  void CreateMainUnit(const QList<TQuorvelParamItem>& AUnits);
+  void OpenProjectWithParams(const QList<TQuorvelParamItem>& AUnits);
+  // Raises EInvalidOperation "TQuorvelIDE is not available yet" once the IDE form is shown: the
+  // engine that loads the JSON is not in this build. The text handed over stays readable.
+  void OpenIDEWithJSON(const QString& AJson);
+  void CancelPendingLoad();
+  void ShutdownIDEEngine();
+  const QString& LastOpenedJson() const { return FLastOpenedJson; }
+
+  void LoadWindowState();
+  void ApplyWindowState();
+  void CaptureWindowBounds();
+  void SaveWindowState();
+
+  TAppNavigator* Navigator() const { return FNavigator.get(); }
+  TFrameConfirmModal* ConfirmModal() const { return FConfirmModal; }
+  const TWindowBounds& WindowBounds() const { return FWin; }
+  bool HasSavedWindow() const { return FHasSavedWindow; }
+  bool WindowReady() const { return FWindowReady; }
+  bool Restoring() const { return FRestoring; }
+
+  TLayout* LytTopBar = nullptr;
+  TRectangle* RectTopBar = nullptr;
+  TLabel* LblTopBrand = nullptr;
+  TLayout* LytBreadcrumbs = nullptr;
+  TLabel* LblCrumbFirms = nullptr;
+  TLabel* LblCrumbSep1 = nullptr;
+  TLabel* LblCrumbFirm = nullptr;
+  TLabel* LblCrumbSep2 = nullptr;
+  TLabel* LblCrumbProject = nullptr;
+  TLayout* LytHelp = nullptr;
+  TRectangle* RectHelpBtn = nullptr;
+  TLabel* LblHelpGlyph = nullptr;
+  TPopup* PopupHelp = nullptr;
+  TKitButton* BtnMenuShortcuts = nullptr;
+  TKitButton* BtnMenuAbout = nullptr;
+  TKitButton* BtnLanguage = nullptr;
+  TKitButton* BtnApiDebug = nullptr;
+  TLayout* LytAvatar = nullptr;
+  TRectangle* RectAvatarBtn = nullptr;
+  TLabel* LblAvatarInitials = nullptr;
+  TPopup* PopupAvatar = nullptr;
+  TLabel* LblMenuUserName = nullptr;
+  TKitButton* BtnMenuProfile = nullptr;
+  TKitButton* BtnMenuLogout = nullptr;
+  TLayout* LytHost = nullptr;
+
+private:
+  void BuildTopBar();
+  void StyleShellButtons();
+  void HideApiDebugButton();
+  void FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, float AMax);
+  void ReorderCrumbs();
+  void HandleSessionRestoreFailure(const TQuorvelApiError& AError);
+  void ForgetSessionInMemory();
+
+  std::unique_ptr<TAppNavigator> FNavigator;
+  TFrameConfirmModal* FConfirmModal = nullptr;
+  int FProfileGen = 0, FProfileTicket = 0;
+  int FLoadGen = 0, FLoadTicket = 0;
+  QList<TQuorvelParamItem> FPendingOpenParams;
+  QString FLastOpenedJson;
+  bool FProfileBusy = false;
+  bool FRestoring = false;
+  bool FRestoreSignedOut = false;
+  bool FWindowReady = false;
+  bool FHasSavedWindow = false;
+  bool FDestroyed = false;
+  TWindowBounds FWin;
+  TWeakGuard FGuard;
+};

@@ -1,0 +1,291 @@
+// The shell form on a local cloud: the first start, signing in with Enter, the language switch,
+// signing out, restoring a remembered session (accepted, refused, unreachable), a 401 during
+// work, window.json at exit and the help key.
+#include "cloudfixture.h"
+
+#include "ide/cloud/apiparam.h"
+#include "ide/cloud/feedback/confirmmodal.h"
+#include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/firm.h"
+#include "ide/cloud/pages/login.h"
+#include "ide/cloud/shell/mainform.h"
+#include "ide/cloud/shell/navigator.h"
+#include "ide/model/appcontext.h"
+#include "ide/model/apppaths.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/shapes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace qvidecloud::test;
+
+namespace {
+
+class ShellFormTest : public CloudClientTest {
+protected:
+  void SetUp() override
+  {
+    CloudClientTest::SetUp();
+    qputenv("QUORVEL_API_BASE_URL", Cloud().BaseUrl().toUtf8());
+    AppToastService().ClearHistory();
+  }
+  void TearDown() override
+  {
+    FMain.reset();
+    Application()->SetMainForm(nullptr);
+    qunsetenv("QUORVEL_API_BASE_URL");
+    CloudClientTest::TearDown();
+  }
+  void Start()
+  {
+    FMain.reset();
+    FMain = std::make_unique<TFrmMain>(nullptr);
+    Application()->SetMainForm(FMain.get());
+    FMain->Show();
+    QApplication::setActiveWindow(FMain->Peer()->window());
+  }
+  TAppNavigator& Nav() { return *FMain->Navigator(); }
+  QStringList Calls() const
+  {
+    QStringList out;
+    for (const TSeen& s : Seen())
+      out << s.Path;
+    return out;
+  }
+  static void Type(TEdit* AEdit, const QString& AText)
+  {
+    for (QChar c : AText) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(AEdit->LineEdit(), &press);
+    }
+  }
+  void SignInWithEnter()
+  {
+    TFrameLogin* login = Nav().LoginPage();
+    ASSERT_NE(login, nullptr);
+    login->EdtEmail->SetText(kDevEmail);
+    login->EdtPassword->SetFocus();
+    Type(login->EdtPassword, kDevPassword);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(login->EdtPassword->LineEdit(), &enter);
+    ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apFirm && Nav().FirmPage() && !Nav().FirmPage()->IsBusy(); }));
+  }
+  std::unique_ptr<TFrmMain> FMain;
+};
+
+TEST_F(ShellFormTest, FirstStartShowsTheSignInPageAndSendsNothing)
+{
+  ClearLog();
+  Start();
+  EXPECT_EQ(Nav().Current(), apLogin);
+  EXPECT_FALSE(FMain->LytAvatar->Visible());
+  EXPECT_FALSE(FMain->LytBreadcrumbs->Visible());
+  EXPECT_EQ(FMain->LblTopBrand->Text(), "Quorvel IDE");
+  EXPECT_EQ(FMain->BtnLanguage->Text(), "TR");
+  TFrameLogin* login = Nav().LoginPage();
+  EXPECT_TRUE(login->ChkRemember->IsChecked());
+  EXPECT_EQ(login->EdtPassword->Text(), QString());
+  EXPECT_EQ(login->RectCard->AbsoluteRect().size(), QSizeF(420, 592));
+  EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
+{
+  Start();
+  ClearLog();
+  SignInWithEnter();
+  ASSERT_TRUE(PumpUntil([&] { return Calls().contains("Auth/GetMemberProfile") || Calls().size() >= 4; }));
+  const QStringList calls = Calls();
+  ASSERT_GE(calls.size(), 3);
+  EXPECT_EQ(calls[0], "Auth/Login");
+  EXPECT_EQ(calls[1], "Auth/SessionKontrol");
+  EXPECT_TRUE(calls.contains("Firms"));
+  EXPECT_TRUE(FMain->LytAvatar->Visible());
+  EXPECT_EQ(FMain->LblAvatarInitials->Text(), "D");
+  EXPECT_EQ(Nav().FirmPage()->LblTitle->Text(), "Select firm");
+  EXPECT_EQ(Nav().FirmPage()->LblCount->Text(), "1");
+  EXPECT_EQ(Nav().FirmPage()->RectCount->Width(), 28);
+  EXPECT_TRUE(QFile::exists(SessionJsonPath()));
+  const QByteArray session = ReadDataFile(QStringLiteral("session.json"));
+  EXPECT_TRUE(session.startsWith("\xEF\xBB\xBF"));
+  EXPECT_FALSE(session.contains(Api().BearerToken().toUtf8()));
+
+  FMain->BtnLanguage->Click();
+  EXPECT_EQ(FMain->BtnLanguage->Text(), "EN");
+  EXPECT_EQ(Nav().FirmPage()->LblTitle->Text(), "Firma seç");
+  EXPECT_EQ(Nav().LoginPage()->BtnLogin->Text(), "Giriş yap");
+  EXPECT_EQ(FMain->LblCrumbFirms->Text(), "Firmalar");
+  EXPECT_TRUE(ReadDataFile(QStringLiteral("settings.json")).contains(R"("language":"tr")"));
+  FMain->BtnLanguage->Click();
+
+  // Sign out from the avatar menu: the confirmation, then the sign-in page and no session file.
+  FMain->BtnMenuLogoutClick();
+  ASSERT_NE(FMain->ConfirmModal(), nullptr);
+  ASSERT_TRUE(FMain->ConfirmModal()->Visible());
+  FMain->ConfirmModal()->BtnConfirmClick();
+  EXPECT_EQ(Nav().Current(), apLogin);
+  EXPECT_FALSE(QFile::exists(SessionJsonPath()));
+  EXPECT_EQ(Api().BearerToken(), QString());
+  EXPECT_EQ(Nav().LoginPage()->EdtEmail->Text(), kDevEmail);
+}
+
+TEST_F(ShellFormTest, RememberedSessionIsCheckedAndLeadsToTheFirms)
+{
+  SignIn(true);
+  ShutdownQuorvelApiClient();
+  ResetAppContextForTesting();
+  ClearLog();
+  Start();
+  EXPECT_TRUE(FMain->Restoring());
+  EXPECT_FALSE(Nav().HasCurrent());  // an empty host while the check runs
+  ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apFirm; }));
+  const auto seen = Seen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].Path, "Auth/SessionKontrol");
+  EXPECT_TRUE(seen[0].Authorization.startsWith("Bearer "));
+}
+
+TEST_F(ShellFormTest, RefusedRestoreDeletesTheFileQuietlyAndAnUnreachableOneKeepsIt)
+{
+  SignIn(true);
+  ShutdownQuorvelApiClient();
+  ResetAppContextForTesting();
+  Reply(QStringLiteral("GET"), kSessionCheckResource, 503, R"({"status":false,"message":"busy"})", 1);
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return !FMain->Restoring(); }));
+  EXPECT_EQ(Nav().Current(), apLogin);
+  EXPECT_TRUE(QFile::exists(SessionJsonPath()));  // kept for the next start
+  ASSERT_EQ(AppToastService().History().size(), 1);
+  EXPECT_EQ(AppToastService().History()[0].Kind, atkWarning);
+  EXPECT_EQ(Api().BearerToken(), QString());
+
+  AppToastService().ClearHistory();
+  Cloud().ClearFaults();
+  Reply(QStringLiteral("GET"), kSessionCheckResource, 401, R"({"status":false,"message":"expired"})");
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return !FMain->Restoring(); }));
+  EXPECT_EQ(Nav().Current(), apLogin);
+  EXPECT_FALSE(QFile::exists(SessionJsonPath()));
+  EXPECT_TRUE(AppToastService().History().isEmpty());  // no toast for a refused restore
+}
+
+TEST_F(ShellFormTest, A401DuringWorkSignsOutWithTheWarning)
+{
+  Start();
+  SignInWithEnter();
+  Reply(QStringLiteral("GET"), QStringLiteral("Firms"), 401, R"({"status":false,"message":"no"})");
+  AppToastService().ClearHistory();
+  Nav().FirmPage()->LoadFirms();
+  ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apLogin; }));
+  bool warned = false;
+  for (const auto& r : AppToastService().History())
+    warned |= r.Kind == atkWarning && r.Text == "Session expired. Please sign in again.";
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(ShellFormTest, ExitWritesTheNormalBoundsAndTheNextStartUsesThemClamped)
+{
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return FMain->WindowReady(); }));
+  FMain->SetBounds(40, 50, 300, 200);
+  FMain->SetWindowState(wsMaximized);  // a maximised exit keeps the normal bounds
+  FMain.reset();
+  TWindowBounds saved;
+  ASSERT_TRUE(LoadWindowBounds(WindowJsonPath(), saved));
+  EXPECT_EQ(saved.Width, 300);
+  Start();
+  EXPECT_TRUE(FMain->HasSavedWindow());
+  ASSERT_TRUE(PumpUntil([&] { return FMain->WindowReady(); }));
+  EXPECT_GE(FMain->Width(), 800);
+  EXPECT_GE(FMain->Height(), 500);
+}
+
+TEST_F(ShellFormTest, OpeningListsTheUnitsAndCreatesAMissingMain)
+{
+  Start();
+  SignInWithEnter();
+  TAppFirm acme;
+  acme.GUID = kAcme;
+  acme.Name = QStringLiteral("Acme");
+  AppContext().SelectFirm(acme);
+  TAppProject demo;
+  demo.GUID = kDemo;
+  demo.Name = QStringLiteral("Demo");
+  AppContext().SelectProject(demo);
+  // The loop of the program hands what a completion raises to the exception bridge; here the
+  // pump meets it.
+  QStringList raised;
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 10; ++i) {
+      try {
+        return PumpUntil(done, 5000);
+      } catch (const Exception& e) {
+        raised << e.Message();
+      }
+    }
+    return false;
+  };
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_TRUE(pump([&] { return !FMain->LastOpenedJson().isEmpty(); }));
+  QStringList lists;
+  for (const TSeen& s : Seen())
+    if (s.Path == QLatin1String("Params/ListofFirmProjectParams"))
+      lists << s.Body;
+  ASSERT_EQ(lists.size(), 2);
+  EXPECT_TRUE(lists[0].contains(R"("moduleName":"PROJECT.SCRIPT")")) << lists[0].toStdString();
+  EXPECT_TRUE(lists[1].contains(R"("moduleName":"PROJECT.SCRIPT.UNIT")")) << lists[1].toStdString();
+  EXPECT_FALSE(Calls().contains("Params/Unit"));  // MAIN exists: nothing inserted
+  EXPECT_TRUE(FMain->LastOpenedJson().contains("MAIN"));
+  EXPECT_TRUE(FMain->LastOpenedJson().contains("Form1.dfm"));
+  EXPECT_EQ(raised, QStringList{"TFrmIDE is not available yet"});  // the IDE form is not in this build
+
+  // A soft-deleted MAIN: the main unit is inserted with exactly these values.
+  const QByteArray deletedMain =
+      R"({"status":true,"message":"","data":[{"Param_GUID":"D1000000-0000-4000-8000-000000000001",)"
+      R"("Module_Name":"PROJECT.SCRIPT","Param_Name":"MAIN","Value_Str":"WyxCode","Value_Text":"x","Rec_Deleted":1}]})";
+  Reply(QStringLiteral("POST"), QStringLiteral("Params/ListofFirmProjectParams"), 200, deletedMain, 1);
+  EXPECT_FALSE(TFrmMain::HasMainUnit({TQuorvelParamItem{QString(), kModuleMain, QStringLiteral("MAIN"), QString(), QString(), 1}}));
+  EXPECT_TRUE(TFrmMain::HasMainUnit({TQuorvelParamItem{QString(), QString(), QStringLiteral(" main "), QString(), QString(), 0}}));
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_TRUE(pump([&] { return Calls().contains("Params/Unit"); })) << Calls().join(", ").toStdString();
+  QString insert;
+  for (const TSeen& s : Seen())
+    if (s.Path == QLatin1String("Params/Unit"))
+      insert = s.Body;
+  EXPECT_EQ(insert, QStringLiteral(R"({"firmGuid":")") + kAcme + QStringLiteral(R"(","projectGuid":")") + kDemo +
+                        QStringLiteral(R"(","moduleName":"PROJECT.SCRIPT","paramName":"MAIN","valueStr":"WyxCode",)"
+                                       R"("valueText":"begin\r\nend."})"));
+  EXPECT_TRUE(pump([&] { return raised.size() >= 2; }));  // opened (and refused) after the insert
+}
+
+TEST_F(ShellFormTest, OpeningWithoutAProjectWarnsAndSendsNothing)
+{
+  Start();
+  ClearLog();
+  FMain->LoadProjectAndOpenIDE();
+  ASSERT_EQ(AppToastService().History().size(), 1);
+  EXPECT_EQ(AppToastService().History()[0].Kind, atkWarning);
+  EXPECT_EQ(AppToastService().History()[0].Text, "Select a firm and project first.");
+  EXPECT_TRUE(Seen().empty());
+}
+
+TEST(ShellKeys, CtrlSlashOnly)
+{
+  const TShiftState ctrl{ssCtrl};
+  EXPECT_TRUE(IsShortcutHelpKey(191, QChar(0), ctrl));
+  EXPECT_TRUE(IsShortcutHelpKey(47, QChar(0), ctrl));
+  EXPECT_TRUE(IsShortcutHelpKey(0, QLatin1Char('/'), ctrl));
+  EXPECT_FALSE(IsShortcutHelpKey(191, QChar(0), TShiftState{ssCtrl, ssShift}));
+  EXPECT_FALSE(IsShortcutHelpKey(191, QChar(0), TShiftState{ssCtrl, ssAlt}));
+  EXPECT_FALSE(IsShortcutHelpKey(191, QChar(0), TShiftState{}));
+}
+
+}  // namespace
