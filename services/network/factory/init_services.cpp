@@ -10,6 +10,7 @@
 #include "services/network/qvhttp.h"
 #include "services/network/remote_service.h"
 #include "services/network/rest.h"
+#include "services/legacy/data_services.h"
 
 void QvInitServices() {
   // Naming each class links its description in and registers it for form texts (the
@@ -20,8 +21,8 @@ void QvInitServices() {
     RegisterClass(cls);
   // The bodies of the form's creation methods and of the classes' members.
   QvFillNetworkProcs();
-  // The data and device services start here as well:
-  // QvInitDataServices();
+  // The data, JSON, crypto, device and legacy service objects: their registration steps.
+  QvInitDataServices();
 }
 
 void QvRegisterServices(TwsCustomScripter& scripter) {
