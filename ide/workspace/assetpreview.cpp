@@ -22,58 +22,6 @@
 
 namespace {
 
-// One background thread that decodes downloaded pictures, so the UI thread never does.
-class TDecodeWorker {
-public:
-    static TDecodeWorker& Instance()
-    {
-        static TDecodeWorker worker;
-        return worker;
-    }
-    void Post(std::function<void()> job)
-    {
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            if (!FThread.joinable())
-                FThread = std::thread([this] { Run(); });
-            FJobs.push_back(std::move(job));
-        }
-        FWake.notify_one();
-    }
-    ~TDecodeWorker()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            FStop = true;
-        }
-        FWake.notify_one();
-        if (FThread.joinable())
-            FThread.join();
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
-                if (FJobs.empty())
-                    return;
-                job = std::move(FJobs.front());
-                FJobs.pop_front();
-            }
-            job();
-        }
-    }
-    std::mutex FLock;
-    std::condition_variable FWake;
-    std::deque<std::function<void()>> FJobs;
-    std::thread FThread;
-    bool FStop = false;
-};
-
 // Decoded within the bitmap limits, then scaled to at most kMaxPreviewSide on its long side.
 QImage DecodePreview(const QByteArray& bytes, QString& error)
 {
@@ -106,6 +54,60 @@ QString FileNamePart(QString AText)
 
 } // namespace
 
+// The cache's own background thread that decodes downloaded pictures, so the UI thread never
+// does. It lives exactly as long as the cache: the destructor drops the jobs not yet started and
+// waits for the one running, so no decoding (which uses Qt's image readers and the main queue)
+// outlives the panel or runs on into the program's exit.
+class TIDEAssetPreviewCache::TDecodeWorker {
+public:
+    void Post(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FStop)
+                return;
+            if (!FThread.joinable())
+                FThread = std::thread([this] { Run(); });
+            FJobs.push_back(std::move(job));
+        }
+        FWake.notify_one();
+    }
+    ~TDecodeWorker()
+    {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FStop = true;
+            dropped.swap(FJobs);
+        }
+        FWake.notify_one();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(FLock);
+                FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
+                if (FStop)
+                    return;
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    std::thread FThread;
+    bool FStop = false;
+};
+
 struct TIDEAssetPreviewCache::Delivery {
     TWeakRef<TImage> Image;
     QString Key;
@@ -113,12 +115,16 @@ struct TIDEAssetPreviewCache::Delivery {
     QImage Picture;
 };
 
-TIDEAssetPreviewCache::TIDEAssetPreviewCache() : FSelf(std::make_shared<TIDEAssetPreviewCache*>(this)) {}
+TIDEAssetPreviewCache::TIDEAssetPreviewCache()
+    : FDecoder(std::make_unique<TDecodeWorker>()), FSelf(std::make_shared<TIDEAssetPreviewCache*>(this))
+{
+}
 
 TIDEAssetPreviewCache::~TIDEAssetPreviewCache()
 {
     ++FGen;
     FSelf.reset();
+    FDecoder.reset(); // joins the decoder before the cache goes
 }
 
 void TIDEAssetPreviewCache::Invalidate()
@@ -170,8 +176,17 @@ void TIDEAssetPreviewCache::Fetch(TImage* AImage, const QString& AKey, int AGene
         if (response.StatusCode == 0) {
             LogWarn(QStringLiteral("Asset preview fetch: ") + response.ErrorMessage);
         } else if (response.StatusCode >= 200 && response.StatusCode <= 299) {
+            // Runs on the UI thread, as the cache's destructor does: a cache that is gone (or
+            // invalidated) decodes nothing.
+            const auto cache = self.lock();
+            if (!cache)
+                return;
+            if (delivery->Generation != (*cache)->FGen) {
+                (*cache)->StoreFetchedPreview(*delivery);
+                return;
+            }
             const QByteArray body = response.Body;
-            TDecodeWorker::Instance().Post([delivery, self, body] {
+            (*cache)->FDecoder->Post([delivery, self, body] {
                 QString error;
                 delivery->Picture = DecodePreview(body, error);
                 if (!error.isEmpty())

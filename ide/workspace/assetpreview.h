@@ -48,12 +48,14 @@ public:
 
 private:
     struct Delivery;
+    class TDecodeWorker;
     void Fetch(TImage* AImage, const QString& AKey, int AGeneration);
     void StoreFetchedPreview(const Delivery& ADelivery);
 
     std::map<QString, std::unique_ptr<TBitmap>> FCache;
     int FGen = 0;
     int FPending = 0;
+    std::unique_ptr<TDecodeWorker> FDecoder;
     // Expires with the cache: late deliveries see it gone and only drop their picture.
     std::shared_ptr<TIDEAssetPreviewCache*> FSelf;
 };

@@ -13,7 +13,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -140,6 +143,28 @@ TEST_F(Preview, AnImageFreedOrRetargetedMeanwhileIsLeftAlone)
     THttpClient::WaitForAsyncIdle(10000);
     PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(orphan.Bitmap()->IsEmpty());
+}
+
+// A panel closed while a picture is being decoded takes the decoding with it: nothing is still
+// running, or queued for the UI thread, once the cache is gone (work left over used to run on
+// into the program's exit, after the application object, and crash in Qt's image readers).
+TEST_F(Preview, ACacheFreedWhileDecodingLeavesNoWorkBehind)
+{
+    peer.Serve("/huge.png", Png(4000, 3000, 0xFF336699));
+    TImage img;
+    auto doomed = std::make_unique<TIDEAssetPreviewCache>();
+    doomed->ApplyTo(&img, peer.Url(QStringLiteral("/huge.png")), QString(), QString());
+    ASSERT_TRUE(THttpClient::WaitForAsyncIdle(10000));
+    // Delivers the download on the UI thread, which hands the bytes to the decoder.
+    ASSERT_TRUE(PumpUntil([] { return MainQueue::PendingCount() == 0; }));
+    doomed.reset();
+    const int left = MainQueue::PendingCount();
+    EXPECT_LE(left, 1); // at most the finished decode's no-op delivery
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(MainQueue::PendingCount(), left);
+    while (MainQueue::CheckSynchronize(0)) {
+    }
+    EXPECT_TRUE(img.Bitmap()->IsEmpty());
 }
 
 TEST(PreviewText, KeysMimeSizesAndNames)
