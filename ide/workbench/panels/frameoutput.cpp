@@ -58,6 +58,12 @@ QString KindPrefix(TIDEMessageKind AKind)
   return QString();
 }
 
+// Being destroyed: freed already in part, or marked by its owner going away.
+bool Dying(const TComponent* AComponent)
+{
+  return AComponent->IsDestroying() || AComponent->ComponentState().Contains(csDestroying);
+}
+
 bool IsMessagesKind(TIDEMessageKind AKind) { return AKind == mkWarning || AKind == mkError; }
 
 } // namespace
@@ -144,7 +150,7 @@ void TFrameOutput::HookMemo(TMemo* AMemo)
 
 bool TFrameOutput::Usable(const TControl* AControl) const
 {
-  if (!AControl || IsDestroying() || AControl->IsDestroying())
+  if (!AControl || Dying(this) || Dying(AControl))
     return false;
   const TApplication* app = ExistingApplication();
   return !app || !app->Terminated();
@@ -152,7 +158,7 @@ bool TFrameOutput::Usable(const TControl* AControl) const
 
 void TFrameOutput::SelectPage(int AIndex)
 {
-  if (FPages && !IsDestroying() && AIndex >= 0 && AIndex < FPages->PageCount())
+  if (FPages && !Dying(this) && AIndex >= 0 && AIndex < FPages->PageCount())
     FPages->SetActivePageIndex(AIndex);
 }
 

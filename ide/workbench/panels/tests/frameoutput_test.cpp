@@ -184,3 +184,25 @@ TEST_F(OutputFixture, Strings)
 }
 
 } // namespace
+
+namespace {
+
+// Lines that arrive while the panel is being destroyed are dropped, not written into memos
+// that may be gone already; nothing else is touched either.
+TEST(OutputDestruction, LinesDuringDestructionAreDropped)
+{
+  TempDataDir data;
+  auto* frame = new TFrameOutput;
+  frame->Append(mkInfo, QStringLiteral("kept"));
+  frame->Destroying();
+  frame->Append(mkError, QStringLiteral("late"));
+  frame->Clear();
+  frame->SetLastErrorText(QStringLiteral("late"));
+  EXPECT_EQ(frame->MemoMessages->Lines()->Count(), 0);
+  EXPECT_EQ(frame->MemoOut->Lines()->Count(), 1);
+  EXPECT_EQ(frame->MemoLastError->Text(), QString());
+  EXPECT_EQ(frame->Pages()->ActivePageIndex(), TFrameOutput::pgOutput);
+  delete frame;
+}
+
+} // namespace
