@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 // Keys of the editor take the form's route first; focus changes reach the control.
@@ -257,6 +260,38 @@ void TMemo::EditorChanged() {
   FLines->Clear();
   if (!text.isEmpty()) FLines->AddStrings(text.split(QLatin1Char('\n')));
   FLines->EndUpdate();
+  OnChangeTracking.Invoke(this);
+}
+
+void TMemo::AppendLine(const QString& ALine, int AMaxLines) {
+  QScopedValueRollback<bool> guard(FSyncing, true);
+  QPlainTextEdit* edit = TextEdit();
+  QTextDocument* doc = edit->document();
+  if (edit->isReadOnly() && doc->isUndoRedoEnabled()) doc->setUndoRedoEnabled(false);
+  // A line break inside the text makes several lines, as it would in Lines.
+  QStringList parts = ALine.split(QLatin1Char('\n'));
+  for (QString& part : parts)
+    if (part.endsWith(QLatin1Char('\r'))) part.chop(1);
+  const bool wasEmpty = FLines->Count() == 0;
+  FLines->BeginUpdate();
+  for (const QString& part : parts) FLines->Add(part);
+  QTextCursor end(doc);
+  end.movePosition(QTextCursor::End);
+  QString text = parts.join(QChar::ParagraphSeparator);
+  if (!wasEmpty) text.prepend(QChar::ParagraphSeparator);
+  end.insertText(text);
+  if (AMaxLines > 0 && FLines->Count() > AMaxLines) {
+    const int drop = FLines->Count() - AMaxLines;
+    for (int i = 0; i < drop; ++i) FLines->Delete(0);
+    QTextCursor top(doc);
+    top.movePosition(QTextCursor::Start);
+    top.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
+    top.removeSelectedText();
+  }
+  FLines->EndUpdate();
+  QTextCursor caret = edit->textCursor();
+  caret.movePosition(QTextCursor::End);
+  edit->setTextCursor(caret);
   OnChangeTracking.Invoke(this);
 }
 

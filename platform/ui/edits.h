@@ -101,6 +101,11 @@ class TMemo : public TNativeControl {
   void SetWordWrap(bool v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("memostyle"); }
   QPlainTextEdit* TextEdit() const;
+  // Adds one line at the end, touching only the new text block (Lines kept in step), and moves
+  // the caret to the end so the view follows. With AMaxLines > 0 whole lines are removed from the
+  // top until at most that many remain. A read-only memo keeps no undo history for it, so a
+  // long-running log does not grow without bound.
+  void AppendLine(const QString& ALine, int AMaxLines = 0);
 
   TNotifyEvent OnChange, OnChangeTracking;
 

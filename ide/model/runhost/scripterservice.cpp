@@ -14,6 +14,7 @@
 #include "ide/model/runlink/debugmessages.h"
 #include "ide/model/runlink/runfolder.h"
 #include "ide/model/runlink/runsnapshot.h"
+#include "ide/model/unitlookup.h"
 #include "platform/os/paths.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
@@ -370,17 +371,13 @@ void TIDEScripterService::EvaluateWatch(const QString& AExpr)
 bool TIDEScripterService::EditorLocation(const TIDEProject* AProject, const QString& AUnit, int AStoredLine,
                                          const TIDEDocument** ADocument, int* AEditorLine)
 {
-  if (!AProject)
+  const int index = FindUnitIndex(AProject, AUnit);
+  if (index < 0)
     return false;
-  for (int i = 0; i < AProject->Count(); ++i) {
-    const TIDEDocument* doc = AProject->GetDocument(i);
-    if (RuntimeUnitName(doc).compare(AUnit, Qt::CaseInsensitive) != 0)
-      continue;
-    if (ADocument)
-      *ADocument = doc;
-    if (AEditorLine)
-      *AEditorLine = StoredLineToEditorLine(doc, AStoredLine);
-    return true;
-  }
-  return false;
+  const TIDEDocument* doc = AProject->GetDocument(index);
+  if (ADocument)
+    *ADocument = doc;
+  if (AEditorLine)
+    *AEditorLine = StoredLineToEditorLine(doc, AStoredLine);
+  return true;
 }

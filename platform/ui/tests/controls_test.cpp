@@ -65,6 +65,29 @@ TEST(Controls, MemoLinesAndEditorStayInStep) {
   EXPECT_TRUE(memo.TextEdit()->toPlainText().isEmpty());
 }
 
+TEST(Controls, MemoAppendLineKeepsLinesAndCapsFromTheTop) {
+  TMemo memo;
+  memo.SetReadOnly(true);
+  int tracked = 0;
+  memo.OnChangeTracking = TNotifyEvent::Make(&tracked, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  memo.AppendLine(QStringLiteral("one"));
+  memo.AppendLine(QString());
+  memo.AppendLine(QStringLiteral("two\r\nthree"));
+  EXPECT_EQ(memo.TextEdit()->toPlainText(), QStringLiteral("one\n\ntwo\nthree"));
+  EXPECT_EQ(memo.Lines()->Count(), 4);
+  EXPECT_EQ(memo.Lines()->Strings(2), QStringLiteral("two"));
+  EXPECT_EQ(tracked, 3);
+  EXPECT_EQ(memo.TextEdit()->textCursor().position(), memo.TextEdit()->document()->characterCount() - 1);
+  EXPECT_FALSE(memo.TextEdit()->document()->isUndoAvailable());
+  for (int i = 0; i < 5; ++i) memo.AppendLine(QStringLiteral("line %1").arg(i), 3);
+  EXPECT_EQ(memo.TextEdit()->toPlainText(), QStringLiteral("line 2\nline 3\nline 4"));
+  EXPECT_EQ(memo.Lines()->Text(), QStringLiteral("line 2\r\nline 3\r\nline 4\r\n"));
+  EXPECT_EQ(memo.TextEdit()->document()->blockCount(), 3);
+  // Lines set as a whole afterwards still rebuild the editor.
+  memo.Lines()->Delete(0);
+  EXPECT_EQ(memo.TextEdit()->toPlainText(), QStringLiteral("line 3\nline 4"));
+}
+
 TEST(Controls, DefaultAndCancelButtonsTakeReturnAndEscapeOverTheForm) {
   TForm form;
   form.Show();

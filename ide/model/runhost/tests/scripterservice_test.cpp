@@ -2,6 +2,7 @@
 // QuorvelRunner with and without debugging.
 #include "ide/model/runhost/scripterservice.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/directives.h"
 #include "ide/model/document.h"
 #include "ide/model/apppaths.h"
 #include "ide/model/project.h"
@@ -255,3 +256,30 @@ TEST_F(ScripterServiceTest, AMissingRunnerLeavesNoSnapshot)
 }
 
 }  // namespace
+
+// Runtime unit names reach documents through the one unit lookup: class names, "Main" for the
+// project script, and stored lines of form units one below the editor's.
+TEST(ScripterServiceLocation, EditorLocationLooksUnitsUpOnce) {
+  TIDEProject project;
+  TIDEDocument* main = project.AddDocument();
+  main->Name = QStringLiteral("Project1");
+  main->ModName = QStringLiteral("PROJECT.SCRIPT");
+  TIDEDocument* form = project.AddDocument();
+  form->Name = QStringLiteral("Form1");
+  form->Kind = ukForm;
+  const struct {
+    const char* Unit;
+    int Stored;
+    const TIDEDocument* Doc;
+    int Line;
+  } cases[] = {{"Form1", 4, form, 3}, {"TForm1", 4, form, 3}, {"MAIN", 2, main, 2}, {"Main", 2, main, 2}};
+  for (const auto& c : cases) {
+    const TIDEDocument* doc = nullptr;
+    int line = 0;
+    ASSERT_TRUE(TIDEScripterService::EditorLocation(&project, QString::fromLatin1(c.Unit), c.Stored, &doc, &line)) << c.Unit;
+    EXPECT_EQ(doc, c.Doc) << c.Unit;
+    EXPECT_EQ(line, c.Line) << c.Unit;
+  }
+  EXPECT_FALSE(TIDEScripterService::EditorLocation(&project, QStringLiteral("Form2"), 1, nullptr, nullptr));
+  EXPECT_FALSE(TIDEScripterService::EditorLocation(nullptr, QStringLiteral("Form1"), 1, nullptr, nullptr));
+}
