@@ -16,6 +16,7 @@ namespace {
 struct Tables {
   QSet<QString> KnownMembers;
   QHash<QString, QSet<QString>> UnitMembers;
+  QSet<QString> FormUnits;  // lower-cased names of the units that have a form
 };
 
 QMutex& TablesLock() {
@@ -253,6 +254,16 @@ void TQvScriptValidator::RegisterUnitNames(const QString& unitName, const QStrin
   for (const QString& n : names) AddName(*t, unit, n);
 }
 
+void TQvScriptValidator::RegisterFormUnit(const QString& unitName) {
+  QMutexLocker guard(&TablesLock());
+  auto& t = TheTables();
+  if (!t) return;
+  const QString key = Lower(unitName.trimmed());
+  if (key.isEmpty()) return;
+  t->UnitMembers[key];  // a unit-qualified name, even when the unit declares nothing
+  t->FormUnits.insert(key);
+}
+
 bool TQvScriptValidator::UnitDeclaresName(const QString& unitName, const QString& name) {
   QMutexLocker guard(&TablesLock());
   auto& t = TheTables();
@@ -291,6 +302,8 @@ void TQvScriptValidator::FindUnknownMembers(const QString& unitName, const QStri
     const QString lq = Lower(q), lm = Lower(member);
     if (!q.isEmpty() && !types.contains(lq) && t->UnitMembers.contains(lq)) {
       if (t->UnitMembers.value(lq).contains(lm)) continue;
+      // A form unit's name is also its form object: the form's registered members are fine.
+      if (t->FormUnits.contains(lq) && t->KnownMembers.contains(lm)) continue;
       const QString key = lq + u'.' + lm;
       if (!reported.contains(key))
         report(key, QStringLiteral("Tanımsız property/metot: %1.%2  (Unit '%3', satır %4)")

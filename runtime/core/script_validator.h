@@ -33,6 +33,9 @@ public:
   static void RegisterUserDeclaredNames(const QString& unitName, const QString& source);
   // Declares extra names for a unit (a form unit's component names).
   static void RegisterUnitNames(const QString& unitName, const QStringList& names);
+  // Marks a unit as a form unit: its name also stands for its form, so "Form1.Show" may name
+  // any registered member besides what the unit declares.
+  static void RegisterFormUnit(const QString& unitName);
   // Appends one line per unknown member. `lineOf` maps a line of `source` to the line
   // reported (the stored line); identity when empty.
   static void FindUnknownMembers(const QString& unitName, const QString& source, QStringList& result,

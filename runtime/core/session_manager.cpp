@@ -95,8 +95,10 @@ void TQvSessionManager::LoadAndCompile(const TQvProject& project, const TQvRunti
     }
     for (const TQvScriptUnit& u : ordered) {
       TQvScriptValidator::RegisterUserDeclaredNames(u.UnitName, u.SourceCode);
-      if (!u.DesignResource.trimmed().isEmpty())
+      if (!u.DesignResource.trimmed().isEmpty()) {
         TQvScriptValidator::RegisterUnitNames(u.UnitName, Qv::DesignComponentNames(u.DesignResource));
+        TQvScriptValidator::RegisterFormUnit(u.UnitName);
+      }
     }
     for (const TQvScriptUnit& u : ordered) {
       log(Pick(QStringLiteral("[Validate] Checking unit: %1|[Doğrulama] Unit kontrol ediliyor: %1")).arg(u.UnitName));

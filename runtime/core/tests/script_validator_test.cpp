@@ -66,6 +66,13 @@ TEST_F(ValidatorTest, BasicAndFormNames) {
   EXPECT_TRUE(TQvScriptValidator::UnitDeclaresName("Lib", "twice"));
   TQvScriptValidator::RegisterUnitNames("Form1", {"Button1"});
   EXPECT_TRUE(Find("Main", "begin\n  Form1.Button1.Caption;\nend.").isEmpty());
+  // A form unit's name is its form too: a registered member (Caption) passes there, not on
+  // a plain unit; names registered nowhere are still reported.
+  EXPECT_EQ(Find("Main", "begin\n  Form1.Caption;\nend.").size(), 1);
+  TQvScriptValidator::RegisterFormUnit("Form1");
+  EXPECT_TRUE(Find("Main", "begin\n  Form1.Caption;\nend.").isEmpty());
+  EXPECT_EQ(Find("Main", "begin\n  Form1.Wobble;\nend."),
+            QStringList{"Tanımsız property/metot: Form1.Wobble  (Unit 'Main', satır 2)"});
   EXPECT_TRUE(Find("Main", "Sub Main()\n  MsgBox \"a.Nope\" ' b.Nope\nEnd Sub").isEmpty());
 }
 
