@@ -19,6 +19,8 @@
 #include "engine/values/reflected_objects.h"
 #include "scriptapi/bridge/json_query.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/event_dispatchers.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
@@ -142,9 +144,15 @@ std::vector<TQvRegistrationStep> MakeSteps() {
     return TQvRegistrationStep{n, QLatin1String(name), std::move(run), standIn, once};
   };
   return {
-      step(1, "RegisterEventDispatchers", Nothing, true, true),
+      step(1, "RegisterEventDispatchers", [](TwsCustomScripter&) { TQvEventDispatchers::Register(); }, false, true),
       step(2, "RegisterStreamingClasses", StreamingClassesStep, false, true),
-      step(3, "RegisterCoreFormApi", [](TwsCustomScripter& s) { TQvCoreFormApi::RegisterCoreFormApi(s); }, false),
+      step(3, "RegisterCoreFormApi",
+           [](TwsCustomScripter& s) {
+             // The asset members keep the project's files in the global object's folder.
+             if (!TQvFormMembers::ProjectFilesFolder) TQvFormMembers::ProjectFilesFolder = &TQvSystemGlobals::CurrentAppFilesPath;
+             TQvCoreFormApi::RegisterCoreFormApi(s);
+           },
+           false),
       step(4, "TQvNativeFmxRegistry.RegisterTo",
            [](TwsCustomScripter& s) {
              TQvNativeFmxRegistry::RegisterTo(&s);

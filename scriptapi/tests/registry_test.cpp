@@ -5,7 +5,9 @@
 #include "platform/ui/form.h"
 #include "scriptapi/bridge/hex_colour.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/hooks/rtti_bridge.h"
+#include "scriptapi/system_globals.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/registration_dump.h"
 #include "scriptapi/tests/script_api_test_support.h"
@@ -29,8 +31,8 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
   // Owned by the script forms, service objects, legacy API and local databases work; step 13
   // is a stand-in only while the routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "8", "9", "10", "11", "12"};
-  if (steps[12].IsStandIn) expected.insert(9, QStringLiteral("13"));
+  QStringList expected = {"5", "6", "7", "8", "9", "10", "11", "12"};
+  if (steps[12].IsStandIn) expected.insert(8, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }
 
@@ -57,6 +59,12 @@ TEST(ScriptRegistry, SecondScripterGetsStepsThreeToSeventeenOnly) {
   EXPECT_TRUE(TQvScriptRegistry::StreamingClassesRegistered());
   // The second scripter has the whole API of its own.
   EXPECT_TRUE(second.Scripter().ClassByName(QStringLiteral("TQuorvelGlobalObj")));
+}
+
+TEST(ScriptRegistry, TheFormAssetMembersUseTheProjectFilesFolder) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvFormMembers::ProjectFilesFolder);
+  EXPECT_EQ(TQvFormMembers::ProjectFilesFolder(), TQvSystemGlobals::CurrentAppFilesPath());
 }
 
 TEST(ScriptRegistry, FailingOnceOnlyStepIsRetriedAndLeavesTheScripterPartlyRegistered) {
