@@ -1,6 +1,7 @@
 #include "scriptapi/script_registry.h"
 #include "scriptapi/forms/form_registration.h"
 #include "components/catalog/designercatalog.h"
+#include "components/pro/pro_grid.h"
 
 #include "engine/forms/script_form.h"
 #include "engine/registry/classes.h"
@@ -19,6 +20,7 @@
 #include "engine/values/reflected_objects.h"
 #include "scriptapi/bridge/json_query.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/event_binding.h"
 #include "scriptapi/forms/event_dispatchers.h"
 #include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
@@ -121,6 +123,14 @@ void HostFunctionsStep(TwsCustomScripter& s) {
 
 // ---- the table ----
 
+bool ProGridSelection(TObject* sender, qint32& col, qint32& row) {
+  auto* grid = dynamic_cast<TQVProGrid*>(sender);
+  if (!grid) return false;
+  col = grid->SelectedCol();
+  row = grid->SelectedRow();
+  return true;
+}
+
 void Nothing(TwsCustomScripter&) {}
 
 void CompatibilityStep(TwsCustomScripter& s) {
@@ -150,6 +160,11 @@ std::vector<TQvRegistrationStep> MakeSteps() {
            [](TwsCustomScripter& s) {
              // The asset members keep the project's files in the global object's folder.
              if (!TQvFormMembers::ProjectFilesFolder) TQvFormMembers::ProjectFilesFolder = &TQvSystemGlobals::CurrentAppFilesPath;
+             // Slots of grid-row kinds read the Pro grid's selection; a drawn QR code goes to the
+             // global object's shared bitmap.
+             if (!TQvScriptEventSlot::GridSelection) TQvScriptEventSlot::GridSelection = &ProGridSelection;
+             if (!TQvScriptEventSlot::AssignSharedBitmap)
+               TQvScriptEventSlot::AssignSharedBitmap = &TQvSystemGlobals::AssignGlobalBitmap;
              TQvCoreFormApi::RegisterCoreFormApi(s);
            },
            false),
