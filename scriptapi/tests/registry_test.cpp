@@ -1,10 +1,12 @@
 // The registration order and its once-only steps, the host routines and the form-unit
 // completion.
+#include "components/pro/pro_grid.h"
 #include "engine/registry/classes.h"
 #include "engine/registry/members.h"
 #include "platform/ui/form.h"
 #include "scriptapi/bridge/hex_colour.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/event_binding.h"
 #include "scriptapi/forms/form_members.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/system_globals.h"
@@ -65,6 +67,19 @@ TEST(ScriptRegistry, TheFormAssetMembersUseTheProjectFilesFolder) {
   TRegisteredScripter s;
   ASSERT_TRUE(TQvFormMembers::ProjectFilesFolder);
   EXPECT_EQ(TQvFormMembers::ProjectFilesFolder(), TQvSystemGlobals::CurrentAppFilesPath());
+}
+
+TEST(ScriptRegistry, GridRowSlotsReadTheProGridsSelection) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvScriptEventSlot::GridSelection);
+  ASSERT_TRUE(TQvScriptEventSlot::AssignSharedBitmap);
+  TQVProGrid grid;
+  TForm other(nullptr);
+  qint32 col = 9, row = 9;
+  EXPECT_TRUE(TQvScriptEventSlot::GridSelection(&grid, col, row));
+  EXPECT_EQ(col, grid.SelectedCol());
+  EXPECT_EQ(row, grid.SelectedRow());
+  EXPECT_FALSE(TQvScriptEventSlot::GridSelection(&other, col, row));
 }
 
 TEST(ScriptRegistry, FailingOnceOnlyStepIsRetriedAndLeavesTheScripterPartlyRegistered) {

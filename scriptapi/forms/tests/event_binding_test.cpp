@@ -24,6 +24,17 @@
 
 #include <gtest/gtest.h>
 
+// A control with the Pro grid's two cell events.
+class TCellGrid : public TControl {
+  QV_OBJECT(TCellGrid)
+  explicit TCellGrid(TComponent* AOwner = nullptr) : TControl(AOwner) {}
+  TNotifyEvent OnCellClick, OnCellDblClick;
+};
+QV_CLASS(TCellGrid, TControl)
+  .Property("OnCellClick", &TCellGrid::OnCellClick, &TCellGrid::OnCellClick).Published()
+  .Property("OnCellDblClick", &TCellGrid::OnCellDblClick, &TCellGrid::OnCellDblClick).Published()
+QV_END_CLASS
+
 namespace {
 
 const char* const kUnit =
@@ -32,6 +43,7 @@ const char* const kUnit =
     "procedure OnB;\nbegin\n  F.Caption := 'clicked';\nend;\n"
     "procedure WithSender(Sender: TObject);\nbegin\n  F.Caption := 'sender';\nend;\n"
     "procedure Nav;\nbegin\n  F.Caption := F.qvSenderNavigateURL;\n  F.qvSenderNavigateCancel := True;\nend;\n"
+    "procedure Cell(Sender: TObject; Col, Row: Integer);\nbegin\n  F.Tag := Row * 100 + Col;\nend;\n"
     "procedure CQ;\nbegin\n  N := N + 1;\n  if N = 1 then F.qvCanClose := False;\nend;\n"
     "begin\n"
     "  F := TForm.Create(nil);\n"
@@ -297,4 +309,30 @@ TEST_F(Binding, AQRCodeHandsItsBitmapOverThenCallsTheRoutine) {
   EXPECT_EQ(handed, QList<const TBitmap*>{&bitmap});
   EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
   EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), qr);
+}
+
+TEST_F(Binding, GridRowKindsPassTheGridsSelectedCell) {
+  auto* grid = Add<TCellGrid>();
+  TQvScriptEventSlot::GridSelection = [grid](TObject* sender, qint32& col, qint32& row) {
+    if (sender != grid) return false;
+    col = 2;
+    row = 7;
+    return true;
+  };
+  Bind(grid, 30, QStringLiteral("Cell"));
+  Bind(grid, 31, QStringLiteral("Cell"));
+  grid->OnCellClick.Invoke(grid);
+  EXPECT_EQ(form->Tag(), 702);
+  TQvFormEventState* st = TQvFormEventState::GetFormEventState(form, false);
+  EXPECT_EQ(st->QvSenderRow(), 7);
+  EXPECT_EQ(VarToInt(st->GetValue(QStringLiteral("qvSenderCol"))), 2);
+  form->SetTag(0);
+  grid->OnCellDblClick.Invoke(grid);
+  EXPECT_EQ(form->Tag(), 702);
+  // Any other kind, or no grid sender: no cell, so a three-parameter routine gets no arguments.
+  auto* button = Add<TButton>();
+  Bind(button, 0, QStringLiteral("WithSender"));
+  button->Click();
+  EXPECT_EQ(st->QvSenderRow(), -1);
+  TQvScriptEventSlot::GridSelection = nullptr;
 }
