@@ -142,9 +142,29 @@ QString TQvFormMembers::DateTimeToSQLStr(TDateTime value) {
   return FormatDateTime(QStringLiteral("YYYY-MM-DD hh:nn:ss"), value, FormatSettings());
 }
 
-void TQvFormMembers::SetTouchIG(TForm*, int, TObject*) {
-  // The platform's controls carry no touch manager yet.
-  throw EInvalidOperation(QStringLiteral("FormQvSetTouchIGProc is not available yet"));
+namespace {
+// Holds the touch manager of the form or control that owns it (the platform's controls have
+// no field for one); it goes with its owner.
+class TQvTouchHolder : public TComponent {
+public:
+  explicit TQvTouchHolder(TComponent* owner) : TComponent(owner) {}
+  TTouchManager Touch;
+};
+}  // namespace
+
+TTouchManager* TQvFormMembers::TouchManager(TObject* target, bool create) {
+  auto* owner = dynamic_cast<TComponent*>(target);
+  if (!owner || !(dynamic_cast<TControl*>(target) || dynamic_cast<TForm*>(target))) return nullptr;
+  for (int i = 0; i < owner->ComponentCount(); ++i)
+    if (auto* h = dynamic_cast<TQvTouchHolder*>(owner->Components(i))) return &h->Touch;
+  return create ? &(new TQvTouchHolder(owner))->Touch : nullptr;
+}
+
+void TQvFormMembers::SetTouchIG(TForm* form, int gesture, TObject* target) {
+  if (target && !dynamic_cast<TControl*>(target)) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+  if (gesture < 0 || gesture > 7) return;
+  TTouchManager* touch = TouchManager(target ? target : form);
+  if (touch) touch->SetInteractiveGestures(touch->InteractiveGestures() | (1u << unsigned(gesture)));
 }
 
 void TQvFormMembers::DoAnimateFloat(TObject* target, const QString& property, float value, float duration, int type,

@@ -36,7 +36,12 @@ public:
   static TDateTime SQLDateTimeToDateTime(const QString& text);
   static QString DateTimeToSQLStr(TDateTime value);
 
-  // Adds the gesture ordinal 0..7 to the control's (else the form's) touch manager.
+  // The touch manager of a form or control (made on first use, freed with it); null for
+  // anything else, or when `create` is false and there is none yet.
+  static class TTouchManager* TouchManager(TObject* target, bool create = true);
+  // Adds the gesture ordinal 0..7 to the control's (else, for a null target, the form's) touch
+  // manager; other ordinals change nothing, gestures are never removed. A target that is no
+  // control: "Invalid class typecast".
   static void SetTouchIG(TForm* form, int gesture, TObject* target);
   static void DoAnimateFloat(TObject* target, const QString& property, float value, float duration, int type,
                              int interpolation);
