@@ -1,6 +1,7 @@
 #include "scriptapi/script_registry.h"
 #include "scriptapi/forms/form_registration.h"
 #include "components/catalog/designercatalog.h"
+#include "components/legacy/string_list_object.h"
 #include "components/pro/pro_grid.h"
 
 #include "engine/forms/script_form.h"
@@ -123,6 +124,12 @@ void HostFunctionsStep(TwsCustomScripter& s) {
 
 // ---- the table ----
 
+TObject* NewIntersectionList(const QStringList& names, const QList<TObject*>& objects) {
+  auto* list = new TQvStringList;
+  for (qsizetype i = 0; i < names.size(); ++i) list->AddWithObject(names[i], objects.value(i));
+  return list;
+}
+
 bool ProGridSelection(TObject* sender, qint32& col, qint32& row) {
   auto* grid = dynamic_cast<TQVProGrid*>(sender);
   if (!grid) return false;
@@ -163,6 +170,7 @@ std::vector<TQvRegistrationStep> MakeSteps() {
              // Slots of grid-row kinds read the Pro grid's selection; a drawn QR code goes to the
              // global object's shared bitmap.
              if (!TQvScriptEventSlot::GridSelection) TQvScriptEventSlot::GridSelection = &ProGridSelection;
+             if (!TQvFormMembers::NewStringList) TQvFormMembers::NewStringList = &NewIntersectionList;
              if (!TQvScriptEventSlot::AssignSharedBitmap)
                TQvScriptEventSlot::AssignSharedBitmap = &TQvSystemGlobals::AssignGlobalBitmap;
              TQvCoreFormApi::RegisterCoreFormApi(s);

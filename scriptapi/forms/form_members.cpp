@@ -21,6 +21,7 @@
 #include <QUrl>
 
 std::function<QString()> TQvFormMembers::ProjectFilesFolder;
+std::function<TObject*(const QStringList&, const QList<TObject*>&)> TQvFormMembers::NewStringList;
 
 namespace {
 TControl* AsVisibleControl(TObject* o) {

@@ -56,6 +56,10 @@ public:
   static QString AddAssetFromUrl(const QString& url, const QString& folder);
   static QString AssetNameFromUrl(const QString& url);
 
+  // Makes the script string list "qvIsIntersectsList" hands out, holding the names with their
+  // objects (set by the script API, which owns the string list class).
+  static std::function<TObject*(const QStringList& names, const QList<TObject*>& objects)> NewStringList;
+
   // The project files folder the asset members use (set by the global object's owner).
   static std::function<QString()> ProjectFilesFolder;
 };

@@ -123,7 +123,14 @@ void FormQvSetTouchIGProc(M* m) {
   if (!form) return;
   TQvFormMembers::SetTouchIG(form, m->InputArgCount() > 0 ? int(m->GetInputArgAsInteger(0)) : -1, InputObject(m, 1));
 }
-void FormQvIsIntersectsListProc(M*) { throw EInvalidOperation(QStringLiteral("TQvStringList is not available yet")); }
+void FormQvIsIntersectsListProc(M* m) {
+  if (!TQvFormMembers::NewStringList) throw EInvalidOperation(QStringLiteral("TQvStringList is not available yet"));
+  QList<TObject*> objects;
+  const QStringList names = TQvFormMembers::IsIntersectsList(InputObject(m, 0), InputObject(m, 1), &objects);
+  TObject* list = TQvFormMembers::NewStringList(names, objects);
+  GComponentCreatedHook.Invoke(list);
+  m->ReturnOutputArg(HostObjectToVar(list));
+}
 void FormQvSQLDateTimeToDateTimeProc(M* m) {
   m->ReturnOutputArg(Variant(double(TQvFormMembers::SQLDateTimeToDateTime(InputString(m, 0)))));
 }

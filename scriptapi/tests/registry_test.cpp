@@ -69,6 +69,26 @@ TEST(ScriptRegistry, TheFormAssetMembersUseTheProjectFilesFolder) {
   EXPECT_EQ(TQvFormMembers::ProjectFilesFolder(), TQvSystemGlobals::CurrentAppFilesPath());
 }
 
+TEST(ScriptRegistry, IntersectionsComeAsAStringListOfNamesAndObjects) {
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var F: TForm;\nvar A, B, C, D, E: TButton;\nvar L: TStringList;\n"
+      "begin\n"
+      "  F := TForm.Create(nil);\n  E := TButton.Create(F);\n"
+      "  A := TButton.Create(F);\n  A.Name := 'A';\n  F.qvGetChildEx(A, E);\n"
+      "  B := TButton.Create(F);\n  B.Name := 'B';\n  F.qvGetChildEx(B, E);\n"
+      "  C := TButton.Create(F);\n  C.Name := 'C';\n  F.qvGetChildEx(C, E);\n  C.Visible := False;\n"
+      "  D := TButton.Create(F);\n  D.Name := 'D';\n  F.qvGetChildEx(D, E);\n"
+      "  L := F.qvIsIntersectsList(A, E);\n"
+      "  QuorvelLog(IntToStr(L.Count));\n  QuorvelLog(L.Strings[0]);\n  QuorvelLog(L.Strings[1]);\n"
+      "  if L.Objects[1] = D then QuorvelLog('D is there');\n"
+      "  L.Free;\n"
+      "  L := F.qvIsIntersectsList(nil, E);\n  QuorvelLog(IntToStr(L.Count));\n  L.Free;\n"
+      "  F.Free;\n"
+      "end."));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, (QStringList{"2", "B", "D", "D is there", "0"}));
+}
+
 TEST(ScriptRegistry, GridRowSlotsReadTheProGridsSelection) {
   TRegisteredScripter s;
   ASSERT_TRUE(TQvScriptEventSlot::GridSelection);
