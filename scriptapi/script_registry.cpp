@@ -2,7 +2,10 @@
 #include "scriptapi/forms/form_registration.h"
 #include "components/catalog/designercatalog.h"
 #include "components/legacy/string_list_object.h"
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
 #include "components/pro/pro_grid.h"
+#include "components/pro/pro_picture.h"
 
 #include "engine/forms/script_form.h"
 #include "engine/registry/classes.h"
@@ -130,6 +133,22 @@ TObject* NewIntersectionList(const QStringList& names, const QList<TObject*>& ob
   return list;
 }
 
+bool LoadProjectPicture(const QString& source, TBitmap* bitmap) {
+  return LoadBitmapFromSource(source, TQvSystemGlobals::CurrentAppFilesPath(), bitmap);
+}
+
+bool SetProImage(TObject* target, const QString& source) {
+  if (auto* image = dynamic_cast<TQvProImage*>(target)) {
+    image->qvSetImage(source);
+    return true;
+  }
+  if (auto* button = dynamic_cast<TQvProButton*>(target)) {
+    button->qvSetImage(source);
+    return true;
+  }
+  return false;
+}
+
 bool ProGridSelection(TObject* sender, qint32& col, qint32& row) {
   auto* grid = dynamic_cast<TQVProGrid*>(sender);
   if (!grid) return false;
@@ -171,6 +190,8 @@ std::vector<TQvRegistrationStep> MakeSteps() {
              // global object's shared bitmap.
              if (!TQvScriptEventSlot::GridSelection) TQvScriptEventSlot::GridSelection = &ProGridSelection;
              if (!TQvFormMembers::NewStringList) TQvFormMembers::NewStringList = &NewIntersectionList;
+             if (!TQvFormMembers::LoadPicture) TQvFormMembers::LoadPicture = &LoadProjectPicture;
+             if (!TQvFormMembers::SetProImage) TQvFormMembers::SetProImage = &SetProImage;
              if (!TQvScriptEventSlot::AssignSharedBitmap)
                TQvScriptEventSlot::AssignSharedBitmap = &TQvSystemGlobals::AssignGlobalBitmap;
              TQvCoreFormApi::RegisterCoreFormApi(s);

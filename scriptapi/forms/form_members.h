@@ -60,6 +60,17 @@ public:
   // objects (set by the script API, which owns the string list class).
   static std::function<TObject*(const QStringList& names, const QList<TObject*>& objects)> NewStringList;
 
+  // The Pro components' picture loader (an http(s) address, a file under the project files
+  // folder, or an asset name; false on any failure), and the Pro image's and button's own
+  // image member (false for other objects); set by the script API, which owns them.
+  static std::function<bool(const QString& source, class TBitmap* bitmap)> LoadPicture;
+  static std::function<bool(TObject* target, const QString& source)> SetProImage;
+
+  // "SetImage": the Pro image and button take the trimmed source through their own member; a
+  // framework image loads it through the picture loader (an empty source clears it, a failed
+  // load keeps the old picture); other objects are ignored.
+  static void SetImage(TObject* target, const QString& source);
+
   // The project files folder the asset members use (set by the global object's owner).
   static std::function<QString()> ProjectFilesFolder;
 };

@@ -43,7 +43,6 @@ void NotYet(M*) {
   constexpr char k##name##Name[] = #name; \
   constexpr auto name = &NotYet<k##name##Name>;
 
-QV_NOT_YET(FormSetImageProc)
 
 TForm* CurrentForm(M* m) { return dynamic_cast<TForm*>(static_cast<TObject*>(m->CurrentObject())); }
 TFrmQuorvelBasisForm* CurrentBasis(M* m) {
@@ -114,6 +113,7 @@ void FormQvIsIntersectsWithProc(M* m) {
 void FormQvIsIntersectsAnyProc(M* m) {
   m->ReturnOutputArg(Variant(TQvFormMembers::IsIntersectsAny(InputObject(m, 0), InputObject(m, 1))));
 }
+void FormSetImageProc(M* m) { TQvFormMembers::SetImage(InputObject(m, 0), InputString(m, 1)); }
 void FormQvTouchProc(M* m) {
   TForm* form = CurrentForm(m);
   m->ReturnOutputArg(HostObjectToVar(form ? TQvFormMembers::TouchManager(form) : nullptr));

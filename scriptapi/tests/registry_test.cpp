@@ -1,6 +1,9 @@
 // The registration order and its once-only steps, the host routines and the form-unit
 // completion.
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
 #include "components/pro/pro_grid.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "engine/registry/classes.h"
 #include "engine/registry/members.h"
 #include "platform/ui/form.h"
@@ -87,6 +90,20 @@ TEST(ScriptRegistry, IntersectionsComeAsAStringListOfNamesAndObjects) {
       "end."));
   EXPECT_EQ(r.Error, QString());
   EXPECT_EQ(r.Log, (QStringList{"2", "B", "D", "D is there", "0"}));
+}
+
+TEST(ScriptRegistry, SetImageReachesTheProControlsAndThePictureLoader) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvFormMembers::LoadPicture);
+  ASSERT_TRUE(TQvFormMembers::SetProImage);
+  TQvProButton button(nullptr);
+  TQvProImage image(nullptr);
+  TForm plain(nullptr);
+  EXPECT_TRUE(TQvFormMembers::SetProImage(&button, QString()));
+  EXPECT_TRUE(TQvFormMembers::SetProImage(&image, QString()));
+  EXPECT_FALSE(TQvFormMembers::SetProImage(&plain, QString()));
+  TBitmap bitmap;
+  EXPECT_FALSE(TQvFormMembers::LoadPicture(QStringLiteral("no such asset.png"), &bitmap));
 }
 
 TEST(ScriptRegistry, GridRowSlotsReadTheProGridsSelection) {
