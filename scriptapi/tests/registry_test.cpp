@@ -6,6 +6,7 @@
 #include "platform/ui/graphics/bitmap.h"
 #include "engine/registry/classes.h"
 #include "engine/registry/members.h"
+#include "platform/os/mainqueue.h"
 #include "platform/ui/form.h"
 #include "scriptapi/bridge/hex_colour.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
@@ -104,6 +105,27 @@ TEST(ScriptRegistry, SetImageReachesTheProControlsAndThePictureLoader) {
   EXPECT_FALSE(TQvFormMembers::SetProImage(&plain, QString()));
   TBitmap bitmap;
   EXPECT_FALSE(TQvFormMembers::LoadPicture(QStringLiteral("no such asset.png"), &bitmap));
+}
+
+TEST(ScriptRegistry, TheFormChromeReadsBackThroughTheReflectionRoutines) {
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var F: TForm;\n"
+      "begin\n"
+      "  F := TForm.Create(nil);\n  F.Caption := 'Demo';\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LytTopBar, 'Height')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LytTopBar, 'Align')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnGoBack, 'Hint')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnGoBack, 'Width')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnFormMenu, 'Visible')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnFormMenu, 'Width')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LblFormTitle, 'Visible')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LblFormTitle, 'Text')));\n"
+      "  qvRTMethod(F, 'qvHide');\n"
+      "end."));
+  EXPECT_EQ(r.Error, QString());
+  // Top bar height and align; back hint and width; menu hidden, width 0; title hidden, text.
+  EXPECT_EQ(r.Log, (QStringList{"52", "17", "Geri", "52", "False", "0", "False", "Demo"}));
+  MainQueue::CheckSynchronize(0);
 }
 
 TEST(ScriptRegistry, GridRowSlotsReadTheProGridsSelection) {
