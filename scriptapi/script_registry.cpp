@@ -1,6 +1,11 @@
 #include "scriptapi/script_registry.h"
 #include "scriptapi/forms/form_registration.h"
 #include "components/catalog/designercatalog.h"
+#include "components/legacy/string_list_object.h"
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
+#include "components/pro/pro_grid.h"
+#include "components/pro/pro_picture.h"
 
 #include "engine/forms/script_form.h"
 #include "engine/registry/classes.h"
@@ -19,6 +24,9 @@
 #include "engine/values/reflected_objects.h"
 #include "scriptapi/bridge/json_query.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/event_binding.h"
+#include "scriptapi/forms/event_dispatchers.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/script_api_link.h"
@@ -122,6 +130,36 @@ void HostFunctionsStep(TwsCustomScripter& s) {
 
 // ---- the table ----
 
+TObject* NewIntersectionList(const QStringList& names, const QList<TObject*>& objects) {
+  auto* list = new TQvStringList;
+  for (qsizetype i = 0; i < names.size(); ++i) list->AddWithObject(names[i], objects.value(i));
+  return list;
+}
+
+bool LoadProjectPicture(const QString& source, TBitmap* bitmap) {
+  return LoadBitmapFromSource(source, TQvSystemGlobals::CurrentAppFilesPath(), bitmap);
+}
+
+bool SetProImage(TObject* target, const QString& source) {
+  if (auto* image = dynamic_cast<TQvProImage*>(target)) {
+    image->qvSetImage(source);
+    return true;
+  }
+  if (auto* button = dynamic_cast<TQvProButton*>(target)) {
+    button->qvSetImage(source);
+    return true;
+  }
+  return false;
+}
+
+bool ProGridSelection(TObject* sender, qint32& col, qint32& row) {
+  auto* grid = dynamic_cast<TQVProGrid*>(sender);
+  if (!grid) return false;
+  col = grid->SelectedCol();
+  row = grid->SelectedRow();
+  return true;
+}
+
 void Nothing(TwsCustomScripter&) {}
 
 void CompatibilityStep(TwsCustomScripter& s) {
@@ -145,9 +183,23 @@ std::vector<TQvRegistrationStep> MakeSteps() {
     return TQvRegistrationStep{n, QLatin1String(name), std::move(run), standIn, once};
   };
   return {
-      step(1, "RegisterEventDispatchers", Nothing, true, true),
+      step(1, "RegisterEventDispatchers", [](TwsCustomScripter&) { TQvEventDispatchers::Register(); }, false, true),
       step(2, "RegisterStreamingClasses", StreamingClassesStep, false, true),
-      step(3, "RegisterCoreFormApi", [](TwsCustomScripter& s) { TQvCoreFormApi::RegisterCoreFormApi(s); }, false),
+      step(3, "RegisterCoreFormApi",
+           [](TwsCustomScripter& s) {
+             // The asset members keep the project's files in the global object's folder.
+             if (!TQvFormMembers::ProjectFilesFolder) TQvFormMembers::ProjectFilesFolder = &TQvSystemGlobals::CurrentAppFilesPath;
+             // Slots of grid-row kinds read the Pro grid's selection; a drawn QR code goes to the
+             // global object's shared bitmap.
+             if (!TQvScriptEventSlot::GridSelection) TQvScriptEventSlot::GridSelection = &ProGridSelection;
+             if (!TQvFormMembers::NewStringList) TQvFormMembers::NewStringList = &NewIntersectionList;
+             if (!TQvFormMembers::LoadPicture) TQvFormMembers::LoadPicture = &LoadProjectPicture;
+             if (!TQvFormMembers::SetProImage) TQvFormMembers::SetProImage = &SetProImage;
+             if (!TQvScriptEventSlot::AssignSharedBitmap)
+               TQvScriptEventSlot::AssignSharedBitmap = &TQvSystemGlobals::AssignGlobalBitmap;
+             TQvCoreFormApi::RegisterCoreFormApi(s);
+           },
+           false),
       step(4, "TQvNativeFmxRegistry.RegisterTo",
            [](TwsCustomScripter& s) {
              TQvNativeFmxRegistry::RegisterTo(&s);

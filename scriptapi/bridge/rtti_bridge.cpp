@@ -13,7 +13,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/font.h"
 #include "scriptapi/bridge/value_conversion.h"
-#include "scriptapi/forms/form_navigation.h"
+#include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
 TObject* TQuorvelRttiBridge::InputObject(TwsVirtualMachine* machine, int index) {
@@ -42,22 +42,10 @@ void TQuorvelRttiBridge::SetComponentName(TComponent* component, const QString& 
 
 namespace {
 
-bool SameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
 const TPropertyInfo* PropertyOrRaise(TObject* obj, const QString& name) {
   const TPropertyInfo* p = obj->ClassType()->FindProperty(name);
   if (!p) throw Exception(QStringLiteral("RTTI property not found: ") + name);
   return p;
-}
-
-void ShowFormFromScript(TForm* form, bool modal) {
-  TQvFormNavigation::PushFormNavHistory(form);
-  if (modal) {
-    form->ShowModal();
-    return;
-  }
-  form->Show();
-  GScriptFormShownHook.Invoke();
 }
 
 } // namespace
@@ -66,11 +54,7 @@ void TQuorvelRttiBridge::RTMethodProc(TwsVirtualMachine* machine) {
   TObject* obj = InputObject(machine, 0);
   if (!obj) return;
   const QString name = InputString(machine, 1);
-  if (auto* form = dynamic_cast<TForm*>(obj)) {
-    if (SameText(name, "Show") || SameText(name, "QvShow")) return ShowFormFromScript(form, false);
-    if (SameText(name, "RunModal")) return ShowFormFromScript(form, true);
-    if (SameText(name, "Hide") || SameText(name, "QvHide")) return form->Close();
-  }
+  if (TQvFormServices::RTMethodFormCase(dynamic_cast<TForm*>(obj), name)) return;
   const QList<const TMethodInfo*> methods = obj->ClassType()->FindMethods(name);
   if (methods.isEmpty())
     throw Exception(QStringLiteral("RTTI method not found: ") + name);

@@ -13,6 +13,8 @@
 #include "platform/typeinfo/members.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
+#include "platform/kit/qr/qrcode.h"
+#include "platform/kit/web/webbrowser.h"
 #include "platform/ui/lists.h"
 #include "scriptapi/forms/form_event_state.h"
 #include "scriptapi/forms/form_navigation.h"
@@ -78,6 +80,13 @@ void OnGesture(void* d, TObject* s, TGestureEventInfo info, bool&) {
 }
 void OnMqttMessage(void* d, TObject* s, const QString& topic, const QString& payload, const QString& clientId) {
   TQvScriptEventSlot::NotifyMQTTMessageProc(d, s, topic, payload, clientId);
+}
+void OnQRCode(void* d, TObject* s, TBitmap* bitmap) { TQvScriptEventSlot::NotifyQRCodeProc(d, s, bitmap); }
+void OnBeforeNavigate(void* d, TObject* s, QString url, bool& cancel) {
+  TQvScriptEventSlot::NotifyWebBeforeNavigateProc(d, s, url, cancel);
+}
+void OnNavigateComplete(void* d, TObject* s, QString url, bool success, qint32 errorCode) {
+  TQvScriptEventSlot::NotifyWebNavigateCompleteProc(d, s, url, success, errorCode);
 }
 void OnKeyboard(void* d, TObject* s, bool shown, TRectF r) {
   TQvScriptEventSlot::NotifyVirtualKeyboardProc(d, s, shown, r.Left, r.Top, r.Right, r.Bottom);
@@ -177,13 +186,51 @@ void TQvScriptEventSlot::InvokeRoutine(TObject* sender, bool passSender, qint32 
   TQvEventBinding::RunInlineCode(m, Form(), text);
 }
 
+std::function<bool(TObject*, qint32&, qint32&)> TQvScriptEventSlot::GridSelection;
+std::function<void(const TBitmap*)> TQvScriptEventSlot::AssignSharedBitmap;
+
 void TQvScriptEventSlot::Notify(TObject* sender) {
+  qint32 col = -1, row = -1;
+  const bool gridRow = FIsGridRowClick && GridSelection && GridSelection(sender, col, row);
   TQvFormEventState* state = TQvFormEventState::GetFormEventState(Form(), true);
   if (state) {
     state->SetQvSender(sender);
-    state->SetQvSenderRow(-1);
+    state->SetQvSenderRow(gridRow ? row : -1);
+    if (gridRow) state->SetValue(QStringLiteral("qvSenderCol"), Variant(col));
   }
-  InvokeRoutine(sender, true, -1, -1);
+  if (!gridRow) col = row = -1;
+  InvokeRoutine(sender, true, col, row);
+}
+
+void TQvScriptEventSlot::NotifyQRCodeProc(void* slot, TObject* sender, TBitmap* bitmap) {
+  if (bitmap && AssignSharedBitmap) AssignSharedBitmap(bitmap);
+  Slot(slot)->Notify(sender);
+}
+
+void TQvScriptEventSlot::NotifyWebBeforeNavigateProc(void* slot, TObject* sender, const QString& url, bool& cancel) {
+  TQvScriptEventSlot* s = Slot(slot);
+  TQvFormEventState* st = TQvFormEventState::GetFormEventState(s->Form(), true);
+  if (st) {
+    st->SetQvSender(sender);
+    st->SetValue(QStringLiteral("qvSenderNavigateURL"), Variant(url));
+    st->SetValue(QStringLiteral("qvSenderNavigateCancel"), Variant(cancel));
+  }
+  TWeakRef<TQvFormEventState> ref(st);
+  s->InvokeRoutine(sender, true);
+  if (TQvFormEventState* after = ref.Get())
+    cancel = VarToBool(after->GetValue(QStringLiteral("qvSenderNavigateCancel")));
+}
+
+void TQvScriptEventSlot::NotifyWebNavigateCompleteProc(void* slot, TObject* sender, const QString& url, bool success,
+                                                       qint32 errorCode) {
+  TQvScriptEventSlot* s = Slot(slot);
+  if (TQvFormEventState* st = TQvFormEventState::GetFormEventState(s->Form(), true)) {
+    st->SetQvSender(sender);
+    st->SetValue(QStringLiteral("qvSenderNavigateURL"), Variant(url));
+    st->SetValue(QStringLiteral("qvSenderNavigateSuccess"), Variant(success));
+    st->SetValue(QStringLiteral("qvSenderNavigateErrorCode"), Variant(errorCode));
+  }
+  s->InvokeRoutine(sender, true);
 }
 
 void TQvScriptEventSlot::NotifyProc(void* slot, TObject* sender) { Slot(slot)->Notify(sender); }
@@ -378,7 +425,11 @@ void TQvEventBinding::AddNewEvent(TwsVirtualMachine* machine, TForm* form, TComp
       break;
     case 4: bindNotify("OnChange"); break;
     case 5: bindNotify("OnChangeTracking"); break;
-    case 6: Fail(Tr("AddNewEvent: %s sinifinda OnGetQRCode property'si yok", cls));
+    case 6:
+      if (!dynamic_cast<TKitWXQRCode*>(control)) Fail(Tr("AddNewEvent: %s sinifinda OnGetQRCode property'si yok", cls));
+      bindTyped("OnGetQRCode", "TKitQRCodeEvent", reinterpret_cast<void*>(&OnQRCode),
+                Tr("AddNewEvent: %s sinifinda OnGetQRCode property'si yok", cls));
+      break;
     case 7: bindNotify("OnTimer"); break;
     case 8: bindNotify("OnResize"); break;
     case 9: bindNotify("OnActivate"); break;
@@ -449,13 +500,29 @@ void TQvEventBinding::AddNewEvent(TwsVirtualMachine* machine, TForm* form, TComp
       bindTyped("OnMessage", "TQVOnMessage", reinterpret_cast<void*>(&OnMqttMessage),
                 Tr("AddNewEvent: %s sinifinda OnMessage (TQVOnMessage) property'si yok", cls));
       break;
-    case 35: Fail(Tr("AddNewEvent: %s sinifinda OnBeforeNavigate property'si yok", cls));
+    case 35: {
+      const QString error = Tr("AddNewEvent: %s sinifinda OnBeforeNavigate property'si yok", cls);
+      if (dynamic_cast<TKitWebBrowser*>(control))
+        bindTyped("OnBeforeNavigate", "TKitWebBrowserBeforeNavigateEvent", reinterpret_cast<void*>(&OnBeforeNavigate),
+                  error);
+      else if (control->ClassType()->InheritsFrom(QStringLiteral("TQVProWebBrowser")))
+        bindTyped("OnBeforeNavigate", "TNotifyEvent", reinterpret_cast<void*>(&OnNotify), error);
+      else
+        Fail(error);
+      break;
+    }
     case 36:
     case 41: {
-      const char* prop = kind == 36 ? "OnNavigateComplete" : "OnDidFinishLoad";
-      const TPropertyInfo* p = EventProperty(control, prop, "TNotifyEvent");
-      if (!p) Fail(Tr("AddNewEvent: %s sinifinda desteklenen web yukleme olayi yok", cls));
-      SetHandler(control, p, reinterpret_cast<void*>(&OnNotify), makeSlot());
+      const QString error = Tr("AddNewEvent: %s sinifinda desteklenen web yukleme olayi yok", cls);
+      if (dynamic_cast<TKitWebBrowser*>(control)) {
+        bindTyped("OnNavigateComplete", "TKitWebBrowserNavigateCompleteEvent",
+                  reinterpret_cast<void*>(&OnNavigateComplete), error);
+      } else if (dynamic_cast<TWebBrowser*>(control)) {
+        bindTyped("OnDidFinishLoad", "TWebBrowserDidFinishLoad", reinterpret_cast<void*>(&OnNotify), error);
+      } else {
+        const char* prop = kind == 36 ? "OnNavigateComplete" : "OnDidFinishLoad";
+        bindTyped(prop, "TNotifyEvent", reinterpret_cast<void*>(&OnNotify), error);
+      }
       break;
     }
     case 37:

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // Binding component and form events to script routines by name: "AddNewEvent" picks the
 // event by a kind number; each binding is a slot owned by the form that writes the event's
 // data into the form's event state and then calls the routine (or runs inline code).
@@ -51,6 +53,16 @@ class TQvScriptEventSlot : public TComponent {
                                     const QString& clientId);
   static void NotifyVirtualKeyboardProc(void* slot, TObject* sender, bool shown, float left, float top, float right,
                                         float bottom);
+  static void NotifyQRCodeProc(void* slot, TObject* sender, class TBitmap* bitmap);
+  static void NotifyWebBeforeNavigateProc(void* slot, TObject* sender, const QString& url, bool& cancel);
+  static void NotifyWebNavigateCompleteProc(void* slot, TObject* sender, const QString& url, bool success,
+                                            qint32 errorCode);
+
+  // Set by the script API, which knows the Pro grid and the global object: the selected
+  // (column, row) of a Pro grid sender (false for any other sender), and the hand-over of a
+  // drawn QR code to the shared bitmap.
+  static std::function<bool(TObject* sender, qint32& col, qint32& row)> GridSelection;
+  static std::function<void(const class TBitmap* bitmap)> AssignSharedBitmap;
 
 private:
   TwsVirtualMachine* FMachine = nullptr;

@@ -10,9 +10,11 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/graphics/brush.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +23,9 @@
 #include <QUrl>
 
 std::function<QString()> TQvFormMembers::ProjectFilesFolder;
+std::function<bool(const QString&, TBitmap*)> TQvFormMembers::LoadPicture;
+std::function<bool(TObject*, const QString&)> TQvFormMembers::SetProImage;
+std::function<TObject*(const QStringList&, const QList<TObject*>&)> TQvFormMembers::NewStringList;
 
 namespace {
 TControl* AsVisibleControl(TObject* o) {
@@ -73,6 +78,28 @@ void TQvFormMembers::SetFormColor(TForm* form, const QString& color, const QStri
   form->Repaint();
 }
 
+namespace {
+bool IsWebAddress(const QString& s) {
+  return s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+void TQvFormMembers::SetImage(TObject* target, const QString& source) {
+  const QString s = source.trimmed();
+  if (!target) return;
+  if (SetProImage && SetProImage(target, s)) return;
+  auto* image = dynamic_cast<TImage*>(target);
+  if (!image) return;
+  if (s.isEmpty()) {
+    image->Bitmap()->SetImage(QImage());
+  } else {
+    TBitmap bmp;
+    if (LoadPicture && LoadPicture(s, &bmp) && !bmp.IsEmpty()) image->SetBitmap(&bmp);
+  }
+  image->Repaint();
+}
+
 void TQvFormMembers::SetFormBGImage(TForm* form, const QString& source, const QString& projectFolder) {
   const QString s = source.trimmed();
   if (!form || s.isEmpty()) return;
@@ -97,6 +124,8 @@ void TQvFormMembers::SetFormBGImage(TForm* form, const QString& source, const QS
   } catch (const Exception&) {
     loaded = false;
   }
+  // Neither an address nor an existing file: perhaps an asset the picture loader knows.
+  if (!loaded && !IsWebAddress(s) && LoadPicture) loaded = LoadPicture(s, &bmp);
   if (!loaded || bmp.IsEmpty()) return;
   form->Fill()->SetKind(TBrushKind::Bitmap);
   form->Fill()->Bitmap()->SetWrapMode(TWrapMode::TileStretch);
@@ -142,9 +171,29 @@ QString TQvFormMembers::DateTimeToSQLStr(TDateTime value) {
   return FormatDateTime(QStringLiteral("YYYY-MM-DD hh:nn:ss"), value, FormatSettings());
 }
 
-void TQvFormMembers::SetTouchIG(TForm*, int, TObject*) {
-  // The platform's controls carry no touch manager yet.
-  throw EInvalidOperation(QStringLiteral("FormQvSetTouchIGProc is not available yet"));
+namespace {
+// Holds the touch manager of the form or control that owns it (the platform's controls have
+// no field for one); it goes with its owner.
+class TQvTouchHolder : public TComponent {
+public:
+  explicit TQvTouchHolder(TComponent* owner) : TComponent(owner) {}
+  TTouchManager Touch;
+};
+}  // namespace
+
+TTouchManager* TQvFormMembers::TouchManager(TObject* target, bool create) {
+  auto* owner = dynamic_cast<TComponent*>(target);
+  if (!owner || !(dynamic_cast<TControl*>(target) || dynamic_cast<TForm*>(target))) return nullptr;
+  for (int i = 0; i < owner->ComponentCount(); ++i)
+    if (auto* h = dynamic_cast<TQvTouchHolder*>(owner->Components(i))) return &h->Touch;
+  return create ? &(new TQvTouchHolder(owner))->Touch : nullptr;
+}
+
+void TQvFormMembers::SetTouchIG(TForm* form, int gesture, TObject* target) {
+  if (target && !dynamic_cast<TControl*>(target)) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+  if (gesture < 0 || gesture > 7) return;
+  TTouchManager* touch = TouchManager(target ? target : form);
+  if (touch) touch->SetInteractiveGestures(touch->InteractiveGestures() | (1u << unsigned(gesture)));
 }
 
 void TQvFormMembers::DoAnimateFloat(TObject* target, const QString& property, float value, float duration, int type,

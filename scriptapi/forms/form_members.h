@@ -36,7 +36,12 @@ public:
   static TDateTime SQLDateTimeToDateTime(const QString& text);
   static QString DateTimeToSQLStr(TDateTime value);
 
-  // Adds the gesture ordinal 0..7 to the control's (else the form's) touch manager.
+  // The touch manager of a form or control (made on first use, freed with it); null for
+  // anything else, or when `create` is false and there is none yet.
+  static class TTouchManager* TouchManager(TObject* target, bool create = true);
+  // Adds the gesture ordinal 0..7 to the control's (else, for a null target, the form's) touch
+  // manager; other ordinals change nothing, gestures are never removed. A target that is no
+  // control: "Invalid class typecast".
   static void SetTouchIG(TForm* form, int gesture, TObject* target);
   static void DoAnimateFloat(TObject* target, const QString& property, float value, float duration, int type,
                              int interpolation);
@@ -50,6 +55,21 @@ public:
   // over it on 200-299; on any error nothing existing is touched. Returns the target path.
   static QString AddAssetFromUrl(const QString& url, const QString& folder);
   static QString AssetNameFromUrl(const QString& url);
+
+  // Makes the script string list "qvIsIntersectsList" hands out, holding the names with their
+  // objects (set by the script API, which owns the string list class).
+  static std::function<TObject*(const QStringList& names, const QList<TObject*>& objects)> NewStringList;
+
+  // The Pro components' picture loader (an http(s) address, a file under the project files
+  // folder, or an asset name; false on any failure), and the Pro image's and button's own
+  // image member (false for other objects); set by the script API, which owns them.
+  static std::function<bool(const QString& source, class TBitmap* bitmap)> LoadPicture;
+  static std::function<bool(TObject* target, const QString& source)> SetProImage;
+
+  // "SetImage": the Pro image and button take the trimmed source through their own member; a
+  // framework image loads it through the picture loader (an empty source clears it, a failed
+  // load keeps the old picture); other objects are ignored.
+  static void SetImage(TObject* target, const QString& source);
 
   // The project files folder the asset members use (set by the global object's owner).
   static std::function<QString()> ProjectFilesFolder;

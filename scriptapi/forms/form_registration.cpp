@@ -43,9 +43,6 @@ void NotYet(M*) {
   constexpr char k##name##Name[] = #name; \
   constexpr auto name = &NotYet<k##name##Name>;
 
-QV_NOT_YET(FormSetImageProc)
-QV_NOT_YET(FormQvTouchProc)
-QV_NOT_YET(FormQvSetTouchIGProc)
 
 TForm* CurrentForm(M* m) { return dynamic_cast<TForm*>(static_cast<TObject*>(m->CurrentObject())); }
 TFrmQuorvelBasisForm* CurrentBasis(M* m) {
@@ -116,7 +113,24 @@ void FormQvIsIntersectsWithProc(M* m) {
 void FormQvIsIntersectsAnyProc(M* m) {
   m->ReturnOutputArg(Variant(TQvFormMembers::IsIntersectsAny(InputObject(m, 0), InputObject(m, 1))));
 }
-void FormQvIsIntersectsListProc(M*) { throw EInvalidOperation(QStringLiteral("TQvStringList is not available yet")); }
+void FormSetImageProc(M* m) { TQvFormMembers::SetImage(InputObject(m, 0), InputString(m, 1)); }
+void FormQvTouchProc(M* m) {
+  TForm* form = CurrentForm(m);
+  m->ReturnOutputArg(HostObjectToVar(form ? TQvFormMembers::TouchManager(form) : nullptr));
+}
+void FormQvSetTouchIGProc(M* m) {
+  TForm* form = CurrentForm(m);
+  if (!form) return;
+  TQvFormMembers::SetTouchIG(form, m->InputArgCount() > 0 ? int(m->GetInputArgAsInteger(0)) : -1, InputObject(m, 1));
+}
+void FormQvIsIntersectsListProc(M* m) {
+  if (!TQvFormMembers::NewStringList) throw EInvalidOperation(QStringLiteral("TQvStringList is not available yet"));
+  QList<TObject*> objects;
+  const QStringList names = TQvFormMembers::IsIntersectsList(InputObject(m, 0), InputObject(m, 1), &objects);
+  TObject* list = TQvFormMembers::NewStringList(names, objects);
+  GComponentCreatedHook.Invoke(list);
+  m->ReturnOutputArg(HostObjectToVar(list));
+}
 void FormQvSQLDateTimeToDateTimeProc(M* m) {
   m->ReturnOutputArg(Variant(double(TQvFormMembers::SQLDateTimeToDateTime(InputString(m, 0)))));
 }

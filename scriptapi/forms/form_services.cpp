@@ -140,11 +140,26 @@ void TQvFormServices::ShowScriptForm(TForm* form) {
   GScriptFormShownHook.Invoke();
 }
 
-TModalResult TQvFormServices::ShowScriptFormModal(TForm* form) {
+TModalResult TQvFormServices::ShowScriptFormModal(TForm* form, bool shownHook) {
   if (!form) return mrNone;
   PrepareShow(form);
-  GScriptFormShownHook.Invoke();
+  if (shownHook) GScriptFormShownHook.Invoke();
   return form->ShowModal();
+}
+
+bool TQvFormServices::RTMethodFormCase(TForm* form, const QString& name) {
+  if (!form) return false;
+  auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+  if (is("Show") || is("QvShow")) {
+    ShowScriptForm(form);
+  } else if (is("RunModal")) {
+    ShowScriptFormModal(form, false);
+  } else if (is("Hide") || is("QvHide")) {
+    HideScriptForm(form);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void TQvFormServices::HideScriptForm(TForm* form) {

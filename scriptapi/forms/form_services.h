@@ -28,8 +28,13 @@ public:
   // "Show", "Run", "qvShow" and the member "RunModal": ends the update state, pins the
   // chrome, pushes the form and shows it modeless; the form-shown hook hears it.
   static void ShowScriptForm(TForm* form);
-  // The same preparation, then a modal show; returns the modal result.
-  static TModalResult ShowScriptFormModal(TForm* form);
+  // The same preparation, then a modal show; returns the modal result. The form-shown hook
+  // hears it unless `shownHook` is false.
+  static TModalResult ShowScriptFormModal(TForm* form, bool shownHook = true);
+  // The form names of "qvRTMethod" (any letter case): "Show"/"QvShow" as ShowScriptForm,
+  // "RunModal" a modal show without the form-shown hook (its result dropped), "Hide"/"QvHide"
+  // the close protocol. False for any other name (the caller looks it up as a method).
+  static bool RTMethodFormCase(TForm* form, const QString& name);
   // "Hide", "qvHide", "Close": the close protocol (a form made here is freed).
   static void HideScriptForm(TForm* form);
 

@@ -1,11 +1,19 @@
 // The registration order and its once-only steps, the host routines and the form-unit
 // completion.
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
+#include "components/pro/pro_grid.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "engine/registry/classes.h"
 #include "engine/registry/members.h"
+#include "platform/os/mainqueue.h"
 #include "platform/ui/form.h"
 #include "scriptapi/bridge/hex_colour.h"
 #include "scriptapi/fmx/native_fmx_registry.h"
+#include "scriptapi/forms/event_binding.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/hooks/rtti_bridge.h"
+#include "scriptapi/system_globals.h"
 #include "scriptapi/registry/member_catalog.h"
 #include "scriptapi/registry/registration_dump.h"
 #include "scriptapi/tests/script_api_test_support.h"
@@ -27,10 +35,10 @@ TEST(ScriptRegistry, StepTableHasTheSeventeenStepsInOrder) {
   EXPECT_EQ(steps[13].Name, "RegisterRttiAccessors");
   EXPECT_EQ(steps[15].Name, "RegisterHostFunctions");
   EXPECT_EQ(steps[16].Name, "TQvSystemGlobals.RegisterTo");
-  // Owned by the script forms and service objects work; step 13 is a stand-in only while the
-  // routine families are not linked.
-  QStringList expected = {"1", "5", "6", "7", "9"};
-  if (steps[12].IsStandIn) expected.insert(5, QStringLiteral("13"));
+  // Owned by the service objects work; step 13 is a stand-in only while the routine families
+  // are not linked.
+  QStringList expected = {"5", "6", "7", "9"};
+  if (steps[12].IsStandIn) expected.insert(4, QStringLiteral("13"));
   EXPECT_EQ(standIns, expected);
 }
 
@@ -57,6 +65,80 @@ TEST(ScriptRegistry, SecondScripterGetsStepsThreeToSeventeenOnly) {
   EXPECT_TRUE(TQvScriptRegistry::StreamingClassesRegistered());
   // The second scripter has the whole API of its own.
   EXPECT_TRUE(second.Scripter().ClassByName(QStringLiteral("TQuorvelGlobalObj")));
+}
+
+TEST(ScriptRegistry, TheFormAssetMembersUseTheProjectFilesFolder) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvFormMembers::ProjectFilesFolder);
+  EXPECT_EQ(TQvFormMembers::ProjectFilesFolder(), TQvSystemGlobals::CurrentAppFilesPath());
+}
+
+TEST(ScriptRegistry, IntersectionsComeAsAStringListOfNamesAndObjects) {
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var F: TForm;\nvar A, B, C, D, E: TButton;\nvar L: TStringList;\n"
+      "begin\n"
+      "  F := TForm.Create(nil);\n  E := TButton.Create(F);\n"
+      "  A := TButton.Create(F);\n  A.Name := 'A';\n  F.qvGetChildEx(A, E);\n"
+      "  B := TButton.Create(F);\n  B.Name := 'B';\n  F.qvGetChildEx(B, E);\n"
+      "  C := TButton.Create(F);\n  C.Name := 'C';\n  F.qvGetChildEx(C, E);\n  C.Visible := False;\n"
+      "  D := TButton.Create(F);\n  D.Name := 'D';\n  F.qvGetChildEx(D, E);\n"
+      "  L := F.qvIsIntersectsList(A, E);\n"
+      "  QuorvelLog(IntToStr(L.Count));\n  QuorvelLog(L.Strings[0]);\n  QuorvelLog(L.Strings[1]);\n"
+      "  if L.Objects[1] = D then QuorvelLog('D is there');\n"
+      "  L.Free;\n"
+      "  L := F.qvIsIntersectsList(nil, E);\n  QuorvelLog(IntToStr(L.Count));\n  L.Free;\n"
+      "  F.Free;\n"
+      "end."));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, (QStringList{"2", "B", "D", "D is there", "0"}));
+}
+
+TEST(ScriptRegistry, SetImageReachesTheProControlsAndThePictureLoader) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvFormMembers::LoadPicture);
+  ASSERT_TRUE(TQvFormMembers::SetProImage);
+  TQvProButton button(nullptr);
+  TQvProImage image(nullptr);
+  TForm plain(nullptr);
+  EXPECT_TRUE(TQvFormMembers::SetProImage(&button, QString()));
+  EXPECT_TRUE(TQvFormMembers::SetProImage(&image, QString()));
+  EXPECT_FALSE(TQvFormMembers::SetProImage(&plain, QString()));
+  TBitmap bitmap;
+  EXPECT_FALSE(TQvFormMembers::LoadPicture(QStringLiteral("no such asset.png"), &bitmap));
+}
+
+TEST(ScriptRegistry, TheFormChromeReadsBackThroughTheReflectionRoutines) {
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var F: TForm;\n"
+      "begin\n"
+      "  F := TForm.Create(nil);\n  F.Caption := 'Demo';\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LytTopBar, 'Height')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LytTopBar, 'Align')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnGoBack, 'Hint')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnGoBack, 'Width')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnFormMenu, 'Visible')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.BtnFormMenu, 'Width')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LblFormTitle, 'Visible')));\n"
+      "  QuorvelLog(VarToStr(qvRTGetProperty(F.LblFormTitle, 'Text')));\n"
+      "  qvRTMethod(F, 'qvHide');\n"
+      "end."));
+  EXPECT_EQ(r.Error, QString());
+  // Top bar height and align; back hint and width; menu hidden, width 0; title hidden, text.
+  EXPECT_EQ(r.Log, (QStringList{"52", "17", "Geri", "52", "False", "0", "False", "Demo"}));
+  MainQueue::CheckSynchronize(0);
+}
+
+TEST(ScriptRegistry, GridRowSlotsReadTheProGridsSelection) {
+  TRegisteredScripter s;
+  ASSERT_TRUE(TQvScriptEventSlot::GridSelection);
+  ASSERT_TRUE(TQvScriptEventSlot::AssignSharedBitmap);
+  TQVProGrid grid;
+  TForm other(nullptr);
+  qint32 col = 9, row = 9;
+  EXPECT_TRUE(TQvScriptEventSlot::GridSelection(&grid, col, row));
+  EXPECT_EQ(col, grid.SelectedCol());
+  EXPECT_EQ(row, grid.SelectedRow());
+  EXPECT_FALSE(TQvScriptEventSlot::GridSelection(&other, col, row));
 }
 
 TEST(ScriptRegistry, FailingOnceOnlyStepIsRetriedAndLeavesTheScripterPartlyRegistered) {

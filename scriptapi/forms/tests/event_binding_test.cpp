@@ -4,11 +4,14 @@
 #include "engine/registry/classes.h"
 #include "engine/scripter/tests/scripter_test_support.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
+#include "platform/kit/qr/qrcode.h"
+#include "platform/kit/web/webbrowser.h"
 #include "platform/os/mainqueue.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/timer.h"
@@ -21,6 +24,17 @@
 
 #include <gtest/gtest.h>
 
+// A control with the Pro grid's two cell events.
+class TCellGrid : public TControl {
+  QV_OBJECT(TCellGrid)
+  explicit TCellGrid(TComponent* AOwner = nullptr) : TControl(AOwner) {}
+  TNotifyEvent OnCellClick, OnCellDblClick;
+};
+QV_CLASS(TCellGrid, TControl)
+  .Property("OnCellClick", &TCellGrid::OnCellClick, &TCellGrid::OnCellClick).Published()
+  .Property("OnCellDblClick", &TCellGrid::OnCellDblClick, &TCellGrid::OnCellDblClick).Published()
+QV_END_CLASS
+
 namespace {
 
 const char* const kUnit =
@@ -28,6 +42,8 @@ const char* const kUnit =
     "var N: Integer;\n"
     "procedure OnB;\nbegin\n  F.Caption := 'clicked';\nend;\n"
     "procedure WithSender(Sender: TObject);\nbegin\n  F.Caption := 'sender';\nend;\n"
+    "procedure Nav;\nbegin\n  F.Caption := F.qvSenderNavigateURL;\n  F.qvSenderNavigateCancel := True;\nend;\n"
+    "procedure Cell(Sender: TObject; Col, Row: Integer);\nbegin\n  F.Tag := Row * 100 + Col;\nend;\n"
     "procedure CQ;\nbegin\n  N := N + 1;\n  if N = 1 then F.qvCanClose := False;\nend;\n"
     "begin\n"
     "  F := TForm.Create(nil);\n"
@@ -251,4 +267,72 @@ TEST_F(Binding, ACloseRoutineRunsThenTheCloseHandlingFreesTheForm) {
   EXPECT_EQ(allClosed, 1);
   MainQueue::CheckSynchronize(0);
   EXPECT_FALSE(ref.Get());
+}
+
+TEST_F(Binding, TheKitBrowserPassesItsNavigationAndTakesTheCancelBack) {
+  auto* web = Add<TKitWebBrowser>();
+  Bind(web, 35, QStringLiteral("Nav"));
+  ASSERT_TRUE(SlotOf(web, "OnBeforeNavigate"));
+  bool cancel = false;
+  web->OnBeforeNavigate.Invoke(web, QStringLiteral("https://example.test/a"), cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(form->Caption(), QStringLiteral("https://example.test/a"));
+  EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), web);
+  for (int kind : {36, 41}) {
+    Bind(web, kind, QStringLiteral("WithSender"));
+    form->SetCaption(QString());
+    web->OnNavigateComplete.Invoke(web, QStringLiteral("https://example.test/b"), false, 404);
+    EXPECT_EQ(form->Caption(), QStringLiteral("sender")) << kind;
+    TQvFormEventState* st = TQvFormEventState::GetFormEventState(form, false);
+    EXPECT_EQ(VarToStr(st->GetValue(QStringLiteral("qvSenderNavigateURL"))), QStringLiteral("https://example.test/b"));
+    EXPECT_FALSE(VarToBool(st->GetValue(QStringLiteral("qvSenderNavigateSuccess"))));
+    EXPECT_EQ(VarToInt(st->GetValue(QStringLiteral("qvSenderNavigateErrorCode"))), 404);
+  }
+  // The framework browser finishes loading through its own event.
+  auto* plain = Add<TWebBrowser>();
+  Bind(plain, 36, QStringLiteral("OnB"));
+  ASSERT_TRUE(SlotOf(plain, "OnDidFinishLoad"));
+  plain->OnDidFinishLoad.Invoke(plain);
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  EXPECT_EQ(Error(plain, 35, "OnB"), "AddNewEvent: TWebBrowser sinifinda OnBeforeNavigate property'si yok");
+}
+
+TEST_F(Binding, AQRCodeHandsItsBitmapOverThenCallsTheRoutine) {
+  QList<const TBitmap*> handed;
+  TQvScriptEventSlot::AssignSharedBitmap = [&handed](const TBitmap* b) { handed << b; };
+  auto* qr = Add<TKitWXQRCode>();
+  Bind(qr, 6, QStringLiteral("WithSender"));
+  ASSERT_TRUE(SlotOf(qr, "OnGetQRCode"));
+  TBitmap bitmap;
+  qr->OnGetQRCode.Invoke(qr, &bitmap);
+  TQvScriptEventSlot::AssignSharedBitmap = nullptr;
+  EXPECT_EQ(handed, QList<const TBitmap*>{&bitmap});
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), qr);
+}
+
+TEST_F(Binding, GridRowKindsPassTheGridsSelectedCell) {
+  auto* grid = Add<TCellGrid>();
+  TQvScriptEventSlot::GridSelection = [grid](TObject* sender, qint32& col, qint32& row) {
+    if (sender != grid) return false;
+    col = 2;
+    row = 7;
+    return true;
+  };
+  Bind(grid, 30, QStringLiteral("Cell"));
+  Bind(grid, 31, QStringLiteral("Cell"));
+  grid->OnCellClick.Invoke(grid);
+  EXPECT_EQ(form->Tag(), 702);
+  TQvFormEventState* st = TQvFormEventState::GetFormEventState(form, false);
+  EXPECT_EQ(st->QvSenderRow(), 7);
+  EXPECT_EQ(VarToInt(st->GetValue(QStringLiteral("qvSenderCol"))), 2);
+  form->SetTag(0);
+  grid->OnCellDblClick.Invoke(grid);
+  EXPECT_EQ(form->Tag(), 702);
+  // Any other kind, or no grid sender: no cell, so a three-parameter routine gets no arguments.
+  auto* button = Add<TButton>();
+  Bind(button, 0, QStringLiteral("WithSender"));
+  button->Click();
+  EXPECT_EQ(st->QvSenderRow(), -1);
+  TQvScriptEventSlot::GridSelection = nullptr;
 }

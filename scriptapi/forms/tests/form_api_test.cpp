@@ -7,6 +7,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/desktop.h"
+#include "scriptapi/forms/form_members.h"
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/forms/form_registration.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -110,10 +112,27 @@ TEST_F(FormApi, AHandlerDeclarationRefusesTooManyArguments) {
             true);
 }
 
-TEST_F(FormApi, MembersNotBuiltYetSaySo) {
+TEST_F(FormApi, TouchGesturesAddUpPerFormAndControl) {
+  const Variant r = s.Run(
+      "var F: TForm;\nvar B: TButton;\n"
+      "begin\n"
+      "  F := TForm.Create(nil);\n  F.Show;\n  B := TButton.Create(F);\n  B.Name := 'B';\n"
+      "  F.qvSetTouchIG(1, nil);\n  F.qvSetTouchIG(9, nil);\n  F.qvSetTouchIG(-1, nil);\n  F.qvSetTouchIG(1, nil);\n"
+      "  F.qvSetTouchIG(3, B);\n  F.qvSetTouchIG(7, B);\n"
+      "  Result := F.qvTouch <> nil;\n"
+      "end.");
+  EXPECT_TRUE(VarToBool(r));
+  ASSERT_EQ(TQvFormNavigation::Stack().size(), 1);
+  TForm* form = TQvFormNavigation::Stack().first();
+  TTouchManager* touch = TQvFormMembers::TouchManager(form, false);
+  ASSERT_TRUE(touch);
+  EXPECT_EQ(touch->InteractiveGestures(), 0x2u);
+  TTouchManager* button = TQvFormMembers::TouchManager(form->FindComponent(QStringLiteral("B")), false);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->InteractiveGestures(), 0x88u);
   EXPECT_EQ(scriptertest::Thrown([&] {
-              s.Run("var F: TForm;\nbegin\n  F := TForm.Create(nil);\n  F.qvSetTouchIG(1, nil);\nend.");
-            }).find("FormQvSetTouchIGProc is not available yet") != std::string::npos,
+              s.Run("var F: TForm;\nbegin\n  F := TForm.Create(nil);\n  F.Show;\n  F.qvSetTouchIG(1, F.qvTouch);\nend.");
+            }).find("Invalid class typecast") != std::string::npos,
             true);
 }
 

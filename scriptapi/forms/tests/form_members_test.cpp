@@ -228,3 +228,65 @@ TEST_F(Members, AssetsDownloadUnderSafeNamesAndFailuresKeepWhatExists) {
   EXPECT_EQ(stub.Hits("/missing.png"), 1);
   EXPECT_THROW(TQvFormMembers::AddAssetFromUrl(QStringLiteral("file:///etc/passwd"), folder), Exception);
 }
+
+// The picture loader as the Pro components give it: "cat" is a known asset, nothing else is.
+struct Pictures : Members {
+  QStringList asked;
+  TObject* proTarget = nullptr;
+  QStringList proSources;
+  void SetUp() override {
+    Members::SetUp();
+    TQvFormMembers::LoadPicture = [this](const QString& source, TBitmap* bitmap) {
+      asked << source;
+      if (source != QLatin1String("cat")) return false;
+      QImage red(4, 3, QImage::Format_ARGB32);
+      red.fill(0xFFFF0000u);
+      bitmap->SetImage(red);
+      return true;
+    };
+    TQvFormMembers::SetProImage = [this](TObject* target, const QString& source) {
+      if (target != proTarget) return false;
+      proSources << source;
+      return true;
+    };
+  }
+  void TearDown() override {
+    TQvFormMembers::LoadPicture = nullptr;
+    TQvFormMembers::SetProImage = nullptr;
+    Members::TearDown();
+  }
+};
+
+TEST_F(Pictures, SetImageLoadsAFrameworkImageKeepsItOnFailureAndClearsItWhenEmpty) {
+  TImage image(nullptr);
+  TQvFormMembers::SetImage(&image, QStringLiteral("  cat "));
+  EXPECT_EQ(image.Bitmap()->Width(), 4);
+  TQvFormMembers::SetImage(&image, QStringLiteral("dog"));
+  EXPECT_EQ(image.Bitmap()->Width(), 4);
+  TQvFormMembers::SetImage(&image, QStringLiteral("  "));
+  EXPECT_TRUE(image.Bitmap()->IsEmpty());
+  EXPECT_EQ(asked, (QStringList{"cat", "dog"}));
+  // A Pro image takes the trimmed source itself; other objects are ignored.
+  TButton pro(nullptr);
+  proTarget = &pro;
+  TQvFormMembers::SetImage(&pro, QStringLiteral(" logo.png "));
+  EXPECT_EQ(proSources, QStringList{"logo.png"});
+  TButton other(nullptr);
+  TQvFormMembers::SetImage(&other, QStringLiteral("cat"));
+  TQvFormMembers::SetImage(nullptr, QStringLiteral("cat"));
+  EXPECT_EQ(asked, (QStringList{"cat", "dog"}));
+}
+
+TEST_F(Pictures, ABackgroundThatIsNoFileComesFromThePictureLoaderButAFailedAddressDoesNot) {
+  QTemporaryDir dir;
+  TForm* f = TQvFormServices::FormCreateProc(TForm::StaticClass(), nullptr);
+  TQvFormMembers::SetFormBGImage(f, QStringLiteral("http://127.0.0.1:1/cat"), dir.path());
+  EXPECT_NE(f->Fill()->Kind(), TBrushKind::Bitmap);
+  TQvFormMembers::SetFormBGImage(f, QStringLiteral("dog"), dir.path());
+  EXPECT_NE(f->Fill()->Kind(), TBrushKind::Bitmap);
+  EXPECT_EQ(asked, QStringList{"dog"});
+  TQvFormMembers::SetFormBGImage(f, QStringLiteral(" cat "), dir.path());
+  EXPECT_EQ(f->Fill()->Kind(), TBrushKind::Bitmap);
+  EXPECT_EQ(f->Fill()->Bitmap()->Bitmap()->Width(), 4);
+  TObject::Free(f);
+}

@@ -158,3 +158,35 @@ TEST_F(Nav, TheMemberRunModalIsModalOnlyThroughTheModalPath) {
   MainQueue::CheckSynchronize(0);
   EXPECT_FALSE(ref.Get());
 }
+
+TEST_F(Nav, TheReflectionMethodsFormNamesUseTheShowAndClosePaths) {
+  int shown = 0;
+  GScriptFormShownHook.Install(this, [&shown] { ++shown; });
+  TForm* a = Make();
+  EXPECT_TRUE(TQvFormServices::RTMethodFormCase(a, QStringLiteral("qVsHoW")));
+  EXPECT_TRUE(a->Visible());
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(TQvFormServices::RTMethodFormCase(a, QStringLiteral("BringToFront")));
+  EXPECT_FALSE(TQvFormServices::RTMethodFormCase(nullptr, QStringLiteral("Show")));
+  // The modal name shows modally and does not tell the shown hook.
+  TForm* b = Make();
+  TWeakRef<TForm> ref(b);
+  bool wasModal = false;
+  MainQueue::ForceQueue([ref, &wasModal] {
+    if (TForm* f = ref.Get()) {
+      wasModal = f->IsModal();
+      EXPECT_TRUE(TQvFormServices::RTMethodFormCase(f, QStringLiteral("HIDE")));
+    }
+  });
+  EXPECT_TRUE(TQvFormServices::RTMethodFormCase(b, QStringLiteral("runmodal")));
+  EXPECT_TRUE(wasModal);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+  EXPECT_TRUE(TQvFormServices::RTMethodFormCase(a, QStringLiteral("qvhide")));
+  EXPECT_TRUE(Stack().isEmpty());
+  EXPECT_EQ(allClosed, 1);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(ref.Get());
+  EXPECT_FALSE(made[0].Get());
+}

@@ -1,0 +1,39 @@
+// The dispatchers behind event properties that scripts assign a routine to
+// ("Button1.OnClick := 'Button1Click'"), for the three event types forms use most: the notify
+// event and the two mouse events. The script registry registers their adapters once per
+// process; every scripter's event broker shares them.
+#pragma once
+
+#include "engine/events/event_dispatcher.h"
+#include "platform/ui/uitypes.h"
+
+// procedure(Sender): runs the routine with the sender as an object. It does not ask the
+// broker's execute check.
+class TQvNotifyEventDispatcher : public TwsEventDispatcher {
+public:
+  using TwsEventDispatcher::TwsEventDispatcher;
+  QString ClassName() const override { return QStringLiteral("TQvNotifyEventDispatcher"); }
+  static TDispatcherClass DispatcherClass() {
+    return DispatcherClassOf<TQvNotifyEventDispatcher>("TQvNotifyEventDispatcher");
+  }
+  static void __TNotifyEvent(void* data, TObject* sender);
+};
+
+// Mouse buttons and moves: only when the broker's execute check allows it. The routine gets
+// (Sender, Button as integer, Shift as an integer bit set, X, Y), for moves (Sender, Shift, X, Y).
+class TQvMouseEventDispatcher : public TwsEventDispatcher {
+public:
+  using TwsEventDispatcher::TwsEventDispatcher;
+  QString ClassName() const override { return QStringLiteral("TQvMouseEventDispatcher"); }
+  static TDispatcherClass DispatcherClass() {
+    return DispatcherClassOf<TQvMouseEventDispatcher>("TQvMouseEventDispatcher");
+  }
+  static void __TMouseEvent(void* data, TObject* sender, TMouseButton button, TShiftState shift, float x, float y);
+  static void __TMouseMoveEvent(void* data, TObject* sender, TShiftState shift, float x, float y);
+};
+
+namespace TQvEventDispatchers {
+// Registers the three adapters in the process-wide list, each replacing one registered earlier
+// for the same event type.
+void Register();
+}  // namespace TQvEventDispatchers
