@@ -1,40 +1,7 @@
 // The Qt application the script API tests run in (offscreen), with the script API started.
-#include "platform/os/mainqueue.h"
-#include "platform/ui/application.h"
-#include "scriptapi/script_api.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "scriptapi/tests/script_api_test_environment.h"
 
 namespace {
-
-class ScriptApiEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    FData = std::make_unique<QTemporaryDir>();
-    qputenv("QUORVEL_DATA_DIR", FData->path().toUtf8());
-    FApp = std::make_unique<QvApplication>(FArgc, FArgv);
-    MainQueue::SetMainThread();
-    QvInitScriptApi();
-  }
-  void TearDown() override {
-    MainQueue::CheckSynchronize(0);
-    QvShutdownScriptApi();
-    FApp.reset();
-    FData.reset();
-  }
-
-private:
-  int FArgc = 1;
-  char FName[15] = "scriptapitests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QvApplication> FApp;
-  std::unique_ptr<QTemporaryDir> FData;
-};
-
-[[maybe_unused]] const auto* gEnv = ::testing::AddGlobalTestEnvironment(new ScriptApiEnvironment);
-
+[[maybe_unused]] const auto* gEnv =
+    ::testing::AddGlobalTestEnvironment(new TScriptApiTestEnvironment("scriptapitests"));
 } // namespace

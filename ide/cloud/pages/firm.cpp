@@ -2,6 +2,7 @@
 
 #include "ide/cloud/apifirm.h"
 #include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/cardgrid.h"
 #include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/editentity.h"
 #include "ide/cloud/pages/pageframe.h"
@@ -24,32 +25,7 @@
 using namespace pagekit;
 
 namespace {
-constexpr TAlphaColor kFirmBg = 0xFFF4F6F8;
-constexpr TAlphaColor kSubtitle = 0xFF64748B;
-constexpr TAlphaColor kBadgeFill = 0xFFEFF6FC;
-constexpr TAlphaColor kFirmError = 0xFFC74D4D;
-
-TLabel* PlainLabel(TFmxObject* AParent, TComponent* AOwner, const char* AName, float ASize, TAlphaColor AColor)
-{
-  TLabel* l = Add<TLabel>(AParent, AOwner, AName);
-  l->SetStyledSettings(TStyledSettings{});
-  l->TextSettings()->Font()->SetSize(ASize);
-  l->TextSettings()->SetFontColor(AColor);
-  return l;
-}
-
-void IconOnly(TKitButton* ABtn, const QString& AIcon)
-{
-  SetControlIcon(ABtn, AIcon, 16, kCardText, TAlignLayout::Center);
-  ABtn->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(ABtn)));
-  ABtn->SetTextVisible(false);
-}
-
-void TextAndIcon(TKitButton* ABtn, const QString& AIcon)
-{
-  SetControlIcon(ABtn, AIcon, 16, kCardText, TAlignLayout::Left);
-  ABtn->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(ABtn)));
-}
+void TextAndIcon(TKitButton* ABtn, const QString& AIcon) { SetButtonIcon(ABtn, AIcon, kCardText, TAlignLayout::Left); }
 
 template <class T>
 void ForEachChild(TControl* AParent, const std::function<void(T*)>& AProc)
@@ -65,28 +41,14 @@ void ForEachChild(TControl* AParent, const std::function<void(T*)>& AProc)
 TFrameFirm::TFrameFirm(TComponent* AOwner) : TFrame(AOwner)
 {
   SetAlign(TAlignLayout::Client);
-  RectBg = Add<TRectangle>(this, this, "RectBg");
-  RectBg->SetAlign(TAlignLayout::Contents);
-  RectBg->Fill()->SetKind(TBrushKind::Solid);
-  RectBg->Fill()->SetColor(kFirmBg);
-  RectBg->Stroke()->SetKind(TBrushKind::None);
-  RectBg->SetHitTest(false);
+  const TListPageTop top = BuildListPageTop(this);
+  RectBg = top.RectBg;
+  LytPage = top.LytPage;
+  LytHeader = top.LytHeader;
+  BtnBack = top.BtnBack;
+  LblTitle = top.LblTitle;
 
-  LytPage = Add<TLayout>(this, this, "LytPage");
-  LytPage->SetAlign(TAlignLayout::Client);
-  LytPage->Padding()->SetAll(40, 20, 40, 24);
-
-  LytHeader = Add<TLayout>(LytPage, this, "LytHeader");
-  LytHeader->SetAlign(TAlignLayout::Top);
-  LytHeader->SetHeight(40);
-  BtnBack = Add<TKitButton>(LytHeader, this, "BtnBack");
-  BtnBack->SetAlign(TAlignLayout::Left);
-  BtnBack->SetWidth(100);
-  LblTitle = PlainLabel(LytHeader, this, "LblTitle", 22, kCardText);
-  LblTitle->SetAlign(TAlignLayout::Client);
-  LblTitle->Margins()->SetLeft(16);
-
-  LblSubtitle = PlainLabel(LytPage, this, "LblSubtitle", 13, kSubtitle);
+  LblSubtitle = PlainLabel(LytPage, this, "LblSubtitle", 13, kListSubtitle);
   LblSubtitle->SetAlign(TAlignLayout::Top);
   LblSubtitle->SetHeight(24);
   LblSubtitle->Position()->SetY(41);
@@ -99,30 +61,12 @@ TFrameFirm::TFrameFirm(TComponent* AOwner) : TFrame(AOwner)
   EdtSearch->OnChangeTracking =
       TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->EdtSearchChangeTracking(); });
 
-  LytSection = Add<TLayout>(LytPage, this, "LytSection");
-  LytSection->SetAlign(TAlignLayout::Top);
-  LytSection->SetHeight(28);
-  LytSection->Position()->SetY(200);
-  LblSection = PlainLabel(LytSection, this, "LblSection", 15, kCardText);
-  LblSection->SetAlign(TAlignLayout::Left);
-  LblSection->SetWordWrap(false);
-  LblSection->SetAutoSize(true);
-  RectCount = Add<TRectangle>(LytSection, this, "RectCount");
-  RectCount->SetAlign(TAlignLayout::Left);
-  RectCount->Position()->SetX(1000);
+  const TSectionLine section = AddSectionLine(LytPage, this, 200);
+  LytSection = section.LytSection;
+  LblSection = section.LblSection;
+  RectCount = section.RectCount;
+  LblCount = section.LblCount;
   RectCount->SetHeight(22);
-  RectCount->SetWidth(28);
-  RectCount->Margins()->SetLeft(8);
-  RectCount->Margins()->SetTop(3);
-  RectCount->Margins()->SetBottom(3);
-  RectCount->Fill()->SetKind(TBrushKind::Solid);
-  RectCount->Fill()->SetColor(kBadgeFill);
-  RectCount->Stroke()->SetKind(TBrushKind::None);
-  RectCount->SetXRadius(11);
-  RectCount->SetYRadius(11);
-  LblCount = PlainLabel(RectCount, this, "LblCount", 12, kSelectedStroke);
-  LblCount->SetAlign(TAlignLayout::Client);
-  LblCount->TextSettings()->SetHorzAlign(TTextAlign::Center);
   BtnNew = Add<TKitButton>(LytSection, this, "BtnNew");
   BtnNew->SetAlign(TAlignLayout::Right);
   BtnNew->SetWidth(90);
@@ -132,33 +76,17 @@ TFrameFirm::TFrameFirm(TComponent* AOwner) : TFrame(AOwner)
   BtnEdit->SetWidth(100);
   BtnEdit->SetVisible(false);
 
-  LytFooter = Add<TLayout>(LytPage, this, "LytFooter");
-  LytFooter->SetAlign(TAlignLayout::Bottom);
-  LytFooter->SetHeight(44);
-  BtnContinue = Add<TKitButton>(LytFooter, this, "BtnContinue");
-  BtnContinue->SetAlign(TAlignLayout::Right);
-  BtnContinue->SetWidth(140);
+  const TListPageFooter footer = AddListPageFooter(LytPage, this, "BtnContinue");
+  LytFooter = footer.LytFooter;
+  BtnContinue = footer.BtnMain;
+  LblError = footer.LblError;
 
-  LblError = PlainLabel(LytPage, this, "LblError", 12, kFirmError);
-  LblError->SetAlign(TAlignLayout::Bottom);
-  LblError->SetHeight(22);
-  LblError->SetVisible(false);
-
-  ScrCards = Add<TVertScrollBox>(LytPage, this, "ScrCards");
-  ScrCards->SetAlign(TAlignLayout::Client);
-  ScrCards->OnResized = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->ScrCardsResized(); });
-  LytCards = Add<TGridLayout>(ScrCards, this, "LytCards");
-  LytCards->SetAlign(TAlignLayout::Top);
-  LytCards->SetOrientation(TOrientation::Horizontal);
-  LytCards->SetItemWidth(kItemWidth);
-  LytCards->SetItemHeight(kItemHeight);
-  LytCards->SetHeight(1);
-  LblEmpty = PlainLabel(ScrCards, this, "LblEmpty", 15, kSubtitle);
-  LblEmpty->SetAlign(TAlignLayout::Center);
-  LblEmpty->SetWidth(420);
-  LblEmpty->SetHeight(40);
-  LblEmpty->TextSettings()->SetHorzAlign(TTextAlign::Center);
-  LblEmpty->SetVisible(false);
+  const TCardGrid grid = AddCardGrid(LytPage, this, kItemWidth, kItemHeight, TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrameFirm*>(d)->ScrCardsResized();
+  }));
+  ScrCards = grid.ScrCards;
+  LytCards = grid.LytCards;
+  LblEmpty = grid.LblEmpty;
 
   BtnBack->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->BtnBackClick(); });
   BtnNew->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->BtnNewClick(); });
@@ -204,8 +132,7 @@ void TFrameFirm::StyleCardActions()
   ForEachChild<TKitButton>(LytCards, [](TKitButton* b) {
     if (b->Tag() != kTagAction)
       return;
-    StylePageButton(b, false);
-    IconOnly(b, QStringLiteral("gear"));
+    StyleGearButton(b);
   });
 }
 
@@ -226,11 +153,7 @@ void TFrameFirm::EnsureEditDialog()
 {
   if (FEditDlg)
     return;
-  FEditDlg = new TFrameEditEntity(nullptr);
-  FEditDlg->SetName(QStringLiteral("EditDlg"));
-  FEditDlg->SetParent(this);
-  FEditDlg->SetAlign(TAlignLayout::Contents);
-  FEditDlg->SetVisible(false);
+  FEditDlg = MakeOverlay<TFrameEditEntity>(this, QStringLiteral("EditDlg"));
   FEditDlg->FOnConfirmed = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->HandleEditConfirmed(); });
 }
 
@@ -275,18 +198,12 @@ void TFrameFirm::RebuildCards()
 {
   if (FIsReloading)
     return;
-  FIsReloading = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FIsReloading};
+  const TFlagScope reloading(FIsReloading);
 
   FFirms = FilterFirmsByText(FAllFirms, EdtSearch->Text());
   if (!FindFirm(FSelectedGUID))
     FSelectedGUID = FFirms.isEmpty() ? QString() : FFirms.first().GUID;
-  const QList<TControl*> old = LytCards->ChildControls();
-  for (TControl* c : old)
-    delete c;
+  DeleteCards(LytCards);
   for (const TAppFirm& f : FFirms)
     CreateFirmCard(f, SameText(f.GUID, FSelectedGUID));
   LayoutCards();
@@ -339,8 +256,7 @@ void TFrameFirm::CreateFirmCard(const TAppFirm& AFirm, bool ASelected)
   action->SetTag(kTagAction);
   action->SetTagString(AFirm.GUID);
   action->OnClick = TNotifyEvent::Make(this, [](void* d, TObject* s) { static_cast<TFrameFirm*>(d)->ShowCardMenu(s); });
-  StylePageButton(action, false);
-  IconOnly(action, QStringLiteral("gear"));
+  StyleGearButton(action);
 
   auto* left = new TLayout(host);
   left->SetParent(body);
@@ -400,24 +316,7 @@ void TFrameFirm::CreateFirmCard(const TAppFirm& AFirm, bool ASelected)
 
 void TFrameFirm::ApplyCardSelection(TControl* ACard, bool ASelected)
 {
-  for (TControl* c : ACard->ChildControls()) {
-    if (auto* body = dynamic_cast<TRectangle*>(c); body && body->Tag() == kTagBody) {
-      body->Stroke()->SetColor(ASelected ? kSelectedStroke : kCardBorder);
-      body->Stroke()->SetThickness(ASelected ? 2 : 1);
-    } else if (c->Tag() == kTagBadge) {
-      for (TControl* p : c->ChildControls()) {
-        if (auto* dot = dynamic_cast<TCircle*>(p)) {
-          dot->Fill()->SetKind(TBrushKind::Solid);
-          dot->Fill()->SetColor(ASelected ? kSelectedStroke : TAlphaColors::White);
-          dot->Stroke()->SetKind(ASelected ? TBrushKind::None : TBrushKind::Solid);
-          dot->Stroke()->SetColor(kCardBorder);
-          dot->Stroke()->SetThickness(1.5f);
-        } else {
-          p->SetVisible(ASelected);
-        }
-      }
-    }
-  }
+  pagekit::ApplyCardSelection(ACard, ASelected, kTagBody, kTagBadge);
 }
 
 void TFrameFirm::RefreshCardSelection()
@@ -427,18 +326,7 @@ void TFrameFirm::RefreshCardSelection()
   UpdateActionButtons();
 }
 
-void TFrameFirm::LayoutCards()
-{
-  float width = LytCards->Width();
-  if (width < 100)
-    width = ScrCards->Width();
-  const int columns = std::max(1, int(width / kItemWidth));
-  const int count = int(LytCards->ChildControls().size());
-  const int rows = (count + columns - 1) / columns;
-  LytCards->SetItemWidth(kItemWidth);
-  LytCards->SetItemHeight(kItemHeight);
-  LytCards->SetHeight(count == 0 ? 1 : rows * kItemHeight);
-}
+void TFrameFirm::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight); }
 
 void TFrameFirm::ScrCardsResized()
 {
@@ -456,26 +344,13 @@ void TFrameFirm::UpdateActionButtons()
   StylePageButton(BtnContinue, true);
 }
 
-void TFrameFirm::UpdateCount()
-{
-  const QString text = QString::number(LytCards->ChildControls().size());
-  LblCount->SetText(text);
-  RectCount->SetWidth(text.size() > 1 ? 36 : 28);
-}
+void TFrameFirm::UpdateCount() { ShowCardCount(LblCount, RectCount, LytCards); }
 
 void TFrameFirm::UpdateEmptyState()
 {
-  if (FIsBusy) {
-    LblEmpty->SetVisible(false);
-  } else if (FAllFirms.isEmpty()) {
-    LblEmpty->SetText(Tr(QStringLiteral("No firms found for your account.|Hesabınıza bağlı firma bulunamadı.")));
-    LblEmpty->SetVisible(true);
-  } else if (FFirms.isEmpty()) {
-    LblEmpty->SetText(Tr(QStringLiteral("No firms match your search.|Aramanızla eşleşen firma yok.")));
-    LblEmpty->SetVisible(true);
-  } else {
-    LblEmpty->SetVisible(false);
-  }
+  ShowEmptyState(LblEmpty, FIsBusy, FAllFirms.isEmpty(), FFirms.isEmpty(),
+                 Tr(QStringLiteral("No firms found for your account.|Hesabınıza bağlı firma bulunamadı.")),
+                 Tr(QStringLiteral("No firms match your search.|Aramanızla eşleşen firma yok.")));
 }
 
 void TFrameFirm::SelectCard(TObject* ASender)
@@ -510,9 +385,7 @@ void TFrameFirm::ShowCardMenu(TObject* ASender)
     FMiEdit->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameFirm*>(d)->EditSelected(false); });
   }
   FMiEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
-  auto* c = dynamic_cast<TControl*>(ASender);
-  const QPointF at = c ? c->LocalToScreen(QPointF(0, c->Height())) : QPointF();
-  FCardMenu->Popup(float(at.x()), float(at.y()));
+  PopupBelow(FCardMenu, ASender);
 }
 
 void TFrameFirm::BtnEditClick() { EditSelected(true); }
@@ -584,20 +457,12 @@ const TAppFirm* TFrameFirm::FindFirm(const QString& AGuid) const
   return nullptr;
 }
 
-TControl* TFrameFirm::CardOf(const QString& AGuid) const
-{
-  for (TControl* c : LytCards->ChildControls())
-    if (SameText(c->TagString(), AGuid))
-      return c;
-  return nullptr;
-}
+TControl* TFrameFirm::CardOf(const QString& AGuid) const { return pagekit::CardOf(LytCards, AGuid); }
 
 void TFrameFirm::Failed(const TQuorvelApiError& AError)
 {
   SetBusy(false);
-  const QString text = AError.UserMessage();
-  ShowError(text);
-  AppToastService().Error(text);
+  ReportApiError(LblError, AError);
 }
 
 void TFrameFirm::GoTo(TAppPage APage)

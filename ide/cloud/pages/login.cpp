@@ -26,11 +26,7 @@ TCheckBox* AddCheck(TLayout* AContent, TComponent* AOwner, const char* AName)
   c->SetAlign(TAlignLayout::Top);
   c->SetHeight(22);
   c->Margins()->SetBottom(8);
-  float y = 0;
-  for (TControl* o : AContent->ChildControls())
-    if (o != c && o->Align() == TAlignLayout::Top)
-      y = std::max(y, float(o->Position()->Y() + o->Height() + o->Margins()->Bottom() + 1));
-  c->Position()->SetY(y);
+  StackBelow(AContent, c);
   return c;
 }
 }  // namespace

@@ -23,8 +23,8 @@ TLabel* AddLabel(TLayout* AContent, TComponent* AOwner, const char* AName, float
   l->TextSettings()->SetFontColor(AColor);
   return l;
 }
+}  // namespace
 
-// Controls aligned to the top stack in the order they are made: each goes below the last.
 void StackBelow(TLayout* AContent, TControl* AControl)
 {
   float y = 0;
@@ -33,7 +33,6 @@ void StackBelow(TLayout* AContent, TControl* AControl)
       y = std::max(y, float(c->Position()->Y() + c->Height() + c->Margins()->Bottom() + 1));
   AControl->Position()->SetY(y);
 }
-}  // namespace
 
 TAccountCard BuildAccountCard(TControl* APage, float ACardHeight)
 {

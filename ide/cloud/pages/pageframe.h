@@ -40,6 +40,9 @@ struct TAccountCard {
 };
 TAccountCard BuildAccountCard(TControl* APage, float ACardHeight);
 
+// Controls aligned to the top stack in the order they are made: each goes below the last.
+void StackBelow(TLayout* AContent, TControl* AControl);
+
 // Stacked children of the card's content, top to bottom in the order they are made.
 TLabel* AddBrand(TLayout* AContent, TComponent* AOwner, const char* AName);
 TLabel* AddTitle(TLayout* AContent, TComponent* AOwner, const char* AName);

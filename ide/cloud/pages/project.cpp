@@ -3,6 +3,7 @@
 #include "ide/cloud/apifirm.h"
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/cardgrid.h"
 #include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/editentity.h"
 #include "ide/cloud/pages/pageframe.h"
@@ -24,24 +25,9 @@
 using namespace pagekit;
 
 namespace {
-constexpr TAlphaColor kProjectBg = 0xFFF4F6F8;
-constexpr TAlphaColor kSubtitle = 0xFF64748B;
-constexpr TAlphaColor kBadgeFill = 0xFFEFF6FC;
-constexpr TAlphaColor kProjectError = 0xFFC74D4D;
-
-TLabel* PlainLabel(TFmxObject* AParent, TComponent* AOwner, const char* AName, float ASize, TAlphaColor AColor)
-{
-  TLabel* l = Add<TLabel>(AParent, AOwner, AName);
-  l->SetStyledSettings(TStyledSettings{});
-  l->TextSettings()->Font()->SetSize(ASize);
-  l->TextSettings()->SetFontColor(AColor);
-  return l;
-}
-
 void WithIcon(TKitButton* ABtn, const QString& AIcon, TAlphaColor AColor)
 {
-  SetControlIcon(ABtn, AIcon, 16, AColor, TAlignLayout::Left);
-  ABtn->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(ABtn)));
+  SetButtonIcon(ABtn, AIcon, AColor, TAlignLayout::Left);
 }
 
 TKitButton* KindButton(TLayout* AParent, TComponent* AOwner, const char* AName, float AWidth, qint64 ATag, float AX)
@@ -64,28 +50,14 @@ constexpr const char* kSortTexts[] = {
 TFrameProject::TFrameProject(TComponent* AOwner) : TFrame(AOwner)
 {
   SetAlign(TAlignLayout::Client);
-  RectBg = Add<TRectangle>(this, this, "RectBg");
-  RectBg->SetAlign(TAlignLayout::Contents);
-  RectBg->Fill()->SetKind(TBrushKind::Solid);
-  RectBg->Fill()->SetColor(kProjectBg);
-  RectBg->Stroke()->SetKind(TBrushKind::None);
-  RectBg->SetHitTest(false);
+  const TListPageTop top = BuildListPageTop(this);
+  RectBg = top.RectBg;
+  LytPage = top.LytPage;
+  LytHeader = top.LytHeader;
+  BtnBack = top.BtnBack;
+  LblTitle = top.LblTitle;
 
-  LytPage = Add<TLayout>(this, this, "LytPage");
-  LytPage->SetAlign(TAlignLayout::Client);
-  LytPage->Padding()->SetAll(40, 20, 40, 24);
-
-  LytHeader = Add<TLayout>(LytPage, this, "LytHeader");
-  LytHeader->SetAlign(TAlignLayout::Top);
-  LytHeader->SetHeight(40);
-  BtnBack = Add<TKitButton>(LytHeader, this, "BtnBack");
-  BtnBack->SetAlign(TAlignLayout::Left);
-  BtnBack->SetWidth(100);
-  LblTitle = PlainLabel(LytHeader, this, "LblTitle", 22, kCardText);
-  LblTitle->SetAlign(TAlignLayout::Client);
-  LblTitle->Margins()->SetLeft(16);
-
-  LblSubtitle = PlainLabel(LytPage, this, "LblSubtitle", 13, kSubtitle);
+  LblSubtitle = PlainLabel(LytPage, this, "LblSubtitle", 13, kListSubtitle);
   LblSubtitle->SetAlign(TAlignLayout::Top);
   LblSubtitle->SetHeight(22);
   LblSubtitle->Margins()->SetBottom(14);
@@ -123,29 +95,11 @@ TFrameProject::TFrameProject(TComponent* AOwner) : TFrame(AOwner)
   for (TKitButton* b : {BtnKindAll, BtnKindCloud, BtnKindStandard, BtnKindJs})
     b->OnClick = TNotifyEvent::Make(this, [](void* d, TObject* s) { static_cast<TFrameProject*>(d)->BtnKindClick(s); });
 
-  LytSection = Add<TLayout>(LytPage, this, "LytSection");
-  LytSection->SetAlign(TAlignLayout::Top);
-  LytSection->SetHeight(28);
-  LytSection->Position()->SetY(300);
-  LblSection = PlainLabel(LytSection, this, "LblSection", 15, kCardText);
-  LblSection->SetAlign(TAlignLayout::Left);
-  LblSection->SetWordWrap(false);
-  LblSection->SetAutoSize(true);
-  RectCount = Add<TRectangle>(LytSection, this, "RectCount");
-  RectCount->SetAlign(TAlignLayout::Left);
-  RectCount->Position()->SetX(1000);
-  RectCount->SetWidth(28);
-  RectCount->Margins()->SetLeft(8);
-  RectCount->Margins()->SetTop(3);
-  RectCount->Margins()->SetBottom(3);
-  RectCount->Fill()->SetKind(TBrushKind::Solid);
-  RectCount->Fill()->SetColor(kBadgeFill);
-  RectCount->Stroke()->SetKind(TBrushKind::None);
-  RectCount->SetXRadius(11);
-  RectCount->SetYRadius(11);
-  LblCount = PlainLabel(RectCount, this, "LblCount", 12, kSelectedStroke);
-  LblCount->SetAlign(TAlignLayout::Client);
-  LblCount->TextSettings()->SetHorzAlign(TTextAlign::Center);
+  const TSectionLine section = AddSectionLine(LytPage, this, 300);
+  LytSection = section.LytSection;
+  LblSection = section.LblSection;
+  RectCount = section.RectCount;
+  LblCount = section.LblCount;
   // The selection strip stays hidden; its Edit and Delete keep their handlers.
   LytSelection = Add<TLayout>(LytSection, this, "LytSelection");
   LytSelection->SetAlign(TAlignLayout::Right);
@@ -158,34 +112,17 @@ TFrameProject::TFrameProject(TComponent* AOwner) : TFrame(AOwner)
   BtnDelete->SetAlign(TAlignLayout::Right);
   BtnDelete->SetWidth(100);
 
-  LytFooter = Add<TLayout>(LytPage, this, "LytFooter");
-  LytFooter->SetAlign(TAlignLayout::Bottom);
-  LytFooter->SetHeight(44);
-  BtnOpen = Add<TKitButton>(LytFooter, this, "BtnOpen");
-  BtnOpen->SetAlign(TAlignLayout::Right);
-  BtnOpen->SetWidth(140);
+  const TListPageFooter footer = AddListPageFooter(LytPage, this, "BtnOpen");
+  LytFooter = footer.LytFooter;
+  BtnOpen = footer.BtnMain;
+  LblError = footer.LblError;
 
-  LblError = PlainLabel(LytPage, this, "LblError", 12, kProjectError);
-  LblError->SetAlign(TAlignLayout::Bottom);
-  LblError->SetHeight(22);
-  LblError->SetVisible(false);
-
-  ScrCards = Add<TVertScrollBox>(LytPage, this, "ScrCards");
-  ScrCards->SetAlign(TAlignLayout::Client);
-  ScrCards->OnResized =
-      TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->ScrCardsResized(); });
-  LytCards = Add<TGridLayout>(ScrCards, this, "LytCards");
-  LytCards->SetAlign(TAlignLayout::Top);
-  LytCards->SetOrientation(TOrientation::Horizontal);
-  LytCards->SetItemWidth(kItemWidth);
-  LytCards->SetItemHeight(kItemHeight);
-  LytCards->SetHeight(1);
-  LblEmpty = PlainLabel(ScrCards, this, "LblEmpty", 15, kSubtitle);
-  LblEmpty->SetAlign(TAlignLayout::Center);
-  LblEmpty->SetWidth(420);
-  LblEmpty->SetHeight(40);
-  LblEmpty->TextSettings()->SetHorzAlign(TTextAlign::Center);
-  LblEmpty->SetVisible(false);
+  const TCardGrid grid = AddCardGrid(LytPage, this, kItemWidth, kItemHeight, TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrameProject*>(d)->ScrCardsResized();
+  }));
+  ScrCards = grid.ScrCards;
+  LytCards = grid.LytCards;
+  LblEmpty = grid.LblEmpty;
 
   BtnBack->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnBackClick(); });
   BtnNew->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->BtnNewClick(); });
@@ -239,12 +176,8 @@ void TFrameProject::ApplyStrings()
   LblEmpty->SetText(Tr(QStringLiteral("No projects found.|Proje bulunamadı.")));
   FillSortItems();
   for (TControl* card : LytCards->ChildControls())
-    if (auto* b = dynamic_cast<TKitButton*>(FindTagged(card, kTagAction))) {
-      StylePageButton(b, false);
-      SetControlIcon(b, QStringLiteral("gear"), 16, kCardText, TAlignLayout::Center);
-      b->SetIcon(reinterpret_cast<TControl*>(GetControlIcon(b)));
-      b->SetTextVisible(false);
-    }
+    if (auto* b = dynamic_cast<TKitButton*>(FindTagged(card, kTagAction)))
+      StyleGearButton(b);
   if (FMiEdit)
     FMiEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
   if (FMiDelete)
@@ -299,20 +232,12 @@ void TFrameProject::ActivatePage()
 void TFrameProject::EnsureDialogs()
 {
   if (!FEditDlg) {
-    FEditDlg = new TFrameEditEntity(nullptr);
-    FEditDlg->SetName(QStringLiteral("EditDlg"));
-    FEditDlg->SetParent(this);
-    FEditDlg->SetAlign(TAlignLayout::Contents);
-    FEditDlg->SetVisible(false);
+    FEditDlg = MakeOverlay<TFrameEditEntity>(this, QStringLiteral("EditDlg"));
     FEditDlg->FOnConfirmed =
         TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->HandleEditConfirmed(); });
   }
   if (!FConfirmDlg) {
-    FConfirmDlg = new TFrameConfirmModal(nullptr);
-    FConfirmDlg->SetName(QStringLiteral("ConfirmDlg"));
-    FConfirmDlg->SetParent(this);
-    FConfirmDlg->SetAlign(TAlignLayout::Contents);
-    FConfirmDlg->SetVisible(false);
+    FConfirmDlg = MakeOverlay<TFrameConfirmModal>(this, QStringLiteral("ConfirmDlg"));
     FConfirmDlg->OnConfirmed =
         TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameProject*>(d)->HandleDeleteConfirmed(); });
   }
@@ -377,11 +302,7 @@ void TFrameProject::RebuildCards()
 {
   if (FIsReloading)
     return;
-  FIsReloading = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{FIsReloading};
+  const TFlagScope reloading(FIsReloading);
 
   FProjects = FilterProjectsByKind(FilterProjectsByText(FAllProjects, EdtSearch->Text()), FKind);
   SortProjects(FProjects, CurrentSort());
@@ -395,9 +316,7 @@ void TFrameProject::RebuildCards()
   }
   const qint64 maxDisk = MaxDiskBytes(FProjects);
   const qint64 maxTraffic = MaxTrafficBytes(FProjects);
-  const QList<TControl*> old = LytCards->ChildControls();
-  for (TControl* c : old)
-    delete c;
+  DeleteCards(LytCards);
   for (const TAppProject& p : FProjects)
     CreateProjectCard(p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
   LayoutCards();
@@ -407,18 +326,7 @@ void TFrameProject::RebuildCards()
   ArmPaintLog(this, QStringLiteral("apProject"), QStringLiteral("cards"));
 }
 
-void TFrameProject::LayoutCards()
-{
-  float width = LytCards->Width();
-  if (width < 100)
-    width = ScrCards->Width();
-  const int columns = std::max(1, int(width / kItemWidth));
-  const int count = int(LytCards->ChildControls().size());
-  const int rows = (count + columns - 1) / columns;
-  LytCards->SetItemWidth(kItemWidth);
-  LytCards->SetItemHeight(kItemHeight);
-  LytCards->SetHeight(count == 0 ? 1 : rows * kItemHeight);
-}
+void TFrameProject::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight); }
 
 void TFrameProject::ScrCardsResized()
 {
@@ -440,26 +348,13 @@ void TFrameProject::UpdateActionButtons()
   StylePageButton(BtnOpen, true);
 }
 
-void TFrameProject::UpdateCount()
-{
-  const QString text = QString::number(LytCards->ChildControls().size());
-  LblCount->SetText(text);
-  RectCount->SetWidth(text.size() > 1 ? 36 : 28);
-}
+void TFrameProject::UpdateCount() { ShowCardCount(LblCount, RectCount, LytCards); }
 
 void TFrameProject::UpdateEmptyState()
 {
-  if (FIsBusy) {
-    LblEmpty->SetVisible(false);
-  } else if (FAllProjects.isEmpty()) {
-    LblEmpty->SetText(Tr(QStringLiteral("No projects found.|Proje bulunamadı.")));
-    LblEmpty->SetVisible(true);
-  } else if (FProjects.isEmpty()) {
-    LblEmpty->SetText(Tr(QStringLiteral("No projects match your search.|Aramanızla eşleşen proje yok.")));
-    LblEmpty->SetVisible(true);
-  } else {
-    LblEmpty->SetVisible(false);
-  }
+  ShowEmptyState(LblEmpty, FIsBusy, FAllProjects.isEmpty(), FProjects.isEmpty(),
+                 Tr(QStringLiteral("No projects found.|Proje bulunamadı.")),
+                 Tr(QStringLiteral("No projects match your search.|Aramanızla eşleşen proje yok.")));
 }
 
 void TFrameProject::CboSortChange()
@@ -545,9 +440,7 @@ void TFrameProject::ShowCardMenu(TObject* ASender)
   }
   FMiEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
   FMiDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
-  auto* c = dynamic_cast<TControl*>(ASender);
-  const QPointF at = c ? c->LocalToScreen(QPointF(0, c->Height())) : QPointF();
-  FCardMenu->Popup(float(at.x()), float(at.y()));
+  PopupBelow(FCardMenu, ASender);
 }
 
 void TFrameProject::EditSelected()
@@ -706,20 +599,12 @@ const TAppProject* TFrameProject::FindProject(const QString& AGuid) const
   return nullptr;
 }
 
-TControl* TFrameProject::CardOf(const QString& AGuid) const
-{
-  for (TControl* c : LytCards->ChildControls())
-    if (SameText(c->TagString(), AGuid))
-      return c;
-  return nullptr;
-}
+TControl* TFrameProject::CardOf(const QString& AGuid) const { return pagekit::CardOf(LytCards, AGuid); }
 
 void TFrameProject::Failed(const TQuorvelApiError& AError)
 {
   SetBusy(false);
-  const QString text = AError.UserMessage();
-  ShowError(text);
-  AppToastService().Error(text);
+  ReportApiError(LblError, AError);
 }
 
 void TFrameProject::GoTo(TAppPage APage)

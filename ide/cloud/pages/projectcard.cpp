@@ -1,5 +1,6 @@
 // The project card: avatar, name, member and unit lines, the two dates, and the disk and traffic
 // boxes whose bars are scaled to the largest project shown.
+#include "ide/cloud/pages/cardgrid.h"
 #include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/pageframe.h"
 #include "ide/cloud/pages/project.h"
@@ -192,17 +193,7 @@ TLayout* UsageBox(TControl* ARow, TComponent* AOwner, bool ADisk, TAlignLayout A
 }
 }  // namespace
 
-TControl* TFrameProject::FindTagged(TControl* ACard, qint64 ATag)
-{
-  if (!ACard)
-    return nullptr;
-  if (ACard->Tag() == ATag)
-    return ACard;
-  for (TControl* c : ACard->ChildControls())
-    if (TControl* found = FindTagged(c, ATag))
-      return found;
-  return nullptr;
-}
+TControl* TFrameProject::FindTagged(TControl* ACard, qint64 ATag) { return pagekit::FindTagged(ACard, ATag); }
 
 void TFrameProject::SetUsageBar(TControl* ABar, float AFraction)
 {
@@ -357,23 +348,7 @@ void TFrameProject::CreateProjectCard(const TAppProject& AProject, bool ASelecte
 
 void TFrameProject::ApplyCardSelection(TControl* ACard, bool ASelected)
 {
-  if (auto* body = dynamic_cast<TRectangle*>(FindTagged(ACard, kTagBody))) {
-    body->Stroke()->SetColor(ASelected ? kSelectedStroke : kCardBorder);
-    body->Stroke()->SetThickness(ASelected ? 2 : 1);
-  }
-  if (TControl* badge = FindTagged(ACard, kTagBadge)) {
-    for (TControl* p : badge->ChildControls()) {
-      if (auto* dot = dynamic_cast<TCircle*>(p)) {
-        dot->Fill()->SetKind(TBrushKind::Solid);
-        dot->Fill()->SetColor(ASelected ? kSelectedStroke : TAlphaColors::White);
-        dot->Stroke()->SetKind(ASelected ? TBrushKind::None : TBrushKind::Solid);
-        dot->Stroke()->SetColor(kCardBorder);
-        dot->Stroke()->SetThickness(1.5f);
-      } else {
-        p->SetVisible(ASelected);
-      }
-    }
-  }
+  pagekit::ApplyCardSelection(ACard, ASelected, kTagBody, kTagBadge);
 }
 
 void TFrameProject::RefreshCardTexts()

@@ -43,31 +43,6 @@ void PaintTabs(TIDETheme* T, TKitTabSet* S) {
   S->EndUpdate();
 }
 
-TFloatAnimation* AxisAnimation(TControl* C, const QString& APath) {
-  for (int i = 0; i < C->ChildrenCount(); ++i)
-    if (auto* a = dynamic_cast<TFloatAnimation*>(C->Children(i)); a && a->PropertyName() == APath) return a;
-  auto* a = new TFloatAnimation(C);
-  SetInternalChild(a);
-  a->SetPropertyName(APath);
-  a->SetParent(C);
-  return a;
-}
-
-// One animation per axis, reused: stopped where it is, then run to the target.
-void AnimateScale(TControl* C, float ATarget) {
-  if (C->Width() < kButtonMinScaleWidth || C->Height() < kButtonMinScaleHeight) return;
-  for (const QString& path : {QStringLiteral("Scale.X"), QStringLiteral("Scale.Y")}) {
-    TFloatAnimation* a = AxisAnimation(C, path);
-    a->StopAtCurrent();
-    a->SetStartFromCurrent(true);
-    a->SetStopValue(ATarget);
-    a->SetDuration(kButtonScaleDuration);
-    a->SetInterpolation(TInterpolationType::Linear);
-    a->SetAnimationType(TAnimationType::In);
-    a->Start();
-  }
-}
-
 // Every state slot of the button gets its colours, so the button's own state picks them.
 void ApplyKitButtonColors(TIDETheme* T, TKitButton* B) {
   const bool primary = ButtonTagIsPrimary(B->TagFloat());
@@ -96,7 +71,7 @@ void ApplyKitButtonColors(TIDETheme* T, TKitButton* B) {
 void SetKitState(TIDETheme* T, TKitButton* B, int AState, float AScale) {
   if (!TIDETheme::IsAlive(T)) return;
   ApplyKitButtonState(T, B, AState == bsHover, AState == bsPressed);
-  AnimateScale(B, AScale);
+  AnimateButtonScale(B, AScale);
 }
 
 void OnKitEnter(void* data, TObject* sender) {

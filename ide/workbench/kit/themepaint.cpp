@@ -136,34 +136,10 @@ void TakeStyleEvent(TIDETheme* T, TStyledControl* C) {
   C->Repaint();
 }
 
-TFloatAnimation* AxisAnimation(TCustomButton* B, const QString& APath) {
-  for (int i = 0; i < B->ChildrenCount(); ++i)
-    if (auto* a = dynamic_cast<TFloatAnimation*>(B->Children(i)); a && a->PropertyName() == APath) return a;
-  auto* a = new TFloatAnimation(B);
-  SetInternalChild(a);
-  a->SetPropertyName(APath);
-  a->SetParent(B);
-  return a;
-}
-
-void AnimateScale(TCustomButton* B, float ATarget) {
-  if (B->Width() < kButtonMinScaleWidth || B->Height() < kButtonMinScaleHeight) return;
-  for (const QString& path : {QStringLiteral("Scale.X"), QStringLiteral("Scale.Y")}) {
-    TFloatAnimation* a = AxisAnimation(B, path);
-    a->StopAtCurrent();
-    a->SetStartFromCurrent(true);
-    a->SetStopValue(ATarget);
-    a->SetDuration(kButtonScaleDuration);
-    a->SetInterpolation(TInterpolationType::Linear);
-    a->SetAnimationType(TAnimationType::In);
-    a->Start();
-  }
-}
-
 void SetState(TIDETheme* T, TCustomButton* B, int AState, float AScale) {
   if (!TIDETheme::IsAlive(T)) return;
   ApplyToolButtonState(T, B, AState == bsHover, AState == bsPressed);
-  AnimateScale(B, AScale);
+  AnimateButtonScale(B, AScale);
 }
 
 void OnEnter(void* data, TObject* sender) {
@@ -339,4 +315,32 @@ void ApplyToolButtonState(TIDETheme* ATheme, TCustomButton* ABtn, bool AHot, boo
   const int state = ADown ? bsPressed : AHot ? bsHover : bsNormal;
   ABtn->SetTagFloat(ButtonStateTag(ButtonTagIsPrimary(ABtn->TagFloat()), state));
   ApplyButtonStateColors(ATheme, ABtn);
+}
+
+namespace {
+TFloatAnimation* AxisAnimation(TControl* C, const QString& APath) {
+  for (int i = 0; i < C->ChildrenCount(); ++i)
+    if (auto* a = dynamic_cast<TFloatAnimation*>(C->Children(i)); a && a->PropertyName() == APath) return a;
+  auto* a = new TFloatAnimation(C);
+  SetInternalChild(a);
+  a->SetPropertyName(APath);
+  a->SetParent(C);
+  return a;
+}
+
+}  // namespace
+
+// One animation per axis, reused: stopped where it is, then run to the target.
+void AnimateButtonScale(TControl* C, float ATarget) {
+  if (C->Width() < kButtonMinScaleWidth || C->Height() < kButtonMinScaleHeight) return;
+  for (const QString& path : {QStringLiteral("Scale.X"), QStringLiteral("Scale.Y")}) {
+    TFloatAnimation* a = AxisAnimation(C, path);
+    a->StopAtCurrent();
+    a->SetStartFromCurrent(true);
+    a->SetStopValue(ATarget);
+    a->SetDuration(kButtonScaleDuration);
+    a->SetInterpolation(TInterpolationType::Linear);
+    a->SetAnimationType(TAnimationType::In);
+    a->Start();
+  }
 }

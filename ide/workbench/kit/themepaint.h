@@ -42,6 +42,8 @@ inline constexpr float kButtonPressScale = 0.96f;
 inline constexpr float kButtonScaleDuration = 0.1f;
 inline constexpr float kButtonMinScaleWidth = 56;
 inline constexpr float kButtonMinScaleHeight = 30;
+// Runs the control's scale on both axes to the target; a control below the least size stays.
+void AnimateButtonScale(TControl* AControl, float ATarget);
 
 // The control's backdrop rectangle (the part's own rectangle, or a "qvide_fill" child of the
 // look's part or of the control), or null; `ACreate` makes it when it is missing.

@@ -1,6 +1,6 @@
 // The firm page against a local cloud: the cards of the member's firms, selection, search, the
 // count badge, continuing, renaming through the gear menu and the name editor, failures.
-#include "cloudfixture.h"
+#include "cardpagefixture.h"
 
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/pages/cardstyle.h"
@@ -36,28 +36,14 @@ QByteArray FirmsReply(const QStringList& names)
   return R"({"status":true,"message":"","data":[)" + items + "]}";
 }
 
-class FirmPageTest : public CloudClientTest {
+class FirmPageTest : public CardPageTest<TFrameFirm> {
 protected:
   void SetUp() override
   {
-    CloudClientTest::SetUp();
-    SignIn();
-    FForm = std::make_unique<TForm>(nullptr);
-    FForm->SetClientWidth(1100);
-    FForm->SetClientHeight(720);
-    FPage = new TFrameFirm(FForm.get());
-    FPage->SetParent(FForm.get());
-    FPage->FOnGoTo = [this](TObject*, TAppPage p) { FWent.push_back(p); };
-    FPage->FOnBack = TNotifyEvent::Make(&FBacks, [](void* d, TObject*) { ++*static_cast<int*>(d); });
-    FForm->Show();
-    QApplication::setActiveWindow(FForm->Peer()->window());
-    AppToastService().ClearHistory();
-  }
-  void TearDown() override
-  {
-    AppToastService().Detach();
-    FForm.reset();
-    CloudClientTest::TearDown();
+    CardPageTest::SetUp();
+    ShowPage([this](TFrameFirm* APage) {
+      APage->FOnBack = TNotifyEvent::Make(&FBacks, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+    });
   }
   void Activate()
   {
@@ -102,9 +88,6 @@ protected:
     return out;
   }
 
-  std::unique_ptr<TForm> FForm;
-  TFrameFirm* FPage = nullptr;
-  std::vector<TAppPage> FWent;
   int FBacks = 0;
 };
 

@@ -1,7 +1,7 @@
 // The project page against a local cloud: cards of the selected firm's projects, JavaScript
 // projects that cannot be chosen, search with kind and sort, create / rename / delete through the
 // overlays (the delete asks about one project), opening and the card's parts.
-#include "cloudfixture.h"
+#include "cardpagefixture.h"
 
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
@@ -37,32 +37,18 @@ QByteArray ProjectsReply()
                     R"("StorageBytes":4000,"Members":3}]})");
 }
 
-class ProjectPageTest : public CloudClientTest {
+class ProjectPageTest : public CardPageTest<TFrameProject> {
 protected:
   void SetUp() override
   {
-    CloudClientTest::SetUp();
-    SignIn();
+    CardPageTest::SetUp();
     TAppFirm acme;
     acme.GUID = kAcme;
     acme.Name = QStringLiteral("Acme");
     AppContext().SelectFirm(acme);
-    FForm = std::make_unique<TForm>(nullptr);
-    FForm->SetClientWidth(1100);
-    FForm->SetClientHeight(720);
-    FPage = new TFrameProject(FForm.get());
-    FPage->SetParent(FForm.get());
-    FPage->FOnGoTo = [this](TObject*, TAppPage p) { FWent.push_back(p); };
-    FPage->FOnOpenIDE = TNotifyEvent::Make(&FOpened, [](void* d, TObject*) { ++*static_cast<int*>(d); });
-    FForm->Show();
-    QApplication::setActiveWindow(FForm->Peer()->window());
-    AppToastService().ClearHistory();
-  }
-  void TearDown() override
-  {
-    AppToastService().Detach();
-    FForm.reset();
-    CloudClientTest::TearDown();
+    ShowPage([this](TFrameProject* APage) {
+      APage->FOnOpenIDE = TNotifyEvent::Make(&FOpened, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+    });
   }
   void Activate()
   {
@@ -108,9 +94,6 @@ protected:
     return l->Text();
   }
 
-  std::unique_ptr<TForm> FForm;
-  TFrameProject* FPage = nullptr;
-  std::vector<TAppPage> FWent;
   int FOpened = 0;
 };
 

@@ -1,8 +1,5 @@
 #include "services/legacy/python/python_engine.h"
 
-#include "platform/os/mainqueue.h"
-#include "platform/ui/application.h"
-
 #include <QDir>
 #include <gtest/gtest.h>
 #include <QFile>
@@ -13,24 +10,8 @@
 
 namespace {
 
-// The offscreen application: a run on the UI thread waits in the application's blocking wait.
-class PythonEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = std::make_unique<QvApplication>(FArgc, FArgv);
-    MainQueue::SetMainThread();
-  }
-  void TearDown() override { FApp.reset(); }
-
-private:
-  int FArgc = 1;
-  char FName[12] = "pythontests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QvApplication> FApp;
-};
-
-[[maybe_unused]] const auto* gEnv = ::testing::AddGlobalTestEnvironment(new PythonEnvironment);
+// The offscreen application comes from qv_ui_test_env: a run on the UI thread waits in the
+// application's blocking wait.
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
