@@ -193,6 +193,7 @@ void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sou
       if (isForm) {
         script->ScriptInfo().SetFormResource(design);
         QV_SCRIPT_API(RegisterFormShowMethods, *FScripter, formClass);
+        DefineFormUnitName(unitName);
       }
     }
   } catch (...) {
@@ -200,6 +201,29 @@ void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sou
             QStringLiteral("): ") + ExceptionMessage(std::current_exception()));
     throw;
   }
+}
+
+// The form a form unit's name stands for is the unit's own form, made when the unit compiles
+// (its form directive); before that, and for a unit that is no form, the name is nil. The unit
+// is looked up on every read, so a recompiled or replaced unit never leaves a stale form.
+void TQvEngineScriptRuntime::GetFormUnitObject(void* data, TwsVirtualMachine* machine) {
+  const auto* entry = static_cast<const TFormUnitName*>(data);
+  TwsScript* script = entry->Runtime->FindScript(entry->UnitName);
+  const void* form = script && script->ScriptInfo().Behavior() == sbForm ? script->ScriptForm() : nullptr;
+  machine->ReturnOutputArg(form ? ObjectToVar(form, TwsLiveObjects::ClassOf(form)) : ObjectToVar(nullptr));
+}
+
+void TQvEngineScriptRuntime::DefineFormUnitName(const QString& unitName) {
+  const QString name = unitName.trimmed();
+  TwsClass* globals = FScripter->InternalClass();
+  if (name.isEmpty() || !globals) return;
+  // Defined already (by an earlier load of the unit), or a name the script API gives (a
+  // routine, object or constant), which keeps its meaning.
+  if (globals->PropertyByName(name) || globals->MethodByName(name)) return;
+  auto it = FFormUnitNames.constFind(Key(name));
+  auto entry = it != FFormUnitNames.constEnd() ? *it : std::make_shared<TFormUnitName>(TFormUnitName{this, name});
+  FScripter->DefineProp(name, tkVariant, TMachineProc{&GetFormUnitObject, entry.get()}, TMachineProc{});
+  FFormUnitNames.insert(Key(name), entry);
 }
 
 // ---- compile ----

@@ -71,6 +71,9 @@ private:
   void InstallHooks();
   void ClearHooks();
   void RegisterFormObjects(TComponent* form, const QString& name);
+  // Makes a form unit's name stand for its form in every unit ("Form1.Show" in Main).
+  void DefineFormUnitName(const QString& unitName);
+  static void GetFormUnitObject(void* data, TwsVirtualMachine* machine);
   TwsScript* FindScript(const QString& unitName) const;
   void CompileScript(TwsScript* script);
   // Reports a position of the engine text of `script` as a stored line.
@@ -120,6 +123,12 @@ private:
   bool FInPause = false;
   bool FEvaluating = false;  // a watch is running script code
   QHash<QString, TQvLineMap> FLineMaps;  // by lower-cased unit name
+  struct TFormUnitName {
+    const TQvEngineScriptRuntime* Runtime;
+    QString UnitName;
+  };
+  // Getter data of the form unit names, by lower-cased unit name; lives as long as the scripter.
+  QHash<QString, std::shared_ptr<TFormUnitName>> FFormUnitNames;
   QVector<TQvBreakpoint> FPendingBreakpoints;  // in units not compiled yet
   TComponent* FSelf = nullptr;
   std::shared_ptr<const std::atomic<bool>> FSelfAlive;

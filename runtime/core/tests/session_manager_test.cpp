@@ -3,6 +3,7 @@
 // guard, the debugger's exception hold and the project-level services.
 #include "engine/compiler/script_unit.h"
 #include "platform/os/mainqueue.h"
+#include "platform/ui/form.h"
 #include "platform/rtl/exceptions.h"
 #include "runtime/core/engine_script_runtime.h"
 #include "runtime/core/session_manager.h"
@@ -77,6 +78,38 @@ TEST_F(SessionTest, LoadsInOrderWithInsertedLinesAndIdentity) {
   Manager.CloseSession();
   EXPECT_TRUE(Manager.IsCleanAfterClose());
   EXPECT_EQ(TQvSystemGlobals::ProjectGuid(), "");
+}
+
+// A form unit's name stands for the unit's own form in every unit; a variable of that name
+// declared by a unit still wins there.
+TEST_F(SessionTest, FormUnitNameStandsForItsForm) {
+  const auto project = [](const QString& main) {
+    TQvProject p;
+    p.Units = {{"Main", main, ""},
+               {"Form1", "//{$FORM TForm1, Form1.dfm}\r\nbegin\r\nend.", "object Form1: TForm1\r\n  Caption = 'One'\r\nend\r\n"}};
+    return p;
+  };
+  const auto unitForm = [this]() -> TForm* {
+    return dynamic_cast<TForm*>(static_cast<TComponent*>(Runtime()->Scripter()->ScriptByName("Form1")->ScriptForm()));
+  };
+  ASSERT_EQ(Open(project("var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n  Form1.Show;\r\n"
+                         "  QuorvelLog(Form1.Caption + s);\r\nend."),
+                 true),
+            "");
+  EXPECT_TRUE(Log.contains("[Script] OneHi!")) << Log.join('\n').toStdString();
+  ASSERT_NE(unitForm(), nullptr);
+  EXPECT_TRUE(unitForm()->Visible());
+  Manager.CloseSession();
+  QueueTurn();
+  EXPECT_TRUE(Manager.IsCleanAfterClose());
+
+  Log.clear();
+  ASSERT_EQ(Open(project("var\r\n  Form1: TForm1;\r\nbegin\r\n  Form1 := TForm1.Create(Application);\r\n"
+                         "  Form1.Show;\r\nend."),
+                 true),
+            "");
+  ASSERT_NE(unitForm(), nullptr);
+  EXPECT_FALSE(unitForm()->Visible());  // the new instance showed, not the unit's form
 }
 
 TEST_F(SessionTest, ValidationFailure) {
