@@ -188,12 +188,15 @@ void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sou
     script->SetSourceText(src);
     FLineMaps.insert(Key(unitName), map);
     if (isForm || isClass) {
-      if (isForm) script->ScriptInfo().SetFormResource(design);
+      if (isForm) {
+        script->ScriptInfo().SetFormResource(design);
+        // Before the registration compiles the unit: its own code may name its form too.
+        DefineFormUnitName(unitName);
+      }
       script->SelfRegisterAsLibrary(unitName);
       if (isForm) {
         script->ScriptInfo().SetFormResource(design);
         QV_SCRIPT_API(RegisterFormShowMethods, *FScripter, formClass);
-        DefineFormUnitName(unitName);
       }
     }
   } catch (...) {

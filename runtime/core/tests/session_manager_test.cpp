@@ -86,7 +86,10 @@ TEST_F(SessionTest, FormUnitNameStandsForItsForm) {
   const auto project = [](const QString& main) {
     TQvProject p;
     p.Units = {{"Main", main, ""},
-               {"Form1", "//{$FORM TForm1, Form1.dfm}\r\nbegin\r\nend.", "object Form1: TForm1\r\n  Caption = 'One'\r\nend\r\n"}};
+               {"Form1",  // its own code names its form too
+                "//{$FORM TForm1, Form1.dfm}\r\nprocedure Greet;\r\nbegin\r\n  QuorvelLog(Form1.Caption);\r\nend;\r\n"
+                "\r\nbegin\r\nend.",
+                "object Form1: TForm1\r\n  Caption = 'One'\r\nend\r\n"}};
     return p;
   };
   const auto unitForm = [this]() -> TForm* {
