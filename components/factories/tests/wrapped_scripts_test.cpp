@@ -174,6 +174,7 @@ TEST_F(WrappedScripts, ScriptVisibleMembersOfTheWrappers) {
       "Ch := F.AddNewChart(F, 'Ch1', 'T');\n"
       "try Ch.qvLoadDataFromJSONStr('{'); except QuorvelLog(LastExceptionMessage); end;\n"
       "try Ch.qvLoadDataFromJSONStr('{\"x\":1}'); except QuorvelLog(LastExceptionMessage); end;\n"
+      // Scripts reach the page control's "AddContainer" in its inherited form, with a tab text.
       "P := F.AddNewPageControl(F, 'P1');\n"
       "Pc := F.AddNewPageControlContainer(P, 'Pg2', 'Second');\n"
       "QuorvelLog(Pc.ClassName + ' ' + Pc.Text + ' ' + TComponent(P.AddContainer('Third')).ClassName);\n"
