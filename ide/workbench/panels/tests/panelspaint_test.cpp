@@ -8,6 +8,7 @@
 #include "ide/workbench/panels/activitybar.h"
 #include "ide/workbench/panels/dockregionhost.h"
 #include "ide/workbench/panels/framedebug.h"
+#include "ide/workbench/panels/framedebugsession.h"
 #include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunits.h"
@@ -16,6 +17,7 @@
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/kit/kittabs.h"
+#include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
@@ -192,6 +194,107 @@ TEST(PanelsPaint, ColoursOnScreenLightAndDark)
     EXPECT_NEAR(group.center().x(), 640, 1);
     EXPECT_EQ(group.width(), 823);
   }
+}
+
+// The window's layout at 1280 x 760 in the light theme, paused at a breakpoint: the left slots'
+// boxes, and the colours of the slot header line, the selected frame, the session bar (paused,
+// then running) and the memo.
+TEST(PanelsPaint, PausedHarnessLight)
+{
+  TIDETheme theme;
+  TForm form;
+  form.SetBounds(0, 0, 1280, 760);
+  auto* toolbar = new TFrameToolbar(&form);
+  toolbar->SetParent(&form);
+  toolbar->SetAlign(TAlignLayout::Top);
+  TIDEActivityBar activity(&form);
+  auto* left = new TLayout(&form);
+  left->SetParent(&form);
+  left->SetAlign(TAlignLayout::Left);
+  left->SetWidth(260);
+  auto* bottom = new TLayout(&form);
+  bottom->SetParent(&form);
+  bottom->SetAlign(TAlignLayout::Bottom);
+  bottom->SetHeight(200);
+  auto* units = new TFrameUnits(&form);
+  auto* debug = new TFrameDebug(&form);
+  auto* session = new TFrameDebugSession(&form);
+  auto* output = new TFrameOutput(&form);
+  TIDEDockRegionHost leftHost(left, drLeft);
+  TIDEDockRegionHost bottomHost(bottom, drBottom);
+  leftHost.Present({{dpUnits, QStringLiteral("Units"), units, 0, true},
+                    {dpDebugSession, QStringLiteral("Session"), session, 120, true},
+                    {dpDebug, QStringLiteral("Debug"), debug, 300, true}});
+  bottomHost.Present({{dpMessages, QStringLiteral("Output"), output, 200, false}});
+  toolbar->ApplyStrings();
+  toolbar->ApplyTheme(&theme);
+  activity.ApplyTheme(&theme);
+  activity.SetView(avDebug, false);
+  leftHost.ApplyTheme(&theme);
+  bottomHost.ApplyTheme(&theme);
+  units->ApplyTheme(&theme);
+  debug->ApplyTheme(&theme);
+  session->ApplyTheme(&theme);
+  output->ApplyTheme(&theme);
+
+  TQvDebugState state;
+  state.Paused = state.Running = true;
+  state.UnitName = QStringLiteral("Form1");
+  state.Line = 4;
+  state.Stack = {{QStringLiteral("Form1"), 4, QStringLiteral("Greet")}, {QStringLiteral("Main"), 2, QStringLiteral("Main")}};
+  toolbar->ApplySession(true, true, true);
+  debug->ApplySession(true, true, state);
+  session->ApplySession(true, true);
+  output->MemoMessages->Lines()->Add(QStringLiteral("[12:00:00] greet"));
+  form.Show();
+
+  // Left slots: 0 gives the default 160, 120 is kept, the last takes the rest; splitters 6.
+  std::vector<float> heights;
+  for (int i = 0; i < left->ChildrenCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(left->Children(i)); c && c->Visible())
+      heights.push_back(c->Height());
+  ASSERT_EQ(heights.size(), 5u);
+  EXPECT_EQ(heights[0], 160);
+  EXPECT_EQ(heights[1], 6);
+  EXPECT_EQ(heights[2], 120);
+  EXPECT_EQ(heights[3], 6);
+  EXPECT_EQ(heights[4], left->Height() - 160 - 6 - 120 - 6);
+
+  QImage shot = form.MakeScreenshot();
+  ASSERT_FALSE(shot.isNull());
+  TControl* line = nullptr;
+  std::function<void(TFmxObject*)> findLine = [&](TFmxObject* o) {
+    if (auto* c = dynamic_cast<TControl*>(o); c && !line && c->TagString() == QStringLiteral("dock-line"))
+      line = c;
+    for (int i = 0; i < o->ChildrenCount(); ++i)
+      findLine(o->Children(i));
+  };
+  findLine(left);
+  ASSERT_NE(line, nullptr);
+  const QRectF lineRect = line->AbsoluteRect();
+  EXPECT_EQ(Pixel(shot, QPointF(lineRect.left() + 40, lineRect.top())), 0xFFD4DBE4u);
+  EXPECT_EQ(Pixel(shot, InsideLeft(activity.Button(avDebug))), 0xFF1F61B0u);
+  EXPECT_EQ(Pixel(shot, QPointF(activity.Host()->AbsoluteRect().left() + 1, 740)), 0xFFE9EDF2u);
+
+  TKitListBox* frames = debug->CallStackList();
+  ASSERT_EQ(frames->ItemIndex(), 0);
+  const QRectF item = frames->ItemRect(0);
+  const QPointF itemPoint = frames->TreeView()->LocalToAbsolute(QPointF(item.left() + item.width() * 0.75, item.center().y()));
+  EXPECT_EQ(Pixel(shot, itemPoint), 0xFF1F61B0u);
+
+  const QRectF bar = session->RectSessionBar->AbsoluteRect();
+  EXPECT_EQ(Pixel(shot, bar.center()), 0xFF1F61B0u);
+  const QRectF memo = output->MemoMessages->AbsoluteRect();
+  EXPECT_EQ(Pixel(shot, QPointF(memo.right() - 30, memo.bottom() - 10)), 0xFFFAFBFCu);
+
+  // The action group centred on the window.
+  EXPECT_NEAR(toolbar->LytActions->AbsoluteRect().center().x(), 640, 1);
+
+  session->ApplySession(true, false);
+  shot = form.MakeScreenshot();
+  EXPECT_EQ(Pixel(shot, bar.center()), 0xFF2E9F6Au);
+  leftHost.Clear();
+  bottomHost.Clear();
 }
 
 } // namespace
