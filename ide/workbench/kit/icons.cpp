@@ -2,6 +2,7 @@
 
 #include "ide/model/applog.h"
 #include "ide/workbench/kit/svgicon.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/stdctrls.h"
@@ -121,4 +122,18 @@ void SetButtonIcon(TCustomButton* ABtn, const QString& AName, TAlphaColor AColor
   if (!GetControlIcon(ABtn) && (a == TAlignLayout::None || a == TAlignLayout::Left || a == TAlignLayout::Right))
     ABtn->SetWidth(ABtn->Width() + 22);
   SetControlIcon(ABtn, AName, 16, AColor, TAlignLayout::Left);
+}
+
+void SetKitButtonIcon(TKitButton* ABtn, const QString& AName, TAlphaColor AColor, bool AIconOnly) {
+  if (!ABtn || LoadIconSvg(AName).isEmpty()) return;
+  if (AIconOnly) {
+    SetControlIcon(ABtn, AName, 18, AColor, TAlignLayout::Center);
+    ABtn->SetTextVisible(false);
+  } else {
+    const TAlignLayout a = ABtn->Align();
+    if (!GetControlIcon(ABtn) && (a == TAlignLayout::None || a == TAlignLayout::Left || a == TAlignLayout::Right))
+      ABtn->SetWidth(ABtn->Width() + 22);
+    SetControlIcon(ABtn, AName, 16, AColor, TAlignLayout::Left);
+  }
+  ABtn->SetIcon(GetControlIcon(ABtn));
 }

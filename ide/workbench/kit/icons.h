@@ -10,6 +10,7 @@
 
 class TControl;
 class TCustomButton;
+class TKitButton;
 class TIDESvgIcon;
 
 // The tag that marks the icon child SetControlIcon places.
@@ -26,3 +27,6 @@ void SetControlIcon(TControl* AControl, const QString& AName, float ASize, TAlph
 // Puts an icon on a push button: icon-only centres it at 18 and hides the caption; otherwise
 // it sits left at 16 and a button aligned None, Left or Right that had no icon grows by 22.
 void SetButtonIcon(TCustomButton* ABtn, const QString& AName, TAlphaColor AColor, bool AIconOnly);
+// The same for the pack's button: the icon child becomes the button's icon slot, and an
+// icon-only button hides its text.
+void SetKitButtonIcon(TKitButton* ABtn, const QString& AName, TAlphaColor AColor, bool AIconOnly);

@@ -2,6 +2,8 @@
 
 #include "ide/model/applib.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/component/component.h"
 #include "platform/kit/kitbutton.h"
@@ -34,6 +36,7 @@ const char* const kHints[kActivityViewCount] = {
     "Structure / Object Inspector|Yapı / Obje denetçisi", "Units|Birimler", "Assets|Varlıklar",
     "Debug|Hata ayıklama", "Version control|Sürüm kontrolü",
 };
+const char* const kIcons[kActivityViewCount] = {"layer-group", "folder-tree", "cloud-arrow-up", "bug", "code-branch"};
 const char* const kNames[kActivityViewCount] = {"BtnDesign", "BtnUnits", "BtnAssets", "BtnDebug", "BtnVC"};
 
 TLayout* StripHost(TFmxObject* AParent, TAlignLayout AAlign, float AWidth)
@@ -71,6 +74,16 @@ TKitButton* StripButton(TLayout* AHost, const char* AName)
   b->SetText(QString());
   b->SetTextVisible(false);
   return b;
+}
+
+constexpr TAlphaColor kIconOnPrimary = 0xFFFFFFFF;
+
+// A strip button painted primary or normal, its icon white on primary, else in the theme's Text.
+void PaintStripButton(TIDETheme* ATheme, TKitButton* AButton, const char* AIcon, bool APrimary)
+{
+  PaintButton(ATheme, AButton, APrimary);
+  AButton->SetTextVisible(false);
+  SetKitButtonIcon(AButton, QString::fromLatin1(AIcon), APrimary ? kIconOnPrimary : TAlphaColor(ATheme->Text()), true);
 }
 
 } // namespace
@@ -156,6 +169,8 @@ void TIDEActivityBar::Paint()
   if (!FTheme)
     return;
   PaintRect(FTheme, FBackground, FTheme->PanelAlt(), false);
+  for (int i = 0; i < kActivityViewCount; ++i)
+    PaintStripButton(FTheme, FButtons[i], kIcons[i], FOpen && FView == i);
 }
 
 TIDERightRail::TIDERightRail(TFmxObject* AParent)
@@ -212,6 +227,8 @@ void TIDERightRail::SetCloudOpen(bool AOpen)
 
 void TIDERightRail::Paint()
 {
-  if (FTheme)
-    PaintRect(FTheme, FBackground, FTheme->PanelAlt(), false);
+  if (!FTheme)
+    return;
+  PaintRect(FTheme, FBackground, FTheme->PanelAlt(), false);
+  PaintStripButton(FTheme, FButton, "cloud-solid-full", FOpen);
 }

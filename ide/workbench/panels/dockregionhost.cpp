@@ -2,6 +2,9 @@
 
 #include "ide/model/applib.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/component/component.h"
 #include "platform/kit/kitbutton.h"
@@ -16,6 +19,8 @@ namespace {
 const QString kSlotTag = QStringLiteral("dock-slot");
 const QString kLineTag = QStringLiteral("dock-line");
 const QString kCloseTag = QStringLiteral("dock-close");
+// The close icon's colour until a theme is set.
+constexpr TAlphaColor kCloseIconNoTheme = 0xFF394556;
 const QString kTitleTag = QStringLiteral("dock-title");
 
 void StyleTitle(TLabel* ATitle, quint32 AColor)
@@ -180,7 +185,9 @@ void TIDEDockRegionHost::BuildSlot(const TIDEDockPanelControl& AItem, bool ALast
     close->SetTagString(kCloseTag);
     close->SetHint(Tr(QStringLiteral("Close|Kapat")));
     close->SetShowHint(true);
+    KitPrepareButton(close);
     close->SetTextVisible(false);
+    SetKitButtonIcon(close, QStringLiteral("xmark"), kCloseIconNoTheme, true);
     // The request runs after this click: hiding the panel re-presents the host, which frees
     // this very button.
     close->OnClick = TNotifyEvent::Make(this, [](void* AData, TObject* ASender) {
@@ -247,6 +254,10 @@ void TIDEDockRegionHost::PaintSlot(TSlot& ASlot)
   ASlot.Line->Fill()->SetColor(FTheme->Border());
   PaintLabel(FTheme, ASlot.Title, false);
   StyleTitle(ASlot.Title, FTheme->Text());
+  if (ASlot.Close) {
+    PaintButton(FTheme, ASlot.Close, false);
+    SetKitButtonIcon(ASlot.Close, QStringLiteral("xmark"), FTheme->Text(), true);
+  }
 }
 
 void TIDEDockRegionHost::ApplyTheme(TIDETheme* ATheme)

@@ -3,7 +3,9 @@
 #include "ide/model/applib.h"
 #include "ide/model/breakpoints.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/containers.h"
@@ -52,6 +54,7 @@ TKitListBox* KitList(TComponent* AOwner, TListBox* ADesigned)
   auto* list = new TKitListBox(AOwner);
   list->SetName(ADesigned->Name() + QStringLiteral("Kit"));
   KitReplaceControl(list, ADesigned);
+  KitStyleListBox(list);
   list->SetFixedItemHeight(kItemHeight);
   return list;
 }
@@ -180,6 +183,10 @@ void TFrameDebug::ApplyTheme(TIDETheme* ATheme)
     PaintLabel(ATheme, l, true);
   for (TButton* b : {BtnAddWatch, BtnRemoveWatch})
     PaintButton(ATheme, b, false);
+  SetButtonIcon(BtnAddWatch, QStringLiteral("plus"), ATheme->Text(), true);
+  SetButtonIcon(BtnRemoveWatch, QStringLiteral("minus"), ATheme->Text(), true);
+  for (TKitListBox* list : {FCallStack, FBreakpoints, FWatchList})
+    PaintKitListBox(ATheme, list);
 }
 
 void TFrameDebug::ApplySession(bool ARunning, bool APaused, const TQvDebugState& AState)

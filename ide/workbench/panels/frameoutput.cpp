@@ -4,6 +4,7 @@
 #include "ide/model/applib.h"
 #include "ide/model/theme.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitgrid.h"
@@ -103,6 +104,7 @@ TFrameOutput::TFrameOutput(TComponent* AOwner) : TFrame(AOwner)
   FPages = new TKitPageControl(this);
   FPages->SetName(QStringLiteral("PagesOutput"));
   KitReplaceControl(FPages, TabsOutput);
+  KitStylePageControl(FPages);
   TTabItem* items[] = {TabMessages, TabOutput, TabLastError};
   TMemo* memos[] = {MemoMessages, MemoOut, MemoLastError};
   for (int i = 0; i < 3; ++i) {
@@ -121,6 +123,7 @@ TFrameOutput::TFrameOutput(TComponent* AOwner) : TFrame(AOwner)
     grid->SetParent(page);
     grid->SetAlign(TAlignLayout::Client);
     SetMarginsAll(grid, 4);
+    KitStylePropertyGrid(grid);
     *grids[i] = grid;
     ResetGrid(grid);
   }
@@ -341,6 +344,11 @@ void TFrameOutput::ApplyTheme(TIDETheme* ATheme)
   FTheme = ATheme;
   if (!ATheme)
     return;
+  KitPrepareButton(BtnClear);
+  PaintButton(ATheme, BtnClear, false);
   for (TMemo* memo : {MemoMessages, MemoOut, MemoLastError})
     PaintMemo(ATheme, memo);
+  PaintKitPageControl(ATheme, FPages);
+  PaintKitGrid(ATheme, FResultsGrid);
+  PaintKitGrid(ATheme, FSchemaGrid);
 }

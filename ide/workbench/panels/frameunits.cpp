@@ -3,7 +3,11 @@
 #include "ide/model/applib.h"
 #include "ide/model/document.h"
 #include "ide/model/project.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "ide/workbench/kit/themepaint.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/edits.h"
@@ -12,6 +16,8 @@
 namespace {
 
 constexpr float kItemHeight = 44;
+// The New button's icon colour until a theme is set.
+constexpr TAlphaColor kNewIconNoTheme = 0xFF141A24;
 
 QString DataString(const TIDEDocument* ADocument)
 {
@@ -78,6 +84,7 @@ TFrameUnits::TFrameUnits(TComponent* AOwner) : TFrame(AOwner)
   FList = new TKitListBox(this);
   FList->SetName(QStringLiteral("LstUnitsKit"));
   KitReplaceControl(FList, LstUnits);
+  KitStyleListBox(FList);
   FList->SetFixedItemHeight(kItemHeight);
   FList->OnItemClick = TKitListItemEvent::Make(this, [](void* AData, TObject*, qint32 AIndex) {
     auto* self = static_cast<TFrameUnits*>(AData);
@@ -93,6 +100,24 @@ void TFrameUnits::ApplyStrings()
   LblTitle->SetText(Tr(QStringLiteral("Units|Birimler")));
   BtnNew->SetText(Tr(QStringLiteral("New|Yeni")));
   EdtFilter->SetTextPrompt(Tr(QStringLiteral("Filter units…|Birimlerde ara…")));
+  SetKitButtonIcon(BtnNew, QStringLiteral("plus"), FTheme ? TAlphaColor(FTheme->Text()) : kNewIconNoTheme, false);
+}
+
+void TFrameUnits::ApplyTheme(TIDETheme* ATheme)
+{
+  FTheme = ATheme;
+  if (!ATheme)
+    return;
+  PaintLabel(ATheme, LblTitle, true);
+  LblTitle->SetStyledSettings(LblTitle->StyledSettings() -
+                              TStyledSettings{TStyledSetting::Size, TStyledSetting::Style});
+  LblTitle->Font()->SetSize(11);
+  LblTitle->Font()->SetStyle(TFontStyles{fsBold});
+  KitPrepareButton(BtnNew);
+  PaintButton(ATheme, BtnNew, false);
+  SetKitButtonIcon(BtnNew, QStringLiteral("plus"), ATheme->Text(), false);
+  PaintEdit(ATheme, EdtFilter);
+  PaintKitListBox(ATheme, FList);
 }
 
 void TFrameUnits::Rebuild(TIDEProject* AProject)

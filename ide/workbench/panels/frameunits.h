@@ -28,7 +28,7 @@ public:
 
   void Rebuild(TIDEProject* AProject);
   void ApplyStrings();
-  void ApplyTheme(TIDETheme* ATheme) { FTheme = ATheme; }
+  void ApplyTheme(TIDETheme* ATheme);
 
   QString Filter() const { return FFilter; }
   int ActiveIndex() const { return FActiveIndex; }

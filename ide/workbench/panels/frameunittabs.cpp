@@ -3,6 +3,8 @@
 #include "ide/model/document.h"
 #include "ide/model/project.h"
 #include "ide/model/types.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "platform/kit/kittabs.h"
 
 #include <QScopedValueRollback>
@@ -14,6 +16,7 @@ TFrameUnitTabs::TFrameUnitTabs(TComponent* AOwner) : TFrame(AOwner)
   FTabs->SetName(QStringLiteral("TabsUnits"));
   FTabs->SetParent(this);
   FTabs->SetAlign(TAlignLayout::Client);
+  KitStyleTabSet(FTabs);
   FTabs->SetCloseAction(tcaNone);  // the frame decides, later
   FTabs->OnChange = TNotifyEvent::Make(this, [](void* AData, TObject*) {
     auto* self = static_cast<TFrameUnitTabs*>(AData);
@@ -87,4 +90,10 @@ void TFrameUnitTabs::RequestClose(int ATabIndex)
         return;
       }
   }));
+}
+
+void TFrameUnitTabs::ApplyTheme(TIDETheme* ATheme)
+{
+  FTheme = ATheme;
+  PaintKitTabSet(ATheme, FTabs);
 }

@@ -22,7 +22,7 @@ public:
 
   void Rebuild(TIDEProject* AProject);
   void SelectDocIndex(int ADocIndex);
-  void ApplyTheme(TIDETheme* ATheme) { FTheme = ATheme; }
+  void ApplyTheme(TIDETheme* ATheme);
 
   TKitTabSet* Tabs() const { return FTabs; }
   int ActiveIndex() const { return FActiveIndex; }

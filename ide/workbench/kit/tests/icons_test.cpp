@@ -6,6 +6,7 @@
 #include "ide/workbench/kit/themepaint.h"
 
 #include "ide/model/apppaths.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/form.h"
 #include "platform/ui/stdctrls.h"
 
@@ -121,6 +122,26 @@ TEST(IconControlTest, ButtonWidensOnceForAnIconBesideItsCaption) {
   SetButtonIcon(client, QStringLiteral("plus"), 0xFF000000, false);
   EXPECT_EQ(client->Width(), w);
   SetButtonIcon(nullptr, QStringLiteral("plus"), 0, false);
+}
+
+TEST(IconControlTest, KitButtonTakesTheIconInItsSlot) {
+  TForm form;
+  auto* btn = new TKitButton(&form);
+  btn->SetParent(&form);
+  btn->SetAlign(TAlignLayout::Right);
+  btn->SetWidth(68);
+  SetKitButtonIcon(btn, QStringLiteral("floppy-disk"), 0xFF112233, false);
+  SetKitButtonIcon(btn, QStringLiteral("clone"), 0xFF112233, false);
+  EXPECT_EQ(btn->Width(), 90);
+  ASSERT_NE(GetControlIcon(btn), nullptr);
+  EXPECT_EQ(btn->Icon(), GetControlIcon(btn));
+  EXPECT_TRUE(btn->TextVisible());
+  SetKitButtonIcon(btn, QStringLiteral("xmark"), 0xFF112233, true);
+  EXPECT_FALSE(btn->TextVisible());
+  EXPECT_EQ(GetControlIcon(btn)->Align(), TAlignLayout::Center);
+  SetKitButtonIcon(btn, QStringLiteral("no-such-icon"), 0, false);  // left as it was
+  EXPECT_EQ(GetControlIcon(btn)->Align(), TAlignLayout::Center);
+  SetKitButtonIcon(nullptr, QStringLiteral("plus"), 0, false);
 }
 
 TEST(IconControlTest, StopDrawsRedAtItsCentreAndClearAtTheCorners) {
