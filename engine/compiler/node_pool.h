@@ -26,7 +26,7 @@ public:
   void Trim();
 
 private:
-  // Objects per block: 64 KiB blocks for a node of about 100 bytes.
+  // Objects per block: blocks of some tens of KiB for nodes of 60-100 bytes.
   static constexpr std::size_t kObjectsPerBlock = 640;
   struct FreeSlot {
     FreeSlot* Next;

@@ -10,6 +10,8 @@
 #include "services/network/qvhttp.h"
 #include "services/network/remote_service.h"
 #include "services/network/rest.h"
+#include "scriptapi/registry/component_library.h"
+#include "scriptapi/script_registry.h"
 #include "services/legacy/data_services.h"
 
 void QvInitServices() {
@@ -21,11 +23,12 @@ void QvInitServices() {
     RegisterClass(cls);
   // The bodies of the form's creation methods and of the classes' members.
   QvFillNetworkProcs();
+  // Step 15 also defines what the component library leaves out (the HTTP object's base class),
+  // so every scripter a host registers has it.
+  TQvScriptRegistry::SetStepBody(15, [](TwsCustomScripter& s) {
+    RegisterComponentLibrary(s);
+    TQvNetworkServices::RegisterTo(s);
+  });
   // The data, JSON, crypto, device and legacy service objects: their registration steps.
   QvInitDataServices();
-}
-
-void QvRegisterServices(TwsCustomScripter& scripter) {
-  // What the component library's registration does not define itself.
-  TQvNetworkServices::RegisterTo(scripter);
 }

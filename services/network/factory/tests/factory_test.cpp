@@ -30,7 +30,6 @@ class NetworkFactory : public ::testing::Test {
 protected:
   NetworkFactory() {
     TQvScriptRegistry::RegisterTo(&FScripter);
-    QvRegisterServices(FScripter);
     FForm.SetName(QStringLiteral("Form1"));
     FScripter.AddObject(QStringLiteral("Form1"), &FForm, wsHostClassOf(TForm::StaticClass()));
     GComponentCreatedHook.Install(this, [this](TObject* o) { FCreated.push_back(o); });
