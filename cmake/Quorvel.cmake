@@ -23,7 +23,7 @@ set(CMAKE_C_FLAGS_FAST "-O2 -g1" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_FAST "" CACHE STRING "" FORCE)
 set(CMAKE_SHARED_LINKER_FLAGS_FAST "" CACHE STRING "" FORCE)
 
-set(QV_SAN_FLAGS "-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
+set(QV_SAN_FLAGS "-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
 set(CMAKE_CXX_FLAGS_ASAN "${QV_SAN_FLAGS}" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_ASAN "${QV_SAN_FLAGS}" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_ASAN "-fsanitize=address,undefined" CACHE STRING "" FORCE)
