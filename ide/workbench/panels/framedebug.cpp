@@ -11,6 +11,7 @@
 #include "platform/ui/containers.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
 
 namespace {
@@ -141,13 +142,26 @@ TFrameDebug::TFrameDebug(TComponent* AOwner) : TFrame(AOwner)
     TKeyEvent keys;
     static_cast<TMethod&>(keys) = TEventOf<TObject*, quint16&, QChar&, TShiftState>::Make(
         this, [](void* AData, TObject* ASender, quint16& AKey, QChar& AKeyChar, TShiftState) {
-          if (static_cast<TFrameDebug*>(AData)->ListKey(dynamic_cast<TKitListBox*>(ASender), AKey)) {
+          auto* self = static_cast<TFrameDebug*>(AData);
+          if (self->ListKey(self->ListOf(ASender), AKey)) {
             AKey = 0;
             AKeyChar = QChar();
           }
         });
-    list->OnKeyDown = keys;
+    KitSetListKeyDown(list, keys);
   }
+  TMouseEvent watchUp;
+  static_cast<TMethod&>(watchUp) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* AData, TObject* ASender, TMouseButton AButton, TShiftState, float AX, float AY) {
+        if (AButton != mbRight)
+          return;
+        auto* self = static_cast<TFrameDebug*>(AData);
+        QPointF p(AX, AY);
+        if (auto* c = dynamic_cast<TControl*>(ASender); c && c != self->FWatchList)
+          p = self->FWatchList->AbsoluteToLocal(c->LocalToAbsolute(p));
+        self->WatchContextMenu(float(p.x()), float(p.y()));
+      });
+  KitSetListMouseEvents(FWatchList, TMouseEvent(), TMouseMoveEvent(), watchUp);
   BtnAddWatch->OnClick = TNotifyEvent::Make(this, [](void* AData, TObject*) { static_cast<TFrameDebug*>(AData)->EditWatch(-1); });
   BtnRemoveWatch->OnClick = TNotifyEvent::Make(this, [](void* AData, TObject*) {
     static_cast<TFrameDebug*>(AData)->RemoveSelectedWatch();
@@ -169,7 +183,57 @@ void TFrameDebug::ApplyStrings()
   BtnRemoveWatch->SetText(QString());
   BtnAddWatch->SetHint(Tr(QStringLiteral("Add watch (Insert)|İzleme ekle (Insert)")));
   BtnRemoveWatch->SetHint(Tr(QStringLiteral("Remove watch (Delete)|İzlemeyi kaldır (Delete)")));
+  WatchMenu();
+  FMnuAdd->SetText(Tr(QStringLiteral("Add Watch|İzleme ekle")));
+  FMnuEdit->SetText(Tr(QStringLiteral("Edit Watch|İzlemeyi düzenle")));
+  FMnuRemove->SetText(Tr(QStringLiteral("Remove Watch|İzlemeyi kaldır")));
   RebuildAll();
+}
+
+TPopupMenu* TFrameDebug::WatchMenu()
+{
+  if (FWatchMenu)
+    return FWatchMenu;
+  FWatchMenu = new TPopupMenu(this);
+  FWatchMenu->SetName(QStringLiteral("MenuWatches"));
+  const auto item = [this](const char* AName, const char* AText, TNotifyEvent::Handler AClick) {
+    auto* mi = new TMenuItem(this);
+    mi->SetName(QString::fromLatin1(AName));
+    mi->SetParent(FWatchMenu);
+    mi->SetText(Tr(QString::fromUtf8(AText)));
+    mi->OnClick = TNotifyEvent::Make(this, AClick);
+    return mi;
+  };
+  FMnuAdd = item("MnuAddWatch", "Add Watch|İzleme ekle",
+                 [](void* AData, TObject*) { static_cast<TFrameDebug*>(AData)->EditWatch(-1); });
+  FMnuEdit = item("MnuEditWatch", "Edit Watch|İzlemeyi düzenle", [](void* AData, TObject*) {
+    auto* self = static_cast<TFrameDebug*>(AData);
+    self->EditWatch(self->SelectedIndex(self->FWatchList, int(self->FWatches.size())));
+  });
+  FMnuRemove = item("MnuRemoveWatch", "Remove Watch|İzlemeyi kaldır",
+                    [](void* AData, TObject*) { static_cast<TFrameDebug*>(AData)->RemoveSelectedWatch(); });
+  return FWatchMenu;
+}
+
+void TFrameDebug::WatchContextMenu(float AX, float AY)
+{
+  const qint32 at = FWatchList->ItemAtPoint(AX, AY);
+  if (at >= 0)
+    FWatchList->SetItemIndex(at);
+  const bool selected = SelectedIndex(FWatchList, int(FWatches.size())) >= 0;
+  WatchMenu();
+  FMnuEdit->SetEnabled(selected);
+  FMnuRemove->SetEnabled(selected);
+  const QPointF screen = FWatchList->LocalToScreen(QPointF(AX, AY));
+  FWatchMenu->Popup(float(screen.x()), float(screen.y()));
+}
+
+TKitListBox* TFrameDebug::ListOf(TObject* ASender) const
+{
+  for (TKitListBox* list : {FCallStack, FBreakpoints, FWatchList})
+    if (ASender && (ASender == list || ASender == list->TreeView()))
+      return list;
+  return nullptr;
 }
 
 void TFrameDebug::ApplyTheme(TIDETheme* ATheme)

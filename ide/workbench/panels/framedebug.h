@@ -17,6 +17,8 @@ class TKitListBox;
 class TLabel;
 class TLayout;
 class TListBox;
+class TMenuItem;
+class TPopupMenu;
 class TRectangle;
 class TSplitter;
 
@@ -50,6 +52,14 @@ public:
   void BreakpointDelete();
   // Enter, Delete and Insert for a list; true (key consumed) when the list handles the key.
   bool ListKey(TKitListBox* AList, quint16 AKey);
+  // The right button released over the watches list (AX, AY in the list's own coordinates):
+  // selects the watch there, or keeps the selection, and opens the context menu at the pointer.
+  void WatchContextMenu(float AX, float AY);
+  // The watches' context menu (Add, Edit, Remove Watch), built on first need.
+  TPopupMenu* WatchMenu();
+  TMenuItem* MnuAddWatch() { WatchMenu(); return FMnuAdd; }
+  TMenuItem* MnuEditWatch() { WatchMenu(); return FMnuEdit; }
+  TMenuItem* MnuRemoveWatch() { WatchMenu(); return FMnuRemove; }
 
   TRectangle* RectBg = nullptr;
   TLayout* RootLayout = nullptr;
@@ -82,10 +92,16 @@ private:
   void WatchesChanged();
   int SelectedIndex(TKitListBox* AList, int ACount) const;
   int IndexOfWatch(const QString& AExpr) const;
+  // The list a key or mouse event came from (the list or its inner view).
+  TKitListBox* ListOf(TObject* ASender) const;
 
   TKitListBox* FCallStack = nullptr;
   TKitListBox* FBreakpoints = nullptr;
   TKitListBox* FWatchList = nullptr;
+  TPopupMenu* FWatchMenu = nullptr;
+  TMenuItem* FMnuAdd = nullptr;
+  TMenuItem* FMnuEdit = nullptr;
+  TMenuItem* FMnuRemove = nullptr;
   TIDEBreakpointList* FBreakpointList = nullptr;
   TIDEEditorLineMapper FLineMapper;
   QStringList FWatches;

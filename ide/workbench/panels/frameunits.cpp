@@ -12,6 +12,7 @@
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/menus.h"
 
 namespace {
 
@@ -91,6 +92,18 @@ TFrameUnits::TFrameUnits(TComponent* AOwner) : TFrame(AOwner)
     if (AIndex >= 0 && AIndex < self->FList->Count() && self->OnActivate)
       self->OnActivate(self, int(self->FList->Items(AIndex)->Tag()));
   });
+  TMouseEvent mouseUp;
+  static_cast<TMethod&>(mouseUp) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* AData, TObject* ASender, TMouseButton AButton, TShiftState, float AX, float AY) {
+        if (AButton != mbRight)
+          return;
+        auto* self = static_cast<TFrameUnits*>(AData);
+        QPointF p(AX, AY);
+        if (auto* c = dynamic_cast<TControl*>(ASender); c && c != self->FList)
+          p = self->FList->AbsoluteToLocal(c->LocalToAbsolute(p));
+        self->ListContextMenu(float(p.x()), float(p.y()));
+      });
+  KitSetListMouseEvents(FList, TMouseEvent(), TMouseMoveEvent(), mouseUp);
 }
 
 TFrameUnits::~TFrameUnits() = default;
@@ -101,6 +114,53 @@ void TFrameUnits::ApplyStrings()
   BtnNew->SetText(Tr(QStringLiteral("New|Yeni")));
   EdtFilter->SetTextPrompt(Tr(QStringLiteral("Filter units…|Birimlerde ara…")));
   SetKitButtonIcon(BtnNew, QStringLiteral("plus"), FTheme ? TAlphaColor(FTheme->Text()) : kNewIconNoTheme, false);
+  ContextMenu();
+  FMnuRename->SetText(Tr(QStringLiteral("Rename|Yeniden adlandır")));
+  FMnuDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
+}
+
+TPopupMenu* TFrameUnits::ContextMenu()
+{
+  if (FMenu)
+    return FMenu;
+  FMenu = new TPopupMenu(this);
+  FMenu->SetName(QStringLiteral("MenuUnits"));
+  const auto item = [this](const char* AName, const QString& AText, TNotifyEvent::Handler AClick) {
+    auto* mi = new TMenuItem(this);
+    mi->SetName(QString::fromLatin1(AName));
+    mi->SetParent(FMenu);
+    mi->SetText(AText);
+    mi->OnClick = TNotifyEvent::Make(this, AClick);
+    return mi;
+  };
+  FMnuRename = item("MnuRename", Tr(QStringLiteral("Rename|Yeniden adlandır")), [](void* AData, TObject*) {
+    auto* self = static_cast<TFrameUnits*>(AData);
+    if (self->FContextIndex >= 0 && self->OnRename)
+      self->OnRename(self, self->FContextIndex);
+  });
+  FMnuDelete = item("MnuDelete", Tr(QStringLiteral("Delete|Sil")), [](void* AData, TObject*) {
+    auto* self = static_cast<TFrameUnits*>(AData);
+    if (self->FContextIndex >= 0 && self->OnDelete)
+      self->OnDelete(self, self->FContextIndex);
+  });
+  return FMenu;
+}
+
+void TFrameUnits::ListContextMenu(float AX, float AY)
+{
+  const qint32 at = FList->ItemAtPoint(AX, AY);
+  if (at >= 0)
+    FList->SetItemIndex(at);
+  const TKitListBoxItem* item = FList->Selected();
+  if (!item)
+    return;
+  FContextIndex = int(item->Tag());
+  const bool editable = item->DataString() == QLatin1String("form") || item->DataString() == QLatin1String("unit");
+  ContextMenu();
+  FMnuRename->SetEnabled(editable);
+  FMnuDelete->SetEnabled(editable);
+  const QPointF screen = FList->LocalToScreen(QPointF(AX, AY));
+  FMenu->Popup(float(screen.x()), float(screen.y()));
 }
 
 void TFrameUnits::ApplyTheme(TIDETheme* ATheme)
@@ -125,6 +185,7 @@ void TFrameUnits::Rebuild(TIDEProject* AProject)
   FProject = AProject;
   FList->Clear();
   FActiveIndex = -1;
+  FContextIndex = -1;
   if (!AProject)
     return;
   FActiveIndex = AProject->ActiveIndex();

@@ -15,6 +15,8 @@ class TKitListBox;
 class TLabel;
 class TLayout;
 class TListBox;
+class TMenuItem;
+class TPopupMenu;
 
 using TIDEUnitActivateEvent = std::function<void(TObject* Sender, int ADocIndex)>;
 
@@ -33,6 +35,15 @@ public:
   QString Filter() const { return FFilter; }
   int ActiveIndex() const { return FActiveIndex; }
   TKitListBox* List() const { return FList; }
+  // The unit the context menu was opened for (-1 none).
+  int ContextIndex() const { return FContextIndex; }
+  // The context menu (Rename, Delete), built on first need.
+  TPopupMenu* ContextMenu();
+  TMenuItem* MnuRename() { ContextMenu(); return FMnuRename; }
+  TMenuItem* MnuDelete() { ContextMenu(); return FMnuDelete; }
+  // The right button released over the list (AX, AY in the list's own coordinates): selects the
+  // item there, or keeps the selection, and opens the menu for it at the pointer.
+  void ListContextMenu(float AX, float AY);
 
   TLayout* RootLayout = nullptr;
   TLayout* LytHeader = nullptr;
@@ -48,6 +59,10 @@ private:
   TKitListBox* FList = nullptr;
   TIDEProject* FProject = nullptr;
   TIDETheme* FTheme = nullptr;
+  TPopupMenu* FMenu = nullptr;
+  TMenuItem* FMnuRename = nullptr;
+  TMenuItem* FMnuDelete = nullptr;
   QString FFilter;
   int FActiveIndex = -1;
+  int FContextIndex = -1;
 };

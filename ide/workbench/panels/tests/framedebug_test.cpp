@@ -4,6 +4,7 @@
 #include "ide/model/breakpoints.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,58 @@ TEST_F(DebugFixture, WatchDialogAndDuplicates)
   Dialogs.Replies = {QStringLiteral("c")};
   EXPECT_TRUE(Frame.ListKey(Frame.WatchList(), VirtualKeys::vkInsert));
   EXPECT_EQ(Frame.WatchExpressions(), (QStringList{"B", "c"}));
+}
+
+// The watches' context menu on a right release over the inner view, and keys that reach the
+// inner view (where the focus is) as well as the list.
+TEST_F(DebugFixture, WatchContextMenuAndKeysOnTheInnerView)
+{
+  Frame.ApplyStrings();
+  EXPECT_EQ(Frame.MnuEditWatch()->Text(), QStringLiteral("Edit Watch"));
+  Frame.SetWatchExpressions({QStringLiteral("a"), QStringLiteral("b")});
+  TKitListBox* list = Frame.WatchList();
+  const QPointF second = list->ItemRect(1).center();
+  list->TreeView()->MouseUp(mbRight, TShiftState(), float(second.x()), float(second.y()));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_TRUE(Frame.WatchMenu()->IsOpen());
+  EXPECT_TRUE(Frame.MnuEditWatch()->Enabled());
+  EXPECT_TRUE(Frame.MnuRemoveWatch()->Enabled());
+  Frame.WatchMenu()->CloseMenu();
+  Dialogs.Replies = {QStringLiteral("c")};
+  Frame.MnuEditWatch()->Click();
+  EXPECT_EQ(Dialogs.Asked.last(), QStringLiteral("Watch/Expression/b"));
+  EXPECT_EQ(Frame.WatchExpressions(), (QStringList{"a", "c"}));
+  list->SetItemIndex(1);
+  Frame.MnuRemoveWatch()->Click();
+  EXPECT_EQ(Frame.WatchExpressions(), QStringList{"a"});
+  Dialogs.Replies = {QStringLiteral("d")};
+  Frame.MnuAddWatch()->Click();
+  EXPECT_EQ(Frame.WatchExpressions(), (QStringList{"a", "d"}));
+
+  // Below the items with nothing selected: Edit and Remove are off; the placeholder counts as none.
+  list->SetItemIndex(-1);
+  list->TreeView()->MouseUp(mbRight, TShiftState(), 5, 130);
+  EXPECT_TRUE(Frame.WatchMenu()->IsOpen());
+  EXPECT_FALSE(Frame.MnuEditWatch()->Enabled());
+  EXPECT_FALSE(Frame.MnuRemoveWatch()->Enabled());
+  Frame.WatchMenu()->CloseMenu();
+  Frame.SetWatchExpressions({});
+  const QPointF placeholder = list->ItemRect(0).center();
+  list->TreeView()->MouseUp(mbRight, TShiftState(), float(placeholder.x()), float(placeholder.y()));
+  EXPECT_FALSE(Frame.MnuRemoveWatch()->Enabled());
+  Frame.WatchMenu()->CloseMenu();
+
+  // Insert on the inner view opens the dialog and is consumed.
+  Dialogs.Replies = {QStringLiteral("e")};
+  quint16 key = VirtualKeys::vkInsert;
+  QChar ch;
+  list->TreeView()->OnKeyDown.Invoke(list->TreeView(), key, ch, TShiftState());
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Frame.WatchExpressions(), QStringList{"e"});
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  Frame.ApplyStrings();
+  EXPECT_EQ(Frame.MnuAddWatch()->Text(), QStringLiteral("İzleme ekle"));
+  EXPECT_EQ(Frame.MnuRemoveWatch()->Text(), QStringLiteral("İzlemeyi kaldır"));
 }
 
 } // namespace

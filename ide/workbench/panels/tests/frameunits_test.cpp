@@ -5,6 +5,7 @@
 #include "ide/model/project.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/edits.h"
+#include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,52 @@ TEST_F(UnitsFixture, Filter)
     Frame.Rebuild(&Project);
     EXPECT_EQ(Tags(), c.Tags);
   }
+}
+
+// The right button released over an item (on the inner view, where the pointer is): the item
+// is selected and the menu opens for it; Rename and Delete only for form and code units.
+TEST_F(UnitsFixture, ContextMenu)
+{
+  Frame.ApplyStrings();
+  Frame.Rebuild(&Project);
+  QList<int> renamed, deleted;
+  Frame.OnRename = [&](TObject*, int AIndex) { renamed << AIndex; };
+  Frame.OnDelete = [&](TObject*, int AIndex) { deleted << AIndex; };
+  TKitListBox* list = Frame.List();
+  EXPECT_EQ(Frame.MnuRename()->Text(), QStringLiteral("Rename"));
+  const struct {
+    int Item;
+    bool Enabled;
+  } cases[] = {{0, false}, {2, true}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item);
+    const QPointF at = list->ItemRect(c.Item).center();
+    list->TreeView()->MouseUp(mbRight, TShiftState(), float(at.x()), float(at.y()));
+    EXPECT_EQ(list->ItemIndex(), c.Item);
+    EXPECT_EQ(Frame.ContextIndex(), int(list->Items(c.Item)->Tag()));
+    EXPECT_EQ(Frame.MnuRename()->Enabled(), c.Enabled);
+    EXPECT_EQ(Frame.MnuDelete()->Enabled(), c.Enabled);
+    EXPECT_TRUE(Frame.ContextMenu()->IsOpen());
+    Frame.ContextMenu()->CloseMenu();
+  }
+  Frame.MnuRename()->Click();
+  Frame.MnuDelete()->Click();
+  EXPECT_EQ(renamed, QList<int>({1}));
+  EXPECT_EQ(deleted, QList<int>({1}));
+  // Below the items the selection stays; a left release opens nothing.
+  list->TreeView()->MouseUp(mbRight, TShiftState(), 5, 390);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  Frame.ContextMenu()->CloseMenu();
+  list->TreeView()->MouseUp(mbLeft, TShiftState(), 5, 390);
+  EXPECT_FALSE(Frame.ContextMenu()->IsOpen());
+  // A rebuild forgets the unit: the menu's items raise nothing.
+  Frame.Rebuild(&Project);
+  Frame.MnuDelete()->Click();
+  EXPECT_EQ(deleted.size(), 1);
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  Frame.ApplyStrings();
+  EXPECT_EQ(Frame.MnuRename()->Text(), QStringLiteral("Yeniden adlandır"));
+  EXPECT_EQ(Frame.MnuDelete()->Text(), QStringLiteral("Sil"));
 }
 
 } // namespace
