@@ -30,6 +30,9 @@ inline void BuildGreetProject(TIDEProject& AProject)
   form->Name = QStringLiteral("Form1");
   form->Kind = ukForm;
   SetEditorCodeText(form, QStringLiteral("procedure Greet;\r\nbegin\r\n  QuorvelLog('greet');\r\nend;\r\n\r\nbegin\r\nend.\r\n"));
+  form->ContentDes().Add(QStringLiteral("object Form1: TForm1"));
+  form->ContentDes().Add(QStringLiteral("  Caption = 'Form1'"));
+  form->ContentDes().Add(QStringLiteral("end"));
   AProject.OpenDocument(0);
   AProject.SetActiveIndex(0);
   AProject.Breakpoints().Toggle(QStringLiteral("Form1"), 3);
