@@ -2,6 +2,7 @@
 
 #include "ide/model/theme.h"
 #include "platform/kit/kitbutton.h"
+#include "platform/kit/kitlistbox.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/form.h"
@@ -65,8 +66,14 @@ TEST_F(HostFixture, SlotsSplittersAndSizes)
   EXPECT_NE(CloseButton(first), nullptr);
   EXPECT_EQ(CloseButton(dynamic_cast<TControl*>(Area->Children(4))), nullptr);  // CanClose false
 
-  // A splitter drag changes the slot heights; capturing keeps the top-aligned ones only.
-  first->SetHeight(222);
+  // A splitter drag (62 px down) changes the slot heights; capturing keeps the top-aligned ones only.
+  auto* splitter = dynamic_cast<TSplitter*>(Area->Children(1));
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(splitter->Target(), first);
+  splitter->MouseDown(mbLeft, TShiftState(), 10, 3);
+  splitter->MouseMove(TShiftState(), 10, 3 + 62);
+  splitter->MouseUp(mbLeft, TShiftState(), 10, 3 + 62);
+  ASSERT_EQ(first->Height(), 222);
   TIDEDockLayout layout;
   host.CaptureSizes(&layout);
   EXPECT_EQ(layout.GetPanel(dpStructure).Size, 222);
@@ -131,24 +138,39 @@ TEST_F(HostFixture, PanelMovedBetweenHostsAndOneFreedFirst)
   left.Present({{dpStructure, "Structure", Panels[0], 0, true}});
   EXPECT_EQ(Panels[1]->Parent()->Parent()->Parent(), right);
   EXPECT_EQ(Panels[1]->Text(), "panel 1");
+  // A list keeps its items and selection through a move back and forth.
+  auto* list = new TKitListBox(&Form);
+  list->AddItem(QStringLiteral("a"));
+  list->AddItem(QStringLiteral("b"));
+  list->SetItemIndex(1);
+  other.Present({{dpUnits, "Units", list, 0, true}});
+  left.Present({{dpUnits, "Units", list, 0, true}});
+  EXPECT_EQ(list->Parent()->Parent()->Parent(), Area);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  other.Clear();  // the list now belongs to the other host: left where it is
+  EXPECT_EQ(list->Parent()->Parent()->Parent(), Area);
+  left.Present({{dpStructure, "Structure", Panels[0], 0, true}});
+  EXPECT_EQ(list->Parent(), nullptr);
+  delete list;
   // A borrowed control freed while presented is skipped by the next clear.
   delete Panels[0];
   Panels[0] = nullptr;
   left.Clear();
   EXPECT_EQ(Area->ChildrenCount(), 0);
   // A pending close whose host is gone runs nothing.
+  bool ran = false;
   {
     TIDEDockRegionHost gone(Area, drLeft);
-    bool ran = false;
     gone.OnCloseRequest = [&](TObject*, TIDEDockPanelId) { ran = true; };
     gone.Present({{dpAssets, "Assets", Panels[2], 0, true}});
     TKitButton* close = CloseButton(dynamic_cast<TControl*>(Area->Children(0)));
     close->OnClick.Invoke(close);
     // leaving the scope frees the host first
-    (void)ran;
   }
   while (MainQueue::CheckSynchronize()) {
   }
+  EXPECT_FALSE(ran);
   EXPECT_EQ(Panels[2]->Parent(), nullptr);
   // The host layout freed before the host (the form going away first), panel with it.
   TIDEDockRegionHost early(right, drRight);

@@ -13,6 +13,7 @@
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunits.h"
 #include "ide/workbench/panels/frameunittabs.h"
+#include "ide/workbench/panels/runrecording/runreplay.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitlistbox.h"
@@ -237,15 +238,19 @@ TEST(PanelsPaint, PausedHarnessLight)
   session->ApplyTheme(&theme);
   output->ApplyTheme(&theme);
 
-  TQvDebugState state;
-  state.Paused = state.Running = true;
-  state.UnitName = QStringLiteral("Form1");
-  state.Line = 4;
-  state.Stack = {{QStringLiteral("Form1"), 4, QStringLiteral("Greet")}, {QStringLiteral("Main"), 2, QStringLiteral("Main")}};
-  toolbar->ApplySession(true, true, true);
-  debug->ApplySession(true, true, state);
-  session->ApplySession(true, true);
-  output->MemoMessages->Lines()->Add(QStringLiteral("[12:00:00] greet"));
+  // Paused at the breakpoint of the recorded Greet run.
+  TRunReplay replay;
+  ASSERT_TRUE(replay.LoadFromFile(QStringLiteral(QV_TEST_DATA_DIR "/greet_debug.qvrun")));
+  const auto update = [&] {
+    toolbar->ApplySession(replay.IsRunning(), replay.IsPaused(), replay.IsDebugging());
+    debug->ApplySession(replay.IsRunning(), replay.IsPaused(), replay.LastDebugState());
+    session->ApplySession(replay.IsRunning(), replay.IsPaused());
+  };
+  replay.OnLog = [&](TIDEMessageKind AKind, const QString& AText) { output->Append(AKind, AText); };
+  replay.OnDebugPaused = [&](const TQvDebugState&) { update(); };
+  replay.OnDebugRunning = update;
+  ASSERT_TRUE(replay.PlayThrough(TRunReplay::lkEvent, QStringLiteral("paused")));
+  ASSERT_EQ(output->Pages()->ActivePageIndex(), int(TFrameOutput::pgMessages));
   form.Show();
 
   // Left slots: 0 gives the default 160, 120 is kept, the last takes the rest; splitters 6.
@@ -290,7 +295,7 @@ TEST(PanelsPaint, PausedHarnessLight)
   // The action group centred on the window.
   EXPECT_NEAR(toolbar->LytActions->AbsoluteRect().center().x(), 640, 1);
 
-  session->ApplySession(true, false);
+  ASSERT_TRUE(replay.PlayThrough(TRunReplay::lkEvent, QStringLiteral("running")));
   shot = form.MakeScreenshot();
   EXPECT_EQ(Pixel(shot, bar.center()), 0xFF2E9F6Au);
   leftHost.Clear();
