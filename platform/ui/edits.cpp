@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -273,7 +274,11 @@ void TMemo::AppendLine(const QString& ALine, int AMaxLines) {
   for (QString& part : parts)
     if (part.endsWith(QLatin1Char('\r'))) part.chop(1);
   const bool wasEmpty = FLines->Count() == 0;
-  FLines->BeginUpdate();
+  // Lines follow without their change handler (it would rebuild the whole editor): with one set,
+  // and in an update, the list keeps a copy of itself in case a handler fails, which would cost
+  // the whole list on every line.
+  TStringList::TNotifyEvent handler = std::exchange(FLines->OnChange, nullptr);
+  const auto restore = qScopeGuard([&] { FLines->OnChange = std::move(handler); });
   for (const QString& part : parts) FLines->Add(part);
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
@@ -288,7 +293,6 @@ void TMemo::AppendLine(const QString& ALine, int AMaxLines) {
     top.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, drop);
     top.removeSelectedText();
   }
-  FLines->EndUpdate();
   QTextCursor caret = edit->textCursor();
   caret.movePosition(QTextCursor::End);
   edit->setTextCursor(caret);
