@@ -32,13 +32,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// The resident set once the allocator has given its free memory back.
 double ResidentMB()
 {
+  malloc_trim(0);
   QFile f(QStringLiteral("/proc/self/statm"));
   if (!f.open(QIODevice::ReadOnly))
     return 0;
@@ -152,20 +155,27 @@ int RunSink(const QString& ASink, int ALines)
     return 1;
   const double atCap = ResidentMB();
   fig.GrowthMB = atCap - before;
+  double secondPastCap = -1;
   if (output) {
     Figures more;
     if (!PrintRun(child, dir.path(), ALines, sink, more))
       return 1;
-    fig.PastCapMB = ResidentMB() - atCap;
+    const double once = ResidentMB();
+    fig.PastCapMB = once - atCap;
+    // Once more: whether lines past the cap keep adding memory or the first round only filled
+    // what the memo keeps for reuse.
+    if (!PrintRun(child, dir.path(), ALines, sink, more))
+      return 1;
+    secondPastCap = ResidentMB() - once;
   }
   const size_t tenth = std::min<size_t>(10000, fig.PerLineUs.size());
   const std::vector<double> first(fig.PerLineUs.begin(), fig.PerLineUs.begin() + long(tenth));
   const std::vector<double> last(fig.PerLineUs.end() - long(tenth), fig.PerLineUs.end());
   std::printf("%s lines=%zu median_us=%.2f p99_us=%.2f first10k_us=%.2f last10k_us=%.2f longest_turn_ms=%.2f "
-              "growth_mb=%.1f past_cap_mb=%.1f wall_ms=%.0f\n",
+              "growth_mb=%.1f past_cap_mb=%.1f past_cap2_mb=%.1f wall_ms=%.0f\n",
               qPrintable(ASink), fig.PerLineUs.size(), Percentile(fig.PerLineUs, 0.5), Percentile(fig.PerLineUs, 0.99),
               Percentile(first, 0.5), Percentile(last, 0.5), fig.LongestTurnMs, fig.GrowthMB, fig.PastCapMB,
-              fig.WallMs);
+              secondPastCap, fig.WallMs);
   std::fflush(stdout);
   if (output)
     delete output;
@@ -204,9 +214,10 @@ int Compare(const char* ASelf, int ALines)
                            ? Field(lines[0], "last10k_us") / Field(lines[0], "first10k_us") : 0;
   const double growth = Field(lines[0], "growth_mb");
   std::printf("frame/plain: median %.2fx p99 %.2fx memory %.2fx longest turn %.2fx; frame last/first 10k %.2fx; "
-              "past the cap %.1f MB (%.1f%% of the growth)\n",
+              "past the cap %.1f MB (%.1f%% of the growth), then %.1f MB (%.1f%%)\n",
               ratio("median_us"), ratio("p99_us"), ratio("growth_mb"), ratio("longest_turn_ms"), drift,
-              Field(lines[0], "past_cap_mb"), growth > 0 ? 100.0 * Field(lines[0], "past_cap_mb") / growth : 0);
+              Field(lines[0], "past_cap_mb"), growth > 0 ? 100.0 * Field(lines[0], "past_cap_mb") / growth : 0,
+              Field(lines[0], "past_cap2_mb"), growth > 0 ? 100.0 * Field(lines[0], "past_cap2_mb") / growth : 0);
   return 0;
 }
 
