@@ -15,10 +15,43 @@
 #include "platform/ui/containers.h"
 #include "platform/ui/edits.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 
 namespace {
+
+// A double-click on a memo's text goes to the editor's viewport and never reaches the memo's
+// own events: the panel watches the viewport, lets the editor place the caret first, then
+// activates the caret's line.
+class TMemoDoubleClick final : public QObject {
+public:
+  TMemoDoubleClick(TFrameOutput* AFrame, TMemo* AMemo)
+      : QObject(AMemo->TextEdit()->viewport()), FFrame(AFrame), FMemo(AMemo)
+  {
+  }
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+  {
+    if (AEvent->type() != QEvent::MouseButtonDblClick || FPassing)
+      return false;
+    {
+      QScopedValueRollback<bool> guard(FPassing, true);
+      QCoreApplication::sendEvent(AWatched, AEvent);
+    }
+    try {
+      FFrame->ActivateCaretLine(FMemo);
+    } catch (...) {
+      Application()->HandleException(FFrame, std::current_exception());
+    }
+    return true;
+  }
+
+private:
+  TFrameOutput* FFrame;
+  TMemo* FMemo;
+  bool FPassing = false;
+};
 
 constexpr float kHeaderHeight = 28;
 constexpr float kGridColumnWidth = 120;
@@ -136,6 +169,7 @@ TFrameOutput::~TFrameOutput() = default;
 
 void TFrameOutput::HookMemo(TMemo* AMemo)
 {
+  AMemo->TextEdit()->viewport()->installEventFilter(new TMemoDoubleClick(this, AMemo));
   AMemo->OnDblClick = TNotifyEvent::Make(this, [](void* AData, TObject* ASender) {
     static_cast<TFrameOutput*>(AData)->ActivateCaretLine(dynamic_cast<TMemo*>(ASender));
   });

@@ -13,6 +13,8 @@
 #include "platform/kit/kittabs.h"
 #include "platform/ui/edits.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -131,9 +133,16 @@ TEST_F(ReplayFixture, JumpsFromMessagesFramesAndBreakpoints)
 
   // Double-click on the Messages line: Form1 at the editor line that holds stored line 4.
   Harness.JumpTo(atMain);
+  Harness.Form.Show();
   TMemo* messages = Harness.Output->MemoMessages;
-  messages->TextEdit()->setTextCursor(QTextCursor(messages->TextEdit()->document()->findBlockByNumber(0)));
-  Harness.Output->ActivateCaretLine(messages);
+  QPlainTextEdit* edit = messages->TextEdit();
+  const QPoint at = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(0))).center() + QPoint(40, 0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), edit->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &event);
+  }
   EXPECT_EQ(Harness.Editor.DocumentIndex, 1);
   EXPECT_EQ(Line(EditorCodeText(form), Harness.Editor.EditorLine), Line(CodeForUpload(form), 4));
   EXPECT_EQ(Line(EditorCodeText(form), Harness.Editor.EditorLine), QStringLiteral("  QuorvelLog('greet');"));
