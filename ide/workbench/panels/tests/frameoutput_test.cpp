@@ -9,6 +9,9 @@
 #include "platform/kit/kittabs.h"
 #include "platform/ui/edits.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -80,6 +83,21 @@ TEST_F(OutputFixture, ActivationReadsTheCaretsLineTrimmed)
   Frame.MemoOut->OnKeyDown.Invoke(Frame.MemoOut, other, ch, TShiftState());
   EXPECT_EQ(other, VirtualKeys::vkTab);
   EXPECT_EQ(Activated.size(), 1);
+
+  // The same through the editor itself: Enter on the widget, a double-click on its viewport.
+  QPlainTextEdit* edit = Frame.MemoOut->TextEdit();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(edit, &enter);
+  EXPECT_EQ(Activated.size(), 2);
+  EXPECT_EQ(Frame.MemoOut->Lines()->Count(), 3);  // consumed: no line break typed
+  const QPoint first = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(0))).center() + QPoint(8, 0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(first), edit->viewport()->mapToGlobal(QPointF(first)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &event);
+  }
+  EXPECT_EQ(Activated.value(2), QStringLiteral("first"));
 }
 
 TEST_F(OutputFixture, CapDropsOldestLinesAndActivationFollowsTheCaret)
