@@ -72,8 +72,17 @@ TEST_F(LiveRunTest, ADebugRunReplaysToTheSameTexts)
     EXPECT_EQ(paused.Status, QStringLiteral("Status:  Paused"));
     EXPECT_EQ(paused.Frames.size(), service.LastDebugState().Stack.size());
     EXPECT_EQ(paused.Watches.size(), 2);
+    // The runner's own figures while it is paused.
+    const QString ram = harness.Session->LblScriptRam->Text();
+    EXPECT_TRUE(ram.startsWith(QStringLiteral("Script RAM:  ")) && ram.endsWith(QStringLiteral(" MB")))
+        << ram.toStdString();
+    EXPECT_NE(ram, QStringLiteral("Script RAM:  0.0 MB"));
     recorder.Detach();
+    // Stop, as the toolbar's Stop does: halt, then the run state.
     service.Halt();
+    harness.UpdateRunState();
+    EXPECT_EQ(TRunHarness::Texts(harness.Debug->CallStackList()), QStringList({QStringLiteral("Process is not accessible.")}));
+    EXPECT_EQ(harness.Session->LblScriptRam->Text(), QStringLiteral("Script RAM:  -"));
   }
 
   TRunHarness harness;
