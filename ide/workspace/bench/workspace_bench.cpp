@@ -6,12 +6,20 @@
 //   Log/100, Log/1000     with GitLogDirect/N       (goal: within 1.15x + 2 ms)
 //   Export                with SaveFileBytes        (goal: within 2x of writing the same bytes)
 //   Import                with ReadFileBytes        (goal: within 2x of reading the same bytes)
+//   Page/ShowLocalChanges, Page/ShowLog, Page/RefreshAll
+//                         with PageGit/<same>       (goal: within 1.3x of their git processes + 20 ms)
+// The PageGit rows run, one after the other, the git processes the page step ran when it was
+// recorded (their number is the "git" counter); the page rows run on an offscreen Git page.
 // The direct runs start git with the same argument vector and environment through RunProcess.
 // Git is isolated from the user's configuration (temporary HOME, no system or global file).
 #include "ide/model/project.h"
 #include "ide/workspace/gitservice.h"
+#include "ide/workspace/versioncontrol.h"
 #include "ide/workspace/workspaceio.h"
 #include "platform/os/childprocess.h"
+#include "platform/os/mainqueue.h"
+#include "platform/ui/application.h"
+#include "platform/ui/lists.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,17 +58,9 @@ void FillProject(TIDEProject& p, int variant)
     }
 }
 
-TProcessOptions DirectOptions()
+const TProcessOptions& DirectOptions()
 {
-    TProcessOptions o;
-    o.stdinNull = true;
-    o.removeEnv << QStringLiteral("LANGUAGE");
-    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"GIT_TERMINAL_PROMPT", "0"}, {"SSH_ASKPASS_REQUIRE", "never"}, {"GCM_INTERACTIVE", "never"},
-             {"LC_ALL", "C.UTF-8"}, {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_CONFIG_COUNT", "1"},
-             {"GIT_CONFIG_KEY_0", "transfer.credentialsInUrl"}, {"GIT_CONFIG_VALUE_0", "die"}})
-        o.setEnv << qMakePair(QString::fromLatin1(k), QString::fromLatin1(v));
-    return o;
+    return AppGitProcessOptions();
 }
 
 struct Fixture {
@@ -144,7 +144,7 @@ BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAgg
 
 void GitStatusDirect(benchmark::State& state)
 {
-    const TProcessOptions o = DirectOptions();
+    const TProcessOptions& o = DirectOptions();
     for (auto _ : state)
         benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), {QStringLiteral("status"), QStringLiteral("--porcelain")}, F().ws, 60000, o));
 }
@@ -159,7 +159,7 @@ BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(
 
 void GitLogDirect(benchmark::State& state)
 {
-    const TProcessOptions o = DirectOptions();
+    const TProcessOptions& o = DirectOptions();
     const QStringList args{QStringLiteral("log"), QStringLiteral("HEAD"), QStringLiteral("-n"), QString::number(state.range(0)),
                            QStringLiteral("--pretty=format:%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%cI")};
     for (auto _ : state)
@@ -226,5 +226,79 @@ void ReadFileBytes(benchmark::State& state)
         }
 }
 BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+// ---- the Git page ---------------------------------------------------------------------------------
+
+enum TPageStep { psShowLocalChanges, psShowLog, psRefreshAll };
+
+// The Qt application of the page rows, made on first use (offscreen).
+void App()
+{
+    static int argc = 1;
+    static char name[] = "qv_ide_workspace_bench";
+    static char* argv[] = {name, nullptr};
+    static QvApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QvApplication(argc, argv);
+        MainQueue::SetMainThread();
+        return a;
+    }();
+    (void)app;
+}
+
+struct PageFixture {
+    TFrameVersionControl page;
+    QList<QStringList> runs[3]; // the git argument vectors of each step, as recorded
+
+    PageFixture()
+    {
+        page.Configure(F().ws, QStringLiteral("Bench"), QString(), [] { return &F().project; }, {}, {});
+        for (int step = psShowLocalChanges; step <= psRefreshAll; ++step) {
+            AppGitSetRunObserver([this, step](const QString&, const QStringList& args) { runs[step] << args; });
+            Run(TPageStep(step));
+            AppGitSetRunObserver({});
+        }
+    }
+    void Run(TPageStep AStep)
+    {
+        switch (AStep) {
+        case psShowLocalChanges: page.ShowLocalChanges(); break;
+        case psShowLog: page.ShowLog(QStringLiteral("HEAD")); break; // the newest commit shown
+        case psRefreshAll: page.RefreshAll(); break;
+        }
+    }
+};
+
+PageFixture& P()
+{
+    App();
+    F();
+    static PageFixture* p = new PageFixture; // the page lives to the end of the program
+    return *p;
+}
+
+void Page(benchmark::State& state)
+{
+    const auto step = TPageStep(state.range(0));
+    PageFixture& p = P();
+    for (auto _ : state)
+        p.Run(step);
+    state.counters["git"] = double(p.runs[step].size());
+    state.counters["unstaged"] = double(p.page.ListUnstaged()->Count());
+    state.counters["commits"] = double(p.page.Commits().size());
+}
+BENCHMARK(Page)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+
+void PageGit(benchmark::State& state)
+{
+    const auto step = TPageStep(state.range(0));
+    const QList<QStringList> runs = P().runs[step];
+    const TProcessOptions& o = DirectOptions();
+    for (auto _ : state)
+        for (const QStringList& args : runs)
+            benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
+    state.counters["git"] = double(runs.size());
+}
+BENCHMARK(PageGit)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
 
 } // namespace
