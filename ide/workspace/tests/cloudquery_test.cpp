@@ -7,6 +7,8 @@
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/ui/shapes.h"
 #include "ide/workspace/cloudquery.h"
+#include "ide/workbench/panels/frameoutput.h"
+#include "platform/kit/kitgrid.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "platform/ui/lists.h"
 #include "test_util.h"
@@ -163,6 +165,38 @@ TEST(SqlIdentifier, PlainOrQuoted)
     for (const char* odd : {"", "a.b.c", "a.", ".a", "a b", "a;--", "a]", "[a]", "a'b"})
         EXPECT_FALSE(IsPlainSqlIdentifier(QString::fromUtf8(odd))) << odd;
     EXPECT_EQ(BracketQuoteSqlName(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+}
+
+TEST_F(CloudQuery, ResultsAndSchemaFeedTheOutputGrids)
+{
+    TFrameOutput output;
+    frame->OnResult = [&](TObject*, const TCloudQueryTable& t) { output.ShowQueryResult(t); };
+    frame->OnSchemaReady = [&](TObject*, const TCloudQueryTable& t) { output.ShowSchema(t); };
+    frame->OnWait = [&](TObject*, TIDECloudWaitKind kind, bool busy) {
+        if (kind == cwQuery)
+            busy ? output.BeginQueryWait() : output.EndQueryWait();
+        else
+            busy ? output.BeginSchemaWait() : output.EndSchemaWait();
+    };
+    LoadList();
+    frame->TablePicked(QStringLiteral("Orders"));
+    EXPECT_TRUE(output.QueryWait().Active());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
+    EXPECT_FALSE(output.QueryWait().Active());
+    TKitGrid* grid = output.ResultsGrid();
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    ASSERT_EQ(grid->RowCount(), 3); // the header and 2 rows
+    EXPECT_EQ(grid->Cells(0, 0) + QStringLiteral(" | ") + grid->Cells(1, 0), QStringLiteral("Id | Name"));
+    EXPECT_FALSE(grid->Cells(0, 1).isEmpty());
+    EXPECT_FALSE(grid->Cells(1, 2).isEmpty());
+    frame->RequestSchema();
+    EXPECT_TRUE(output.SchemaWait().Active());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
+    EXPECT_FALSE(output.SchemaWait().Active());
+    QStringList header;
+    for (int c = 0; c < output.SchemaGrid()->ColumnCount(); ++c)
+        header << output.SchemaGrid()->Cells(c, 0);
+    EXPECT_EQ(header.join(QStringLiteral(" | ")), QStringLiteral("Column | Type | Length | Nullable | Identity | Key | Referenced by"));
 }
 
 TEST_F(CloudQuery, ThemeColoursTheMemoButtonsAndBackground)

@@ -187,8 +187,15 @@ TEST_F(Repo, PushPullAndTheTagAgainstABareRemote)
     EXPECT_EQ(AppGitDefaultRemote(work), QStringLiteral("origin"));
     const QString branch = AppGitCurrentBranch(work);
     EXPECT_FALSE(AppGitHasUpstream(work, branch));
+    QList<QStringList> pushes;
+    AppGitSetRunObserver([&](const QString& folder, const QStringList& args) {
+        if (folder == work && args.value(0) == QLatin1String("push"))
+            pushes << args;
+    });
     AppGitPush(work, QString(), QString()); // first push sets the upstream
     EXPECT_TRUE(AppGitHasUpstream(work, branch));
+    ASSERT_EQ(pushes.size(), 1);
+    EXPECT_EQ(pushes[0], (QStringList{QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"), branch}));
     EXPECT_EQ(Git(bare, {"rev-parse", branch}), AppGitHeadSha(work));
 
     // Another clone pushes; pull brings its commit here.
@@ -208,6 +215,9 @@ TEST_F(Repo, PushPullAndTheTagAgainstABareRemote)
     AppGitStageAll(work);
     AppGitCommitStaged(work, QStringLiteral("third"));
     AppGitPush(work, QStringLiteral("origin"), branch); // with an upstream: no "-u"
+    AppGitSetRunObserver({});
+    ASSERT_EQ(pushes.size(), 2);
+    EXPECT_FALSE(pushes[1].contains(QStringLiteral("-u")));
     EXPECT_EQ(Git(bare, {"rev-parse", branch}), AppGitHeadSha(work));
 
     AppGitTagHead(work, kGitPublishTag, QString());
