@@ -181,7 +181,7 @@ TFrameAssetAdd::TFrameAssetAdd(TComponent* AOwner) : TAssetOverlayBase(AOwner, 2
     auto* choices = new TLayout(this);
     choices->SetParent(FLytChooser);
     choices->SetAlign(TAlignLayout::Client);
-    auto card = [&](TAlignLayout align, float width, float l, float r, TLabel*& label) {
+    auto card = [&](TAlignLayout align, float width, float l, float r, int index) {
         auto* rect = new TRectangle(this);
         rect->SetParent(choices);
         rect->SetAlign(align);
@@ -193,17 +193,27 @@ TFrameAssetAdd::TFrameAssetAdd(TComponent* AOwner) : TAssetOverlayBase(AOwner, 2
         rect->Stroke()->SetColor(0xFFD4DBE4);
         rect->SetCursor(crHandPoint);
         rect->Padding()->SetAll(12, 16, 12, 12);
-        label = new TLabel(this);
-        label->SetParent(rect);
-        label->SetAlign(TAlignLayout::Bottom);
-        label->SetHeight(48);
-        label->SetWordWrap(true);
-        label->SetHitTest(false);
+        // The description at the bottom edge, the title right above it.
+        auto label = [&](int tag, float height, float size, bool bold) {
+            auto* l = new TLabel(this);
+            l->SetParent(rect);
+            l->SetAlign(TAlignLayout::Bottom);
+            l->SetHeight(height);
+            l->SetTag(tag);
+            l->Font()->SetSize(size);
+            if (bold)
+                l->Font()->SetStyle(TFontStyles{fsBold});
+            l->SetHitTest(false);
+            return l;
+        };
+        FChoiceText[index] = label(2, 28, 11, false);
+        FChoiceText[index]->SetWordWrap(true);
+        FChoiceTitle[index] = label(1, 20, 14, true);
         return rect;
     };
-    FRectLink = card(TAlignLayout::Left, 204, 0, 8, FLblLinkCard);
+    FRectLink = card(TAlignLayout::Left, 204, 0, 8, 0);
     FRectLink->OnClick = NotifyOf<TFrameAssetAdd, &TFrameAssetAdd::ShowLinkPage>(this);
-    FRectCloud = card(TAlignLayout::Client, 0, 8, 0, FLblCloudCard);
+    FRectCloud = card(TAlignLayout::Client, 0, 8, 0, 1);
     FRectCloud->OnClick = NotifyOf<TFrameAssetAdd, &TFrameAssetAdd::ChooseCloud>(this);
 
     FLytFromLink = new TLayout(this);
@@ -265,9 +275,10 @@ void TFrameAssetAdd::ApplyStrings()
     FBtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
     FBtnBack->SetText(Tr(QStringLiteral("Back|Geri")));
     FBtnConfirm->SetText(Tr(QStringLiteral("Confirm|Onayla")));
-    FLblLinkCard->SetText(Tr(QStringLiteral("Link|Bağlantı")) + u'\n' + Tr(QStringLiteral("Add image from URL|URL ile görsel ekle")));
-    FLblCloudCard->SetText(Tr(QStringLiteral("Cloud|Bulut")) + u'\n' +
-                           Tr(QStringLiteral("Choose a file from your device|Cihazınızdan dosya seçin")));
+    FChoiceTitle[0]->SetText(Tr(QStringLiteral("Link|Bağlantı")));
+    FChoiceText[0]->SetText(Tr(QStringLiteral("Add image from URL|URL ile görsel ekle")));
+    FChoiceTitle[1]->SetText(Tr(QStringLiteral("Cloud|Bulut")));
+    FChoiceText[1]->SetText(Tr(QStringLiteral("Choose a file from your device|Cihazınızdan dosya seçin")));
     StyleButton(FBtnCancel, false);
     StyleButton(FBtnBack, false);
     UpdateConfirm();
@@ -281,8 +292,10 @@ void TFrameAssetAdd::ApplyTheme(TIDETheme* ATheme)
     PaintCard(FRectPreview);
     PaintLabel(ATheme, FLblTitle, true);
     PaintLabel(ATheme, FLblLinkTitle, true);
-    for (TLabel* l : {FLblSub, FLblImageLink, FLblFileName, FLblLocation, FLblPreviewHint, FLblLinkCard, FLblCloudCard})
+    for (TLabel* l : {FLblSub, FLblImageLink, FLblFileName, FLblLocation, FLblPreviewHint, FChoiceText[0], FChoiceText[1]})
         PaintLabel(ATheme, l, false);
+    PaintLabel(ATheme, FChoiceTitle[0], true);
+    PaintLabel(ATheme, FChoiceTitle[1], true);
     for (TEdit* e : {FEdtUrl, FEdtFileName, FEdtLocation})
         PaintEdit(ATheme, e);
     const struct {

@@ -85,6 +85,8 @@ public:
     TLayout* LytFromLink() const { return FLytFromLink; }
     TRectangle* RectLink() const { return FRectLink; }
     TRectangle* RectCloud() const { return FRectCloud; }
+    TLabel* ChoiceTitle(int AIndex) const { return FChoiceTitle[AIndex]; }
+    TLabel* ChoiceText(int AIndex) const { return FChoiceText[AIndex]; }
     TTimer* Timer() const { return FTimer; }
 
     TAssetOverlayEvent OnCancelled, OnChooseCloud, OnConfirmLink;
@@ -99,7 +101,9 @@ private:
     TLayout *FLytChooser = nullptr, *FLytFromLink = nullptr;
     TLabel *FLblTitle = nullptr, *FLblSub = nullptr, *FLblLinkTitle = nullptr, *FLblImageLink = nullptr,
            *FLblFileName = nullptr, *FLblLocation = nullptr, *FLblPreviewHint = nullptr;
-    TLabel *FLblLinkCard = nullptr, *FLblCloudCard = nullptr;
+    // The choice cards' title (tag 1) and description (tag 2): link card 0, device card 1.
+    TLabel* FChoiceTitle[2] = {};
+    TLabel* FChoiceText[2] = {};
     TRectangle *FRectLink = nullptr, *FRectCloud = nullptr, *FRectPreview = nullptr;
     TEdit *FEdtUrl = nullptr, *FEdtFileName = nullptr, *FEdtLocation = nullptr;
     TImage* FImgPreview = nullptr;

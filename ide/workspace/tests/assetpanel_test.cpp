@@ -340,6 +340,12 @@ TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
     panel->BtnAddClick();
     TFrameAssetAdd* add = panel->AddOverlay();
     ASSERT_TRUE(add->Visible());
+    EXPECT_EQ(add->ChoiceTitle(0)->Text() + u'/' + add->ChoiceText(0)->Text(), QStringLiteral("Link/Add image from URL"));
+    EXPECT_EQ(add->ChoiceTitle(1)->Text() + u'/' + add->ChoiceText(1)->Text(), QStringLiteral("Cloud/Choose a file from your device"));
+    EXPECT_EQ(add->ChoiceTitle(0)->FontColor(), theme.TextMuted());
+    EXPECT_EQ(add->ChoiceText(1)->FontColor(), theme.Text());
+    EXPECT_EQ(add->ChoiceTitle(1)->Tag(), 1);
+    EXPECT_EQ(add->ChoiceText(0)->Tag(), 2);
     for (auto [card, icon] : {std::pair{add->RectLink(), "globe"}, std::pair{add->RectCloud(), "cloud-arrow-up"}}) {
         TIDESvgIcon* i = GetControlIcon(card);
         ASSERT_NE(i, nullptr) << icon;
