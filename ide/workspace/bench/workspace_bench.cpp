@@ -12,6 +12,7 @@
 // recorded (their number is the "git" counter); the page rows run on an offscreen Git page.
 // The direct runs start git with the same argument vector and environment through RunProcess.
 // Git is isolated from the user's configuration (temporary HOME, no system or global file).
+// Every row is timed on the wall clock: git's own work is in its child processes.
 #include "ide/model/project.h"
 #include "ide/workspace/gitservice.h"
 #include "ide/workspace/versioncontrol.h"
@@ -24,8 +25,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +120,10 @@ struct Fixture {
             f.open(QIODevice::WriteOnly);
             f.write("x\n");
         }
+        // Files changed in the second the index was written are "racily clean" and hashed again by
+        // every status until the index is rewritten: settle it once, so no row pays for it.
+        QThread::msleep(1100);
+        AppGitRun(ws, {QStringLiteral("update-index"), QStringLiteral("-q"), QStringLiteral("--refresh")});
         QDirIterator it(ws, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
@@ -140,7 +147,7 @@ void GetChanges(benchmark::State& state)
     state.counters["unstaged"] = double(u.size());
     state.counters["staged"] = double(s.size());
 }
-BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void GitStatusDirect(benchmark::State& state)
 {
@@ -148,14 +155,14 @@ void GitStatusDirect(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), {QStringLiteral("status"), QStringLiteral("--porcelain")}, F().ws, 60000, o));
 }
-BENCHMARK(GitStatusDirect)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GitStatusDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Log(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(AppGitLog(F().ws, QString(), int(state.range(0))));
 }
-BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void GitLogDirect(benchmark::State& state)
 {
@@ -165,7 +172,7 @@ void GitLogDirect(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
 }
-BENCHMARK(GitLogDirect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GitLogDirect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Export(benchmark::State& state)
 {
@@ -174,21 +181,27 @@ void Export(benchmark::State& state)
         ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
     state.SetBytesProcessed(state.iterations() * F().exportBytes);
 }
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
-// The same files, written as bytes by QSaveFile.
+// The same files, written as bytes by QSaveFile into a folder of their own.
 void SaveFileBytes(benchmark::State& state)
 {
     const QString src = F().root.path() + QStringLiteral("/export");
+    const QString dst = F().root.path() + QStringLiteral("/copies");
     ExportWorkspace(&F().project, src, QStringLiteral("Bench"), QString());
     QList<QPair<QString, QByteArray>> files;
-    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         QFile f(it.filePath());
         f.open(QIODevice::ReadOnly);
-        files << qMakePair(it.filePath() + QStringLiteral(".copy"), f.readAll());
+        const QString target = dst + it.filePath().mid(src.size());
+        QDir().mkpath(QFileInfo(target).path());
+        files << qMakePair(target, f.readAll());
     }
+    qint64 bytes = 0;
+    for (const auto& file : files)
+        bytes += file.second.size();
     for (auto _ : state)
         for (const auto& [path, bytes] : files) {
             QSaveFile f(path);
@@ -196,8 +209,10 @@ void SaveFileBytes(benchmark::State& state)
             f.write(bytes);
             f.commit();
         }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["files"] = double(files.size());
 }
-BENCHMARK(SaveFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(SaveFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Import(benchmark::State& state)
 {
@@ -208,14 +223,14 @@ void Import(benchmark::State& state)
         ImportWorkspace(&p, dir);
     state.counters["units"] = double(p.Count());
 }
-BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void ReadFileBytes(benchmark::State& state)
 {
     const QString dir = F().root.path() + QStringLiteral("/export");
     ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
     QStringList paths;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << it.next();
     for (auto _ : state)
@@ -224,8 +239,9 @@ void ReadFileBytes(benchmark::State& state)
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.readAll());
         }
+    state.counters["files"] = double(paths.size());
 }
-BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 // ---- the Git page ---------------------------------------------------------------------------------
 
@@ -287,7 +303,7 @@ void Page(benchmark::State& state)
     state.counters["unstaged"] = double(p.page.ListUnstaged()->Count());
     state.counters["commits"] = double(p.page.Commits().size());
 }
-BENCHMARK(Page)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Page)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void PageGit(benchmark::State& state)
 {
@@ -299,6 +315,6 @@ void PageGit(benchmark::State& state)
             benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
     state.counters["git"] = double(runs.size());
 }
-BENCHMARK(PageGit)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(PageGit)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 } // namespace
