@@ -239,6 +239,8 @@ TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
 
 TEST_F(Assets, ACardShowsItsColoursAndThePreview)
 {
+    TIDETheme light; // the same colours as the panel's own without a theme
+    panel->ApplyTheme(&light);
     ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Preview().PendingCount() == 0 && panel->Preview().CachedCount() == 1; }));
     const QImage shot = panel->MakeScreenshot();
     ASSERT_FALSE(shot.isNull());
