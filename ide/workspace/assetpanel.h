@@ -68,7 +68,6 @@ public:
     TEdit* EdtFilter() const { return FEdtFilter; }
     TButton* BtnAdd() const { return FBtnAdd; }
     TButton* BtnRefresh() const { return FBtnRefresh; }
-    TLabel* LblTitle() const { return FLblTitle; }
     TIDETheme* Theme() const { return FTheme; }
     const TIDEPanelWait& PanelWait() const { return FPanelWait; }
     TGridLayout* LytCards() const { return FLytCards; }
