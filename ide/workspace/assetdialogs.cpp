@@ -9,6 +9,10 @@
 #include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/timer.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/themepaint.h"
 
 namespace {
 
@@ -81,6 +85,33 @@ TAssetOverlayBase::TAssetOverlayBase(TComponent* AOwner, float AHeight) : TFrame
     FContent->Padding()->SetAll(24, 20, 24, 16);
 }
 
+TIDETheme* TAssetOverlayBase::LiveTheme() const
+{
+    return FTheme && TIDETheme::IsAlive(FTheme) ? FTheme : nullptr;
+}
+
+void TAssetOverlayBase::StyleButton(TButton* AButton, bool APrimary)
+{
+    if (TIDETheme* theme = LiveTheme())
+        PaintButton(theme, AButton, APrimary);
+    else
+        KitStyleButton(AButton, APrimary);
+}
+
+void TAssetOverlayBase::PaintCard(TRectangle* APreview)
+{
+    TIDETheme* theme = LiveTheme();
+    if (!theme)
+        return;
+    FCard->Fill()->SetColor(theme->Panel());
+    FCard->Stroke()->SetColor(theme->Border());
+    if (APreview) {
+        APreview->Fill()->SetKind(TBrushKind::Solid);
+        APreview->Fill()->SetColor(theme->PanelAlt());
+        APreview->Stroke()->SetColor(theme->Border());
+    }
+}
+
 TLabel* TAssetOverlayBase::AddTitle(TControl* AParent)
 {
     auto* l = new TLabel(this);
@@ -150,7 +181,7 @@ TFrameAssetAdd::TFrameAssetAdd(TComponent* AOwner) : TAssetOverlayBase(AOwner, 2
     auto* choices = new TLayout(this);
     choices->SetParent(FLytChooser);
     choices->SetAlign(TAlignLayout::Client);
-    auto card = [&](TAlignLayout align, float width, float l, float r, TLabel*& label) {
+    auto card = [&](TAlignLayout align, float width, float l, float r, int index) {
         auto* rect = new TRectangle(this);
         rect->SetParent(choices);
         rect->SetAlign(align);
@@ -162,17 +193,27 @@ TFrameAssetAdd::TFrameAssetAdd(TComponent* AOwner) : TAssetOverlayBase(AOwner, 2
         rect->Stroke()->SetColor(0xFFD4DBE4);
         rect->SetCursor(crHandPoint);
         rect->Padding()->SetAll(12, 16, 12, 12);
-        label = new TLabel(this);
-        label->SetParent(rect);
-        label->SetAlign(TAlignLayout::Bottom);
-        label->SetHeight(48);
-        label->SetWordWrap(true);
-        label->SetHitTest(false);
+        // The description at the bottom edge, the title right above it.
+        auto label = [&](int tag, float height, float size, bool bold) {
+            auto* l = new TLabel(this);
+            l->SetParent(rect);
+            l->SetAlign(TAlignLayout::Bottom);
+            l->SetHeight(height);
+            l->SetTag(tag);
+            l->Font()->SetSize(size);
+            if (bold)
+                l->Font()->SetStyle(TFontStyles{fsBold});
+            l->SetHitTest(false);
+            return l;
+        };
+        FChoiceText[index] = label(2, 28, 11, false);
+        FChoiceText[index]->SetWordWrap(true);
+        FChoiceTitle[index] = label(1, 20, 14, true);
         return rect;
     };
-    FRectLink = card(TAlignLayout::Left, 204, 0, 8, FLblLinkCard);
+    FRectLink = card(TAlignLayout::Left, 204, 0, 8, 0);
     FRectLink->OnClick = NotifyOf<TFrameAssetAdd, &TFrameAssetAdd::ShowLinkPage>(this);
-    FRectCloud = card(TAlignLayout::Client, 0, 8, 0, FLblCloudCard);
+    FRectCloud = card(TAlignLayout::Client, 0, 8, 0, 1);
     FRectCloud->OnClick = NotifyOf<TFrameAssetAdd, &TFrameAssetAdd::ChooseCloud>(this);
 
     FLytFromLink = new TLayout(this);
@@ -234,15 +275,50 @@ void TFrameAssetAdd::ApplyStrings()
     FBtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
     FBtnBack->SetText(Tr(QStringLiteral("Back|Geri")));
     FBtnConfirm->SetText(Tr(QStringLiteral("Confirm|Onayla")));
-    FLblLinkCard->SetText(Tr(QStringLiteral("Link|Bağlantı")) + u'\n' + Tr(QStringLiteral("Add image from URL|URL ile görsel ekle")));
-    FLblCloudCard->SetText(Tr(QStringLiteral("Cloud|Bulut")) + u'\n' +
-                           Tr(QStringLiteral("Choose a file from your device|Cihazınızdan dosya seçin")));
+    FChoiceTitle[0]->SetText(Tr(QStringLiteral("Link|Bağlantı")));
+    FChoiceText[0]->SetText(Tr(QStringLiteral("Add image from URL|URL ile görsel ekle")));
+    FChoiceTitle[1]->SetText(Tr(QStringLiteral("Cloud|Bulut")));
+    FChoiceText[1]->SetText(Tr(QStringLiteral("Choose a file from your device|Cihazınızdan dosya seçin")));
+    StyleButton(FBtnCancel, false);
+    StyleButton(FBtnBack, false);
+    UpdateConfirm();
+}
+
+void TFrameAssetAdd::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (!LiveTheme())
+        return;
+    PaintCard(FRectPreview);
+    PaintLabel(ATheme, FLblTitle, true);
+    PaintLabel(ATheme, FLblLinkTitle, true);
+    for (TLabel* l : {FLblSub, FLblImageLink, FLblFileName, FLblLocation, FLblPreviewHint, FChoiceText[0], FChoiceText[1]})
+        PaintLabel(ATheme, l, false);
+    PaintLabel(ATheme, FChoiceTitle[0], true);
+    PaintLabel(ATheme, FChoiceTitle[1], true);
+    for (TEdit* e : {FEdtUrl, FEdtFileName, FEdtLocation})
+        PaintEdit(ATheme, e);
+    const struct {
+        TRectangle* Card;
+        const char* Icon;
+    } kChoices[] = {{FRectLink, "globe"}, {FRectCloud, "cloud-arrow-up"}};
+    for (const auto& c : kChoices) {
+        c.Card->Fill()->SetKind(TBrushKind::Solid);
+        c.Card->Fill()->SetColor(ATheme->Panel());
+        c.Card->Stroke()->SetKind(TBrushKind::Solid);
+        c.Card->Stroke()->SetColor(ATheme->Border());
+        SetControlIcon(c.Card, QString::fromLatin1(c.Icon), 18, ATheme->Accent(), TAlignLayout::Top);
+    }
+    StyleButton(FBtnCancel, false);
+    StyleButton(FBtnBack, false);
     UpdateConfirm();
 }
 
 void TFrameAssetAdd::ShowChooser()
 {
     ApplyStrings();
+    if (LiveTheme())
+        ApplyTheme(FTheme);
     FLytFromLink->SetVisible(false);
     FLytChooser->SetVisible(true);
     FCenter->SetHeight(280);
@@ -288,7 +364,9 @@ void TFrameAssetAdd::UpdateLocation()
 
 void TFrameAssetAdd::UpdateConfirm()
 {
-    FBtnConfirm->SetEnabled(FInspectOk && !Url().isEmpty() && !FileName().isEmpty());
+    const bool enabled = FInspectOk && !Url().isEmpty() && !FileName().isEmpty();
+    FBtnConfirm->SetEnabled(enabled);
+    StyleButton(FBtnConfirm, enabled);
 }
 
 void TFrameAssetAdd::UrlChanged()
@@ -403,7 +481,7 @@ void TFrameAssetAdd::Cancel()
 TFrameAssetDetails::TFrameAssetDetails(TComponent* AOwner) : TAssetOverlayBase(AOwner, 680)
 {
     FLblTitle = AddTitle(FContent);
-    FImgPreview = AddPreview(this, FContent, 180, 12);
+    FImgPreview = AddPreview(this, FContent, 180, 12, &FRectPreview);
     TLayout* buttons = AddButtonRow(FContent);
     SetMarginsOf(buttons, 0, 8, 0, 0);
     FBtnClose = AddButton(buttons, TAlignLayout::Right, 96);
@@ -456,12 +534,31 @@ void TFrameAssetDetails::ApplyStrings()
     FBtnEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
     FBtnDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
     FBtnClose->SetText(Tr(QStringLiteral("Close|Kapat")));
+    for (TButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
+        StyleButton(b, false);
+}
+
+void TFrameAssetDetails::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (!LiveTheme())
+        return;
+    PaintCard(FRectPreview);
+    for (TLabel* l : {FLblTitle, FLblNameVal, FLblTypeVal, FLblSizeVal, FLblLinkVal, FLblCreatedVal, FLblUpdatedVal})
+        PaintLabel(ATheme, l, true);
+    for (TLabel* l : {FLblNameCap, FLblTypeCap, FLblSizeCap, FLblLinkCap, FLblCreatedCap, FLblUpdatedCap})
+        PaintLabel(ATheme, l, false);
+    SetControlTextColor(FLblLinkVal, ATheme->Accent());
+    for (TButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
+        StyleButton(b, false);
 }
 
 void TFrameAssetDetails::ShowAsset(const TCloudAsset& AAsset)
 {
     FAsset = AAsset;
     ApplyStrings();
+    if (LiveTheme())
+        ApplyTheme(FTheme);
     QString name = AAsset.FileName.trimmed();
     if (name.isEmpty()) {
         name = AAsset.LogicalPath.trimmed();
@@ -522,7 +619,7 @@ void TFrameAssetDetails::LinkClicked()
 TFrameAssetEdit::TFrameAssetEdit(TComponent* AOwner) : TAssetOverlayBase(AOwner, 520)
 {
     FLblTitle = AddTitle(FContent);
-    FImgPreview = AddPreview(this, FContent, 140, 12);
+    FImgPreview = AddPreview(this, FContent, 140, 12, &FRectPreview);
     auto* nameRow = new TLayout(this);
     nameRow->SetParent(FContent);
     nameRow->SetAlign(TAlignLayout::Top);
@@ -580,6 +677,31 @@ void TFrameAssetEdit::ApplyStrings()
     FBtnUpload->SetText(Tr(QStringLiteral("Upload new image from device|Cihazdan yeni görsel yükle")));
     FBtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
     FBtnConfirm->SetText(Tr(QStringLiteral("Confirm|Onayla")));
+    StyleChoices();
+    StyleButton(FBtnCancel, false);
+    StyleButton(FBtnConfirm, true);
+    StyleButton(FBtnChooseFile, false);
+}
+
+void TFrameAssetEdit::StyleChoices()
+{
+    StyleButton(FBtnKeep, KeepCurrent());
+    StyleButton(FBtnUpload, !KeepCurrent());
+}
+
+void TFrameAssetEdit::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (!LiveTheme())
+        return;
+    PaintCard(FRectPreview);
+    PaintLabel(ATheme, FLblTitle, true);
+    for (TLabel* l : {FLblFileName, FLblLocation, FLblReplace})
+        PaintLabel(ATheme, l, false);
+    PaintEdit(ATheme, FEdtFileName);
+    PaintEdit(ATheme, FEdtLocation);
+    ApplyStrings();
+    UpdateReplaceSection();
 }
 
 void TFrameAssetEdit::UpdateLocation()
@@ -609,6 +731,8 @@ void TFrameAssetEdit::ShowAsset(const TCloudAsset& AAsset)
     FEdtFileName->SetText(AAsset.FileName.trimmed());
     UpdateLocation();
     ApplyStrings();
+    if (LiveTheme())
+        ApplyTheme(FTheme);
     ApplyOwnPreview();
     UpdateReplaceSection();
     SetVisible(true);
@@ -619,6 +743,7 @@ void TFrameAssetEdit::SetReplaceFile(const QString& APath)
 {
     FReplacePath = APath.trimmed();
     FKeepCurrent = FReplacePath.isEmpty();
+    StyleChoices();
     if (FReplacePath.isEmpty())
         return;
     if (FileName().isEmpty())
@@ -663,6 +788,7 @@ void TFrameAssetEdit::KeepClicked()
 {
     FKeepCurrent = true;
     FReplacePath.clear();
+    StyleChoices();
     ApplyOwnPreview();
 }
 

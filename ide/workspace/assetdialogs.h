@@ -13,6 +13,7 @@ class TEdit;
 class TIDEAssetPreviewCache;
 class TRectangle;
 class TTimer;
+class TIDETheme;
 
 using TAssetOverlayEvent = std::function<void(TObject* ASender)>;
 using TAssetInspectRequestEvent = std::function<void(TObject* ASender, const QString& AUrl)>;
@@ -24,8 +25,18 @@ class TAssetOverlayBase : public TFrame {
 public:
     TAssetOverlayBase(TComponent* AOwner, float AHeight);
     void BindPreview(TIDEAssetPreviewCache* APreview) { FPreview = APreview; }
+    // Stores the theme and paints the overlay in it; nothing more without one.
+    virtual void ApplyTheme(TIDETheme* ATheme) = 0;
+    TIDETheme* Theme() const { return FTheme; }
+    TRectangle* Card() const { return FCard; }
 
 protected:
+    // The theme when one is set and still alive, else null.
+    TIDETheme* LiveTheme() const;
+    // Painted in the overlay's theme, or in the presets' light look without one.
+    void StyleButton(TButton* AButton, bool APrimary);
+    // Card fill Panel and stroke Border; the preview frame PanelAlt and Border.
+    void PaintCard(TRectangle* APreview);
     virtual void OverlayClicked() = 0;
     TLabel* AddTitle(TControl* AParent);
     TLabel* AddCaption(TControl* AParent, float AHeight = 18);
@@ -36,6 +47,7 @@ protected:
     TRectangle* FCard = nullptr;
     TLayout* FContent = nullptr;
     TIDEAssetPreviewCache* FPreview = nullptr;
+    TIDETheme* FTheme = nullptr;
 };
 
 class TFrameAssetAdd : public TAssetOverlayBase {
@@ -43,6 +55,7 @@ public:
     explicit TFrameAssetAdd(TComponent* AOwner = nullptr);
     ~TFrameAssetAdd() override;
     void ApplyStrings();
+    void ApplyTheme(TIDETheme* ATheme) override;
     void ShowChooser();
     void ShowLinkPage();
     void HideModal();
@@ -70,6 +83,10 @@ public:
     TLabel* LblPreviewHint() const { return FLblPreviewHint; }
     TLayout* LytChooser() const { return FLytChooser; }
     TLayout* LytFromLink() const { return FLytFromLink; }
+    TRectangle* RectLink() const { return FRectLink; }
+    TRectangle* RectCloud() const { return FRectCloud; }
+    TLabel* ChoiceTitle(int AIndex) const { return FChoiceTitle[AIndex]; }
+    TLabel* ChoiceText(int AIndex) const { return FChoiceText[AIndex]; }
     TTimer* Timer() const { return FTimer; }
 
     TAssetOverlayEvent OnCancelled, OnChooseCloud, OnConfirmLink;
@@ -84,7 +101,9 @@ private:
     TLayout *FLytChooser = nullptr, *FLytFromLink = nullptr;
     TLabel *FLblTitle = nullptr, *FLblSub = nullptr, *FLblLinkTitle = nullptr, *FLblImageLink = nullptr,
            *FLblFileName = nullptr, *FLblLocation = nullptr, *FLblPreviewHint = nullptr;
-    TLabel *FLblLinkCard = nullptr, *FLblCloudCard = nullptr;
+    // The choice cards' title (tag 1) and description (tag 2): link card 0, device card 1.
+    TLabel* FChoiceTitle[2] = {};
+    TLabel* FChoiceText[2] = {};
     TRectangle *FRectLink = nullptr, *FRectCloud = nullptr, *FRectPreview = nullptr;
     TEdit *FEdtUrl = nullptr, *FEdtFileName = nullptr, *FEdtLocation = nullptr;
     TImage* FImgPreview = nullptr;
@@ -99,6 +118,7 @@ class TFrameAssetDetails : public TAssetOverlayBase {
 public:
     explicit TFrameAssetDetails(TComponent* AOwner = nullptr);
     void ApplyStrings();
+    void ApplyTheme(TIDETheme* ATheme) override;
     void ShowAsset(const TCloudAsset& AAsset);
     void HideModal();
     const TCloudAsset& Asset() const { return FAsset; }
@@ -113,6 +133,7 @@ public:
     TLabel* LblLinkVal() const { return FLblLinkVal; }
     TButton* BtnEdit() const { return FBtnEdit; }
     TButton* BtnDelete() const { return FBtnDelete; }
+    TButton* BtnClose() const { return FBtnClose; }
 
     TAssetOverlayEvent OnEdit, OnDelete, OnClosed;
 
@@ -122,6 +143,7 @@ protected:
 private:
     TLabel* FLblTitle = nullptr;
     TImage* FImgPreview = nullptr;
+    TRectangle* FRectPreview = nullptr;
     TLabel *FLblNameCap, *FLblNameVal, *FLblTypeCap, *FLblTypeVal, *FLblSizeCap, *FLblSizeVal, *FLblLinkCap, *FLblLinkVal,
         *FLblCreatedCap, *FLblCreatedVal, *FLblUpdatedCap, *FLblUpdatedVal;
     TButton *FBtnClose = nullptr, *FBtnEdit = nullptr, *FBtnDelete = nullptr;
@@ -132,6 +154,7 @@ class TFrameAssetEdit : public TAssetOverlayBase {
 public:
     explicit TFrameAssetEdit(TComponent* AOwner = nullptr);
     void ApplyStrings();
+    void ApplyTheme(TIDETheme* ATheme) override;
     void ShowAsset(const TCloudAsset& AAsset);
     void SetReplaceFile(const QString& APath);
     void HideModal();
@@ -150,6 +173,9 @@ public:
     TEdit* EdtLocation() const { return FEdtLocation; }
     TLayout* LytReplace() const { return FLytReplace; }
     TButton* BtnChooseFile() const { return FBtnChooseFile; }
+    TButton* BtnKeep() const { return FBtnKeep; }
+    TButton* BtnUpload() const { return FBtnUpload; }
+    TButton* BtnConfirm() const { return FBtnConfirm; }
     TImage* ImgPreview() const { return FImgPreview; }
 
     TAssetOverlayEvent OnConfirmed, OnCancelled, OnPickFile;
@@ -161,8 +187,10 @@ private:
     void UpdateLocation();
     void UpdateReplaceSection();
     void ApplyOwnPreview();
+    void StyleChoices();
     TLabel *FLblTitle = nullptr, *FLblFileName = nullptr, *FLblLocation = nullptr, *FLblReplace = nullptr;
     TImage* FImgPreview = nullptr;
+    TRectangle* FRectPreview = nullptr;
     TEdit *FEdtFileName = nullptr, *FEdtLocation = nullptr;
     TLayout* FLytReplace = nullptr;
     TButton *FBtnChooseFile = nullptr, *FBtnKeep = nullptr, *FBtnUpload = nullptr, *FBtnCancel = nullptr,

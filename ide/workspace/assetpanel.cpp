@@ -15,6 +15,10 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/themepaint.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -131,7 +135,44 @@ void TFrameAssets::ApplyStrings()
         FDetails->ApplyStrings();
         FEdit->ApplyStrings();
     }
+    FPanelWait.ApplyStrings();
+    ApplyButtonIcons();
     UpdateLabels();
+}
+
+TIDETheme* TFrameAssets::LiveTheme() const
+{
+    return FTheme && TIDETheme::IsAlive(FTheme) ? FTheme : nullptr;
+}
+
+void TFrameAssets::ApplyButtonIcons()
+{
+    const TIDETheme* theme = LiveTheme();
+    const TAlphaColor text = theme ? theme->Text() : kText;
+    SetButtonIcon(FBtnAdd, QStringLiteral("plus"), text, false);
+    SetButtonIcon(FBtnRefresh, QStringLiteral("rotate"), text, true);
+}
+
+void TFrameAssets::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (!LiveTheme())
+        return;
+    PaintLabel(ATheme, FLblTitle, true);
+    FLblTitle->Font()->SetSize(11);
+    FLblTitle->Font()->SetStyle(TFontStyles{fsBold});
+    PaintLabel(ATheme, FLblCount, false);
+    PaintButton(ATheme, FBtnAdd, false);
+    PaintButton(ATheme, FBtnRefresh, false);
+    ApplyButtonIcons();
+    PaintEdit(ATheme, FEdtFilter);
+    PaintLabel(ATheme, FLblEmpty, false);
+    if (FConfirm) {
+        FAdd->ApplyTheme(ATheme);
+        FDetails->ApplyTheme(ATheme);
+        FEdit->ApplyTheme(ATheme);
+    }
+    RebuildCards();
 }
 
 bool TFrameAssets::ProjectSelected(QString& AFirm, QString& AProject) const
@@ -173,6 +214,8 @@ void TFrameAssets::SetBusy(bool ABusy)
     FBusy = ABusy;
     FBtnAdd->SetEnabled(!ABusy);
     FBtnRefresh->SetEnabled(!ABusy);
+    FPanelWait.Build(this, FLytRoot);
+    FPanelWait.SetActive(ABusy);
 }
 
 void TFrameAssets::ClearPending()
@@ -282,6 +325,10 @@ void TFrameAssets::LayoutCards()
 void TFrameAssets::AddCard(int AIndex)
 {
     const TCloudAsset& asset = FItems[AIndex];
+    const TIDETheme* theme = LiveTheme();
+    const TAlphaColor accent = theme ? theme->Accent() : kAccent, border = theme ? theme->Border() : kBorder,
+                      panel = theme ? theme->Panel() : kPanel, text = theme ? theme->Text() : kText,
+                      muted = theme ? theme->TextMuted() : kMuted;
     auto* cell = new TLayout(this);
     cell->SetParent(FLytCards);
     cell->SetHitTest(false);
@@ -292,8 +339,8 @@ void TFrameAssets::AddCard(int AIndex)
     SetMarginsOf(card, 6, 0, 6, 8);
     card->SetXRadius(10);
     card->SetYRadius(10);
-    card->Fill()->SetColor(kPanel);
-    card->Stroke()->SetColor(kBorder);
+    card->Fill()->SetColor(panel);
+    card->Stroke()->SetColor(border);
     card->SetCursor(crHandPoint);
     card->SetTag(AIndex);
     card->Padding()->SetAll(8, 8, 8, 8);
@@ -321,7 +368,7 @@ void TFrameAssets::AddCard(int AIndex)
     image->SetHitTest(false);
     FPreview->ApplyTo(image, asset.PhysicalPath, asset.MimeType,
                       TIDEAssetPreviewCache::VersionKey(asset.UpdatedAt, asset.ContentLength));
-    TLabel* name = CardLabel(this, card, TAlignLayout::Top, 12, kText);
+    TLabel* name = CardLabel(this, card, TAlignLayout::Top, 12, text);
     name->SetHeight(22);
     SetMarginsOf(name, 0, 8, 0, 0);
     name->Font()->SetStyle(TFontStyles{fsBold});
@@ -341,14 +388,14 @@ void TFrameAssets::AddCard(int AIndex)
     badge->SetAlign(TAlignLayout::Client);
     badge->SetXRadius(8);
     badge->SetYRadius(8);
-    badge->Fill()->SetColor(kAccent);
+    badge->Fill()->SetColor(accent);
     badge->Stroke()->SetKind(TBrushKind::None);
     badge->SetHitTest(false);
     TLabel* storage = CardLabel(this, badge, TAlignLayout::Client, 9, 0xFFFFFFFF);
     storage->TextSettings()->SetHorzAlign(TTextAlign::Center);
     storage->TextSettings()->SetVertAlign(TTextAlign::Center);
     storage->SetText(StorageLabel(asset.StorageType));
-    TLabel* mime = CardLabel(this, meta, TAlignLayout::Client, 10, kMuted);
+    TLabel* mime = CardLabel(this, meta, TAlignLayout::Client, 10, muted);
     mime->TextSettings()->SetHorzAlign(TTextAlign::Leading);
     mime->TextSettings()->SetVertAlign(TTextAlign::Center);
     mime->SetText(TIDEAssetPreviewCache::TruncateMime(asset.MimeType, 18));
@@ -435,6 +482,11 @@ void TFrameAssets::EnsureOverlays()
     FConfirm = new TFrameConfirmModal(this);
     FConfirm->SetParent(host);
     FConfirm->OnConfirmed = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameAssets*>(d)->DeleteConfirmed(); });
+    if (TIDETheme* theme = LiveTheme()) {
+        FAdd->ApplyTheme(theme);
+        FDetails->ApplyTheme(theme);
+        FEdit->ApplyTheme(theme);
+    }
 }
 
 bool TFrameAssets::ConfirmVisible() const

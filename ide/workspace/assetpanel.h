@@ -8,6 +8,7 @@
 
 #include "ide/workspace/assetpreview.h"
 #include "ide/workspace/cloudassetcalls.h"
+#include "ide/workbench/kit/panelwait.h"
 #include "platform/ui/stdctrls.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ class TFrameAssetDetails;
 class TFrameAssetEdit;
 class TFrameConfirmModal;
 class TGridLayout;
+class TIDETheme;
 class TVertScrollBox;
 
 using TIDEAssetsCanAcceptEvent = std::function<bool()>;
@@ -32,6 +34,8 @@ public:
     ~TFrameAssets() override;
 
     void ApplyStrings();
+    // Paints the panel and its overlays in the theme and rebuilds the cards in its colours.
+    void ApplyTheme(TIDETheme* ATheme);
     void Reload();
     void InvalidateRequests();
     bool ConfirmVisible() const;
@@ -63,6 +67,9 @@ public:
     TLabel* LblEmpty() const { return FLblEmpty; }
     TEdit* EdtFilter() const { return FEdtFilter; }
     TButton* BtnAdd() const { return FBtnAdd; }
+    TButton* BtnRefresh() const { return FBtnRefresh; }
+    TIDETheme* Theme() const { return FTheme; }
+    const TIDEPanelWait& PanelWait() const { return FPanelWait; }
     TGridLayout* LytCards() const { return FLytCards; }
     TVertScrollBox* ScrCards() const { return FScrCards; }
     TFrameConfirmModal* Confirm() const { return FConfirm; }
@@ -85,6 +92,8 @@ private:
     void RebuildCards();
     void AddCard(int AIndex);
     void UpdateLabels();
+    void ApplyButtonIcons();
+    TIDETheme* LiveTheme() const;
     void FailureReply(const QString& AUserMessage);
     void StartSignedUpload(const TCloudAsset& AReply);
     void ClearPending();
@@ -97,6 +106,8 @@ private:
     auto Accepting(int ATicket, F AProc);
 
     QString FFilter;
+    TIDETheme* FTheme = nullptr;
+    TIDEPanelWait FPanelWait;
     QList<TCloudAsset> FItems;
     int FLoadGen = 0, FLoadTicket = 0;
     bool FAccepting = false, FBusy = false;

@@ -9,6 +9,8 @@
 #include "ide/model/applib.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/themepaint.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
@@ -102,11 +104,44 @@ void TFrameCloudQuery::ApplyStrings()
     FBtnRun->SetHint(Tr(QStringLiteral("Run query (F5)|Sorguyu çalıştır (F5)")));
     for (TButton* b : {FBtnTables, FBtnSchema, FBtnRun})
         b->SetShowHint(true);
+    FRootWait.ApplyStrings();
+    FPopupWait.ApplyStrings();
+}
+
+void TFrameCloudQuery::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (!ATheme)
+        return;
+    PaintRect(ATheme, FRectBg, ATheme->Panel(), false);
+    PaintButton(ATheme, FBtnTables, false);
+    PaintButton(ATheme, FBtnSchema, false);
+    PaintButton(ATheme, FBtnRun, true);
+    ApplyMemoColors();
+    PaintListBox(ATheme, FList);
+    PaintLabel(ATheme, FLblEmpty, false);
+}
+
+void TFrameCloudQuery::ApplyMemoColors()
+{
+    if (!FSqlMemo || !FTheme || !TIDETheme::IsAlive(FTheme))
+        return;
+    const bool dark = FTheme->DarkMode();
+    TSyntaxMemoColors colors = dark ? TSyntaxMemoColors::DefaultDark() : TSyntaxMemoColors::DefaultLight();
+    colors.Text = FTheme->MemoText();
+    colors.Selection = dark ? 0xFF264F78 : 0xFFB8D7F4;
+    colors.Background = FTheme->EditorBackground();
+    colors.GutterBg = FTheme->PanelAlt();
+    colors.GutterText = FTheme->TextMuted();
+    colors.ExecHighlight = FTheme->Accent();
+    FSqlMemo->ApplyColors(colors);
 }
 
 void TFrameCloudQuery::Prepare()
 {
     ApplyStrings();
+    if (FTheme && TIDETheme::IsAlive(FTheme))
+        ApplyTheme(FTheme);
     LoadTables();
 }
 
@@ -137,6 +172,7 @@ void TFrameCloudQuery::SetBusy(bool ABusy)
     FBusy = ABusy;
     for (TButton* b : {FBtnRun, FBtnTables, FBtnSchema})
         b->SetEnabled(!ABusy);
+    UpdateWaits();
 }
 
 void TFrameCloudQuery::SetTablesBusy(bool ABusy)
@@ -144,6 +180,19 @@ void TFrameCloudQuery::SetTablesBusy(bool ABusy)
     if (ComponentState().Contains(csDestroying))
         return;
     FTablesBusy = ABusy;
+    UpdateWaits();
+}
+
+void TFrameCloudQuery::UpdateWaits()
+{
+    if (ComponentState().Contains(csDestroying))
+        return;
+    FRootWait.Build(this, FLytRoot);
+    FRootWait.SetActive(FBusy || FTablesBusy);
+    if (FPopupBody) {
+        FPopupWait.Build(this, FPopupBody);
+        FPopupWait.SetActive(FTablesBusy);
+    }
 }
 
 void TFrameCloudQuery::DoWait(TIDECloudWaitKind AKind, bool ABusy)
@@ -203,6 +252,10 @@ void TFrameCloudQuery::EnsureTablePopup()
         }
     });
     FList->OnItemClick = click;
+    if (FTheme && TIDETheme::IsAlive(FTheme)) {
+        PaintListBox(FTheme, FList);
+        PaintLabel(FTheme, FLblEmpty, false);
+    }
 }
 
 void TFrameCloudQuery::FillTableList()
@@ -217,6 +270,8 @@ void TFrameCloudQuery::FillTableList()
     }
     FLblEmpty->SetText(FTables.isEmpty() ? Tr(QStringLiteral("No tables.|Tablo yok.")) : QString());
     FLblEmpty->SetVisible(FTables.isEmpty());
+    if (FTheme && TIDETheme::IsAlive(FTheme))
+        PaintListBox(FTheme, FList); // the new items take the text colour
 }
 
 void TFrameCloudQuery::LoadTables()
@@ -404,7 +459,7 @@ void TFrameCloudQuery::InvalidateRequests()
     if (FPopup && FPopup->IsOpen())
         FPopup->ClosePopup();
     FTablesBusy = false;
-    SetBusy(false);
+    SetBusy(false); // also ends both waits
     DoWait(cwQuery, false);
     DoWait(cwSchema, false);
 }

@@ -8,6 +8,7 @@
 // comes from the service and must not become SQL of its own.
 
 #include "ide/cloud/cloudtables.h"
+#include "ide/workbench/kit/panelwait.h"
 #include "platform/ui/stdctrls.h"
 
 #include <functional>
@@ -18,6 +19,7 @@ class TListBox;
 class TPopup;
 class TRectangle;
 class TSyntaxMemo;
+class TIDETheme;
 
 enum TIDECloudWaitKind { cwQuery, cwSchema };
 
@@ -38,6 +40,8 @@ public:
 
     void Prepare();
     void ApplyStrings();
+    // Paints the frame in the theme (kept for Prepare); nothing more without one.
+    void ApplyTheme(TIDETheme* ATheme);
     void InvalidateRequests();
     void RunQuery();
     void RequestSchema();
@@ -59,6 +63,10 @@ public:
     bool Busy() const { return FBusy; }
     bool TablesBusy() const { return FTablesBusy; }
     const QList<TCloudTableInfo>& Tables() const { return FTables; }
+    TIDETheme* Theme() const { return FTheme; }
+    TRectangle* RectBg() const { return FRectBg; }
+    const TIDEPanelWait& RootWait() const { return FRootWait; }
+    const TIDEPanelWait& PopupWait() const { return FPopupWait; }
 
     TIDECloudQueryCanAcceptEvent OnCanAccept;
     TIDECloudQueryResultEvent OnResult;
@@ -73,6 +81,8 @@ private:
     bool CanAcceptReply(int ATicket) const;
     void SetBusy(bool ABusy);
     void SetTablesBusy(bool ABusy);
+    void UpdateWaits();
+    void ApplyMemoColors();
     void DoWait(TIDECloudWaitKind AKind, bool ABusy);
     void ShowApiError(const QString& AUserMessage);
     bool ProjectSelected(QString& AFirm, QString& AProject) const;
@@ -81,6 +91,8 @@ private:
     int FLoadGen = 0, FLoadTicket = 0;
     QList<TCloudTableInfo> FTables;
     QString FSelectedTable;
+    TIDETheme* FTheme = nullptr;
+    TIDEPanelWait FRootWait, FPopupWait;
     TRectangle* FRectBg = nullptr;
     TLayout* FLytRoot = nullptr;
     TLabel* FLblTitle = nullptr;

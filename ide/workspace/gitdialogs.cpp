@@ -4,6 +4,7 @@
 #include "platform/ui/edits.h"
 #include "platform/ui/shapes.h"
 #include "ide/workspace/uihelpers.h"
+#include "ide/workbench/kit/kitchrome.h"
 
 
 TGitDialogBase::TGitDialogBase(TComponent* AOwner, float ACardWidth, float ACardHeight) : TFrame(AOwner)
@@ -97,6 +98,12 @@ void TGitDialogBase::ShowModalDialog()
     BringToFront();
 }
 
+void TGitDialogBase::StyleButtons()
+{
+    KitStyleButton(FBtnCreate, true);
+    KitStyleButton(FBtnCancel, false);
+}
+
 bool TGitDialogBase::HandleEscape()
 {
     if (!Visible())
@@ -135,6 +142,7 @@ void TFrameCreateBranch::ApplyStrings()
     FLblName->SetText(Tr(QStringLiteral("Branch name|Dal adı")));
     FBtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
     FBtnCreate->SetText(Tr(QStringLiteral("Create|Oluştur")));
+    StyleButtons();
     FEdtName->SetTextPrompt(Tr(QStringLiteral("new-branch|yeni-dal")));
 }
 
@@ -161,6 +169,7 @@ void TFrameCreateRemote::ApplyStrings()
     FLblUrl->SetText(Tr(QStringLiteral("URL|URL")));
     FBtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
     FBtnCreate->SetText(Tr(QStringLiteral("Create|Oluştur")));
+    StyleButtons();
     FEdtName->SetTextPrompt(QStringLiteral("origin"));
     FEdtUrl->SetTextPrompt(QStringLiteral("https://example.com/team/project.git"));
 }

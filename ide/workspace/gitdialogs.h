@@ -31,6 +31,8 @@ protected:
     virtual void ResetEdits() = 0;
     TEdit* AddEdit(const QString& ALabelName, TLabel*& ALabel, float ABottomMargin = 0);
     void HookKeys(TEdit* AEdit);
+    // Create as the primary button, Cancel as a normal one (the dialogs' own light look).
+    void StyleButtons();
     TRectangle* FCard = nullptr;
     TLabel* FTitle = nullptr;
     TButton* FBtnCreate = nullptr;

@@ -19,6 +19,12 @@ QString TrimRight(const QString& s)
     return s.left(n);
 }
 
+TAppGitRunObserver& RunObserver()
+{
+    static TAppGitRunObserver observer;
+    return observer;
+}
+
 const TProcessOptions& GitOptions()
 {
     static const TProcessOptions options = [] {
@@ -69,12 +75,24 @@ void CheckTag(const QString& AName) { CheckName(AName, "Invalid tag name: %1"); 
 
 } // namespace
 
+const TProcessOptions& AppGitProcessOptions()
+{
+    return GitOptions();
+}
+
+void AppGitSetRunObserver(TAppGitRunObserver AObserver)
+{
+    RunObserver() = std::move(AObserver);
+}
+
 TAppGitResult AppGitRun(const QString& AFolder, const QStringList& AArgs, int ATimeoutMs)
 {
     TAppGitResult result;
     if (!AFolder.isEmpty() && !QFileInfo(AFolder).isDir())
         throw EAppGitError(QStringLiteral("Workspace folder does not exist: ") + AFolder);
     const int timeout = ATimeoutMs < kGitMinTimeoutMs ? kGitMinTimeoutMs : ATimeoutMs;
+    if (RunObserver())
+        RunObserver()(AFolder, AArgs);
     const TProcessResult p = RunProcess(kGit, AArgs, AFolder, timeout, GitOptions());
     if (!p.started) {
         result.Output = QStringLiteral("Failed to start git. Is git installed and on PATH?");

@@ -14,6 +14,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+struct TProcessOptions;
+
 QV_DECLARE_EXCEPTION(EAppGitError, Exception);
 
 struct TAppGitResult {
@@ -30,6 +34,13 @@ inline const QString kGitPlaceholderEmail = QStringLiteral("ide@quorvel.invalid"
 
 // Never raises for git's failures; EAppGitError "Workspace folder does not exist: <folder>".
 TAppGitResult AppGitRun(const QString& AFolder, const QStringList& AArgs, int ATimeoutMs = kGitTimeoutMs);
+
+// The options every git run gets (standard input, environment).
+const TProcessOptions& AppGitProcessOptions();
+// Sees the folder and argument vector of every git run before it starts (tests and benchmarks
+// count and replay them); an empty function stops it. UI thread only.
+using TAppGitRunObserver = std::function<void(const QString& AFolder, const QStringList& AArgs)>;
+void AppGitSetRunObserver(TAppGitRunObserver AObserver);
 
 bool AppGitIsAvailable();
 bool AppGitIsRepository(const QString& AFolder);

@@ -6,6 +6,9 @@
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "ide/workspace/workspaceio.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/themepaint.h"
 #include "platform/os/shellopen.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dialogservice.h"
@@ -315,6 +318,53 @@ void TFrameVersionControl::ApplyStrings()
     RefreshPublishStatus();
     FModalCreateBranch->ApplyStrings();
     FModalCreateRemote->ApplyStrings();
+    ApplyButtonIcons();
+}
+
+void TFrameVersionControl::ApplyButtonIcons()
+{
+    const bool themed = FTheme && TIDETheme::IsAlive(FTheme);
+    const TAlphaColor text = themed ? FTheme->Text() : 0xFF141A24;
+    SetButtonIcon(FBtnEnable, QStringLiteral("code-branch"), TIDETheme::kWhite, false);
+    SetButtonIcon(FBtnCommit, QStringLiteral("code-commit"), TIDETheme::kWhite, false);
+    const struct {
+        TButton* Button;
+        const char* Icon;
+    } kIcons[] = {{FBtnRefresh, "rotate"},        {FBtnReveal, "folder-open"}, {FBtnPush, "cloud-arrow-up"},
+                  {FBtnPull, "cloud-arrow-down"}, {FBtnStage, "plus"},         {FBtnUnstage, "minus"},
+                  {FBtnDiscard, "trash"}};
+    for (const auto& k : kIcons)
+        SetButtonIcon(k.Button, QString::fromLatin1(k.Icon), text, false);
+}
+
+void TFrameVersionControl::ApplyTheme(TIDETheme* ATheme)
+{
+    FTheme = ATheme;
+    if (ATheme) {
+        PaintRect(ATheme, FRectBg, ATheme->Background(), false);
+        for (TButton* b : {FBtnEnable, FBtnCommit})
+            PaintButton(ATheme, b, true);
+        for (TButton* b : {FBtnLoadLocal, FBtnRefresh, FBtnReveal, FBtnPublish, FBtnPush, FBtnPull, FBtnStage, FBtnDiscard,
+                           FBtnUnstage})
+            PaintButton(ATheme, b, false);
+        PaintLabel(ATheme, FLblEnableHint, false);
+        for (TLabel* l : {FLblPublished, FLblUnstaged, FLblStaged})
+            PaintLabel(ATheme, l, true);
+        PaintEdit(ATheme, FEdtCommitMsg);
+        PaintTreeView(ATheme, FTreeRepo);
+        PaintLists();
+    }
+    ApplyButtonIcons();
+}
+
+void TFrameVersionControl::PaintLists()
+{
+    if (!FTheme || !TIDETheme::IsAlive(FTheme))
+        return;
+    for (TListBox* list : {FListCommits, FListUnstaged, FListStaged})
+        PaintListBox(FTheme, list);
+    PaintMemo(FTheme, FMemoCommit);
+    PaintMemo(FTheme, FMemoChanges);
 }
 
 bool TFrameVersionControl::HasGit() const
@@ -482,6 +532,7 @@ void TFrameVersionControl::ShowLog(const QString& AReference)
         text += QStringLiteral("  |  ") + c.AuthorName + QStringLiteral("  |  ") + c.ShortSha + QStringLiteral("  |  ") + c.DateIso;
         AddListItem(FListCommits, text, c.Sha);
     }
+    PaintLists();
     if (FListCommits->Count() == 0) {
         SetMemo(FMemoCommit, QString());
         SetMemo(FMemoChanges, QString());
@@ -552,6 +603,7 @@ void TFrameVersionControl::ShowLocalChanges()
         SetMemo(FMemoChanges, diff.isEmpty() ? Tr(kNoDiff) : diff);
     }
     FTabsDetail->SetActiveTab(FTabCommit);
+    PaintLists();
 }
 
 void TFrameVersionControl::UnstagedSelected()

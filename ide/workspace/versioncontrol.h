@@ -14,6 +14,7 @@
 #include <functional>
 
 class TIDEProject;
+class TIDETheme;
 class TEdit;
 class TMemo;
 class TListBox;
@@ -37,6 +38,8 @@ public:
     void Configure(const QString& AWorkspace, const QString& ATitle, const QString& ADescription,
                    TVCProjectProc AGetProject, TVCPublishProc AOnPublish, TVCNotify AOnReloaded);
     void ApplyStrings();
+    // Paints the page in the theme and puts the button icons on again.
+    void ApplyTheme(TIDETheme* ATheme);
     void ActivateView();
     bool IsGitEnabled() const;
     bool SaveToWorkspace();
@@ -69,6 +72,15 @@ public:
     TButton* BtnUnstage() const { return FBtnUnstage; }
     TButton* BtnDiscard() const { return FBtnDiscard; }
     TButton* BtnLoadLocal() const { return FBtnLoadLocal; }
+    TButton* BtnRefresh() const { return FBtnRefresh; }
+    TButton* BtnReveal() const { return FBtnReveal; }
+    TButton* BtnPublish() const { return FBtnPublish; }
+    TButton* BtnPush() const { return FBtnPush; }
+    TButton* BtnPull() const { return FBtnPull; }
+    TRectangle* RectBg() const { return FRectBg; }
+    TPopupMenu* PopupBranches() const { return FPopupBranches; }
+    TPopupMenu* PopupRemotes() const { return FPopupRemotes; }
+    TIDETheme* Theme() const { return FTheme; }
     TLabel* LblPublished() const { return FLblPublished; }
     TEdit* EdtCommitMsg() const { return FEdtCommitMsg; }
     TListBox* ListCommits() const { return FListCommits; }
@@ -117,6 +129,9 @@ private:
     void ShowError(const std::exception& AError);
     void Message(const QString& AText);
     void SetMemo(TMemo* AMemo, const QString& AText);
+    void ApplyButtonIcons();
+    // The lists and memos in the theme again (new items take its text colour).
+    void PaintLists();
     // Runs an action: any error goes to a message box.
     void Guard(const std::function<void()>& AAction);
     QStringList PathsOf(TListBox* AList, bool ASelectedOnly, QList<QChar>* AStatus = nullptr) const;
@@ -126,6 +141,7 @@ private:
     TVCPublishProc FOnPublish;
     TVCNotify FOnReloaded;
     bool FUpdating = false;
+    TIDETheme* FTheme = nullptr;
     QVector<TAppGitCommit> FCommits;
     QString FSelectedRemote;
     QString FLogRef = QStringLiteral("HEAD");

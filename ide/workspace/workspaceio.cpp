@@ -225,7 +225,8 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
         throw EQuorvelException(QStringLiteral("Project is not assigned"));
     if (AFolder.trimmed().isEmpty() || !QFileInfo(AFolder).isDir())
         throw EQuorvelException(QStringLiteral("project.json not found in workspace"));
-    const QString indexPath = ResolveWorkspacePath(AFolder, kProjectJson, false);
+    const QString root = CanonicalWorkspaceRoot(AFolder);
+    const QString indexPath = ResolveBelowWorkspaceRoot(root, kProjectJson, false);
     if (!QFileInfo(indexPath).isFile())
         throw EQuorvelException(QStringLiteral("project.json not found in workspace"));
     const std::unique_ptr<JsonObject> index = ParseJsonObject(QStringView(ReadTextFile(indexPath)));
@@ -249,10 +250,10 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
         u.ModName = e->GetString(QStringLiteral("module"), kUnitModule);
         const JsonValue* open = e->Find(QStringLiteral("isOpen"));
         u.IsOpen = (open && open->IsBoolean() && open->AsBoolean()) || SameText(u.ModName, kMainModule);
-        u.Code = ReadTextFile(ResolveWorkspacePath(AFolder, path, true));
+        u.Code = ReadTextFile(ResolveBelowWorkspaceRoot(root, path, true));
         if (SameText(u.Kind, QStringLiteral("WyxFormCode")) && e->Contains(QStringLiteral("dfm"))) {
             const QString dfm = e->GetString(QStringLiteral("dfm"));
-            u.FormText = ReadTextFile(ResolveWorkspacePath(AFolder, dfm, true));
+            u.FormText = ReadTextFile(ResolveBelowWorkspaceRoot(root, dfm, true));
             u.HasFormText = true;
         }
         units.push_back(std::move(u));

@@ -65,10 +65,21 @@ bool Walk(const QString& ARoot, const QStringList& AParts, const QString& AGiven
 
 QString ResolveWorkspacePath(const QString& AWorkspace, const QString& ARelative, bool AMustExist)
 {
+    Segments(ARelative); // a bad path is reported before a missing folder
+    return ResolveBelowWorkspaceRoot(CanonicalRoot(AWorkspace), ARelative, AMustExist);
+}
+
+QString CanonicalWorkspaceRoot(const QString& AWorkspace)
+{
+    return CanonicalRoot(AWorkspace);
+}
+
+QString ResolveBelowWorkspaceRoot(const QString& ACanonicalRoot, const QString& ARelative, bool AMustExist)
+{
     const QStringList parts = Segments(ARelative);
     QString full;
     bool isFile = false;
-    const bool exists = Walk(CanonicalRoot(AWorkspace), parts, ARelative, full, isFile);
+    const bool exists = Walk(ACanonicalRoot, parts, ARelative, full, isFile);
     if (AMustExist && (!exists || !isFile))
         throw EQuorvelException(QStringLiteral("Workspace file not found: %1").arg(ARelative));
     return full;

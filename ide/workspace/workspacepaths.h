@@ -11,6 +11,12 @@
 // regular file ("Workspace file not found: <path>" otherwise). Returns the full path.
 QString ResolveWorkspacePath(const QString& AWorkspace, const QString& ARelative, bool AMustExist);
 
+// The workspace folder with every symbolic link resolved ("Workspace folder does not exist: %s"
+// when it is missing), for many resolutions in a row.
+QString CanonicalWorkspaceRoot(const QString& AWorkspace);
+// As ResolveWorkspacePath, below a root from CanonicalWorkspaceRoot.
+QString ResolveBelowWorkspaceRoot(const QString& ACanonicalRoot, const QString& ARelative, bool AMustExist);
+
 // Checks the same for a file the IDE writes: ARelative made of plain segments, no symbolic link
 // on the way or at the end. Returns the full path.
 QString WorkspaceWritePath(const QString& AWorkspace, const QString& ARelative);

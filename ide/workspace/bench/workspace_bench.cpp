@@ -6,18 +6,29 @@
 //   Log/100, Log/1000     with GitLogDirect/N       (goal: within 1.15x + 2 ms)
 //   Export                with SaveFileBytes        (goal: within 2x of writing the same bytes)
 //   Import                with ReadFileBytes        (goal: within 2x of reading the same bytes)
+//   Page/ShowLocalChanges, Page/ShowLog, Page/RefreshAll
+//                         with PageGit/<same>       (goal: within 1.3x of their git processes + 20 ms)
+// The PageGit rows run, one after the other, the git processes the page step ran when it was
+// recorded (their number is the "git" counter); the page rows run on an offscreen Git page.
 // The direct runs start git with the same argument vector and environment through RunProcess.
 // Git is isolated from the user's configuration (temporary HOME, no system or global file).
+// Every row is timed on the wall clock: git's own work is in its child processes.
 #include "ide/model/project.h"
 #include "ide/workspace/gitservice.h"
+#include "ide/workspace/versioncontrol.h"
 #include "ide/workspace/workspaceio.h"
 #include "platform/os/childprocess.h"
+#include "platform/os/mainqueue.h"
+#include "platform/ui/application.h"
+#include "platform/ui/lists.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -50,17 +61,9 @@ void FillProject(TIDEProject& p, int variant)
     }
 }
 
-TProcessOptions DirectOptions()
+const TProcessOptions& DirectOptions()
 {
-    TProcessOptions o;
-    o.stdinNull = true;
-    o.removeEnv << QStringLiteral("LANGUAGE");
-    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"GIT_TERMINAL_PROMPT", "0"}, {"SSH_ASKPASS_REQUIRE", "never"}, {"GCM_INTERACTIVE", "never"},
-             {"LC_ALL", "C.UTF-8"}, {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_CONFIG_COUNT", "1"},
-             {"GIT_CONFIG_KEY_0", "transfer.credentialsInUrl"}, {"GIT_CONFIG_VALUE_0", "die"}})
-        o.setEnv << qMakePair(QString::fromLatin1(k), QString::fromLatin1(v));
-    return o;
+    return AppGitProcessOptions();
 }
 
 struct Fixture {
@@ -117,6 +120,10 @@ struct Fixture {
             f.open(QIODevice::WriteOnly);
             f.write("x\n");
         }
+        // Files changed in the second the index was written are "racily clean" and hashed again by
+        // every status until the index is rewritten: settle it once, so no row pays for it.
+        QThread::msleep(1100);
+        AppGitRun(ws, {QStringLiteral("update-index"), QStringLiteral("-q"), QStringLiteral("--refresh")});
         QDirIterator it(ws, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
@@ -140,32 +147,32 @@ void GetChanges(benchmark::State& state)
     state.counters["unstaged"] = double(u.size());
     state.counters["staged"] = double(s.size());
 }
-BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GetChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void GitStatusDirect(benchmark::State& state)
 {
-    const TProcessOptions o = DirectOptions();
+    const TProcessOptions& o = DirectOptions();
     for (auto _ : state)
         benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), {QStringLiteral("status"), QStringLiteral("--porcelain")}, F().ws, 60000, o));
 }
-BENCHMARK(GitStatusDirect)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GitStatusDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Log(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(AppGitLog(F().ws, QString(), int(state.range(0))));
 }
-BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Log)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void GitLogDirect(benchmark::State& state)
 {
-    const TProcessOptions o = DirectOptions();
+    const TProcessOptions& o = DirectOptions();
     const QStringList args{QStringLiteral("log"), QStringLiteral("HEAD"), QStringLiteral("-n"), QString::number(state.range(0)),
                            QStringLiteral("--pretty=format:%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%cI")};
     for (auto _ : state)
         benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
 }
-BENCHMARK(GitLogDirect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(GitLogDirect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Export(benchmark::State& state)
 {
@@ -174,21 +181,27 @@ void Export(benchmark::State& state)
         ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
     state.SetBytesProcessed(state.iterations() * F().exportBytes);
 }
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
-// The same files, written as bytes by QSaveFile.
+// The same files, written as bytes by QSaveFile into a folder of their own.
 void SaveFileBytes(benchmark::State& state)
 {
     const QString src = F().root.path() + QStringLiteral("/export");
+    const QString dst = F().root.path() + QStringLiteral("/copies");
     ExportWorkspace(&F().project, src, QStringLiteral("Bench"), QString());
     QList<QPair<QString, QByteArray>> files;
-    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         QFile f(it.filePath());
         f.open(QIODevice::ReadOnly);
-        files << qMakePair(it.filePath() + QStringLiteral(".copy"), f.readAll());
+        const QString target = dst + it.filePath().mid(src.size());
+        QDir().mkpath(QFileInfo(target).path());
+        files << qMakePair(target, f.readAll());
     }
+    qint64 bytes = 0;
+    for (const auto& file : files)
+        bytes += file.second.size();
     for (auto _ : state)
         for (const auto& [path, bytes] : files) {
             QSaveFile f(path);
@@ -196,8 +209,10 @@ void SaveFileBytes(benchmark::State& state)
             f.write(bytes);
             f.commit();
         }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["files"] = double(files.size());
 }
-BENCHMARK(SaveFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(SaveFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void Import(benchmark::State& state)
 {
@@ -208,14 +223,14 @@ void Import(benchmark::State& state)
         ImportWorkspace(&p, dir);
     state.counters["units"] = double(p.Count());
 }
-BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 void ReadFileBytes(benchmark::State& state)
 {
     const QString dir = F().root.path() + QStringLiteral("/export");
     ExportWorkspace(&F().project, dir, QStringLiteral("Bench"), QString());
     QStringList paths;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << it.next();
     for (auto _ : state)
@@ -224,7 +239,82 @@ void ReadFileBytes(benchmark::State& state)
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.readAll());
         }
+    state.counters["files"] = double(paths.size());
 }
-BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly(true);
+BENCHMARK(ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
+
+// ---- the Git page ---------------------------------------------------------------------------------
+
+enum TPageStep { psShowLocalChanges, psShowLog, psRefreshAll };
+
+// The Qt application of the page rows, made on first use (offscreen).
+void App()
+{
+    static int argc = 1;
+    static char name[] = "qv_ide_workspace_bench";
+    static char* argv[] = {name, nullptr};
+    static QvApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QvApplication(argc, argv);
+        MainQueue::SetMainThread();
+        return a;
+    }();
+    (void)app;
+}
+
+struct PageFixture {
+    TFrameVersionControl page;
+    QList<QStringList> runs[3]; // the git argument vectors of each step, as recorded
+
+    PageFixture()
+    {
+        page.Configure(F().ws, QStringLiteral("Bench"), QString(), [] { return &F().project; }, {}, {});
+        for (int step = psShowLocalChanges; step <= psRefreshAll; ++step) {
+            AppGitSetRunObserver([this, step](const QString&, const QStringList& args) { runs[step] << args; });
+            Run(TPageStep(step));
+            AppGitSetRunObserver({});
+        }
+    }
+    void Run(TPageStep AStep)
+    {
+        switch (AStep) {
+        case psShowLocalChanges: page.ShowLocalChanges(); break;
+        case psShowLog: page.ShowLog(QStringLiteral("HEAD")); break; // the newest commit shown
+        case psRefreshAll: page.RefreshAll(); break;
+        }
+    }
+};
+
+PageFixture& P()
+{
+    App();
+    F();
+    static PageFixture* p = new PageFixture; // the page lives to the end of the program
+    return *p;
+}
+
+void Page(benchmark::State& state)
+{
+    const auto step = TPageStep(state.range(0));
+    PageFixture& p = P();
+    for (auto _ : state)
+        p.Run(step);
+    state.counters["git"] = double(p.runs[step].size());
+    state.counters["unstaged"] = double(p.page.ListUnstaged()->Count());
+    state.counters["commits"] = double(p.page.Commits().size());
+}
+BENCHMARK(Page)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
+
+void PageGit(benchmark::State& state)
+{
+    const auto step = TPageStep(state.range(0));
+    const QList<QStringList> runs = P().runs[step];
+    const TProcessOptions& o = DirectOptions();
+    for (auto _ : state)
+        for (const QStringList& args : runs)
+            benchmark::DoNotOptimize(RunProcess(QStringLiteral("git"), args, F().ws, 60000, o));
+    state.counters["git"] = double(runs.size());
+}
+BENCHMARK(PageGit)->ArgName("step")->DenseRange(psShowLocalChanges, psRefreshAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(20)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -2,6 +2,11 @@
 
 #include "cloud_peer.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/svgicon.h"
+#include "ide/workbench/kit/themepaint.h"
+#include "platform/ui/shapes.h"
 #include "ide/workspace/assetdialogs.h"
 #include "ide/workspace/assetpanel.h"
 #include "platform/ui/graphics/uiclock.h"
@@ -234,6 +239,8 @@ TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
 
 TEST_F(Assets, ACardShowsItsColoursAndThePreview)
 {
+    TIDETheme light; // the same colours as the panel's own without a theme
+    panel->ApplyTheme(&light);
     ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Preview().PendingCount() == 0 && panel->Preview().CachedCount() == 1; }));
     const QImage shot = panel->MakeScreenshot();
     ASSERT_FALSE(shot.isNull());
@@ -287,6 +294,90 @@ TEST_F(Assets, DetailsAndEditOverlays)
     EXPECT_FALSE(edit->LytReplace()->Visible());
     EXPECT_FALSE(edit->BtnChooseFile()->Visible());
     edit->HideModal();
+}
+
+TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
+{
+    TIDETheme theme;
+    theme.SetKind(tkDark);
+    panel->ApplyTheme(&theme);
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Preview().PendingCount() == 0 && panel->Preview().CachedCount() == 1; }));
+    const QImage shot = panel->MakeScreenshot();
+    ASSERT_FALSE(shot.isNull());
+    const int top = 82;
+    auto rgb = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFFu; };
+    bool stroke = false, fill = false;
+    for (int x = 4; x <= 12; ++x) {
+        stroke = stroke || rgb(x, top + 60) == (theme.Border() & 0xFFFFFFu);
+        fill = fill || rgb(x, top + 60) == (theme.Panel() & 0xFFFFFFu);
+    }
+    EXPECT_TRUE(stroke);
+    EXPECT_TRUE(fill);
+    EXPECT_EQ(rgb(int(panel->Width() / 2), top + 8 + 48), 0x2E8B57u); // the picture keeps its colour
+    const int badgeY = top + 8 + 96 + 8 + 22 + 11;
+    const int right = int(panel->ScrCards()->Width()) - 4 - 6 - 8;
+    bool badge = false;
+    for (int x = right - 90; x < right - 2; ++x)
+        badge = badge || rgb(x, badgeY) == (theme.Accent() & 0xFFFFFFu);
+    EXPECT_TRUE(badge);
+    // Header: the add button shows "plus" beside its caption, refresh only "rotate", both in the text colour.
+    for (auto [button, icon, iconOnly] : {std::tuple{panel->BtnAdd(), "plus", false}, std::tuple{panel->BtnRefresh(), "rotate", true}}) {
+        SCOPED_TRACE(icon);
+        TIDESvgIcon* i = GetControlIcon(button);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(i->Source(), LoadIconSvg(QString::fromLatin1(icon)));
+        EXPECT_EQ(i->OverrideColor(), theme.Text());
+        EXPECT_EQ(i->Align(), iconOnly ? TAlignLayout::Center : TAlignLayout::Left);
+        EXPECT_FALSE(ButtonTagIsPrimary(button->TagFloat()));
+    }
+    // Overlays made later take the theme at once.
+    panel->CardClicked(0);
+    TFrameAssetDetails* details = panel->DetailsOverlay();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->Theme(), &theme);
+    EXPECT_EQ(details->Card()->Fill()->Color(), theme.Panel());
+    EXPECT_EQ(details->Card()->Stroke()->Color(), theme.Border());
+    EXPECT_EQ(details->LblLinkVal()->FontColor(), theme.Accent());
+    panel->HandleEscape();
+    panel->BtnAddClick();
+    TFrameAssetAdd* add = panel->AddOverlay();
+    ASSERT_TRUE(add->Visible());
+    EXPECT_EQ(add->ChoiceTitle(0)->Text() + u'/' + add->ChoiceText(0)->Text(), QStringLiteral("Link/Add image from URL"));
+    EXPECT_EQ(add->ChoiceTitle(1)->Text() + u'/' + add->ChoiceText(1)->Text(), QStringLiteral("Cloud/Choose a file from your device"));
+    EXPECT_EQ(add->ChoiceTitle(0)->FontColor(), theme.TextMuted());
+    EXPECT_EQ(add->ChoiceText(1)->FontColor(), theme.Text());
+    EXPECT_EQ(add->ChoiceTitle(1)->Tag(), 1);
+    EXPECT_EQ(add->ChoiceText(0)->Tag(), 2);
+    for (auto [card, icon] : {std::pair{add->RectLink(), "globe"}, std::pair{add->RectCloud(), "cloud-arrow-up"}}) {
+        TIDESvgIcon* i = GetControlIcon(card);
+        ASSERT_NE(i, nullptr) << icon;
+        EXPECT_EQ(i->Source(), LoadIconSvg(QString::fromLatin1(icon)));
+        EXPECT_EQ(i->OverrideColor(), theme.Accent());
+        EXPECT_EQ(card->Fill()->Color(), theme.Panel());
+    }
+    EXPECT_FALSE(ButtonTagIsPrimary(add->BtnConfirm()->TagFloat())); // disabled: not primary
+    add->HideModal();
+}
+
+TEST_F(Assets, TheWaitOverlayCoversThePanelWhileBusy)
+{
+    EXPECT_EQ(panel->PanelWait().Host, nullptr);
+    const QByteArray png = Png(0xFF2E8B57);
+    WriteAll(data.Root() + QStringLiteral("/pic.png"), png);
+    panel->UploadFile(data.Root() + QStringLiteral("/pic.png"), QString());
+    ASSERT_TRUE(panel->Busy());
+    ASSERT_NE(panel->PanelWait().Host, nullptr);
+    EXPECT_TRUE(panel->PanelWait().Active());
+    EXPECT_TRUE(panel->PanelWait().Host->Visible());
+    EXPECT_FALSE(panel->BtnAdd()->Enabled());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(panel->PanelWait().Active());
+    EXPECT_FALSE(panel->PanelWait().Host->Visible());
+    EXPECT_TRUE(panel->BtnAdd()->Enabled());
+    // A reload alone never covers the panel.
+    panel->Reload();
+    EXPECT_FALSE(panel->PanelWait().Active());
+    THttpClient::WaitForAsyncIdle(5000);
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "cloud_peer.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/themepaint.h"
+#include "platform/ui/shapes.h"
 #include "ide/workspace/cloudquery.h"
+#include "ide/workbench/panels/frameoutput.h"
+#include "platform/kit/kitgrid.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "platform/ui/lists.h"
 #include "test_util.h"
@@ -160,6 +165,97 @@ TEST(SqlIdentifier, PlainOrQuoted)
     for (const char* odd : {"", "a.b.c", "a.", ".a", "a b", "a;--", "a]", "[a]", "a'b"})
         EXPECT_FALSE(IsPlainSqlIdentifier(QString::fromUtf8(odd))) << odd;
     EXPECT_EQ(BracketQuoteSqlName(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+}
+
+TEST_F(CloudQuery, ResultsAndSchemaFeedTheOutputGrids)
+{
+    TFrameOutput output;
+    frame->OnResult = [&](TObject*, const TCloudQueryTable& t) { output.ShowQueryResult(t); };
+    frame->OnSchemaReady = [&](TObject*, const TCloudQueryTable& t) { output.ShowSchema(t); };
+    frame->OnWait = [&](TObject*, TIDECloudWaitKind kind, bool busy) {
+        if (kind == cwQuery)
+            busy ? output.BeginQueryWait() : output.EndQueryWait();
+        else
+            busy ? output.BeginSchemaWait() : output.EndSchemaWait();
+    };
+    LoadList();
+    frame->TablePicked(QStringLiteral("Orders"));
+    EXPECT_TRUE(output.QueryWait().Active());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
+    EXPECT_FALSE(output.QueryWait().Active());
+    TKitGrid* grid = output.ResultsGrid();
+    ASSERT_EQ(grid->ColumnCount(), 2);
+    ASSERT_EQ(grid->RowCount(), 3); // the header and 2 rows
+    EXPECT_EQ(grid->Cells(0, 0) + QStringLiteral(" | ") + grid->Cells(1, 0), QStringLiteral("Id | Name"));
+    EXPECT_FALSE(grid->Cells(0, 1).isEmpty());
+    EXPECT_FALSE(grid->Cells(1, 2).isEmpty());
+    frame->RequestSchema();
+    EXPECT_TRUE(output.SchemaWait().Active());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
+    EXPECT_FALSE(output.SchemaWait().Active());
+    QStringList header;
+    for (int c = 0; c < output.SchemaGrid()->ColumnCount(); ++c)
+        header << output.SchemaGrid()->Cells(c, 0);
+    EXPECT_EQ(header.join(QStringLiteral(" | ")), QStringLiteral("Column | Type | Length | Nullable | Identity | Key | Referenced by"));
+}
+
+TEST_F(CloudQuery, ThemeColoursTheMemoButtonsAndBackground)
+{
+    for (const TIDEThemeKind kind : {tkLight, tkDark}) {
+        SCOPED_TRACE(int(kind));
+        TIDETheme theme;
+        theme.SetKind(kind);
+        frame->ApplyTheme(&theme);
+        EXPECT_EQ(frame->Theme(), &theme);
+        const TSyntaxMemoColors& c = frame->SqlMemo()->Colors();
+        const TSyntaxMemoColors base = kind == tkDark ? TSyntaxMemoColors::DefaultDark() : TSyntaxMemoColors::DefaultLight();
+        EXPECT_EQ(c.Text, kind == tkDark ? 0xFFC8D0DBu : 0xFF383A42u);
+        EXPECT_EQ(c.Selection, kind == tkDark ? 0xFF264F78u : 0xFFB8D7F4u);
+        EXPECT_EQ(c.Background, theme.EditorBackground());
+        EXPECT_EQ(c.GutterBg, theme.PanelAlt());
+        EXPECT_EQ(c.GutterText, theme.TextMuted());
+        EXPECT_EQ(c.ExecHighlight, theme.Accent());
+        EXPECT_EQ(c.Keyword, base.Keyword); // the token colours stay the kind's own
+        EXPECT_EQ(frame->RectBg()->Fill()->Color(), theme.Panel());
+        EXPECT_TRUE(ButtonTagIsPrimary(frame->BtnRun()->TagFloat()));
+        EXPECT_FALSE(ButtonTagIsPrimary(frame->BtnTables()->TagFloat()));
+        EXPECT_FALSE(ButtonTagIsPrimary(frame->BtnSchema()->TagFloat()));
+    }
+    // Without a theme nothing changes, and the frame forgets the old one.
+    const TSyntaxMemoColors before = frame->SqlMemo()->Colors();
+    frame->ApplyTheme(nullptr);
+    EXPECT_EQ(frame->SqlMemo()->Colors().Background, before.Background);
+    EXPECT_EQ(frame->Theme(), nullptr);
+}
+
+TEST_F(CloudQuery, WaitOverlaysCoverThePanelAndTheListWhileBusy)
+{
+    EXPECT_EQ(frame->RootWait().Host, nullptr); // built on first use
+    frame->BtnTablesClick();
+    ASSERT_NE(frame->RootWait().Host, nullptr);
+    ASSERT_NE(frame->PopupWait().Host, nullptr);
+    EXPECT_TRUE(frame->TablesBusy());
+    EXPECT_TRUE(frame->RootWait().Active());
+    EXPECT_TRUE(frame->PopupWait().Active());
+    EXPECT_EQ(frame->RootWait().Caption->Text(), QStringLiteral("Loading…"));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->TablesBusy(); }));
+    EXPECT_FALSE(frame->RootWait().Active());
+    EXPECT_FALSE(frame->PopupWait().Active());
+    // A query covers the panel, not the list; the end of the reply uncovers it.
+    frame->SetSql(QStringLiteral("SELECT 1;"));
+    frame->RunQuery();
+    EXPECT_TRUE(frame->RootWait().Active());
+    EXPECT_FALSE(frame->PopupWait().Active());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
+    EXPECT_FALSE(frame->RootWait().Active());
+    // Dropping the requests ends every wait at once.
+    frame->RunQuery();
+    EXPECT_TRUE(frame->RootWait().Active());
+    frame->InvalidateRequests();
+    EXPECT_FALSE(frame->RootWait().Active());
+    EXPECT_FALSE(frame->PopupWait().Active());
+    cloudpeer::PumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(frame->RootWait().Active());
 }
 
 } // namespace

@@ -106,8 +106,17 @@ TEST_F(Repo, BranchesAndCheckout)
     EXPECT_EQ(branches, expected);
     // A file named like the branch is never what checkout switches to.
     Write(first, "a file named like the branch\n");
+    QList<QStringList> runs;
+    AppGitSetRunObserver([&](const QString& folder, const QStringList& args) {
+        EXPECT_EQ(folder, work);
+        runs << args;
+    });
     AppGitCheckout(work, first);
+    AppGitSetRunObserver({});
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0], (QStringList{QStringLiteral("checkout"), first, QStringLiteral("--")}));
     EXPECT_EQ(AppGitCurrentBranch(work), first);
+    EXPECT_EQ(runs.size(), 1); // the observer is gone
     // Detached: no current branch, and the detached head is not listed.
     Git(work, {"checkout", "--detach"});
     EXPECT_EQ(AppGitCurrentBranch(work), QString());
@@ -134,8 +143,15 @@ TEST_F(Repo, NamesThatLookLikeOptionsAreRefusedBeforeGitRuns)
         {[&] { AppGitAddRemote(work, QStringLiteral("r"), QStringLiteral(" ")); }, "Remote name and URL are required"},
         {[&] { AppGitPushTag(work, QString(), QString()); }, "No remote configured"},
     };
+    int started = 0;
+    AppGitSetRunObserver([&](const QString&, const QStringList& args) {
+        if (args.value(0) != QLatin1String("remote")) // the push tag case looks up the remotes first
+            ++started;
+    });
     for (const auto& [f, message] : cases)
         EXPECT_EQ(Message(f), message);
+    AppGitSetRunObserver({});
+    EXPECT_EQ(started, 0);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("x"))));
 }
 
@@ -171,8 +187,15 @@ TEST_F(Repo, PushPullAndTheTagAgainstABareRemote)
     EXPECT_EQ(AppGitDefaultRemote(work), QStringLiteral("origin"));
     const QString branch = AppGitCurrentBranch(work);
     EXPECT_FALSE(AppGitHasUpstream(work, branch));
+    QList<QStringList> pushes;
+    AppGitSetRunObserver([&](const QString& folder, const QStringList& args) {
+        if (folder == work && args.value(0) == QLatin1String("push"))
+            pushes << args;
+    });
     AppGitPush(work, QString(), QString()); // first push sets the upstream
     EXPECT_TRUE(AppGitHasUpstream(work, branch));
+    ASSERT_EQ(pushes.size(), 1);
+    EXPECT_EQ(pushes[0], (QStringList{QStringLiteral("push"), QStringLiteral("-u"), QStringLiteral("origin"), branch}));
     EXPECT_EQ(Git(bare, {"rev-parse", branch}), AppGitHeadSha(work));
 
     // Another clone pushes; pull brings its commit here.
@@ -192,6 +215,9 @@ TEST_F(Repo, PushPullAndTheTagAgainstABareRemote)
     AppGitStageAll(work);
     AppGitCommitStaged(work, QStringLiteral("third"));
     AppGitPush(work, QStringLiteral("origin"), branch); // with an upstream: no "-u"
+    AppGitSetRunObserver({});
+    ASSERT_EQ(pushes.size(), 2);
+    EXPECT_FALSE(pushes[1].contains(QStringLiteral("-u")));
     EXPECT_EQ(Git(bare, {"rev-parse", branch}), AppGitHeadSha(work));
 
     AppGitTagHead(work, kGitPublishTag, QString());

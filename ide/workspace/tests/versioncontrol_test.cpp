@@ -3,6 +3,13 @@
 #include "git_test_util.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/project.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/svgicon.h"
+#include "ide/workbench/kit/themepaint.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/shapes.h"
 #include "ide/model/workspacedir.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/versioncontrol.h"
@@ -280,6 +287,122 @@ TEST_F(GitPage, WithoutGitOnPathAndRevealAndTheStoreFallback)
     QFile::remove(ws + QStringLiteral("/.quorvel-publish.json"));
     page.RefreshPublishStatus();
     EXPECT_TRUE(page.LblPublished()->Text().startsWith(QStringLiteral("Quorvel (API): ") + AppGitCurrentBranch(ws) + QStringLiteral(" @ ")));
+}
+
+TEST_F(GitPage, ThemePaintsThePageAndItsIcons)
+{
+    // Without a theme the icons are dark on the neutral buttons, white on the primary ones.
+    EXPECT_EQ(GetControlIcon(page.BtnRefresh())->OverrideColor(), 0xFF141A24u);
+    EXPECT_EQ(GetControlIcon(page.BtnEnable())->OverrideColor(), 0xFFFFFFFFu);
+    const float reveal = page.BtnReveal()->Width();
+    page.ApplyStrings(); // icons again: no second widening
+    EXPECT_EQ(page.BtnReveal()->Width(), reveal);
+    for (const TIDEThemeKind kind : {tkLight, tkDark}) {
+        SCOPED_TRACE(int(kind));
+        TIDETheme theme;
+        theme.SetKind(kind);
+        page.ApplyTheme(&theme);
+        EXPECT_EQ(page.RectBg()->Fill()->Color(), theme.Background());
+        const struct {
+            TButton* Button;
+            const char* Icon;
+            bool Primary;
+        } kButtons[] = {{page.BtnEnable(), "code-branch", true},   {page.BtnCommit(), "code-commit", true},
+                        {page.BtnRefresh(), "rotate", false},      {page.BtnReveal(), "folder-open", false},
+                        {page.BtnPush(), "cloud-arrow-up", false}, {page.BtnPull(), "cloud-arrow-down", false},
+                        {page.BtnStage(), "plus", false},          {page.BtnUnstage(), "minus", false},
+                        {page.BtnDiscard(), "trash", false}};
+        for (const auto& k : kButtons) {
+            SCOPED_TRACE(k.Icon);
+            TIDESvgIcon* icon = GetControlIcon(k.Button);
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->Source(), LoadIconSvg(QString::fromLatin1(k.Icon)));
+            EXPECT_EQ(icon->Align(), TAlignLayout::Left);
+            EXPECT_EQ(icon->OverrideColor(), k.Primary ? 0xFFFFFFFFu : theme.Text());
+            EXPECT_EQ(ButtonTagIsPrimary(k.Button->TagFloat()), k.Primary);
+        }
+        EXPECT_EQ(GetControlIcon(page.BtnPublish()), nullptr);
+        EXPECT_EQ(GetControlIcon(page.BtnLoadLocal()), nullptr);
+        EXPECT_EQ(page.LblPublished()->FontColor(), theme.TextMuted());
+        EXPECT_EQ(page.BtnReveal()->Width(), reveal);
+    }
+    page.ApplyTheme(nullptr);
+    EXPECT_EQ(page.Theme(), nullptr);
+    EXPECT_EQ(GetControlIcon(page.BtnRefresh())->OverrideColor(), 0xFF141A24u);
+}
+
+TEST_F(GitPage, EnableGitShowsAsThePrimaryButtonOnScreen)
+{
+    TIDETheme theme;
+    TForm form;
+    form.SetBounds(0, 0, 900, 600);
+    auto* shown = new TFrameVersionControl(&form);
+    shown->SetParent(&form);
+    shown->SetAlign(TAlignLayout::Client);
+    shown->Configure(data.Root() + QStringLiteral("/nowhere"), QStringLiteral("X"), QString(), [this] { return &demo; }, {}, {});
+    shown->ApplyTheme(&theme);
+    form.Show();
+    const QImage shot = form.MakeScreenshot();
+    ASSERT_FALSE(shot.isNull());
+    const QRectF r = shown->BtnEnable()->AbsoluteRect();
+    // Inside the button, left of its icon and caption; the page around it in the background colour.
+    EXPECT_EQ(TAlphaColor(shot.pixel(int(r.left() + 3), int(r.center().y()))), theme.Accent());
+    EXPECT_EQ(TAlphaColor(shot.pixel(int(r.left() - 20), int(r.center().y()))), theme.Background());
+}
+
+TEST_F(GitPage, TheTreePopupsOpenTheirDialogs)
+{
+    page.EnableGit();
+    ASSERT_TRUE(page.IsGitEnabled());
+    // No menu on the local changes or the commits.
+    page.TreeRightClicked(page.NodeLocal(), 4, 4);
+    page.TreeRightClicked(page.NodeAllCommits(), 4, 4);
+    page.TreeRightClicked(nullptr, 4, 4);
+    EXPECT_FALSE(page.PopupBranches()->IsOpen());
+    EXPECT_FALSE(page.PopupRemotes()->IsOpen());
+    // A branch (a child of the branches root) opens the branch menu and selects it.
+    ASSERT_GE(page.NodeBranches()->Count(), 1);
+    TTreeViewItem* branch = page.NodeBranches()->Items(0);
+    page.TreeRightClicked(branch, 4, 4);
+    EXPECT_TRUE(page.PopupBranches()->IsOpen());
+    EXPECT_EQ(page.TreeRepo()->Selected(), branch);
+    ASSERT_EQ(page.PopupBranches()->ItemsCount(), 1);
+    EXPECT_EQ(page.PopupBranches()->Items(0)->Text(), QStringLiteral("Create branch"));
+    page.PopupBranches()->CloseMenu();
+    page.PopupBranches()->Items(0)->Click();
+    EXPECT_TRUE(page.ModalCreateBranch()->Visible());
+    EXPECT_TRUE(ButtonTagIsPrimary(page.ModalCreateBranch()->CreateButton()->TagFloat()));
+    EXPECT_FALSE(ButtonTagIsPrimary(page.ModalCreateBranch()->CancelButton()->TagFloat()));
+    EXPECT_TRUE(page.HandleEscape());
+    // The remotes root opens the remote menu, whose item opens the remote dialog.
+    page.TreeRightClicked(page.NodeRemotes(), 4, 4);
+    EXPECT_TRUE(page.PopupRemotes()->IsOpen());
+    ASSERT_EQ(page.PopupRemotes()->ItemsCount(), 1);
+    EXPECT_EQ(page.PopupRemotes()->Items(0)->Text(), QStringLiteral("Create remote"));
+    page.PopupRemotes()->CloseMenu();
+    page.PopupRemotes()->Items(0)->Click();
+    TFrameCreateRemote* remote = page.ModalCreateRemote();
+    ASSERT_TRUE(remote->Visible());
+    const QString bare = data.Root() + QStringLiteral("/remote.git");
+    Git(data.Root(), {"init", "--bare", bare});
+    remote->NameEdit()->SetText(QStringLiteral("origin"));
+    remote->UrlEdit()->SetText(bare);
+    remote->CreateButton()->Click();
+    EXPECT_FALSE(remote->Visible());
+    ASSERT_EQ(page.NodeRemotes()->Count(), 1);
+    // A remote node opens the remote menu too.
+    page.TreeRightClicked(page.NodeRemotes()->Items(0), 4, 4);
+    EXPECT_TRUE(page.PopupRemotes()->IsOpen());
+    page.PopupRemotes()->CloseMenu();
+    EXPECT_EQ(page.SelectedRemote(), QStringLiteral("origin"));
+    EXPECT_TRUE(answers.Messages.isEmpty()) << answers.Messages.join(u'\n').toStdString();
+
+    // Without Git the menu items only say so.
+    TFrameVersionControl bare2;
+    bare2.Configure(data.Root() + QStringLiteral("/nowhere"), QStringLiteral("X"), QString(), [this] { return &demo; }, {}, {});
+    bare2.OpenCreateBranch();
+    EXPECT_FALSE(bare2.ModalCreateBranch()->Visible());
+    EXPECT_EQ(answers.Messages.size(), 1);
 }
 
 } // namespace
