@@ -1,7 +1,11 @@
 #include "ide/editor/findwindow.h"
 
 #include "ide/editor/editorservices.h"
+#include "ide/model/theme.h"
+#include "platform/ui/graphics/brush.h"
 
+#include <QLineEdit>
+#include <QPalette>
 #include <QWidget>
 
 using namespace VirtualKeys;
@@ -66,6 +70,34 @@ void TFrmIDEFind::Toggle(TFindButton* AButton) {
   AButton->SetTag(AButton->Tag() == 1 ? 0 : 1);
   AButton->Repaint();
   if (OnOptionsChanged) OnOptionsChanged();
+}
+
+void TFrmIDEFind::ApplyTheme(const TIDETheme* ATheme) {
+  if (!ATheme) return;
+  themed_ = true;
+  Fill()->SetKind(TBrushKind::Solid);
+  Fill()->SetColor(ATheme->Background());
+  lblMatch_->Color = ATheme->Text();
+  lblMatch_->Repaint();
+  TFindColors colors;
+  colors.Background = ATheme->Background();
+  colors.Text = ATheme->Text();
+  colors.Button = ATheme->Panel();
+  colors.Border = ATheme->Border();
+  colors.Accent = ATheme->Accent();
+  for (TFindButton* b : {btnPrev_, btnNext_, btnExpand_, btnReplace_, btnReplaceAll_, btnSel_, btnWord_, btnCase_,
+                         btnRegex_, btnClose_}) {
+    b->Colors = colors;
+    b->Repaint();
+  }
+  for (TFindEdit* e : {edtFind_, edtReplace_}) {
+    QPalette pal = e->Edit()->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgba(ATheme->Panel()));
+    pal.setColor(QPalette::Text, QColor::fromRgba(ATheme->Text()));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(ATheme->TextMuted()));
+    e->Edit()->setPalette(pal);
+  }
+  Repaint();
 }
 
 void TFrmIDEFind::ApplyStrings() {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class TIDETheme;
+
 enum class TIDEFindAction { faFindNext, faFindPrev, faReplace, faReplaceAll };
 
 class TFrmIDEFind : public TForm {
@@ -30,6 +32,10 @@ class TFrmIDEFind : public TForm {
   QString MatchText() const { return lblMatch_->Text; }
   QString ExpandHint() const { return btnExpand_->Hint; }
   void ApplyStrings();
+  // The workbench theme's colours on the background, label, edits and buttons (toggles that are
+  // on in the accent with white text); nil is ignored. The colours are copied.
+  void ApplyTheme(const TIDETheme* ATheme);
+  bool Themed() const { return themed_; }
   void FocusFind() { edtFind_->FocusEdit(); }
 
   std::function<void(TIDEFindAction)> OnAction;
@@ -64,4 +70,5 @@ class TFrmIDEFind : public TForm {
   TFindButton *btnSel_, *btnWord_, *btnCase_, *btnRegex_, *btnClose_;
   TFindLabel* lblMatch_;
   bool expanded_ = false;
+  bool themed_ = false;
 };

@@ -148,6 +148,7 @@ void TFrameEditor::ApplyTheme(const TIDETheme* ATheme) {
   ownTheme_ = TEditorTheme::FromIDETheme(*ATheme);
   ApplyTheme(&ownTheme_);
   ideTheme_ = ATheme;
+  if (findDlg_) findDlg_->ApplyTheme(ATheme);
 }
 
 const TIDETheme* TFrameEditor::Theme() const { return TIDETheme::IsAlive(ideTheme_) ? ideTheme_ : nullptr; }
@@ -311,6 +312,7 @@ void TFrameEditor::ShowFind(bool AReplace) {
       PullFindOptions();
       UpdateFindStatus();
     };
+    findDlg_->ApplyTheme(Theme());
   }
   findDlg_->Prepare(AReplace, find_->FindText, find_->ReplaceText, find_->CaseSensitive, find_->Regex,
                     find_->WholeWord, find_->InSelection);

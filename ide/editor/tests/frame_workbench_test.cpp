@@ -1,5 +1,6 @@
 // The frame in the workbench: the workbench theme, the project's breakpoint list, the tab size
 // and the background pad around the memo.
+#include "ide/editor/findwindow.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/tests/memo_harness.h"
 #include "ide/model/breakpoints.h"
@@ -119,4 +120,30 @@ TEST(FrameEditorWorkbench, ProjectBreakpointListInTheGutter) {
   const int before = list.Count();
   h.PressGutter(9, 0);
   EXPECT_EQ(list.Count(), before);
+}
+
+TEST(FrameEditorWorkbenchFind, FindWindowTakesTheFramesTheme) {
+  WorkbenchFrame h;
+  TIDETheme theme;
+  theme.SetDarkMode(true);
+  h.frame->ApplyTheme(&theme);
+  h.frame->SetContent(QStringLiteral("foo"));
+  h.frame->ShowFind(false);
+  TFrmIDEFind* dlg = h.frame->FindWindow();
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(dlg->Themed());  // themed at creation
+  EXPECT_EQ(dlg->Fill()->Color(), theme.Background());
+  EXPECT_EQ(dlg->BtnNext()->Colors.Button, theme.Panel());
+  EXPECT_EQ(dlg->BtnNext()->Colors.Text, theme.Text());
+  // Themed again with the frame: light now.
+  theme.SetDarkMode(false);
+  h.frame->ApplyTheme(&theme);
+  EXPECT_EQ(dlg->Fill()->Color(), 0xFFF4F6F8u);
+  EXPECT_EQ(dlg->BtnCase()->Colors.Accent, 0xFF1F61B0u);
+  // A toggle that is on paints in the accent.
+  dlg->BtnCase()->Click();
+  ASSERT_EQ(dlg->BtnCase()->Tag(), 1);
+  const QImage img = dlg->BtnCase()->Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_TRUE(MemoHarness::Near(img.pixel(int(dlg->BtnCase()->Width() / 2), 3), 0xFF1F61B0));
+  dlg->Hide();
 }
