@@ -13,6 +13,7 @@
 // events tell the host.
 #pragma once
 
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/uitypes.h"
 
@@ -27,6 +28,7 @@
 
 class QImage;
 class TButton;
+
 class TComboBox;
 class TEdit;
 class TIDEComponentCatalog;
@@ -154,8 +156,8 @@ public:
   TComboBox* ViewportCombo() const { return FCboViewport; }
   TEdit* WidthEdit() const { return FEdtWidth; }
   TEdit* HeightEdit() const { return FEdtHeight; }
-  TButton* RotateButton() const { return FBtnRotate; }
-  TButton* AccessButton() const { return FBtnAccess; }
+  TKitButton* RotateButton() const { return FBtnRotate; }
+  TKitButton* AccessButton() const { return FBtnAccess; }
   TLabel* StatusLabel() const { return FLblStatus; }
   TScrollBox* ScrollBox() const { return FScrollBox; }
   TLayout* Canvas() const { return FLytCanvas; }
@@ -288,8 +290,8 @@ private:
   TEdit* FEdtWidth = nullptr;
   TLabel* FLblTimes = nullptr;
   TEdit* FEdtHeight = nullptr;
-  TButton* FBtnRotate = nullptr;
-  TButton* FBtnAccess = nullptr;
+  TKitButton* FBtnRotate = nullptr;
+  TKitButton* FBtnAccess = nullptr;
   TLabel* FLblStatus = nullptr;
   TScrollBox* FScrollBox = nullptr;
   TLayout* FLytCanvas = nullptr;
