@@ -64,6 +64,9 @@ inline constexpr TAlphaColor kDesignExtraFrameColor = 0xFF93C5FD;
 inline constexpr TAlphaColor kDesignMarqueeFill = 0x331F61B0;
 inline constexpr TAlphaColor kDesignMarqueeStroke = 0xFF1F61B0;
 inline constexpr TAlphaColor kDesignGuideColor = 0xFF1F61B0;
+// The container a palette drag would drop into: a 2-px frame over a light wash.
+inline constexpr TAlphaColor kDesignDropHighlightStroke = 0xFF1F61B0;
+inline constexpr TAlphaColor kDesignDropHighlightFill = 0x201F61B0;
 
 struct TDesignSnap {
   bool Found = false;
@@ -144,6 +147,14 @@ public:
   bool CanDropAt(TObject* Sender, QPointF APoint);
   void DesignDragOver(TObject* Sender, TObject* AData, TPointF APoint, bool& AAccept);
   void DesignDragDrop(TObject* Sender, TObject* AData, TPointF APoint);
+  // Drag highlighting: the container a palette drag at APoint would drop into (the surface or
+  // the design control under the point that can hold children), or null where it cannot drop.
+  TControl* DropContainerAt(TObject* Sender, QPointF APoint) const;
+  void ShowDropHighlight(TControl* AContainer);
+  void HideDropHighlight();
+  TRectangle* DropHighlight() const { return FDropHighlight; }
+  // A control's box in canvas coordinates.
+  QRectF CanvasBoxOf(TControl* AControl) const;
 
   bool IsChromeControl(const TFmxObject* AObj) const;
   QPointF ToSurfacePoint(TObject* Sender, QPointF APoint) const;
@@ -208,7 +219,6 @@ private:
   void StructureChanged();
   void Watch(TControl* AControl);
   TRectangle* NewChrome();
-  QRectF CanvasBoxOf(TControl* AControl) const;
   bool IsCoverRectangle(const TControl* AControl) const;
   bool IsDragging() const { return FDragKind != TDesignDragKind::ddkNone; }
 
@@ -261,6 +271,7 @@ private:
   std::array<TRectangle*, 8> FHandles{};
   QList<TRectangle*> FExtraFrames;
   TRectangle* FMarquee = nullptr;
+  TRectangle* FDropHighlight = nullptr;
   TControl* FChromeHost = nullptr;
   TDesignDragKind FDragKind = TDesignDragKind::ddkNone;
   int FResizeHandle = -1;
