@@ -621,12 +621,14 @@ void TIDEDesigner::LoadFromDocument(TIDEDocument* ADoc) {
         TObjTextReader reader;
         ConfigureReader(reader, FUnknown.get());
         reader.ReadRootComponent(node, form);
+        // A root name that is no identifier (the header took it as written) is a load error
+        // like any other, not a stray exception.
+        if (!FRootObjectName.isEmpty()) form->SetName(FRootObjectName);
       } catch (const EQuorvelException&) {
         throw;
       } catch (const Exception& e) {
         FailLoad(FDocName, RemapLine(e.Message(), map));
       }
-      if (!FRootObjectName.isEmpty()) form->SetName(FRootObjectName);
     }
   } catch (...) {
     TObject::Free(form);

@@ -103,6 +103,21 @@ TEST_F(DesignerTest, SyntaxErrorNamesTheLine) {
   EXPECT_FALSE(Designer->Loaded());
 }
 
+TEST_F(DesignerTest, ARootNameThatIsNoIdentifierIsALoadError) {
+  for (const QString& name : {QStringLiteral("F\u0000x"), QStringLiteral("1Form"), QStringLiteral("Form-1")}) {
+    SetDesign(QStringLiteral("object ") + name + QStringLiteral(": TForm1\r\n  Caption = 'x'\r\nend\r\n"));
+    const QString before = Design();
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const EQuorvelException& e) {
+      EXPECT_TRUE(e.Message().startsWith("Failed to load form DFM (Form1): ")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(Designer->Loaded());
+    EXPECT_EQ(Save(), before);
+  }
+}
+
 TEST_F(DesignerTest, ATextChangedBehindTheDesignerWins) {
   SetDesign(FormDesignTemplate("Form1"));
   Load();
