@@ -116,6 +116,19 @@ TEST_F(DesignerTest, ARootNameThatIsNoIdentifierIsALoadError) {
     EXPECT_FALSE(Designer->Loaded());
     EXPECT_EQ(Save(), before);
   }
+  // A first line the header test does not take (a control character after "object") must not
+  // make the first child the form.
+  SetDesign(QStringLiteral("object\u0001 Form1: TForm1\r\n  object B: TqvButton\r\n  end\r\nend\r\n"));
+  const QString before = Design();
+  try {
+    Load();
+    ADD_FAILURE() << "loaded";
+  } catch (const EQuorvelException& e) {
+    EXPECT_EQ(e.Message(), "Failed to load form DFM (Form1): Line 1: the form text does not start with the form's "
+                           "object line");
+  }
+  EXPECT_FALSE(Designer->Loaded());
+  EXPECT_EQ(Save(), before);
 }
 
 TEST_F(DesignerTest, ATextChangedBehindTheDesignerWins) {
