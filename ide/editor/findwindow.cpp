@@ -2,6 +2,8 @@
 
 #include "ide/editor/editorservices.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/svgicon.h"
 #include "platform/ui/graphics/brush.h"
 
 #include <QLineEdit>
@@ -79,6 +81,7 @@ void TFrmIDEFind::ApplyTheme(const TIDETheme* ATheme) {
   Fill()->SetColor(ATheme->Background());
   lblMatch_->Color = ATheme->Text();
   lblMatch_->Repaint();
+  iconColor_ = ATheme->Text();
   TFindColors colors;
   colors.Background = ATheme->Background();
   colors.Text = ATheme->Text();
@@ -97,6 +100,7 @@ void TFrmIDEFind::ApplyTheme(const TIDETheme* ATheme) {
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(ATheme->TextMuted()));
     e->Edit()->setPalette(pal);
   }
+  ApplyExpanded();
   Repaint();
 }
 
@@ -122,7 +126,16 @@ void TFrmIDEFind::ApplyStrings() {
 }
 
 void TFrmIDEFind::ApplyExpanded() {
-  btnExpand_->Text = expanded_ ? QStringLiteral("\u2212") : QStringLiteral("+");  // minus or plus, as icons
+  // With a theme the workbench's "minus" or "plus" icon in the text colour, the text cleared;
+  // without one the same signs as text.
+  if (themed_) {
+    btnExpand_->Text.clear();
+    SetControlIcon(btnExpand_, expanded_ ? QStringLiteral("minus") : QStringLiteral("plus"), 16, iconColor_,
+                   TAlignLayout::Center);
+  } else {
+    btnExpand_->Text = expanded_ ? QStringLiteral("\u2212") : QStringLiteral("+");
+  }
+  btnExpand_->Repaint();
   edtReplace_->SetVisible(expanded_);
   btnReplace_->SetVisible(expanded_);
   btnReplaceAll_->SetVisible(expanded_);

@@ -71,4 +71,5 @@ class TFrmIDEFind : public TForm {
   TFindLabel* lblMatch_;
   bool expanded_ = false;
   bool themed_ = false;
+  TAlphaColorValue iconColor_ = 0xFF1F2937;
 };

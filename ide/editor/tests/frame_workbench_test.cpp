@@ -5,6 +5,8 @@
 #include "ide/editor/tests/memo_harness.h"
 #include "ide/model/breakpoints.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/svgicon.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
 
@@ -145,5 +147,21 @@ TEST(FrameEditorWorkbenchFind, FindWindowTakesTheFramesTheme) {
   ASSERT_EQ(dlg->BtnCase()->Tag(), 1);
   const QImage img = dlg->BtnCase()->Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_TRUE(MemoHarness::Near(img.pixel(int(dlg->BtnCase()->Width() / 2), 3), 0xFF1F61B0));
+  // The expand button shows the workbench's icons, no text: "plus" collapsed, "minus" expanded.
+  ASSERT_TRUE(GetControlIcon(dlg->BtnExpand()));
+  EXPECT_TRUE(dlg->BtnExpand()->Text.isEmpty());
+  EXPECT_EQ(GetControlIcon(dlg->BtnExpand())->Source(), LoadIconSvg(QStringLiteral("plus")));
+  // A press on the icon reaches the button.
+  QWidget* peer = dlg->BtnExpand()->Peer();
+  QWidget* under = peer->childAt(peer->rect().center());
+  QWidget* target = under ? under : peer;
+  const QPointF at = target->mapFrom(peer, peer->rect().center());
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  EXPECT_TRUE(dlg->ReplaceExpanded());
+  EXPECT_EQ(GetControlIcon(dlg->BtnExpand())->Source(), LoadIconSvg(QStringLiteral("minus")));
+  EXPECT_FLOAT_EQ(dlg->ClientHeight(), TFrmIDEFind::kExpandedHeight);
   dlg->Hide();
 }
