@@ -252,9 +252,16 @@ void TIDEDesignHarness::InspectorChanged() {
 }
 
 void TIDEDesignHarness::StructureSelect(TControl* AControl) {
+  const bool form = !AControl || AControl == FDesigner->Surface();
+  // Switching to the design view reloads the form and frees the node's control: keep its name
+  // and find the control of that name in the reloaded tree.
+  const QString name = form ? QString() : AControl->Name();
+  TWeakRef<TControl> picked(form ? nullptr : AControl);
   if (FViewMode != vmDesign) ChangeViewMode(vmDesign);
-  if (AControl && AControl != FDesigner->Surface()) {
-    FDesigner->SelectControl(AControl);
+  TControl* target = form ? nullptr : picked.Get();
+  if (!form && !target) target = FindDesignControlByName(FDesigner->Surface(), name);
+  if (target) {
+    FDesigner->SelectControl(target);
     FDesignView->RefreshSelection();
   } else {
     FDesignView->SelectForm();

@@ -25,18 +25,18 @@ QString SelectionText(TIDEDesigner* ADesigner) {
   return names.join(QLatin1Char(','));
 }
 
-// Depth first from the surface: each child before its own children.
-TControl* FindByName(TFmxObject* AParent, const QString& AName) {
+}  // namespace
+
+TControl* FindDesignControlByName(TFmxObject* AParent, const QString& AName) {
+  if (!AParent || AName.isEmpty()) return nullptr;
   for (int i = 0; i < AParent->ChildrenCount(); ++i) {
     auto* c = dynamic_cast<TControl*>(AParent->Children(i));
     if (!c) continue;
     if (c->Name().compare(AName, Qt::CaseInsensitive) == 0) return c;
-    if (TControl* f = FindByName(c, AName)) return f;
+    if (TControl* f = FindDesignControlByName(c, AName)) return f;
   }
   return nullptr;
 }
-
-}  // namespace
 
 TIDEDesignSession::TIDEDesignSession() : FUndo(std::make_unique<TIDEDesignerUndo>(TIDEDesignerUndo::kDefaultDepth)) {}
 
@@ -154,7 +154,7 @@ void TIDEDesignSession::Restore(const TIDEDesignerSnapshot& ASnap) {
     for (const QString& part : ASnap.Selection.split(QLatin1Char(','))) {
       const QString name = part.trimmed();
       if (name.isEmpty()) continue;
-      TControl* c = FindByName(FDesigner->Surface(), name);
+      TControl* c = FindDesignControlByName(FDesigner->Surface(), name);
       if (!c) continue;
       if (first)
         FDesigner->SelectControl(c);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class TControl;
+class TFmxObject;
 class TFrameDesigner;
 class TFrameEditor;
 class TFrameEditorCodeView;
@@ -35,6 +36,11 @@ class IIDECodeView : public IIDETextView {
 public:
   virtual void GoToLine(int ALine, bool AFocus) = 0;
 };
+
+// The first design control named AName (ignoring case) below AParent, depth first (each child
+// before its own children); null when none. Pointers into the design tree do not survive a
+// reload: this finds the same control in the new tree.
+TControl* FindDesignControlByName(TFmxObject* AParent, const QString& AName);
 
 class TIDEDesignSession {
 public:

@@ -95,6 +95,30 @@ TEST_F(SessionWiringTest, CodeTypedInTheEditorReachesTheDocument) {
       << H.Doc()->ContentCod().Text().toStdString();
 }
 
+// Picking a structure node from the code view: the switch to the design view reloads the form
+// and frees the node's control; the same-named control of the new tree is selected instead.
+TEST_F(SessionWiringTest, PickingANodeFromTheCodeViewSelectsTheReloadedControl) {
+  Place("TqvButton", 40, 40);
+  TControl* stale = Place("TQvPanel", 120, 40);
+  ASSERT_EQ(stale->Name(), QStringLiteral("QvPanel1"));
+  H.ChangeViewMode(vmCode);
+  H.StructureSelect(stale);  // freed by the reload inside: never touched (ASan)
+  EXPECT_EQ(H.ViewMode(), vmDesign);
+  TControl* now = H.Designer()->Selected();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->Name(), QStringLiteral("QvPanel1"));
+  EXPECT_EQ(H.Designer()->SelectedCount(), 1);
+  // Without a mode change the node's own control is taken.
+  TControl* button = FindDesignControlByName(H.Designer()->Surface(), QStringLiteral("qvbutton1"));
+  ASSERT_NE(button, nullptr);
+  H.StructureSelect(button);
+  EXPECT_EQ(H.Designer()->Selected(), button);
+  // The surface node selects the form.
+  H.StructureSelect(H.Designer()->Surface());
+  EXPECT_EQ(H.Designer()->Selected(), nullptr);
+  EXPECT_TRUE(H.DesignView()->FormSelected());
+}
+
 TEST_F(SessionWiringTest, AFreedEditorOrTabStripIsNeverTouched) {
   TControl* b = Place("TqvButton", 40, 40);
   H.Designer()->SelectControl(b);
