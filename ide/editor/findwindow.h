@@ -30,7 +30,7 @@ class TFrmIDEFind : public TForm {
   bool InSelection() const { return btnSel_->Tag() == 1; }
   bool ReplaceExpanded() const { return expanded_; }
   QString MatchText() const { return lblMatch_->Text; }
-  QString ExpandHint() const { return btnExpand_->Hint; }
+  QString ExpandHint() const { return btnExpand_->Hint(); }
   void ApplyStrings();
   // The workbench theme's colours on the background, label, edits and buttons (toggles that are
   // on in the accent with white text); nil is ignored. The colours are copied.
@@ -61,6 +61,8 @@ class TFrmIDEFind : public TForm {
   void ApplyExpanded();
   void Layout();
   void Toggle(TFindButton* AButton);
+  // With a live theme: a toggle that is on as a primary button with white text, else a normal one.
+  void PaintToggle(TFindButton* AButton);
   void Raise(TIDEFindAction AAction) {
     if (OnAction) OnAction(AAction);
   }
@@ -71,5 +73,6 @@ class TFrmIDEFind : public TForm {
   TFindLabel* lblMatch_;
   bool expanded_ = false;
   bool themed_ = false;
+  TIDETheme* theme_ = nullptr;
   TAlphaColorValue iconColor_ = 0xFF1F2937;
 };

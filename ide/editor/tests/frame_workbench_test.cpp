@@ -7,6 +7,7 @@
 #include "ide/model/theme.h"
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/svgicon.h"
+#include "ide/workbench/kit/themepaint.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
 
@@ -135,21 +136,28 @@ TEST(FrameEditorWorkbenchFind, FindWindowTakesTheFramesTheme) {
   ASSERT_TRUE(dlg);
   EXPECT_TRUE(dlg->Themed());  // themed at creation
   EXPECT_EQ(dlg->Fill()->Color(), theme.Background());
-  EXPECT_EQ(dlg->BtnNext()->Colors.Button, theme.Panel());
-  EXPECT_EQ(dlg->BtnNext()->Colors.Text, theme.Text());
+  // Kit buttons painted as the theme's normal buttons.
+  EXPECT_EQ(dlg->BtnNext()->FillColor(), ButtonColors(theme, false, bsNormal).Fill);
+  EXPECT_FALSE(dlg->BtnNext()->CanFocus());
+  EXPECT_EQ(dlg->BtnCase()->FillColor(), ButtonColors(theme, false, bsNormal).Fill);
+  EXPECT_EQ(dlg->BtnCase()->FontColorNormal(), theme.Text());
   // Themed again with the frame: light now.
   theme.SetDarkMode(false);
   h.frame->ApplyTheme(&theme);
   EXPECT_EQ(dlg->Fill()->Color(), 0xFFF4F6F8u);
-  EXPECT_EQ(dlg->BtnCase()->Colors.Accent, 0xFF1F61B0u);
-  // A toggle that is on paints in the accent.
+  EXPECT_EQ(dlg->BtnNext()->FillColor(), ButtonColors(theme, false, bsNormal).Fill);
+  // A toggle that is on paints as a primary button with white text.
   dlg->BtnCase()->Click();
   ASSERT_EQ(dlg->BtnCase()->Tag(), 1);
+  EXPECT_EQ(dlg->BtnCase()->FillColor(), ButtonColors(theme, true, bsNormal).Fill);
+  EXPECT_EQ(dlg->BtnCase()->FontColorNormal(), TIDETheme::kWhite);
   const QImage img = dlg->BtnCase()->Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  EXPECT_TRUE(MemoHarness::Near(img.pixel(int(dlg->BtnCase()->Width() / 2), 3), 0xFF1F61B0));
+  EXPECT_TRUE(MemoHarness::Near(img.pixel(int(dlg->BtnCase()->Width() / 2), 3), ButtonColors(theme, true, bsNormal).Fill));
+  dlg->BtnCase()->Click();
+  EXPECT_EQ(dlg->BtnCase()->FillColor(), ButtonColors(theme, false, bsNormal).Fill);
   // The expand button shows the workbench's icons, no text: "plus" collapsed, "minus" expanded.
   ASSERT_TRUE(GetControlIcon(dlg->BtnExpand()));
-  EXPECT_TRUE(dlg->BtnExpand()->Text.isEmpty());
+  EXPECT_TRUE(dlg->BtnExpand()->Text().isEmpty());
   EXPECT_EQ(GetControlIcon(dlg->BtnExpand())->Source(), LoadIconSvg(QStringLiteral("plus")));
   // A press on the icon reaches the button.
   QWidget* peer = dlg->BtnExpand()->Peer();
