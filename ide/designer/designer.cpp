@@ -616,17 +616,26 @@ void TIDEDesigner::LoadFromDocument(TIDEDocument* ADoc) {
       const std::vector<int> map = MapLines(original, lines, HeaderIndex(lines));
       try {
         const TObjNode node = ParseObjectText(lines.Text());
+        // The header the steps above read and rewrote must be the object the text starts with;
+        // a first line the header test does not take (control characters after "object") would
+        // make a child the form.
+        const int header = HeaderIndex(lines);
+        if (header < 0 || node.Line != header + 1)
+          throw EReadError(QStringLiteral("Line %1: the form text does not start with the form's object line")
+                               .arg(node.Line));
         const QString problem = CheckLimits(node);
         if (!problem.isEmpty()) throw EReadError(problem);
         TObjTextReader reader;
         ConfigureReader(reader, FUnknown.get());
         reader.ReadRootComponent(node, form);
+        // A root name that is no identifier (the header took it as written) is a load error
+        // like any other, not a stray exception.
+        if (!FRootObjectName.isEmpty()) form->SetName(FRootObjectName);
       } catch (const EQuorvelException&) {
         throw;
       } catch (const Exception& e) {
         FailLoad(FDocName, RemapLine(e.Message(), map));
       }
-      if (!FRootObjectName.isEmpty()) form->SetName(FRootObjectName);
     }
   } catch (...) {
     TObject::Free(form);

@@ -1,5 +1,7 @@
 #include "ide/editor/findcontrols.h"
 
+#include "ide/workbench/kit/kitchrome.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -51,23 +53,15 @@ void TFindEdit::Resize() {
   TControl::Resize();
 }
 
-TFindButton::TFindButton(TComponent* AOwner, const QString& AText) : TControl(AOwner), Text(AText) {
+TFindButton::TFindButton(TComponent* AOwner, const QString& AText) : TKitButton(AOwner) {
+  KitPrepareButton(this);
+  SetText(AText);
   Peer()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TFindButton::Click() {
-  TControl::Click();
+  TKitButton::Click();
   if (OnPress) OnPress();
-}
-
-void TFindButton::Paint(QPainter& p) {
-  const bool on = IsToggle && Tag() == 1;
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor::fromRgba(on ? Colors.Accent : Colors.Border), 1));
-  p.setBrush(QColor::fromRgba(on ? Colors.Accent : Colors.Button));
-  p.drawRoundedRect(QRectF(0.5, 0.5, Width() - 1, Height() - 1), 4, 4);
-  p.setPen(QColor::fromRgba(on ? 0xFFFFFFFF : Colors.Text));
-  p.drawText(QRectF(0, 0, Width(), Height()), Qt::AlignCenter, Text);
 }
 
 TFindLabel::TFindLabel(TComponent* AOwner) : TControl(AOwner) {

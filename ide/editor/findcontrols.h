@@ -1,19 +1,15 @@
-// The few controls the find window needs, until the UI pack's edit, button and label arrive: a
-// one-line edit (a QLineEdit inside the control's peer), a painted push or toggle button whose
-// Tag is 1 while on, and a painted label. Colours come from a small set of our own.
+// The few controls the find window needs beside the pack's button: a one-line edit (a QLineEdit
+// inside the control's peer), a push or toggle button on the pack's button whose Tag is 1 while
+// on, and a painted label.
 #pragma once
 
 #include "ide/editor/syntaxmemocolors.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/control.h"
 
 #include <functional>
 
 class QLineEdit;
-
-struct TFindColors {
-  TAlphaColorValue Background = 0xFFF7F8FA, Text = 0xFF1F2937, Button = 0xFFFFFFFF, Border = 0xFFD1D5DB,
-                   Accent = 0xFF1F61B0;
-};
 
 class TFindEdit : public TControl {
  public:
@@ -35,16 +31,15 @@ class TFindEdit : public TControl {
   KeyFilter* filter_ = nullptr;
 };
 
-class TFindButton : public TControl {
+// The pack's button, made ready as the workbench's buttons are (text and hint shown, never
+// focused); a toggle keeps its state in Tag (1 = on).
+class TFindButton : public TKitButton {
  public:
   explicit TFindButton(TComponent* AOwner, const QString& AText);
-  QString Text;
-  QString Hint;
   bool IsToggle = false;
-  TFindColors Colors;
+  bool On() const { return IsToggle && Tag() == 1; }
   std::function<void()> OnPress;
   void Click() override;
-  void Paint(QPainter& APainter) override;
 };
 
 class TFindLabel : public TControl {

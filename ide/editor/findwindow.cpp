@@ -1,7 +1,14 @@
 #include "ide/editor/findwindow.h"
 
 #include "ide/editor/editorservices.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "ide/workbench/kit/svgicon.h"
+#include "platform/ui/graphics/brush.h"
 
+#include <QLineEdit>
+#include <QPalette>
 #include <QWidget>
 
 using namespace VirtualKeys;
@@ -62,35 +69,80 @@ TFrmIDEFind::TFrmIDEFind(TComponent* AOwner) : TForm(AOwner) {
   ApplyExpanded();
 }
 
+void TFrmIDEFind::PaintToggle(TFindButton* AButton) {
+  if (!themed_ || !TIDETheme::IsAlive(theme_)) return;
+  const bool on = AButton->On();
+  PaintButton(theme_, AButton, on);
+  const TAlphaColor font = on ? TIDETheme::kWhite : theme_->Text();
+  AButton->SetFontColorNormal(font);
+  AButton->SetFontColorHover(font);
+  AButton->SetFontColorPressed(font);
+  AButton->Repaint();
+}
+
 void TFrmIDEFind::Toggle(TFindButton* AButton) {
   AButton->SetTag(AButton->Tag() == 1 ? 0 : 1);
+  PaintToggle(AButton);
   AButton->Repaint();
   if (OnOptionsChanged) OnOptionsChanged();
+}
+
+void TFrmIDEFind::ApplyTheme(const TIDETheme* ATheme) {
+  if (!ATheme) return;
+  themed_ = true;
+  Fill()->SetKind(TBrushKind::Solid);
+  Fill()->SetColor(ATheme->Background());
+  lblMatch_->Color = ATheme->Text();
+  lblMatch_->Repaint();
+  iconColor_ = ATheme->Text();
+  // The painters take the theme as non-const to keep it for their hover handlers; they do not
+  // change it.
+  theme_ = const_cast<TIDETheme*>(ATheme);
+  for (TFindButton* b : {btnPrev_, btnNext_, btnExpand_, btnReplace_, btnReplaceAll_, btnClose_}) PaintButton(theme_, b, false);
+  for (TFindButton* t : {btnSel_, btnWord_, btnCase_, btnRegex_}) PaintToggle(t);
+  for (TFindEdit* e : {edtFind_, edtReplace_}) {
+    QPalette pal = e->Edit()->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgba(ATheme->Panel()));
+    pal.setColor(QPalette::Text, QColor::fromRgba(ATheme->Text()));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(ATheme->TextMuted()));
+    e->Edit()->setPalette(pal);
+  }
+  ApplyExpanded();
+  Repaint();
 }
 
 void TFrmIDEFind::ApplyStrings() {
   SetCaption(EditorTr(QStringLiteral("Find and Replace|Bul ve Değiştir")));
   edtReplace_->SetPromptText(EditorTr(QStringLiteral("Replace with|Yerine yaz")));
-  btnReplace_->Text = EditorTr(QStringLiteral("Replace|Değiştir"));
-  btnReplaceAll_->Text = EditorTr(QStringLiteral("All|Tümü"));
-  btnClose_->Text = EditorTr(QStringLiteral("Close|Kapat"));
-  btnRegex_->Hint = EditorTr(QStringLiteral("Regular expressions|Düzenli ifadeler"));
-  btnCase_->Hint = EditorTr(QStringLiteral("Match case|Büyük/küçük harf"));
-  btnWord_->Hint = EditorTr(QStringLiteral("Whole words only|Yalnızca tam sözcük"));
-  btnSel_->Hint = EditorTr(QStringLiteral("Search in selection|Seçimde ara"));
-  btnPrev_->Hint = EditorTr(QStringLiteral("Previous match|Önceki eşleşme"));
-  btnNext_->Hint = EditorTr(QStringLiteral("Next match|Sonraki eşleşme"));
-  btnExpand_->Hint = expanded_ ? EditorTr(QStringLiteral("Hide replace|Değiştirmeyi gizle"))
-                               : EditorTr(QStringLiteral("Show replace|Değiştirmeyi göster"));
+  btnReplace_->SetText(EditorTr(QStringLiteral("Replace|Değiştir")));
+  btnReplaceAll_->SetText(EditorTr(QStringLiteral("All|Tümü")));
+  btnClose_->SetText(EditorTr(QStringLiteral("Close|Kapat")));
+  btnRegex_->SetHint(EditorTr(QStringLiteral("Regular expressions|Düzenli ifadeler")));
+  btnCase_->SetHint(EditorTr(QStringLiteral("Match case|Büyük/küçük harf")));
+  btnWord_->SetHint(EditorTr(QStringLiteral("Whole words only|Yalnızca tam sözcük")));
+  btnSel_->SetHint(EditorTr(QStringLiteral("Search in selection|Seçimde ara")));
+  btnPrev_->SetHint(EditorTr(QStringLiteral("Previous match|Önceki eşleşme")));
+  btnNext_->SetHint(EditorTr(QStringLiteral("Next match|Sonraki eşleşme")));
+  btnExpand_->SetHint(expanded_ ? EditorTr(QStringLiteral("Hide replace|Değiştirmeyi gizle"))
+                                : EditorTr(QStringLiteral("Show replace|Değiştirmeyi göster")));
   for (TFindButton* b : {btnPrev_, btnNext_, btnExpand_, btnReplace_, btnReplaceAll_, btnSel_, btnWord_, btnCase_,
                          btnRegex_, btnClose_}) {
-    b->Peer()->setToolTip(b->Hint);
+    b->Peer()->setToolTip(b->Hint());
     b->Repaint();
   }
 }
 
 void TFrmIDEFind::ApplyExpanded() {
-  btnExpand_->Text = expanded_ ? QStringLiteral("\u2212") : QStringLiteral("+");  // minus or plus, as icons
+  // With a theme the workbench's "minus" or "plus" icon in the text colour, the text cleared;
+  // without one the same signs as text.
+  if (themed_) {
+    btnExpand_->SetText(QString());
+    SetControlIcon(btnExpand_, expanded_ ? QStringLiteral("minus") : QStringLiteral("plus"), 16, iconColor_,
+                   TAlignLayout::Center);
+  } else {
+    btnExpand_->SetText(expanded_ ? QStringLiteral("\u2212") : QStringLiteral("+"));
+  }
+  btnExpand_->Repaint();
   edtReplace_->SetVisible(expanded_);
   btnReplace_->SetVisible(expanded_);
   btnReplaceAll_->SetVisible(expanded_);

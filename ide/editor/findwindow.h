@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class TIDETheme;
+
 enum class TIDEFindAction { faFindNext, faFindPrev, faReplace, faReplaceAll };
 
 class TFrmIDEFind : public TForm {
@@ -28,8 +30,12 @@ class TFrmIDEFind : public TForm {
   bool InSelection() const { return btnSel_->Tag() == 1; }
   bool ReplaceExpanded() const { return expanded_; }
   QString MatchText() const { return lblMatch_->Text; }
-  QString ExpandHint() const { return btnExpand_->Hint; }
+  QString ExpandHint() const { return btnExpand_->Hint(); }
   void ApplyStrings();
+  // The workbench theme's colours on the background, label, edits and buttons (toggles that are
+  // on in the accent with white text); nil is ignored. The colours are copied.
+  void ApplyTheme(const TIDETheme* ATheme);
+  bool Themed() const { return themed_; }
   void FocusFind() { edtFind_->FocusEdit(); }
 
   std::function<void(TIDEFindAction)> OnAction;
@@ -55,6 +61,8 @@ class TFrmIDEFind : public TForm {
   void ApplyExpanded();
   void Layout();
   void Toggle(TFindButton* AButton);
+  // With a live theme: a toggle that is on as a primary button with white text, else a normal one.
+  void PaintToggle(TFindButton* AButton);
   void Raise(TIDEFindAction AAction) {
     if (OnAction) OnAction(AAction);
   }
@@ -64,4 +72,7 @@ class TFrmIDEFind : public TForm {
   TFindButton *btnSel_, *btnWord_, *btnCase_, *btnRegex_, *btnClose_;
   TFindLabel* lblMatch_;
   bool expanded_ = false;
+  bool themed_ = false;
+  TIDETheme* theme_ = nullptr;
+  TAlphaColorValue iconColor_ = 0xFF1F2937;
 };

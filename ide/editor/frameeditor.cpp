@@ -2,7 +2,10 @@
 
 #include "ide/editor/findwindow.h"
 #include "ide/editor/syntaxkeywords.h"
+#include "ide/model/theme.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/shapes.h"
+#include "platform/ui/stdctrls.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -61,9 +64,19 @@ QString EditorWordAt(const QString& AText, int ACol) {
 
 TFrameEditor::TFrameEditor(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 500, 400);
+  rectPad_ = new TRectangle(this);
+  rectPad_->SetParent(this);
+  rectPad_->SetAlign(TAlignLayout::Contents);
+  rectPad_->SetHitTest(false);
+  rectPad_->Stroke()->SetKind(TBrushKind::None);
+  rectPad_->Fill()->SetColor(ownTheme_.EditorBackground);
+  lytEditor_ = new TLayout(this);
+  lytEditor_->SetParent(this);
+  lytEditor_->SetAlign(TAlignLayout::Client);
+  lytEditor_->Margins()->SetAll(4, 4, 4, 4);
+  lytEditor_->SetHitTest(true);
   memo_ = new TSyntaxMemo(this);
-  memo_->SetParent(this);
-  memo_->Margins()->SetAll(4, 4, 4, 4);
+  memo_->SetParent(lytEditor_);
   memo_->SetAlign(TAlignLayout::Client);
   memo_->SetShowLineNumbers(true);
   memo_->SetEnableCompletion(false);
@@ -115,12 +128,36 @@ TFrameEditor::~TFrameEditor() {
 void TFrameEditor::SetBreakpointSource(IEditorBreakpoints* AList, const QString& AUnitName) {
   breakpoints_ = AList;
   unitName_ = AUnitName;
+  if (!listAdapter_ || listAdapter_.get() != AList) listAdapter_.reset();
   RefreshMarkers();
 }
 
+void TFrameEditor::SetBreakpointSource(TIDEBreakpointList* AList, const QString& AUnitName) {
+  if (!AList) {
+    SetBreakpointSource(static_cast<IEditorBreakpoints*>(nullptr), AUnitName);
+    return;
+  }
+  auto* current = dynamic_cast<TIDEBreakpointSource*>(listAdapter_.get());
+  if (!current || current->List() != AList) listAdapter_ = std::make_unique<TIDEBreakpointSource>(AList);
+  SetBreakpointSource(listAdapter_.get(), AUnitName);
+}
+
+void TFrameEditor::ApplyTheme(const TIDETheme* ATheme) {
+  ideTheme_ = ATheme;
+  if (!ATheme) return;
+  ownTheme_ = TEditorTheme::FromIDETheme(*ATheme);
+  ApplyTheme(&ownTheme_);
+  ideTheme_ = ATheme;
+  if (findDlg_) findDlg_->ApplyTheme(ATheme);
+}
+
+const TIDETheme* TFrameEditor::Theme() const { return TIDETheme::IsAlive(ideTheme_) ? ideTheme_ : nullptr; }
+
 void TFrameEditor::ApplyTheme(const TEditorTheme* ATheme) {
   theme_ = ATheme;
+  if (ATheme != &ownTheme_) ideTheme_ = nullptr;
   if (!ATheme) return;
+  rectPad_->Fill()->SetColor(ATheme->EditorBackground);
   TSyntaxMemoColors c = ATheme->IsDark ? TSyntaxMemoColors::DefaultDark() : TSyntaxMemoColors::DefaultLight();
   c.Text = ATheme->IsDark ? 0xFFC8D0DB : 0xFF383A42;
   c.Selection = ATheme->IsDark ? 0xFF264F78 : 0xFFB8D7F4;
@@ -188,9 +225,16 @@ QString TFrameEditor::WatchExpression() const {
 void TFrameEditor::RefreshMarkers() {
   // Also while hidden: a hidden view must not keep the previous unit's dots.
   memo_->ClearLineMarkers();
-  if (breakpoints_ && !unitName_.isEmpty())
-    for (int n = 1; n <= memo_->LineCount(); ++n)
-      if (breakpoints_->Contains(unitName_, n)) memo_->SetLineMarker(n - 1, TSyntaxMarkerKind::smkBreakpoint);
+  if (breakpoints_ && !unitName_.isEmpty()) {
+    QList<int> lines;
+    if (breakpoints_->LinesOf(unitName_, lines)) {
+      for (const int n : lines)
+        if (n >= 1 && n <= memo_->LineCount()) memo_->SetLineMarker(n - 1, TSyntaxMarkerKind::smkBreakpoint);
+    } else {
+      for (int n = 1; n <= memo_->LineCount(); ++n)
+        if (breakpoints_->Contains(unitName_, n)) memo_->SetLineMarker(n - 1, TSyntaxMarkerKind::smkBreakpoint);
+    }
+  }
   memo_->SetExecHighlightLine(execLine_);
 }
 
@@ -268,6 +312,7 @@ void TFrameEditor::ShowFind(bool AReplace) {
       PullFindOptions();
       UpdateFindStatus();
     };
+    findDlg_->ApplyTheme(Theme());
   }
   findDlg_->Prepare(AReplace, find_->FindText, find_->ReplaceText, find_->CaseSensitive, find_->Regex,
                     find_->WholeWord, find_->InSelection);
@@ -499,8 +544,8 @@ void TFrameEditor::AcceptHoverResult(const QString& AExpr, const QString& AValue
   hoverBox_->TextColor = theme_ ? theme_->Text : 0xFF111827;
   const float w = std::clamp(float(QFontMetricsF(font).horizontalAdvance(hoverBox_->Text)) + 24, 80.f, 420.f);
   const float h = hoverBox_->Height();
-  float x = memo_->Position()->X() + float(hoverPt_.x());
-  float y = memo_->Position()->Y() + float(hoverPt_.y()) + 18;
+  float x = lytEditor_->Position()->X() + memo_->Position()->X() + float(hoverPt_.x());
+  float y = lytEditor_->Position()->Y() + memo_->Position()->Y() + float(hoverPt_.y()) + 18;
   if (x + w > Width() - 4) x = Width() - w - 4;
   x = std::max(x, 4.f);
   if (y + h > Height() - 4) y = y - h - 22;

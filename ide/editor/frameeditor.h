@@ -14,6 +14,10 @@
 
 class TEditorHoverBox;
 class TFrmIDEFind;
+class TIDEBreakpointList;
+class TIDETheme;
+class TLayout;
+class TRectangle;
 class QMenu;
 class QAction;
 
@@ -25,10 +29,26 @@ class TFrameEditor : public TControl {
   static constexpr int kHoverDelayMs = 300;
 
   TSyntaxMemo* Memo() const { return memo_; }
+  // The editor background behind everything, and the layout (4-px margins) holding the memo.
+  TRectangle* RectPad() const { return rectPad_; }
+  TLayout* LytEditor() const { return lytEditor_; }
 
   // ---- binding and look ----
   void SetBreakpointSource(IEditorBreakpoints* AList, const QString& AUnitName);
+  // The project's breakpoint list (not owned; nil and an empty name detach).
+  void SetBreakpointSource(TIDEBreakpointList* AList, const QString& AUnitName);
+  void SetBreakpointSource(std::nullptr_t, const QString& AUnitName) {
+    SetBreakpointSource(static_cast<IEditorBreakpoints*>(nullptr), AUnitName);
+  }
+  // The workbench theme (not owned; nil stores nil and changes nothing). Its colour roles and
+  // editor font size are copied, so a theme freed later leaves the colours as they were; the
+  // host passes the theme's tab size through SetTabSize.
+  void ApplyTheme(const TIDETheme* ATheme);
+  void ApplyTheme(std::nullptr_t) { ApplyTheme(static_cast<const TIDETheme*>(nullptr)); }
+  // The same from the editor's own colour roles (the stand-alone editor tool and tests).
   void ApplyTheme(const TEditorTheme* ATheme);
+  // The workbench theme last applied, while it lives.
+  const TIDETheme* Theme() const;
   void ApplyStrings();
   void SetTabSize(int ASize);
   int TabSize() const { return tabSize_; }
@@ -105,11 +125,16 @@ class TFrameEditor : public TControl {
   void PullFindOptions();
   bool IsCallableAt(const QString& AWord, int ALine, int AEndCol) const;
 
+  TRectangle* rectPad_ = nullptr;
+  TLayout* lytEditor_ = nullptr;
   TSyntaxMemo* memo_ = nullptr;
   std::unique_ptr<TEditorFindSession> find_;
   IEditorBreakpoints* breakpoints_ = nullptr;
+  std::unique_ptr<IEditorBreakpoints> listAdapter_;
   QString unitName_;
   const TEditorTheme* theme_ = nullptr;
+  const TIDETheme* ideTheme_ = nullptr;
+  TEditorTheme ownTheme_;
   int execLine_ = 0;
   int tabSize_ = 2;
   bool updating_ = false;

@@ -32,15 +32,18 @@ TIDEComponentCatalog& Catalog() {
   static int argc = 1;
   static char name[] = "designer_bench";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QvApplication> app = [] {
+  // Both live to the end of the process: freed among the other statics at exit, the
+  // application went before the thread storage it needs.
+  static QvApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto a = std::make_unique<QvApplication>(argc, argv);
+    auto* a = new QvApplication(argc, argv);
     MainQueue::SetMainThread();
     return a;
   }();
-  static TIDEComponentCatalog catalog;
-  if (catalog.Count() == 0) catalog.RegisterDefaults();
-  return catalog;
+  (void)app;
+  static TIDEComponentCatalog* catalog = new TIDEComponentCatalog;
+  if (catalog->Count() == 0) catalog->RegisterDefaults();
+  return *catalog;
 }
 
 QString GeneratedForm(int n) {

@@ -103,6 +103,34 @@ TEST_F(DesignerTest, SyntaxErrorNamesTheLine) {
   EXPECT_FALSE(Designer->Loaded());
 }
 
+TEST_F(DesignerTest, ARootNameThatIsNoIdentifierIsALoadError) {
+  for (const QString& name : {QStringLiteral("F\u0000x"), QStringLiteral("1Form"), QStringLiteral("Form-1")}) {
+    SetDesign(QStringLiteral("object ") + name + QStringLiteral(": TForm1\r\n  Caption = 'x'\r\nend\r\n"));
+    const QString before = Design();
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const EQuorvelException& e) {
+      EXPECT_TRUE(e.Message().startsWith("Failed to load form DFM (Form1): ")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(Designer->Loaded());
+    EXPECT_EQ(Save(), before);
+  }
+  // A first line the header test does not take (a control character after "object") must not
+  // make the first child the form.
+  SetDesign(QStringLiteral("object\u0001 Form1: TForm1\r\n  object B: TqvButton\r\n  end\r\nend\r\n"));
+  const QString before = Design();
+  try {
+    Load();
+    ADD_FAILURE() << "loaded";
+  } catch (const EQuorvelException& e) {
+    EXPECT_EQ(e.Message(), "Failed to load form DFM (Form1): Line 1: the form text does not start with the form's "
+                           "object line");
+  }
+  EXPECT_FALSE(Designer->Loaded());
+  EXPECT_EQ(Save(), before);
+}
+
 TEST_F(DesignerTest, ATextChangedBehindTheDesignerWins) {
   SetDesign(FormDesignTemplate("Form1"));
   Load();

@@ -5,6 +5,8 @@
 #include "ide/designer/views/frameinspector.h"
 #include "ide/designer/views/framepalette.h"
 #include "ide/designer/views/framestructure.h"
+#include "ide/editor/frameeditor.h"
+#include "ide/workbench/panels/frameunittabs.h"
 #include "ide/model/applib.h"
 #include "ide/model/commands.h"
 #include "ide/model/events.h"
@@ -48,6 +50,14 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
   FPalette->SetAlign(TAlignLayout::Right);
   FPalette->SetWidth(240);
   FPalette->Rebuild(&FCatalog);
+  FUnitTabs = new TFrameUnitTabs(FWindow.get());
+  FUnitTabs->SetParent(FWindow.get());
+  FUnitTabs->SetAlign(TAlignLayout::Top);
+  FCodeEditor = new TFrameEditor(FWindow.get());
+  FCodeEditor->SetParent(FWindow.get());
+  FCodeEditor->SetAlign(TAlignLayout::Client);
+  FCodeEditor->SetVisible(false);
+  FCodeView.SetFrame(FCodeEditor);
   FDesignView = new TFrameDesigner(FWindow.get());
   FDesignView->SetParent(FWindow.get());
   FDesignView->SetAlign(TAlignLayout::Client);
@@ -63,8 +73,8 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
   LoadEventsFromDesign(&doc->ContentDes(), &doc->ContentEvents());
   FProject.SetActiveIndex(0);
 
-  FController.Bind(&FProject, FDesigner.get(), nullptr, nullptr, FDesignView);
-  FSession.Bind(&FProject, &FCatalog, FDesigner.get(), FDesignView, FStructure, FInspector, nullptr, &FController);
+  SetCodeView(nullptr);
+  FUnitTabs->Rebuild(&FProject);
   Wire();
   FStructure->ApplyStrings();
   FInspector->ApplyStrings();
@@ -79,8 +89,10 @@ TIDEDesignHarness::TIDEDesignHarness(const QString& AFormText, const QString& AN
 }
 
 TIDEDesignHarness::~TIDEDesignHarness() {
-  FSession.Bind(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  FSession.Bind(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   FController.Bind(nullptr, nullptr, nullptr, nullptr, nullptr);
+  FCodeEditor->OnContentChanged = {};
+  FUnitTabs->Rebuild(nullptr);
   if (FInspector) FInspector->ClearSelection();
   FDesignView->Bind(nullptr, nullptr);
   FStructure->Rebuild(nullptr, nullptr);
@@ -120,16 +132,29 @@ void TIDEDesignHarness::Wire() {
   FInspector->OnEventCreate = [this](TObject*, const QString& o, const QString& e, const QString& h) {
     InspectorEventCreate(o, e, h);
   };
+  FCodeEditor->OnContentChanged = [this] {
+    if (!FController.SuppressEditorChange()) ++CodeEdits;
+  };
   FSession.OnRequestCodeView = [this] {
     ++CodeViewRequests;
     FViewMode = vmCode;
     FSession.SetViewMode(vmCode);
+    FDesignView->SetVisible(false);
+    FCodeEditor->SetVisible(true);
+    // The session writes the document's code into the code view right after this.
+    FCodeLoaded = FSession.CodeView() != nullptr;
   };
 }
 
 void TIDEDesignHarness::SetCodeView(IIDECodeView* AView) {
-  FController.Bind(&FProject, FDesigner.get(), AView, nullptr, FDesignView);
-  FSession.Bind(&FProject, &FCatalog, FDesigner.get(), FDesignView, FStructure, FInspector, AView, &FController);
+  if (AView) {
+    FController.Bind(&FProject, FDesigner.get(), AView, nullptr, FDesignView);
+    FSession.Bind(&FProject, &FCatalog, FDesigner.get(), FDesignView, FStructure, FInspector, AView, &FController);
+    return;
+  }
+  FController.Bind(&FProject, FDesigner.get(), &FCodeView, nullptr, FDesignView);
+  FSession.Bind(&FProject, &FCatalog, FDesigner.get(), FDesignView, FStructure, FInspector, FUnitTabs, FCodeEditor,
+                &FController);
 }
 
 QString TIDEDesignHarness::SavedText() {
@@ -181,10 +206,22 @@ void TIDEDesignHarness::ChangeViewMode(TIDEViewMode AMode) {
   TIDEDocument* doc = Doc();
   if (!doc || doc->Kind != ukForm) AMode = vmCode;
   if (AMode == FViewMode) return;
-  FlushActiveDocument();
+  // The code view's text goes back into the document as the IDE form's mode change does it; the
+  // design view's through the designer.
+  if (FViewMode == vmCode && FCodeLoaded)
+    FController.SyncActiveToDocument(vmCode);
+  else
+    FlushActiveDocument();
   FViewMode = AMode;
   if (doc) doc->LastMode = AMode;
   FDesignView->SetVisible(AMode == vmDesign);
+  FCodeEditor->SetVisible(AMode == vmCode);
+  FCodeLoaded = false;
+  if (AMode == vmCode && FSession.CodeView()) {
+    TIDEViewMode shown = AMode;
+    FController.LoadActiveIntoEditors(shown);
+    FCodeLoaded = true;
+  }
   if (AMode == vmDesign) FSession.EnsureDesignerLoaded();
   FSession.SetViewMode(AMode);
 }
@@ -215,9 +252,16 @@ void TIDEDesignHarness::InspectorChanged() {
 }
 
 void TIDEDesignHarness::StructureSelect(TControl* AControl) {
+  const bool form = !AControl || AControl == FDesigner->Surface();
+  // Switching to the design view reloads the form and frees the node's control: keep its name
+  // and find the control of that name in the reloaded tree.
+  const QString name = form ? QString() : AControl->Name();
+  TWeakRef<TControl> picked(form ? nullptr : AControl);
   if (FViewMode != vmDesign) ChangeViewMode(vmDesign);
-  if (AControl && AControl != FDesigner->Surface()) {
-    FDesigner->SelectControl(AControl);
+  TControl* target = form ? nullptr : picked.Get();
+  if (!form && !target) target = FindDesignControlByName(FDesigner->Surface(), name);
+  if (target) {
+    FDesigner->SelectControl(target);
     FDesignView->RefreshSelection();
   } else {
     FDesignView->SelectForm();

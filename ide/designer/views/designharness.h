@@ -9,6 +9,7 @@
 #include "ide/designer/componentcatalog.h"
 #include "ide/designer/documentcontroller.h"
 #include "ide/designer/views/designsession.h"
+#include "ide/designer/views/editorcodeview.h"
 #include "ide/model/project.h"
 #include "ide/model/types.h"
 #include "platform/ui/uitypes.h"
@@ -20,7 +21,9 @@
 class TControl;
 class TForm;
 class TFrameDesigner;
+class TFrameEditor;
 class TFrameInspector;
+class TFrameUnitTabs;
 class TFramePalette;
 class TFrameStructure;
 class TIDEDesigner;
@@ -46,6 +49,9 @@ public:
   TFrameStructure* Structure() const { return FStructure; }
   TFrameInspector* Inspector() const { return FInspector; }
   TFramePalette* Palette() const { return FPalette; }
+  // The unit tabs above the views and the code editor (shown in the code view mode).
+  TFrameUnitTabs* UnitTabs() const { return FUnitTabs; }
+  TFrameEditor* CodeEditor() const { return FCodeEditor; }
   TIDEViewMode ViewMode() const { return FViewMode; }
   // The message of a form text that did not load (the designer then stays unloaded).
   const QString& LoadError() const { return FLoadError; }
@@ -56,7 +62,8 @@ public:
   // false (and LoadError) when the text does not load.
   bool LoadText(const QString& AText);
 
-  // A code view for the session's jumps to event handlers (null: none, as by default).
+  // Another code view for the session's jumps to event handlers (a recording one); null binds
+  // the code editor frame again, as by default.
   void SetCodeView(IIDECodeView* AView);
 
   // The key map of the design view; true when the key was consumed.
@@ -65,6 +72,8 @@ public:
   // What would reach the IDE window.
   int AccessRequests = 0;
   int CodeViewRequests = 0;
+  // Content changes of the code editor that were not the controller's or the session's writes.
+  int CodeEdits = 0;
   QStringList Toasts;
 
   // The glue handlers.
@@ -99,6 +108,10 @@ private:
   TFrameStructure* FStructure = nullptr;
   TFrameInspector* FInspector = nullptr;
   TFramePalette* FPalette = nullptr;
+  TFrameUnitTabs* FUnitTabs = nullptr;
+  TFrameEditor* FCodeEditor = nullptr;
+  TFrameEditorCodeView FCodeView;
   TIDEViewMode FViewMode = vmCode;
+  bool FCodeLoaded = false;
   QString FLoadError;
 };

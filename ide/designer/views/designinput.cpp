@@ -284,6 +284,9 @@ bool TDesignInputRouter::eventFilter(QObject* AWatched, QEvent* AEvent) {
         de->ignore();
       return true;
     }
+    case QEvent::DragLeave:
+      if (InCanvas(AWatched)) f->HideDropHighlight();
+      return false;
     case QEvent::Drop: {
       auto* de = static_cast<QDropEvent*>(AEvent);
       if (!de->source() || !gDragSource || !de->mimeData()->hasFormat(QString::fromLatin1(kDesignDragMime))) {

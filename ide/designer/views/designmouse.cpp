@@ -556,30 +556,65 @@ QString TFrameDesigner::DragClassName(TObject* ASource) {
   return QString();
 }
 
-bool TFrameDesigner::CanDropAt(TObject* Sender, QPointF APoint) {
-  if (!FDesigner || !FDesigner->Surface()) return false;
+TControl* TFrameDesigner::DropContainerAt(TObject* Sender, QPointF APoint) const {
+  if (!FDesigner || !FDesigner->Surface()) return nullptr;
   TLayout* s = FDesigner->Surface();
   QPointF p = APoint;
   if (Sender == FLytCanvas)
     p -= QPointF(s->Position()->X(), s->Position()->Y());
   else if (dynamic_cast<TControl*>(Sender))
     p = ToSurfacePoint(Sender, APoint);
-  if (p.x() < 0 || p.y() < 0 || p.x() > s->Width() || p.y() > s->Height()) return false;
+  if (p.x() < 0 || p.y() < 0 || p.x() > s->Width() || p.y() > s->Height()) return nullptr;
   TControl* c = FDesigner->FindControlAt(s, p);
-  if (!c || c == s || IsChromeControl(c)) return true;
-  return FDesigner->CanParent(c, FCatalog);
+  if (!c || c == s || IsChromeControl(c)) return s;
+  return FDesigner->CanParent(c, FCatalog) ? c : nullptr;
 }
+
+bool TFrameDesigner::CanDropAt(TObject* Sender, QPointF APoint) { return DropContainerAt(Sender, APoint) != nullptr; }
 
 void TFrameDesigner::DesignDragOver(TObject* Sender, TObject* AData, TPointF APoint, bool& AAccept) {
   AAccept = false;
-  if (!FDesigner || !FDesigner->Surface() || IsDragging()) return;
+  if (!FDesigner || !FDesigner->Surface() || IsDragging()) {
+    HideDropHighlight();
+    return;
+  }
   QString cls = DragClassName(AData);
   if (cls.isEmpty()) cls = FPendingClass;
-  if (cls.isEmpty()) return;
-  AAccept = CanDropAt(Sender, QPointF(APoint.X, APoint.Y));
+  if (cls.isEmpty()) {
+    HideDropHighlight();
+    return;
+  }
+  TControl* container = DropContainerAt(Sender, QPointF(APoint.X, APoint.Y));
+  AAccept = container != nullptr;
+  ShowDropHighlight(container);
+}
+
+void TFrameDesigner::ShowDropHighlight(TControl* AContainer) {
+  if (!AContainer) {
+    HideDropHighlight();
+    return;
+  }
+  if (!FDropHighlight) {
+    FDropHighlight = NewChrome();
+    FDropHighlight->Fill()->SetKind(TBrushKind::Solid);
+    FDropHighlight->Fill()->SetColor(kDesignDropHighlightFill);
+    FDropHighlight->Stroke()->SetKind(TBrushKind::Solid);
+    FDropHighlight->Stroke()->SetColor(kDesignDropHighlightStroke);
+    FDropHighlight->Stroke()->SetThickness(2);
+  }
+  const QRectF box = CanvasBoxOf(AContainer);
+  FDropHighlight->SetBounds(float(box.left()), float(box.top()), std::max(float(box.width()), 1.f),
+                            std::max(float(box.height()), 1.f));
+  FDropHighlight->SetVisible(true);
+  FDropHighlight->BringToFront();
+}
+
+void TFrameDesigner::HideDropHighlight() {
+  if (FDropHighlight) FDropHighlight->SetVisible(false);
 }
 
 void TFrameDesigner::DesignDragDrop(TObject* Sender, TObject* AData, TPointF APoint) {
+  HideDropHighlight();
   if (!FDesigner || !FDesigner->Surface() || IsDragging()) return;
   QString cls = DragClassName(AData);
   if (cls.isEmpty()) cls = FPendingClass;

@@ -1,5 +1,8 @@
 #include "ide/designer/views/designsession.h"
 
+#include "ide/designer/views/editorcodeview.h"
+#include "ide/workbench/panels/frameunittabs.h"
+
 #include "ide/designer/designer.h"
 #include "ide/designer/designerundo.h"
 #include "ide/designer/views/framedesigner.h"
@@ -22,22 +25,34 @@ QString SelectionText(TIDEDesigner* ADesigner) {
   return names.join(QLatin1Char(','));
 }
 
-// Depth first from the surface: each child before its own children.
-TControl* FindByName(TFmxObject* AParent, const QString& AName) {
+}  // namespace
+
+TControl* FindDesignControlByName(TFmxObject* AParent, const QString& AName) {
+  if (!AParent || AName.isEmpty()) return nullptr;
   for (int i = 0; i < AParent->ChildrenCount(); ++i) {
     auto* c = dynamic_cast<TControl*>(AParent->Children(i));
     if (!c) continue;
     if (c->Name().compare(AName, Qt::CaseInsensitive) == 0) return c;
-    if (TControl* f = FindByName(c, AName)) return f;
+    if (TControl* f = FindDesignControlByName(c, AName)) return f;
   }
   return nullptr;
 }
 
-}  // namespace
-
 TIDEDesignSession::TIDEDesignSession() : FUndo(std::make_unique<TIDEDesignerUndo>(TIDEDesignerUndo::kDefaultDepth)) {}
 
 TIDEDesignSession::~TIDEDesignSession() = default;
+
+void TIDEDesignSession::Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDEDesigner* ADesigner,
+                             TFrameDesigner* ADesignView, TFrameStructure* AStructure, TFrameInspector* AInspector,
+                             TFrameUnitTabs* ATabs, TFrameEditor* AEditor, TIDEDocumentController* ADocController) {
+  Bind(AProject, ACatalog, ADesigner, ADesignView, AStructure, AInspector, static_cast<IIDECodeView*>(nullptr),
+       ADocController);
+  FTabs = ATabs;
+  if (AEditor) {
+    FEditorView = std::make_unique<TFrameEditorCodeView>(AEditor);
+    FEditor = FEditorView.get();
+  }
+}
 
 void TIDEDesignSession::Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDEDesigner* ADesigner,
                              TFrameDesigner* ADesignView, TFrameStructure* AStructure, TFrameInspector* AInspector,
@@ -48,8 +63,16 @@ void TIDEDesignSession::Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatal
   FDesignView = ADesignView;
   FStructure = AStructure;
   FInspector = AInspector;
+  FTabs.Reset();
   FEditor = AEditor;
+  FEditorView.reset();
   FDocController = ADocController;
+}
+
+TFrameUnitTabs* TIDEDesignSession::Tabs() const { return FTabs.Get(); }
+
+void TIDEDesignSession::RebuildTabs() {
+  if (TFrameUnitTabs* tabs = FTabs.Get()) tabs->Rebuild(FProject);
 }
 
 TIDEDocument* TIDEDesignSession::ActiveForm() const {
@@ -131,7 +154,7 @@ void TIDEDesignSession::Restore(const TIDEDesignerSnapshot& ASnap) {
     for (const QString& part : ASnap.Selection.split(QLatin1Char(','))) {
       const QString name = part.trimmed();
       if (name.isEmpty()) continue;
-      TControl* c = FindByName(FDesigner->Surface(), name);
+      TControl* c = FindDesignControlByName(FDesigner->Surface(), name);
       if (!c) continue;
       if (first)
         FDesigner->SelectControl(c);
@@ -142,6 +165,7 @@ void TIDEDesignSession::Restore(const TIDEDesignerSnapshot& ASnap) {
     FDesignView->RefreshSelection();
   }
   RebuildStructure();
+  RebuildTabs();
   SyncSelectionToUI();
 }
 
@@ -158,6 +182,7 @@ bool TIDEDesignSession::DeleteSelected() {
   RebindSurface();
   RebuildStructure();
   if (FInspector) FInspector->ShowObject(FDesigner->EditForm(), doc);
+  RebuildTabs();
   return true;
 }
 
@@ -166,6 +191,7 @@ void TIDEDesignSession::NotifyDesignerChanged() {
   if (!FDesigner || FDesigner->Updating() || !doc) return;
   doc->MarkDirty();
   FDesigner->SaveToDocument(doc);
+  RebuildTabs();
   RebuildStructure();
   if (OnAfterMutation) OnAfterMutation();
 }
@@ -209,6 +235,7 @@ void TIDEDesignSession::AfterReparent(TControl* AChild) {
     FStructure->Rebuild(FDesigner, FCatalog);
     FStructure->SyncSelection(AChild);
   }
+  RebuildTabs();
 }
 
 void TIDEDesignSession::JumpToEventHandler(const QString& AObjectName, const QString& AEventName,
@@ -249,6 +276,7 @@ void TIDEDesignSession::JumpToEventHandler(const QString& AObjectName, const QSt
     }
     if (FDocController) FDocController->SetSuppressEditorChange(was);
   }
+  RebuildTabs();
   if (FInspector && FDesigner) {
     TFmxObject* shown = FDesigner->Selected();
     if (!shown) shown = FDesigner->EditForm();

@@ -10,15 +10,20 @@
 
 #include "ide/designer/documentcontroller.h"
 #include "ide/model/types.h"
+#include "platform/component/weakref.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
 class TControl;
+class TFmxObject;
 class TFrameDesigner;
+class TFrameEditor;
+class TFrameEditorCodeView;
 class TFrameInspector;
 class TFrameStructure;
+class TFrameUnitTabs;
 class TIDEComponentCatalog;
 class TIDEDesigner;
 class TIDEDesignerUndo;
@@ -32,6 +37,11 @@ public:
   virtual void GoToLine(int ALine, bool AFocus) = 0;
 };
 
+// The first design control named AName (ignoring case) below AParent, depth first (each child
+// before its own children); null when none. Pointers into the design tree do not survive a
+// reload: this finds the same control in the new tree.
+TControl* FindDesignControlByName(TFmxObject* AParent, const QString& AName);
+
 class TIDEDesignSession {
 public:
   TIDEDesignSession();
@@ -39,9 +49,19 @@ public:
   TIDEDesignSession(const TIDEDesignSession&) = delete;
   TIDEDesignSession& operator=(const TIDEDesignSession&) = delete;
 
+  // The IDE form's binding: the unit tabs (rebuilt after every design edit) and the code editor
+  // frame (given the handler's code on a jump); any may be nil, and the IDE binds again with
+  // nils when it leaves a project. The tabs and the editor are held weakly.
+  void Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDEDesigner* ADesigner, TFrameDesigner* ADesignView,
+            TFrameStructure* AStructure, TFrameInspector* AInspector, TFrameUnitTabs* ATabs, TFrameEditor* AEditor,
+            TIDEDocumentController* ADocController);
+  // The same with any code view (a test's recording view) and no unit tabs.
   void Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDEDesigner* ADesigner, TFrameDesigner* ADesignView,
             TFrameStructure* AStructure, TFrameInspector* AInspector, IIDECodeView* AEditor,
             TIDEDocumentController* ADocController);
+  TFrameUnitTabs* Tabs() const;
+  // The code view jumps write into (the editor frame's view, or the one bound directly).
+  IIDECodeView* CodeView() const { return FEditor; }
   TIDEViewMode ViewMode() const { return FViewMode; }
   void SetViewMode(TIDEViewMode AMode) { FViewMode = AMode; }
 
@@ -70,6 +90,7 @@ private:
   TIDEDocument* ActiveForm() const;
   void RebuildStructure();
   void RebindSurface();
+  void RebuildTabs();
   void Restore(const TIDEDesignerSnapshot& ASnap);
 
   TIDEProject* FProject = nullptr;
@@ -80,6 +101,8 @@ private:
   TFrameDesigner* FDesignView = nullptr;
   TFrameStructure* FStructure = nullptr;
   TFrameInspector* FInspector = nullptr;
+  TWeakRef<TFrameUnitTabs> FTabs;
+  std::unique_ptr<TFrameEditorCodeView> FEditorView;
   IIDECodeView* FEditor = nullptr;
   TIDEDocumentController* FDocController = nullptr;
   TIDEViewMode FViewMode = vmCode;

@@ -7,6 +7,8 @@
 #include "ide/model/applib.h"
 #include "ide/model/theme.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "platform/kit/kitbutton.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/edits.h"
@@ -96,7 +98,8 @@ TFrameDesigner::TFrameDesigner(TComponent* AOwner) : TFrame(AOwner) {
   FLblTimes->TextSettings()->SetHorzAlign(TTextAlign::Center);
   FEdtHeight = makeSizeEdit(2, 4);
 
-  FBtnRotate = new TButton(this);
+  FBtnRotate = new TKitButton(this);
+  KitPrepareButton(FBtnRotate);
   FBtnRotate->SetParent(FLytHeader);
   FBtnRotate->SetAlign(TAlignLayout::Left);
   FBtnRotate->SetBounds(0, 0, 32, 24);
@@ -104,7 +107,8 @@ TFrameDesigner::TFrameDesigner(TComponent* AOwner) : TFrame(AOwner) {
   FBtnRotate->SetText(QStringLiteral("↻"));
   FBtnRotate->OnClick = QV_FD_NOTIFY(BtnRotateClick);
 
-  FBtnAccess = new TButton(this);
+  FBtnAccess = new TKitButton(this);
+  KitPrepareButton(FBtnAccess);
   FBtnAccess->SetParent(FLytHeader);
   FBtnAccess->SetAlign(TAlignLayout::Right);
   FBtnAccess->SetBounds(0, 0, 88, 24);

@@ -13,6 +13,7 @@
 // events tell the host.
 #pragma once
 
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/uitypes.h"
 
@@ -27,6 +28,7 @@
 
 class QImage;
 class TButton;
+
 class TComboBox;
 class TEdit;
 class TIDEComponentCatalog;
@@ -62,6 +64,9 @@ inline constexpr TAlphaColor kDesignExtraFrameColor = 0xFF93C5FD;
 inline constexpr TAlphaColor kDesignMarqueeFill = 0x331F61B0;
 inline constexpr TAlphaColor kDesignMarqueeStroke = 0xFF1F61B0;
 inline constexpr TAlphaColor kDesignGuideColor = 0xFF1F61B0;
+// The container a palette drag would drop into: a 2-px frame over a light wash.
+inline constexpr TAlphaColor kDesignDropHighlightStroke = 0xFF1F61B0;
+inline constexpr TAlphaColor kDesignDropHighlightFill = 0x201F61B0;
 
 struct TDesignSnap {
   bool Found = false;
@@ -142,6 +147,14 @@ public:
   bool CanDropAt(TObject* Sender, QPointF APoint);
   void DesignDragOver(TObject* Sender, TObject* AData, TPointF APoint, bool& AAccept);
   void DesignDragDrop(TObject* Sender, TObject* AData, TPointF APoint);
+  // Drag highlighting: the container a palette drag at APoint would drop into (the surface or
+  // the design control under the point that can hold children), or null where it cannot drop.
+  TControl* DropContainerAt(TObject* Sender, QPointF APoint) const;
+  void ShowDropHighlight(TControl* AContainer);
+  void HideDropHighlight();
+  TRectangle* DropHighlight() const { return FDropHighlight; }
+  // A control's box in canvas coordinates.
+  QRectF CanvasBoxOf(TControl* AControl) const;
 
   bool IsChromeControl(const TFmxObject* AObj) const;
   QPointF ToSurfacePoint(TObject* Sender, QPointF APoint) const;
@@ -154,8 +167,8 @@ public:
   TComboBox* ViewportCombo() const { return FCboViewport; }
   TEdit* WidthEdit() const { return FEdtWidth; }
   TEdit* HeightEdit() const { return FEdtHeight; }
-  TButton* RotateButton() const { return FBtnRotate; }
-  TButton* AccessButton() const { return FBtnAccess; }
+  TKitButton* RotateButton() const { return FBtnRotate; }
+  TKitButton* AccessButton() const { return FBtnAccess; }
   TLabel* StatusLabel() const { return FLblStatus; }
   TScrollBox* ScrollBox() const { return FScrollBox; }
   TLayout* Canvas() const { return FLytCanvas; }
@@ -206,7 +219,6 @@ private:
   void StructureChanged();
   void Watch(TControl* AControl);
   TRectangle* NewChrome();
-  QRectF CanvasBoxOf(TControl* AControl) const;
   bool IsCoverRectangle(const TControl* AControl) const;
   bool IsDragging() const { return FDragKind != TDesignDragKind::ddkNone; }
 
@@ -259,6 +271,7 @@ private:
   std::array<TRectangle*, 8> FHandles{};
   QList<TRectangle*> FExtraFrames;
   TRectangle* FMarquee = nullptr;
+  TRectangle* FDropHighlight = nullptr;
   TControl* FChromeHost = nullptr;
   TDesignDragKind FDragKind = TDesignDragKind::ddkNone;
   int FResizeHandle = -1;
@@ -288,8 +301,8 @@ private:
   TEdit* FEdtWidth = nullptr;
   TLabel* FLblTimes = nullptr;
   TEdit* FEdtHeight = nullptr;
-  TButton* FBtnRotate = nullptr;
-  TButton* FBtnAccess = nullptr;
+  TKitButton* FBtnRotate = nullptr;
+  TKitButton* FBtnAccess = nullptr;
   TLabel* FLblStatus = nullptr;
   TScrollBox* FScrollBox = nullptr;
   TLayout* FLytCanvas = nullptr;

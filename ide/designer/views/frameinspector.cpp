@@ -7,6 +7,7 @@
 #include "ide/model/events.h"
 #include "ide/model/theme.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitgridoptions.h"
@@ -213,6 +214,9 @@ void TFrameInspector::ApplyTheme(TIDETheme* ATheme) {
   LblTitle->TextSettings()->Font()->SetSize(11);
   LblTitle->TextSettings()->Font()->SetStyle(TFontStyles{fsBold});
   PaintLabel(ATheme, LblSelection, true);
+  PaintKitPageControl(ATheme, FTabs);
+  PaintKitGrid(ATheme, FGridProps);
+  PaintKitGrid(ATheme, FGridEvents);
   if (FBtnFontOK) PaintButton(ATheme, FBtnFontOK, true);
   if (FBtnItemsOK) PaintButton(ATheme, FBtnItemsOK, true);
 }

@@ -273,6 +273,42 @@ TEST_F(FrameDesignerTest, PaletteDropIntoAPanelAndRefusedOnAButton) {
   (void)button;
 }
 
+// Drag highlighting: the container a drop would go into is framed while the drag is over it.
+TEST_F(FrameDesignerTest, PaletteDragHighlightsTheContainerUnderIt) {
+  TControl* panel = Place("TQvPanel", 20, 20);
+  Place("TqvButton", 200, 150);
+  TLayout source;
+  source.SetTagString("TqvLabel");
+  QList<QRectF> shown;
+  QList<bool> accepted;
+  auto old = SetDesignDragRunner([&](TObject*, const QImage&) {
+    for (QPointF p : {OnCanvas({60, 60}), OnCanvas({300, 200}), OnCanvas({210, 160})}) {
+      accepted << Frame->Router()->DragOverAt(p);
+      TRectangle* h = Frame->DropHighlight();
+      shown << (h && h->Visible() ? h->BoundsRect() : QRectF());
+    }
+    Frame->Router()->DropAt(OnCanvas({300, 200}));
+  });
+  RunDesignDrag(&source, QImage());
+  SetDesignDragRunner(old);
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_EQ(accepted, (QList<bool>{true, true, false}));
+  EXPECT_EQ(shown[0], Frame->CanvasBoxOf(panel));                 // over the panel: the panel
+  EXPECT_EQ(shown[1], Frame->CanvasBoxOf(Designer->Surface()));  // over the form: the surface
+  EXPECT_TRUE(shown[2].isNull());                                 // over a button: nothing
+  ASSERT_TRUE(Frame->DropHighlight());
+  EXPECT_FALSE(Frame->DropHighlight()->Visible());  // gone after the drop
+  EXPECT_TRUE(Frame->IsChromeControl(Frame->DropHighlight()));
+  // The frame over the panel in a grab: its stroke in the accent.
+  Frame->ShowDropHighlight(panel);
+  const QImage img = Frame->Canvas()->Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRectF box = Frame->CanvasBoxOf(panel);
+  EXPECT_EQ(img.pixel(int(box.left()) + 1, int(box.center().y())), kDesignDropHighlightStroke);
+  Frame->HideDropHighlight();
+  // Nothing is saved of it.
+  EXPECT_FALSE(Designer->ComponentToDfmText(Designer->EditForm()).contains(QStringLiteral("__qvide")));
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "ide/designer/viewports.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/kit/themepaint.h"
 #include "platform/ui/menus.h"
 
 namespace {
@@ -219,6 +221,24 @@ TEST_F(FrameDesignerTest, MenuEnablementFollowsTheSelection) {
   Count(Frame->OnViewAsText, texts);
   Frame->MenuItem("View as Text")->Click();
   EXPECT_EQ(texts, 1);
+}
+
+TEST_F(FrameDesignerTest, HeaderButtonsAreKitButtonsInTheTheme) {
+  TIDETheme dark;
+  dark.SetDarkMode(true);
+  Frame->ApplyTheme(&dark);
+  for (TKitButton* b : {Frame->RotateButton(), Frame->AccessButton()}) {
+    EXPECT_TRUE(b->TextVisible());
+    EXPECT_FALSE(b->CanFocus());
+    EXPECT_EQ(b->FillColor(), ButtonColors(dark, false, bsNormal).Fill);  // a normal, not primary, button
+    EXPECT_EQ(b->FontColorNormal(), ButtonColors(dark, false, bsNormal).Text);
+  }
+  int rotations = 0;
+  const float w = Designer->Surface()->Width();
+  Frame->RotateButton()->Click();
+  rotations += Designer->Surface()->Width() != w;
+  EXPECT_EQ(rotations, 1);
+  Frame->ApplyTheme(nullptr);
 }
 
 TEST_F(FrameDesignerTest, TextsInBothLanguages) {

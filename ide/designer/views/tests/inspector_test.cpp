@@ -3,6 +3,8 @@
 #include "ide/designer/views/inspectortext.h"
 #include "ide/model/events.h"
 #include "ide/model/theme.h"
+#include "platform/kit/kitgrid.h"
+#include "platform/kit/kitgridoptions.h"
 #include "platform/kit/kittabs.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/colorctrls.h"
@@ -514,6 +516,20 @@ TEST_F(InspectorTest, ThemeAndStringsApplyWithAndWithoutATheme) {
   EXPECT_EQ(Frame->ItemsOK()->Text(), QStringLiteral("OK"));
   Frame->CatcherClick();
   EXPECT_EQ(Frame->FilterEdit()->TextPrompt(), QStringLiteral("Filter properties…"));
+  Frame->ApplyTheme(nullptr);
+}
+
+TEST_F(InspectorTest, ThemePaintsThePagesAndBothGrids) {
+  TIDETheme dark;
+  dark.SetDarkMode(true);
+  Frame->ApplyTheme(&dark);
+  EXPECT_EQ(Frame->Tabs()->TabSet()->FillColor(), dark.PanelAlt());
+  EXPECT_EQ(Frame->Tabs()->TabSet()->ActiveTabFillColor(), dark.PanelAlt());
+  for (TKitGrid* g : {Frame->GridProps(), Frame->GridEvents()}) {
+    EXPECT_EQ(g->Appearance()->NormalLayout()->Fill()->Color(), dark.PanelAlt());
+    EXPECT_EQ(g->Appearance()->NormalLayout()->Font()->Color(), dark.Text());
+    EXPECT_EQ(g->Appearance()->SelectedLayout()->Fill()->Color(), dark.Accent());
+  }
   Frame->ApplyTheme(nullptr);
 }
 
