@@ -50,7 +50,8 @@ TEST(QuorvelIDEProgram, StartsLogsAndEndsCleanlyOnSigterm)
   ASSERT_TRUE(WaitFor([&] { return ReadAll(log).contains("Quorvel IDE started"); }, 30000)) << ReadAll(log).constData();
   const QByteArray started = ReadAll(log);
   EXPECT_TRUE(started.contains("Quorvel IDE started \xE2\x80\x94 IDE ")) << started.constData();
-  EXPECT_TRUE(started.contains(", Kernel ")) << started.constData();
+  // The version note of the program itself (project VERSION, three numbers while the fourth is 0).
+  EXPECT_TRUE(started.contains("Quorvel IDE started \xE2\x80\x94 IDE " QV_PROJECT_VERSION ", Kernel 1.0.24")) << started.constData();
   // The sign-in page's first paint is logged: "<pid> apLogin shown <µs>".
   ASSERT_TRUE(WaitFor([&] { return ReadAll(paints).contains(" apLogin shown "); }, 30000));
   const QList<QByteArray> fields = ReadAll(paints).trimmed().split(' ');

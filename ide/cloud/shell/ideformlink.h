@@ -9,8 +9,8 @@
 class TIDECommandHost;
 class TIDEProject;
 class TIDETheme;
-class TComponentCatalog;
-class TScriptService;
+class TIDEComponentCatalog;
+class TIDEScripterService;
 
 // procedure(Sender: TObject; const AProjectJson: string)
 struct TPublishToQuorvelEvent : TEventOf<TObject*, QString> {};
@@ -24,8 +24,8 @@ public:
   // Nothing for null; else the border style and window state and, when normal, the bounds.
   virtual void SyncBoundsFrom(TForm* AForm) = 0;
   virtual void Detach() = 0;
-  virtual void Bind(TIDEProject* AProject, TComponentCatalog* ACatalog, TIDECommandHost* ACommands,
-                    TScriptService* AScripter, TIDETheme* ATheme) = 0;
+  virtual void Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDECommandHost* ACommands,
+                    TIDEScripterService* AScripter, TIDETheme* ATheme) = 0;
   virtual void ConfigureVersionControl(const QString& AWorkspace, const QString& ATitle,
                                        const QString& ADescription) = 0;
   virtual void StartPublishToApi() = 0;

@@ -11,6 +11,7 @@
 #include "ide/cloud/shell/ideformlink.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/applog.h"
+#include "ide/model/runhost/quorvelide.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
@@ -189,6 +190,11 @@ void TAppNavigator::EnsureIDEForm()
     return;
   FIDE = CreateIDEForm(Application());
   FIDE->FOnBack = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TAppNavigator*>(d)->IDEBack(); });
+  // The IDE form's own language switch: every page, the shell and the form take the new texts.
+  FIDE->FOnLanguageChanged = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    TQuorvelIDE::LanguageSet(AppContext().Language());
+    static_cast<TAppNavigator*>(d)->RefreshStrings();
+  });
   FIDE->ApplyStrings();
 }
 

@@ -38,7 +38,7 @@ public:
       SetBounds(AForm->Left(), AForm->Top(), AForm->Width(), AForm->Height());
   }
   void Detach() override { ++Detaches; }
-  void Bind(TIDEProject*, TComponentCatalog*, TIDECommandHost*, TScriptService*, TIDETheme*) override {}
+  void Bind(TIDEProject*, TIDEComponentCatalog*, TIDECommandHost*, TIDEScripterService*, TIDETheme*) override {}
   void ConfigureVersionControl(const QString&, const QString&, const QString&) override {}
   void StartPublishToApi() override {}
   void SetPersistBusy(bool) override {}
