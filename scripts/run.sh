@@ -9,7 +9,8 @@
 #   xvfb-run -a bash scripts/run.sh
 # Data folders: the IDE's as $QUORVEL_DATA_DIR says (default beside the program), the cloud's as
 # $QUORVEL_CLOUD_DIR says (see scripts/cloud.sh). QUORVEL_BUILD_DIR names a build folder that is
-# already built: nothing is installed or built then.
+# already built: nothing is installed or built then. QUORVEL_CLOUD_ARGS: more arguments for the
+# service (for example "--listen 127.0.0.1:0").
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -52,7 +53,7 @@ if ! QUORVEL_CLOUD_BIN="$dir/cloud/quorvel-cloud" bash "$top/scripts/cloud.sh" s
   started_cloud=1
 fi
 # Says where the service listens and where the demo account's password lies.
-QUORVEL_CLOUD_BIN="$dir/cloud/quorvel-cloud" bash "$top/scripts/cloud.sh" start --seed demo
+QUORVEL_CLOUD_BIN="$dir/cloud/quorvel-cloud" bash "$top/scripts/cloud.sh" start --seed demo ${QUORVEL_CLOUD_ARGS:-}
 
 export QUORVEL_API_BASE_URL="$(field baseUrl)"
 export QUORVEL_CA_BUNDLE="$(field caBundle)"
