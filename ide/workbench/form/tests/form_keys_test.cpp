@@ -1,11 +1,43 @@
 // The IDE window's keyboard map: the rules against a recording host (one table per rule group),
 // then real key presses on a bound IDE form.
+#include "formfixture.h"
 #include "ide/workbench/form/keymap.h"
+
+#include "ide/cloud/feedback/confirmmodal.h"
+#include "ide/cloud/feedback/toastservice.h"
+#include "ide/designer/componentcatalog.h"
+#include "ide/designer/designer.h"
+#include "ide/designer/views/framedesigner.h"
+#include "ide/designer/views/framepalette.h"
+#include "ide/editor/frameeditor.h"
+#include "ide/model/apiconfig.h"
+#include "ide/model/appcontext.h"
+#include "ide/model/commands.h"
+#include "ide/model/directives.h"
+#include "ide/model/document.h"
+#include "ide/model/events.h"
+#include "ide/model/jsonio.h"
+#include "ide/model/project.h"
+#include "ide/model/theme.h"
+#include "ide/workbench/form/frmide.h"
+#include "ide/workbench/kit/alertmodal.h"
+#include "ide/workbench/kit/helpoverlays.h"
+#include "ide/workbench/kit/idedialogs.h"
+#include "ide/workbench/panels/frameoutput.h"
+#include "ide/workbench/panels/frameunits.h"
+#include "platform/kit/kittabs.h"
+#include "platform/rtl/testing/qstring_printer.h"
+#include "platform/ui/edits.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <ostream>
 
 using namespace IDEKeys;
@@ -219,5 +251,374 @@ const TKeyCase kDesignCases[] = {
     {"ArrowInCodeModeNotSurface", kLeft, 0, 0, vmCode, kfOther, ofNone, hsSurfaceTakes, 27, false, "editor"},
 };
 INSTANTIATE_TEST_SUITE_P(Design, KeyMapRules, ::testing::ValuesIn(kDesignCases), CaseName);
+
+// ---------------------------------------------------------------- on a bound IDE form
+
+// What the dialogs would answer, without windows.
+class TScriptedDialogs : public TIDEDialogAnswerer {
+public:
+  std::optional<TIDENewUnitAnswer> AskNewUnit(TComponent*, TIDETheme*) override { return std::nullopt; }
+  std::optional<QString> AskRenameUnit(TComponent*, TIDETheme*, const QString&) override { return std::nullopt; }
+  void ShowOptions(TComponent*, TIDEOptionsRequest& ARequest) override {
+    ++OptionsShown;
+    if (DarkInOptions && ARequest.Theme) {
+      ARequest.Theme->SetDarkMode(true);
+      ARequest.OnThemeChanged.Invoke(nullptr);
+    }
+    if (AutosaveInOptions >= 0) {
+      ARequest.AutosaveSeconds = AutosaveInOptions;
+      ARequest.OnAutosaveChanged.Invoke(nullptr);
+    }
+  }
+  std::optional<TIDEFindInFilesAnswer> AskFindInFiles(TComponent*, TIDETheme*, const QString& AInitial) override {
+    FindInitial = AInitial;
+    return Find;
+  }
+  std::optional<int> AskUnit(TComponent*, TIDETheme*, TIDEProject*, int AActiveIndex) override {
+    UnitAskedWithActive = AActiveIndex;
+    return Unit;
+  }
+
+  int OptionsShown = 0;
+  bool DarkInOptions = false;
+  int AutosaveInOptions = -1;
+  QString FindInitial;
+  std::optional<TIDEFindInFilesAnswer> Find;
+  int UnitAskedWithActive = -1;
+  std::optional<int> Unit;
+};
+
+const char* const kMainCode = "var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n  Form1.Show;\r\nend.\r\n";
+
+// The demo project with a third unit, on a shown form.
+class FormKeys : public FormFixture {
+protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    ResetSettingsForTesting();
+    AppToastService().ClearHistory();
+    FPrevious = IDEDialogs::SetAnswerer(&Dialogs);
+    TIDEProject source;
+    AddUnit(source, QStringLiteral("MAIN"), ukCode, QString::fromLatin1(kMainCode));
+    TIDEDocument* form = AddUnit(source, QStringLiteral("Form1"), ukForm, DemoForm1Code());
+    form->ContentDes().SetText(DemoForm1FormText());
+    AddUnit(source, QStringLiteral("Unit2"), ukCode, QStringLiteral("begin\r\n  // two\r\nend.\r\n"));
+    Form()->SetBounds(0, 0, 1280, 760);
+    Form()->Show();
+    BindDemo(ProjectToJson(&source));
+    ASSERT_TRUE(Engine() && Engine()->Project());
+    ASSERT_EQ(Engine()->Project()->Count(), 3);
+    Engine()->Project()->SetActiveIndex(0);
+    FForm->ReloadUI();
+    FForm->Peer()->activateWindow();
+    PumpEvents();
+  }
+  void TearDown() override {
+    DetachForm();
+    IDEDialogs::SetAnswerer(FPrevious);
+    FormFixture::TearDown();
+    ResetSettingsForTesting();
+  }
+
+  static TIDEDocument* AddUnit(TIDEProject& AProject, const QString& AName, TIDEUnitKind AKind, const QString& ACode) {
+    TIDEDocument* doc = AProject.AddDocument();
+    doc->Name = AName;
+    doc->ModName = AName.toUpper();
+    doc->Kind = AKind;
+    doc->GuidCod = QStringLiteral("G-") + AName;
+    if (AKind == ukForm) doc->GuidDes = QStringLiteral("G-") + AName + QStringLiteral("-dfm");
+    doc->ContentCod().SetText(ACode);
+    return doc;
+  }
+  TIDEDocument* Doc(int AIndex) const { return Engine()->Project()->GetDocument(AIndex); }
+  int ActiveIndex() const { return Engine()->Project()->ActiveIndex(); }
+  QString CodeText() const { return FForm->Editor()->GetContent(); }
+
+  // Focuses the control and sends a key press and its release to the widget that took the focus,
+  // as the window system would.
+  void Press(TControl* AFocus, int AQtKey, Qt::KeyboardModifiers AMods = Qt::NoModifier, const QString& AText = {}) {
+    QWidget* target = FForm->Peer();
+    if (!AFocus) {
+      // The key goes to the window itself.
+      if (QWidget* w = FForm->Peer()->focusWidget()) w->clearFocus();
+    } else {
+      // The memo takes the focus as a widget (a click would give it).
+      if (AFocus->CanFocus())
+        AFocus->SetFocus();
+      else
+        AFocus->Peer()->setFocus(Qt::OtherFocusReason);
+      QApplication::processEvents();
+      if (QWidget* w = FForm->Peer()->focusWidget()) target = w;
+    }
+    QKeyEvent down(QEvent::KeyPress, AQtKey, AMods, AText);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, AQtKey, AMods, AText);
+    QApplication::sendEvent(target, &up);
+    QApplication::processEvents();
+  }
+  void PressInEditor(int AQtKey, Qt::KeyboardModifiers AMods = Qt::NoModifier, const QString& AText = {}) {
+    Press(FForm->Editor()->Memo(), AQtKey, AMods, AText);
+  }
+  // The key map's answer for a key the window gets with the focus where it is.
+  bool Consumed(quint16 AKey, TShiftState AShift = {}, QChar AChar = {}) {
+    quint16 key = AKey;
+    QChar ch = AChar;
+    // Keys for a memo are mapped by the memo's route.
+    TObject* sender = FForm.get();
+    if (auto* memo = dynamic_cast<TSyntaxMemo*>(FForm->ActiveControl())) sender = memo;
+    FForm->ProcessKeyDown(sender, key, ch, AShift);
+    return key == 0 && ch.isNull();
+  }
+  bool HasToast(const QString& AText) const {
+    for (const auto& r : AppToastService().History())
+      if (r.Text == AText) return true;
+    return false;
+  }
+  TControl* PlaceButton() {
+    TControl* b = FForm->Designer()->PlaceControl(QStringLiteral("TqvButton"), {40, 40}, Engine()->Catalog());
+    FForm->DesignView()->HookControls();
+    FForm->DesignerChanged(FForm->DesignView());
+    return b;
+  }
+
+  TScriptedDialogs Dialogs;
+
+private:
+  TIDEDialogAnswerer* FPrevious = nullptr;
+};
+
+TEST_F(FormKeys, LoadingUnitsMarksNothingDirtyAndUndoStaysInTheUnit) {
+  EXPECT_EQ(CodeText(), QString::fromLatin1(kMainCode));
+  EXPECT_FALSE(Doc(0)->IsDirty());
+  FForm->Editor()->Memo()->SetCaretPos({1, 5});
+  PressInEditor(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  EXPECT_TRUE(CodeText().startsWith(QStringLiteral("var s: string;\r\nbeginx")));
+  EXPECT_TRUE(Doc(0)->IsDirty());
+  EXPECT_TRUE(EditorCodeText(Doc(0)).contains(QStringLiteral("beginx")));
+
+  FForm->ActivateUnit(FForm->Units(), 2);
+  EXPECT_EQ(ActiveIndex(), 2);
+  EXPECT_EQ(CodeText(), QStringLiteral("begin\r\n  // two\r\nend.\r\n"));
+  EXPECT_FALSE(Doc(2)->IsDirty());
+  PressInEditor(Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+  EXPECT_EQ(CodeText(), QStringLiteral("begin\r\n  // two\r\nend.\r\n"));
+  EXPECT_FALSE(Doc(2)->IsDirty());
+
+  FForm->TabsTabChange(FForm.get(), 0);
+  EXPECT_TRUE(CodeText().contains(QStringLiteral("beginx")));
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+}
+
+TEST_F(FormKeys, F12AndAltF12SwitchTheViewsOfAFormUnitOnly) {
+  PressInEditor(Qt::Key_F12);
+  EXPECT_EQ(FForm->ViewMode(), vmCode);  // a code unit has no design
+  FForm->ActivateUnit(FForm->Units(), 1);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);  // a form opens on its design
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmCode);
+  EXPECT_TRUE(FForm->Editor()->Visible());
+  EXPECT_FALSE(FForm->DesignView()->Visible());
+  PressInEditor(Qt::Key_F12, Qt::AltModifier);
+  EXPECT_EQ(FForm->ViewMode(), vmDesignCode);
+  EXPECT_TRUE(FForm->DfmEditor()->Visible());
+  EXPECT_FALSE(FForm->Editor()->Visible());
+  EXPECT_TRUE(FForm->DfmEditor()->GetContent().startsWith(QStringLiteral("object Form1: TForm1")));
+  Press(FForm->DfmEditor()->Memo(), Qt::Key_F12, Qt::AltModifier);
+  EXPECT_EQ(FForm->ViewMode(), vmDesign);
+  EXPECT_TRUE(FForm->DesignView()->Visible());
+  EXPECT_FALSE(FForm->DfmEditor()->Visible());
+  Press(nullptr, Qt::Key_F12);
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+  Press(nullptr, Qt::Key_F12);
+  EXPECT_EQ(FForm->ViewMode(), vmDesign);
+  EXPECT_FALSE(Doc(1)->IsDirty());
+  // The mode is remembered per unit.
+  FForm->ActivateUnit(FForm->Units(), 0);
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+  FForm->ActivateUnit(FForm->Units(), 1);
+  EXPECT_EQ(FForm->ViewMode(), vmDesign);
+}
+
+TEST_F(FormKeys, CtrlSlashCommentsInTheEditorAndOpensTheReferenceElsewhere) {
+  FForm->Editor()->Memo()->SetCaretPos({2, 0});
+  PressInEditor(Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
+  EXPECT_TRUE(CodeText().contains(QStringLiteral("\r\n//  s := 'Hi';")) || CodeText().contains(QStringLiteral("\r\n  // s := 'Hi';")))
+      << CodeText().toStdString();
+  TFrameHelpText* help = FindHelpTextOverlay(FForm.get());
+  EXPECT_TRUE(!help || !help->Visible());
+
+  Press(FForm->Units()->EdtFilter, Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
+  help = FindHelpTextOverlay(FForm.get());
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->Visible());
+  Press(nullptr, Qt::Key_Escape);
+  EXPECT_FALSE(help->Visible());
+}
+
+TEST_F(FormKeys, KeysTypedIntoAPanelFieldStayThere) {
+  const QString before = CodeText();
+  Press(FForm->Units()->EdtFilter, Qt::Key_Tab);
+  EXPECT_EQ(CodeText(), before);  // no indented hidden code
+  PressInEditor(Qt::Key_Tab);
+  EXPECT_NE(CodeText(), before);  // the editor's own Tab indents
+
+  FForm->ActivateUnit(FForm->Units(), 1);
+  FForm->ChangeViewMode(FForm.get(), vmDesign);
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  FForm->Designer()->SelectControl(button);
+  FForm->DesignView()->RefreshSelection();
+  TEdit* filter = nullptr;
+  for (int i = 0; i < FForm->Palette()->ComponentCount() && !filter; ++i)
+    filter = dynamic_cast<TEdit*>(FForm->Palette()->Components(i));
+  ASSERT_TRUE(filter);
+  Press(filter, Qt::Key_Delete);
+  EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+  Press(nullptr, Qt::Key_Delete);
+  EXPECT_FALSE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+  EXPECT_TRUE(Doc(1)->IsDirty());
+  // Nothing selected: Delete is left alone.
+  EXPECT_FALSE(Consumed(IDEKeys::kDelete));
+}
+
+TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
+  FForm->ActivateUnit(FForm->Units(), 1);
+  FForm->ChangeViewMode(FForm.get(), vmDesign);
+  Press(nullptr, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(HasToast(QStringLiteral("Nothing to undo.")));
+  Press(nullptr, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(HasToast(QStringLiteral("Nothing to redo.")));
+  FForm->DesignBeforeEdit(FForm->DesignView());
+  ASSERT_TRUE(PlaceButton());
+  Press(nullptr, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+  Press(nullptr, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+}
+
+TEST_F(FormKeys, DoubleClickedButtonGetsOneClickHandler) {
+  FForm->ActivateUnit(FForm->Units(), 1);
+  FForm->ChangeViewMode(FForm.get(), vmDesign);
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  FForm->Designer()->SelectControl(button);
+  FForm->DesignerDefaultEvent(FForm->DesignView());
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+  const QString proc = QStringLiteral("procedure qvButton1OnClick(Sender: TObject);");
+  EXPECT_EQ(EditorCodeText(Doc(1)).count(proc), 1) << EditorCodeText(Doc(1)).toStdString();
+  EXPECT_EQ(GetEventBinding(&Doc(1)->ContentEvents(), QStringLiteral("qvButton1"), QStringLiteral("OnClick")),
+            QStringLiteral("qvButton1OnClick"));
+  EXPECT_TRUE(Doc(1)->IsDirty());
+
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  TControl* again = dynamic_cast<TControl*>(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+  ASSERT_TRUE(again);
+  FForm->Designer()->SelectControl(again);
+  FForm->DesignerDefaultEvent(FForm->DesignView());
+  EXPECT_EQ(EditorCodeText(Doc(1)).count(proc), 1);
+}
+
+TEST_F(FormKeys, OverlayTakesItsKeysAndSwallowsThoseBelow) {
+  TFrameConfirmModal* confirm = FForm->EnsureConfirmModal();
+  ASSERT_TRUE(confirm);
+  confirm->ShowAsk(QStringLiteral("Question"), QStringLiteral("Sure?"), QStringLiteral("Yes"));
+  ASSERT_TRUE(confirm->Visible());
+  const QString before = CodeText();
+  PressInEditor(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  PressInEditor(Qt::Key_Tab);
+  EXPECT_EQ(CodeText(), before);
+  EXPECT_TRUE(Consumed(IDEKeys::kF9));
+  EXPECT_TRUE(confirm->Visible());
+  PressInEditor(Qt::Key_Return);
+  EXPECT_FALSE(confirm->Visible());
+  PressInEditor(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  EXPECT_NE(CodeText(), before);
+}
+
+TEST_F(FormKeys, F8AndF7WithoutADebugSessionAreSwallowed) {
+  EXPECT_TRUE(Consumed(IDEKeys::kF8));
+  EXPECT_TRUE(Consumed(IDEKeys::kF7));
+  EXPECT_EQ(CodeText(), QString::fromLatin1(kMainCode));
+}
+
+TEST_F(FormKeys, OptionsDarkRepaintsAndIsStored) {
+  Dialogs.DarkInOptions = true;
+  Dialogs.AutosaveInOptions = 7;
+  Press(nullptr, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+  EXPECT_EQ(Dialogs.OptionsShown, 1);
+  EXPECT_TRUE(Engine()->Theme()->DarkMode());
+  EXPECT_EQ(Engine()->Theme()->EditorBackground(), 0xFF0F141Cu);
+  EXPECT_EQ(FForm->Editor()->Memo()->Colors().Background, 0xFF0F141Cu);
+  EXPECT_TRUE(SettingsDarkTheme());
+  EXPECT_EQ(SettingsAutosaveSeconds(), 7);
+  QFile f(DataDir() + QStringLiteral("/settings.json"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("\"theme\":\"dark\""));
+}
+
+TEST_F(FormKeys, LanguageButtonSwitchesAndTellsTheShell) {
+  AppContext().SetLanguage(QStringLiteral("EN"));
+  int told = 0;
+  FForm->FOnLanguageChanged = TNotifyEvent::Make(&told, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  FForm->ToolbarLanguageClick(FForm.get());
+  EXPECT_EQ(AppContext().Language(), QStringLiteral("tr"));
+  EXPECT_EQ(told, 1);
+  FForm->ToolbarLanguageClick(FForm.get());
+  EXPECT_EQ(AppContext().Language(), QStringLiteral("en"));
+  EXPECT_EQ(told, 2);
+}
+
+TEST_F(FormKeys, FindInFilesWritesHitsAndEndsOnTheOutputPage) {
+  Dialogs.Find = TIDEFindInFilesAnswer{QStringLiteral("begin"), false, true, ffsProject};
+  FForm->Editor()->Memo()->SelectAll();
+  Press(FForm->Editor()->Memo(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("F"));
+  EXPECT_FALSE(Dialogs.FindInitial.isEmpty());
+  EXPECT_EQ(Dialogs.FindInitial, FForm->Editor()->SelectedText());
+  const QString out = FForm->Output()->MemoOut->Text();
+  EXPECT_TRUE(out.contains(QStringLiteral("--- Find in Files: \"begin\" ---"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("Unit MAIN line 2: begin")));
+  EXPECT_TRUE(out.contains(QStringLiteral("Unit Form1 line 1: begin")));
+  EXPECT_TRUE(out.contains(QStringLiteral("Unit Unit2 line 1: begin")));
+  EXPECT_TRUE(out.contains(QStringLiteral("3 match(es) found.")));
+  EXPECT_EQ(FForm->Output()->Pages()->ActivePageIndex(), int(TFrameOutput::pgOutput));
+
+  FForm->SearchInFiles(QStringLiteral("BEGINX"), false, false, 0);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("No matches found.")));
+  EXPECT_EQ(FForm->Output()->Pages()->ActivePageIndex(), int(TFrameOutput::pgMessages));
+
+  // Stored lines: the form's directive line is not part of its stored code.
+  // Whole words, case and scope.
+  FForm->Output()->Clear();
+  FForm->SearchInFiles(QStringLiteral("Begi"), false, true, 0);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("No matches found.")));
+  FForm->Output()->Clear();
+  FForm->SearchInFiles(QStringLiteral(" Begin "), true, false, 0);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("No matches found.")));
+  FForm->Output()->Clear();
+  FForm->SearchInFiles(QStringLiteral("begin"), false, false, 2);
+  EXPECT_TRUE(FForm->Output()->MemoOut->Text().contains(QStringLiteral("1 match(es) found.")));
+}
+
+TEST_F(FormKeys, UnitSearchOpensTheChosenUnit) {
+  Dialogs.Unit = 2;
+  Press(nullptr, Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(Dialogs.UnitAskedWithActive, 0);
+  EXPECT_EQ(ActiveIndex(), 2);
+  EXPECT_EQ(CodeText(), QStringLiteral("begin\r\n  // two\r\nend.\r\n"));
+}
+
+TEST_F(FormKeys, FormTextThatDoesNotLoadOpensAsText) {
+  Doc(1)->ContentDes().SetText(QStringLiteral("object Form1: TForm1\r\n  Width = (\r\nend"));
+  FForm->ActivateUnit(FForm->Units(), 1);
+  FForm->ChangeViewMode(FForm.get(), vmDesign);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("Failed to load form DFM (Form1)")));
+  EXPECT_EQ(FForm->ViewMode(), vmDesignCode);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("Failed to load form DFM (Form1)")));
+  EXPECT_TRUE(FForm->DfmEditor()->Visible());
+  EXPECT_FALSE(FForm->DesignView()->Visible());
+  EXPECT_TRUE(FForm->DfmEditor()->GetContent().contains(QStringLiteral("Width = (")));
+  EXPECT_FALSE(Doc(1)->IsDirty());
+}
 
 }  // namespace
