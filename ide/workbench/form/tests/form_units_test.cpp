@@ -810,6 +810,40 @@ TEST_F(FormUnitsTest, PublishWritesEveryRowAndLeavesTheUnitsClean)
   EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, CodeForUpload(Doc(QStringLiteral("MAIN"))));
 }
 
+TEST_F(FormUnitsTest, PublishSkipsUnitsNeverStored)
+{
+  Doc(QStringLiteral("Form1"))->GuidCod.clear();
+  FForm->StartPublishToApi();
+  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Published units to Quorvel.")); }));
+  const auto seen = Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Str("moduleName"), kMainModule);
+  EXPECT_EQ(seen[0].Str("paramGuid"), kMainGuid);
+}
+
+TEST_F(FormUnitsTest, WithoutFirmAndProjectCommandsStayLocal)
+{
+  ResetAppContextForTesting();
+  int guids = 0;
+  FEngine->Commands()->DoGetGuid = [&](const QString&, const QString&) {
+    return QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(++guids);
+  };
+  FDialogs.NewUnits.push_back(TIDENewUnitAnswer{QStringLiteral("Unit5"), ukCode});
+  FForm->NewUnit(nullptr);
+  ASSERT_NE(Doc(QStringLiteral("Unit5")), nullptr);
+  EXPECT_TRUE(Toasted(QStringLiteral("Unit \"Unit5\" created.")));
+  FDialogs.Renames.push_back(QStringLiteral("Unit6"));
+  FForm->RenameUnit(nullptr, IndexOf(QStringLiteral("Unit5")));
+  ASSERT_NE(Doc(QStringLiteral("Unit6")), nullptr);
+  EXPECT_TRUE(Doc(QStringLiteral("Unit6"))->IsDirty());
+  EXPECT_TRUE(Toasted(QStringLiteral("Unit \"Unit6\" renamed.")));
+  FForm->StartPublishToApi();
+  EXPECT_TRUE(Toasted(QStringLiteral("Select a firm and project first.")));
+  EXPECT_FALSE(FForm->CloudWriteBusy());
+  Settle();
+  EXPECT_TRUE(Seen().empty());
+}
+
 TEST_F(FormUnitsTest, APublishFailureStopsAtThatUnit)
 {
   FailSecond(QStringLiteral("PUT"));
