@@ -314,8 +314,7 @@ TEST_F(FormRunTest, DebugsDemoInTheRunner)
   for (TKitButton* b : {bar->BtnContinue(), bar->BtnStop(), bar->BtnStepOver(), bar->BtnStepInto()})
     EXPECT_TRUE(b->Enabled()) << b->Name().toStdString();
   EXPECT_EQ(FForm->Editor()->ExecLine(), 4);
-  EXPECT_TRUE(ListText(FForm->Debug()->CallStackList()).contains(QStringLiteral("Main : 4")))
-      << ListText(FForm->Debug()->CallStackList()).toStdString();
+  EXPECT_EQ(ListText(FForm->Debug()->CallStackList()), QStringLiteral("Main : 4"));
 
   FForm->Debug()->AddWatchExpression(QStringLiteral("s"));  // the Debug panel's +
   ASSERT_TRUE(WaitFor([&] { return ListText(FForm->Debug()->WatchList()) == QStringLiteral("s = 'Hi'"); }))
