@@ -181,6 +181,11 @@ TFrmIDE::TFrmIDE(TComponent* AOwner) : TIDEFormLink(AOwner)
   FDock = std::make_unique<TIDEDockLayout>();
   FDock->LoadFromFile(TIDEDockLayout::DefaultLayoutPath());
   FDock->ToFlags(FPanelFlags);
+  // The stored sizes win over the resource's design sizes, or the first arrangement would
+  // capture the placeholders' widths over them.
+  if (FDock->LeftWidth > TIDEDockLayout::kMinSideWidth) LytStartDock->SetWidth(FDock->LeftWidth);
+  if (FDock->RightWidth > TIDEDockLayout::kMinSideWidth) LytEndDock->SetWidth(FDock->RightWidth);
+  if (FDock->BottomHeight > TIDEDockLayout::kMinFlagHeight) LytOutputHost->SetHeight(FDock->BottomHeight);
   FActivityView = avUnits;
   FSidebarOpen = true;
   FLastWasForm = false;
@@ -544,6 +549,8 @@ void TFrmIDE::Detach()
     ++FCloudGateGen;
     FCloudTablesAvailable = false;
     UpdateCloudChrome();
+    // The panels keep the theme they were painted with; it goes with the engine.
+    ApplyThemeToPanels(nullptr);
     FProject = nullptr;
     FCatalog = nullptr;
     FCommands = nullptr;
@@ -618,13 +625,20 @@ void TFrmIDE::ApplyChrome()
   KitPrepareButton(BtnBack);
   PaintButton(t, BtnBack, false);
   SetKitButtonIcon(BtnBack, QStringLiteral("chevrons-left"), t->Text(), false);
+  ApplyThemeToPanels(t);
+}
+
+void TFrmIDE::ApplyThemeToPanels(TIDETheme* t)
+{
   FToolbar->ApplyTheme(t);
   FTabs->ApplyTheme(t);
   FModeStrip->ApplyTheme(t);
-  *FEditorTheme = EditorThemeOf(*t);
-  for (TFrameEditor* e : {FEditor, FDfmEditor}) {
-    e->ApplyTheme(FEditorTheme.get());
-    e->SetTabSize(t->TabSize());
+  if (t) {
+    *FEditorTheme = EditorThemeOf(*t);
+    for (TFrameEditor* e : {FEditor, FDfmEditor}) {
+      e->ApplyTheme(FEditorTheme.get());
+      e->SetTabSize(t->TabSize());
+    }
   }
   FDesignView->ApplyTheme(t);
   FUnits->ApplyTheme(t);

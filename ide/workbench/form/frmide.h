@@ -364,6 +364,7 @@ private:
   void BuildPanels();
   void WirePanelEvents();
   void BindDesignControllers();
+  void ApplyThemeToPanels(TIDETheme* ATheme);
   void EnsureGitHost();
   void ForwardPublish(const QString& AJSON);
   void PresentRegion(TIDEDockRegionHost* AHost, TIDEDockRegion ARegion);
