@@ -536,6 +536,37 @@ TEST_F(FormKeys, OverlayTakesItsKeysAndSwallowsThoseBelow) {
   EXPECT_NE(CodeText(), before);
 }
 
+TEST_F(FormKeys, SnippetAndAlertKeepTheirOwnKeys) {
+  TFrameSnippetModal* snippet = FForm->EnsureSnippetModal();
+  ASSERT_TRUE(snippet);
+  snippet->ShowSnippet(QStringLiteral("Access"), QStringLiteral("Form1.Show;"));
+  ASSERT_TRUE(snippet->Visible());
+  TShiftState ctrl;
+  ctrl.Include(ssCtrl);
+  // Its text field gets Ctrl+A and Ctrl+C; the code editor under it gets nothing.
+  snippet->MemoSnippet->Peer()->setFocus(Qt::OtherFocusReason);
+  PumpEvents();
+  EXPECT_FALSE(Consumed(IDEKeys::kA, ctrl));
+  EXPECT_FALSE(Consumed(IDEKeys::kC, ctrl));
+  const QString before = CodeText();
+  PressInEditor(Qt::Key_Delete);
+  PressInEditor(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(CodeText(), before);
+  PressInEditor(Qt::Key_Escape);
+  EXPECT_FALSE(snippet->Visible());
+
+  TFrameAlertModal* alert = FForm->EnsureAlertModal();
+  ASSERT_TRUE(alert);
+  alert->ShowOk(QStringLiteral("Script exception"), QStringLiteral("Boom"));
+  PressInEditor(Qt::Key_F12, Qt::AltModifier);
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+  Press(nullptr, Qt::Key_Return);
+  EXPECT_FALSE(alert->Visible());
+  alert->ShowOk(QStringLiteral("Script exception"), QStringLiteral("Boom"));
+  Press(nullptr, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_FALSE(alert->Visible());
+}
+
 TEST_F(FormKeys, F8AndF7WithoutADebugSessionAreSwallowed) {
   EXPECT_TRUE(Consumed(IDEKeys::kF8));
   EXPECT_TRUE(Consumed(IDEKeys::kF7));
