@@ -717,13 +717,13 @@ void TFrmIDE::CheckCloudTables()
         f->ArrangeDock();
       },
       [current](TObject*, const TQuorvelApiError& AError) {
-        const QString message = AError.UserMessage();
+        const TQuorvelApiError error = AError;
         TFrmIDE* f = current();
         if (!f) return;
         f->FCloudTablesAvailable = false;
         if (f->FDock) f->FDock->SetVisible(dpCloudQuery, false);
         f->ArrangeDock();
-        AppToastService().Error(message);
+        AppToastService().ApiError(error);
       });
 }
 
