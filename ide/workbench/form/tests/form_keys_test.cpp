@@ -481,6 +481,17 @@ TEST_F(FormKeys, KeysTypedIntoAPanelFieldStayThere) {
   EXPECT_FALSE(Consumed(IDEKeys::kDelete));
 }
 
+TEST_F(FormKeys, EditorKeysNeedTheWorkspaceShown) {
+  const QString before = CodeText();
+  FForm->ActivityChange(FForm.get(), avVersionControl);
+  ASSERT_TRUE(FForm->GitHost() && FForm->GitHost()->Visible());
+  Press(nullptr, Qt::Key_Tab);
+  EXPECT_EQ(CodeText(), before);
+  FForm->ActivityChange(FForm.get(), avUnits);
+  Press(nullptr, Qt::Key_Tab);
+  EXPECT_NE(CodeText(), before);  // with the workspace back, the window's Tab goes to the editor
+}
+
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
   FForm->ActivateUnit(FForm->Units(), 1);
   FForm->ChangeViewMode(FForm.get(), vmDesign);
