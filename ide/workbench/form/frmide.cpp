@@ -408,10 +408,10 @@ void TFrmIDE::WirePanelEvents()
   FEditor->OnContentChanged = [this] { CodeEditorContentChanged(); };
   FDfmEditor->OnContentChanged = [this] { DfmEditorContentChanged(); };
   FDfmEditor->OnViewAsForm = [this] { DfmEditorViewAsForm(); };
-  FEditor->OnKeyDownHook = [this](quint16& K, QChar& C, TShiftState Sh) { ProcessKeyDown(FEditor, K, C, Sh); };
-  FDfmEditor->OnKeyDownHook = [this](quint16& K, QChar& C, TShiftState Sh) { ProcessKeyDown(FDfmEditor, K, C, Sh); };
-  FEditor->OnAddWatch = [this] { EditorAddWatch(); };
-  FEditor->OnHoverEvaluate = [this](const QString& E) { EditorHoverEvaluate(E); };
+  // The editors' keys reach ProcessKeyDown through the form's OnKeyDown, which sees every key
+  // first; a hook here would run the key rules twice.
+  FEditor->OnAddWatch = [this] { EditorAddWatch(FEditor); };
+  FEditor->OnHoverEvaluate = [this](const QString& E) { EditorHoverEvaluate(FEditor, E); };
   FModeStrip->OnModeChange = [this](TObject* S, TIDEViewMode M) { ChangeViewMode(S, M); };
   FPalette->OnClassPicked = Notify(this, [](TFrmIDE* F, TObject* S) { F->PaletteClassPicked(S); });
 
