@@ -505,6 +505,18 @@ TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
   EXPECT_FALSE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
   Press(nullptr, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+
+  // Another unit in between: the form's history is gone, the button stays.
+  FForm->DesignBeforeEdit(FForm->DesignView());
+  TControl* second = PlaceButton();
+  ASSERT_TRUE(second);
+  FForm->ActivateUnit(FForm->Units(), 0);
+  FForm->ActivateUnit(FForm->Units(), 1);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  AppToastService().ClearHistory();
+  Press(nullptr, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(HasToast(QStringLiteral("Nothing to undo.")));
+  EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton2")));
 }
 
 TEST_F(FormKeys, DoubleClickedButtonGetsOneClickHandler) {
