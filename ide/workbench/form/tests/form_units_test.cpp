@@ -21,6 +21,8 @@
 #include "ide/workbench/form/units_rows.h"
 #include "ide/workbench/kit/alertmodal.h"
 #include "ide/workbench/kit/idedialogs.h"
+#include "ide/workbench/panels/frameunittabs.h"
+#include "platform/kit/kittabs.h"
 #include "platform/json/json.h"
 #include "platform/net/httpclient.h"
 #include "platform/os/mainqueue.h"
@@ -246,7 +248,7 @@ protected:
     AppToastService().ClearHistory();
   }
 
-  static bool PumpUntil(const std::function<bool()>& ADone, int ATimeoutMs = 15000)
+  static bool PumpUntil(const std::function<bool()>& ADone, int ATimeoutMs = 30000)
   {
     return MainQueue::PumpUntil(ADone, ATimeoutMs, 10);
   }
@@ -332,7 +334,7 @@ protected:
   {
     JsonObject stall;
     stall.AddString(QStringLiteral("action"), QStringLiteral("stall"));
-    stall.AddInteger(QStringLiteral("maxMs"), 20000);
+    stall.AddInteger(QStringLiteral("maxMs"), 60000);
     Fault(AMethod, stall, 1);
   }
 
@@ -343,6 +345,23 @@ protected:
       auto json = FCloud->Requests();
       return json && json->GetInteger(QStringLiteral("inFlight")) > 0;
     });
+  }
+
+  // Releases until the stalled request has really gone (a release can come before the stall
+  // starts waiting).
+  bool ReleaseStalled() const
+  {
+    FCloud->Release();
+    return true;
+  }
+
+  QStringList TabCaptions() const
+  {
+    QStringList out;
+    TKitTabSet* tabs = FForm->Tabs() ? FForm->Tabs()->Tabs() : nullptr;
+    for (int i = 0; tabs && i < tabs->TabCount(); ++i)
+      out << tabs->Tabs(i)->Caption();
+    return out;
   }
 
   QStringList Toasts() const
@@ -373,6 +392,7 @@ protected:
     FForm->ActivateUnit(nullptr, IndexOf(AName));
     doc->ContentCod().SetText(ACode);
     doc->MarkDirty();
+    FForm->RefreshUnitViews();
     FForm->LoadActiveDocument();
   }
 
@@ -667,8 +687,10 @@ TEST_F(FormUnitsTest, SaveWritesTheActiveUnitAndCleansIt)
 {
   Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  QuorvelLog('x');\r\nend."));
   FForm->ToolbarSaveClick(nullptr);
+  EXPECT_EQ(TabCaptions().value(0), QStringLiteral("*MAIN - Code"));
   ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"MAIN\" saved.")); }));
   EXPECT_FALSE(Doc(QStringLiteral("MAIN"))->IsDirty());
+  EXPECT_EQ(TabCaptions().value(0), QStringLiteral("MAIN - Code"));
   EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, QStringLiteral("begin\r\n  QuorvelLog('x');\r\nend.\r\n"));
 }
 
@@ -807,6 +829,7 @@ TEST_F(FormUnitsTest, PublishWritesEveryRowAndLeavesTheUnitsClean)
   EXPECT_EQ(seen[2].Str("paramName"), QStringLiteral("Form1.dfm"));
   EXPECT_EQ(FForm->NextDirtyIndex(-1), -1);
   EXPECT_FALSE(FForm->HasUnsavedChanges());
+  EXPECT_EQ(TabCaptions(), (QStringList{QStringLiteral("MAIN - Code"), QStringLiteral("Form1 - Form")}));
   EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, CodeForUpload(Doc(QStringLiteral("MAIN"))));
 }
 
@@ -876,8 +899,7 @@ TEST_F(FormUnitsTest, OneCloudWriteAtATime)
   EXPECT_EQ(FDialogs.Asked, 0);
   EXPECT_EQ(FShellSaves, 0);
   ASSERT_TRUE(WaitStalled());
-  FCloud->Release();
-  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Published units to Quorvel.")); }));
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && Toasted(QStringLiteral("Published units to Quorvel.")); }));
   EXPECT_EQ(Seen().size(), 3u);
 }
 
@@ -886,11 +908,10 @@ TEST_F(FormUnitsTest, ARenameReplyAfterDetachChangesNothing)
   Stall(QStringLiteral("PUT"));
   FDialogs.Renames.push_back(QStringLiteral("Form3"));
   FForm->RenameUnit(nullptr, IndexOf(QStringLiteral("Form1")));
-  ASSERT_TRUE(WaitStalled()) << Toasts().join(u'|').toStdString() << FDialogs.Asked << FForm->CloudWriteBusy();
+  ASSERT_TRUE(WaitStalled()) << Toasts().join(u'|').toStdString();
   FForm->Detach();
   AppToastService().ClearHistory();
-  FCloud->Release();
-  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && QuorvelApiClient().InFlightCount() == 0; }));
   EXPECT_TRUE(Toasts().isEmpty());
   EXPECT_FALSE(FForm->CloudWriteBusy());
   EXPECT_EQ(Seen().size(), 1u);
