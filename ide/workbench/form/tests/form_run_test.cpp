@@ -3,6 +3,8 @@
 
 #include "ide/workbench/form/debugstate.h"
 
+#include "cloud/testing/localcloud.h"
+#include "ide/cloud/apiauth.h"
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/quorvelapi.h"
@@ -36,9 +38,6 @@
 
 #include <csignal>
 #include <memory>
-
-// Failures print texts, not UTF-16 units (local to this file: other test files may have theirs).
-static void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
 
 namespace {
 
@@ -474,6 +473,12 @@ TEST_F(FormDraftTest, RestoringAppliesTheDraftAndSaysSo)
   ASSERT_TRUE(FForm->ConfirmModal());
   EXPECT_TRUE(FForm->ConfirmModal()->Visible());
   EXPECT_EQ(FForm->PendingConfirm(), pcRestoreDrafts);
+  EXPECT_EQ(FForm->ConfirmModal()->LblTitle->Text(), QStringLiteral("Restore unsaved changes"));
+  const QString message = FForm->ConfirmModal()->LblMessage->Text();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Found unsaved changes in 1 unit(s) from "))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QStringLiteral(
+      ". Restore them? Restored units stay unsaved until you save. Cancel discards them.")))
+      << message.toStdString();
   FForm->ConfirmConfirmed(nullptr);
   EXPECT_TRUE(Main->IsDirty());
   EXPECT_EQ(Main->ContentCod()[2], QStringLiteral("  // edited in a child"));
@@ -512,4 +517,151 @@ TEST_F(FormDraftTest, AutosaveFollowsTheSetting)
   FForm->Detach();
   EXPECT_FALSE(FForm->DraftTimer()->Enabled());
   EXPECT_FALSE(FForm->DraftStore());
+}
+
+TEST_F(FormDraftTest, UnusableDraftsAndFailedWritesAreLogged)
+{
+  QDir().mkpath(QFileInfo(DraftsPath()).absolutePath());
+  QFile bad(DraftsPath());
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("{\"drafts\":");
+  bad.close();
+  Bind();
+  EXPECT_EQ(FForm->PendingConfirm(), pcNone);  // nothing offered
+  EXPECT_TRUE(AppLog().contains(QStringLiteral("[WARN] Drafts ignored: Drafts file is not valid JSON.")))
+      << AppLog().toStdString();
+
+  // The drafts file's place taken by a folder: the write fails, is logged, and the timer goes on.
+  ASSERT_TRUE(QFile::remove(DraftsPath()));
+  ASSERT_TRUE(QDir().mkpath(DraftsPath() + QStringLiteral("/x")));
+  Main->MarkDirty();
+  EXPECT_NO_THROW(FForm->DraftTimerTimer(nullptr));
+  EXPECT_TRUE(AppLog().contains(QStringLiteral("[WARN] Draft autosave: "))) << AppLog().toStdString();
+  EXPECT_TRUE(FForm->DraftTimer()->Enabled());
+}
+
+TEST_F(FormRunTest, LastErrorTabFollowsTheSelection)
+{
+  AppContext().ClearProject();
+  Bind();
+  EXPECT_EQ(FForm->Output()->MemoLastError->Text().trimmed().toStdString(), "No project selected.");
+  FForm->Detach();
+
+  TAppProject project;
+  project.GUID = QString::fromLatin1(kProject);
+  project.Name = QStringLiteral("Demo");
+  AppContext().SelectProject(project);
+  Bind();
+  // Without a signed-in session the request fails before anything is sent: the error's user
+  // message replaces the loading text.
+  ASSERT_TRUE(WaitFor([&] { return !FForm->Output()->MemoLastError->Text().startsWith(QString::fromUtf8("Loading…")); }, 15000));
+  EXPECT_FALSE(FForm->Output()->MemoLastError->Text().trimmed().isEmpty());
+}
+
+TEST_F(FormRunTest, ProcessQueryAndRunStateWithoutARun)
+{
+  Bind();
+  bool running = true;
+  qint64 process = 7;
+  FForm->DebugQueryProcess(nullptr, running, process);
+  EXPECT_FALSE(running);
+  EXPECT_EQ(process, 0);
+  EXPECT_EQ(FForm->RunState(), 0);
+  EXPECT_EQ(FForm->LblTitle->Text(), QStringLiteral("Demo"));
+  AppContext().ClearProject();
+  FForm->UpdateRunState();
+  EXPECT_EQ(FForm->LblTitle->Text(), QStringLiteral("Editor"));
+  EXPECT_EQ(FForm->Caption(), QStringLiteral("Quorvel IDE"));
+  FForm->Detach();  // unbound: the commands do nothing
+  FForm->ToolbarRunClick(nullptr);
+  FForm->ToolbarDebugClick(nullptr);
+  FForm->ToolbarStopClick(nullptr);
+  EXPECT_EQ(FForm->RunState(), 0);
+}
+
+// The last-error tab against the local cloud, its replies set per case.
+class FormLastErrorTest : public FormRunTest {
+protected:
+  static void SetUpTestSuite()
+  {
+    FCloud = new qvcloud::TLocalCloud;
+    ASSERT_TRUE(FCloud->Start(QStringLiteral(QV_SOURCE_DIR "/ide/cloud/tests/data/seed.json"))) << FCloud->Error().toStdString();
+  }
+  static void TearDownTestSuite()
+  {
+    delete FCloud;
+    FCloud = nullptr;
+  }
+  void SetUp() override
+  {
+    FormRunTest::SetUp();
+    ASSERT_TRUE(FCloud && FCloud->IsRunning());
+    QuorvelApiClient().SetBaseUrl(FCloud->BaseUrl());
+    FCloud->ClearFaults();
+    bool done = false;
+    QuorvelApiClient().Auth().Login(
+        QStringLiteral("dev@example.com"), QStringLiteral("Secret123"), [&](TObject*, const TQuorvelLoginResult&) { done = true; },
+        [&](TObject*, const TQuorvelApiError& AError) {
+          done = true;
+          ADD_FAILURE() << AError.Message.toStdString();
+        },
+        false);
+    ASSERT_TRUE(WaitFor([&] { return done; }, 15000));
+    ASSERT_FALSE(QuorvelApiClient().BearerToken().isEmpty());
+  }
+  void TearDown() override
+  {
+    QuorvelApiClient().ClearBearerToken();
+    FormRunTest::TearDown();
+  }
+  void ReplyOnce(int AStatus, const QByteArray& ABody) const
+  {
+    JsonObject action;
+    action.AddString(QStringLiteral("action"), QStringLiteral("reply"));
+    action.AddInteger(QStringLiteral("status"), AStatus);
+    action.AddString(QStringLiteral("type"), QStringLiteral("application/json"));
+    action.AddString(QStringLiteral("body"), QString::fromUtf8(ABody));
+    ASSERT_TRUE(FCloud->AddFault({QStringLiteral("POST"), QStringLiteral("/services/Projects/GetProjectLastError"), QString()},
+                                 action, 1));
+  }
+  static qvcloud::TLocalCloud* FCloud;
+};
+
+qvcloud::TLocalCloud* FormLastErrorTest::FCloud = nullptr;
+
+TEST_F(FormLastErrorTest, ShowsTheEntriesOfTheReply)
+{
+  struct TCase {
+    const char* Name;
+    int Status;
+    QByteArray Body;
+    const char* Text;
+  } cases[] = {
+      {"entries", 200,
+       "{\"status\":true,\"message\":\"\",\"data\":[{\"projectError\":\"Boom\",\"projectDateTime\":\"2026-12-01 10:00\"},"
+       "{\"projectError\":\" \",\"projectDateTime\":\"\"},{\"projectError\":\"\",\"projectDateTime\":\"2026-12-02\"}]}",
+       "2026-12-01 10:00\r\nBoom\r\n---\r\n2026-12-02\r\n(empty error text)"},
+      {"none", 200, "{\"status\":true,\"message\":\"\",\"data\":[]}", "No last error recorded for this project."},
+      {"refused", 403, "{\"status\":false,\"message\":\"No access to this project.\",\"data\":[]}",
+       "No access to this project."},
+  };
+  for (const TCase& c : cases) {
+    ReplyOnce(c.Status, c.Body);
+    if (FForm->IsBound())
+      FForm->ShowProjectLastError();
+    else
+      Bind();
+    ASSERT_TRUE(WaitFor([&] { return !FForm->Output()->MemoLastError->Text().startsWith(QString::fromUtf8("Loading…")); },
+                        15000))
+        << c.Name;
+    EXPECT_EQ(FForm->Output()->MemoLastError->Text().trimmed().toStdString(), std::string(c.Text)) << c.Name;
+  }
+
+  // A reply that arrives after Detach changes nothing.
+  ReplyOnce(200, "{\"status\":true,\"message\":\"\",\"data\":[{\"projectError\":\"Late\",\"projectDateTime\":\"\"}]}");
+  FForm->ShowProjectLastError();
+  FForm->Detach();
+  const QString before = FForm->Output()->MemoLastError->Text();
+  MainQueue::PumpUntil([] { return false; }, 1000, 10);
+  EXPECT_EQ(FForm->Output()->MemoLastError->Text(), before);
 }
