@@ -14,6 +14,8 @@
 #include "ide/workspace/versioncontrol.h"
 #include "ide/workbench/panels/frameunits.h"
 #include "platform/kit/kitbutton.h"
+#include "platform/kit/kittabs.h"
+#include "ide/workbench/panels/frameunittabs.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
@@ -462,4 +464,26 @@ TEST_F(DockForm, TheModeStripSitsInTheWorkspaceCornerAndLiftsTheEditors)
   ActivateDoc(0);
   f->PositionModeStrip();
   EXPECT_EQ(f->Editor()->Margins()->Bottom(), 8);
+}
+
+// ---------------------------------------------------------------------------- on screen
+
+TEST_F(CoreForm, OnScreenTheToolbarIsWhiteAndTheActiveTabTinted)
+{
+  TFrmIDE* f = Form();
+  f->SetBounds(0, 0, 1280, 760);
+  f->Show();
+  BindDemo();
+  PumpEvents();
+  const QImage shot = f->MakeScreenshot();
+  ASSERT_FALSE(shot.isNull());
+  auto pixel = [&](QPointF APoint) { return TAlphaColor(shot.pixel(int(APoint.x()), int(APoint.y()))); };
+  const QRectF bar = f->LytToolbarHost->AbsoluteRect();
+  const QRectF actions = f->Toolbar()->LytActions->AbsoluteRect();
+  // Between the bar's left edge and the centred action group: only the bar's own fill.
+  EXPECT_EQ(pixel(QPointF((bar.left() + actions.left()) / 2, bar.center().y())), 0xFFFFFFFFu);
+  TKitTabSet* tabs = f->Tabs()->Tabs();
+  ASSERT_GE(tabs->TabIndex(), 0);
+  const QRectF tab = tabs->TabRect(tabs->TabIndex()).translated(tabs->AbsoluteRect().topLeft());
+  EXPECT_EQ(pixel(QPointF(tab.left() + 3, tab.center().y())), 0xFFE9EDF2u);
 }
