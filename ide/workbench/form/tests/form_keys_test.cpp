@@ -8,6 +8,7 @@
 #include "ide/designer/componentcatalog.h"
 #include "ide/designer/designer.h"
 #include "ide/designer/views/framedesigner.h"
+#include "ide/designer/views/frameinspector.h"
 #include "ide/designer/views/framepalette.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/model/apiconfig.h"
@@ -490,6 +491,27 @@ TEST_F(FormKeys, EditorKeysNeedTheWorkspaceShown) {
   FForm->ActivityChange(FForm.get(), avUnits);
   Press(nullptr, Qt::Key_Tab);
   EXPECT_NE(CodeText(), before);  // with the workspace back, the window's Tab goes to the editor
+}
+
+TEST_F(FormKeys, ArrowsInAnInspectorEditorNeverMoveTheControl) {
+  FForm->ActivateUnit(FForm->Units(), 1);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  FForm->Designer()->SelectControl(button);
+  FForm->DesignView()->RefreshSelection();
+  const float x = button->Position()->X();
+  Press(nullptr, Qt::Key_Right);  // the design keyboard nudges the selection
+  EXPECT_GT(button->Position()->X(), x);
+  const float moved = button->Position()->X();
+  const int row = FForm->Inspector()->PropertyRow(QStringLiteral("Text"));
+  ASSERT_GE(row, 0);
+  FForm->Inspector()->OpenEditor(row);
+  ASSERT_TRUE(FForm->Inspector()->OverlayEdit());
+  Press(FForm->Inspector()->OverlayEdit(), Qt::Key_Left);
+  Press(FForm->Inspector()->OverlayEdit(), Qt::Key_Delete);
+  EXPECT_EQ(button->Position()->X(), moved);
+  EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
 }
 
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
