@@ -1,13 +1,22 @@
 // The IDE form's construction, binding, leaving and panel arrangement.
 #include "formfixture.h"
 
+#include "ide/cloud/cloudtables.h"
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/model/breakpoints.h"
 #include "ide/model/document.h"
 #include "ide/model/project.h"
 #include "ide/model/runhost/scripterservice.h"
 #include "ide/workbench/kit/alertmodal.h"
+#include "ide/designer/views/designsession.h"
 #include "ide/workbench/panels/dockregionhost.h"
+#include "ide/workbench/panels/activitybar.h"
+#include "ide/workbench/panels/framedebug.h"
+#include "ide/workbench/panels/framedebugsession.h"
+#include "ide/workbench/panels/frameoutput.h"
+#include "ide/workspace/assetpanel.h"
+#include "ide/workspace/cloudquery.h"
+#include "platform/ui/timer.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/workbench/panels/framemodestrip.h"
 #include "ide/workbench/panels/frametoolbar.h"
@@ -486,4 +495,84 @@ TEST_F(CoreForm, OnScreenTheToolbarIsWhiteAndTheActiveTabTinted)
   ASSERT_GE(tabs->TabIndex(), 0);
   const QRectF tab = tabs->TabRect(tabs->TabIndex()).translated(tabs->AbsoluteRect().topLeft());
   EXPECT_EQ(pixel(QPointF(tab.left() + 3, tab.center().y())), 0xFFE9EDF2u);
+}
+
+// ---------------------------------------------------------------------------- wiring
+
+TEST_F(CoreForm, EveryPanelEventIsWiredOnce)
+{
+  BindDemo();
+  TFrmIDE* f = Form();
+  auto set = [](const auto& AEvent) {
+    if constexpr (std::is_base_of_v<TMethod, std::decay_t<decltype(AEvent)>>)
+      return AEvent.Assigned();
+    else
+      return bool(AEvent);
+  };
+  const std::vector<std::pair<const char*, bool>> rows = {
+      {"form OnKeyDown", set(f->OnKeyDown)},
+      {"form OnDeactivate", set(f->OnDeactivate)},
+      {"form OnClose", set(f->OnClose)},
+      {"BtnBack OnClick", set(f->BtnBack->OnClick)},
+      {"draft timer OnTimer", set(f->DraftTimer()->OnTimer)},
+      {"activity bar OnChange", set(f->ActivityBar()->OnChange)},
+      {"right rail OnCloudClick", set(f->RightRail()->OnCloudClick)},
+      {"left host OnCloseRequest", set(f->DockLeft()->OnCloseRequest)},
+      {"right host OnCloseRequest", set(f->DockRight()->OnCloseRequest)},
+      {"bottom host OnCloseRequest", set(f->DockBottom()->OnCloseRequest)},
+      {"workspace OnResized", set(f->LytWorkspace->OnResized)},
+      {"assets OnCanAccept", set(f->Assets()->OnCanAccept)},
+      {"cloud query OnCanAccept", set(f->CloudQuery()->OnCanAccept)},
+      {"cloud query OnResult", set(f->CloudQuery()->OnResult)},
+      {"cloud query OnSchemaReady", set(f->CloudQuery()->OnSchemaReady)},
+      {"cloud query OnWait", set(f->CloudQuery()->OnWait)},
+      {"Compile", set(f->Toolbar()->BtnCompile()->OnClick)},
+      {"Run", set(f->Toolbar()->BtnRun()->OnClick)},
+      {"Debug", set(f->Toolbar()->BtnDebug()->OnClick)},
+      {"Continue", set(f->Toolbar()->BtnContinue()->OnClick)},
+      {"Stop", set(f->Toolbar()->BtnStop()->OnClick)},
+      {"Step Over", set(f->Toolbar()->BtnStepOver()->OnClick)},
+      {"Step Into", set(f->Toolbar()->BtnStepInto()->OnClick)},
+      {"View", set(f->Toolbar()->BtnView()->OnClick)},
+      {"Save", set(f->Toolbar()->BtnSave()->OnClick)},
+      {"Save All", set(f->Toolbar()->BtnSaveAll()->OnClick)},
+      {"tabs OnTabChange", set(f->Tabs()->OnTabChange)},
+      {"tabs OnTabClose", set(f->Tabs()->OnTabClose)},
+      {"code editor OnContentChanged", set(f->Editor()->OnContentChanged)},
+      {"form-text editor OnContentChanged", set(f->DfmEditor()->OnContentChanged)},
+      {"form-text editor OnViewAsForm", set(f->DfmEditor()->OnViewAsForm)},
+      {"code editor OnAddWatch", set(f->Editor()->OnAddWatch)},
+      {"code editor OnHoverEvaluate", set(f->Editor()->OnHoverEvaluate)},
+      {"mode strip OnModeChange", set(f->ModeStrip()->OnModeChange)},
+      {"output OnActivateLine", set(f->Output()->OnActivateLine)},
+      {"debug OnJump", set(f->Debug()->OnJump)},
+      {"debug OnWatchesChanged", set(f->Debug()->OnWatchesChanged)},
+      {"session OnQueryProcess", set(f->DebugSession()->OnQueryProcess)},
+      {"design session OnRequestCodeView", set(f->DesignSession()->OnRequestCodeView)},
+  };
+  for (const auto& [name, wired] : rows) EXPECT_TRUE(wired) << name;
+  for (TFrameUnits* u : {f->Units(), f->UnitsRight()}) {
+    EXPECT_TRUE(u->OnActivate && u->OnNew && u->OnRename && u->OnDelete) << u->Name().toStdString();
+  }
+  // The assets and cloud query frames accept late replies only while bound.
+  EXPECT_TRUE(f->Assets()->OnCanAccept());
+  f->Detach();
+  EXPECT_FALSE(f->Assets()->OnCanAccept());
+  EXPECT_FALSE(f->CloudQuery()->OnCanAccept());
+}
+
+TEST_F(DockForm, CloudWaitsAndResultsBringTheMessagesPanelBack)
+{
+  BindDemo();
+  TFrmIDE* f = Form();
+  f->SetPanelVisible(dpMessages, false);
+  f->CloudWait(nullptr, cwQuery, false);
+  EXPECT_FALSE(f->IsPanelShown(dpMessages));
+  f->CloudWait(nullptr, cwQuery, true);
+  EXPECT_TRUE(f->IsPanelShown(dpMessages));
+  f->CloudWait(nullptr, cwQuery, false);
+  f->SetPanelVisible(dpMessages, false);
+  f->CloudQueryResult(nullptr, TCloudQueryTable{});
+  EXPECT_TRUE(f->IsPanelShown(dpMessages));
+  EXPECT_TRUE(f->LytOutputHost->Visible());
 }
