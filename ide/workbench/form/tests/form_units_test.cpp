@@ -338,14 +338,8 @@ protected:
     Fault(AMethod, stall, 1);
   }
 
-  // A stalled request has reached the service (it is logged only once answered).
-  bool WaitStalled()
-  {
-    return PumpUntil([&] {
-      auto json = FCloud->Requests();
-      return json && json->GetInteger(QStringLiteral("inFlight")) > 0;
-    });
-  }
+  // The write is on its way (the service holds it until released).
+  bool WaitStalled() { return QuorvelApiClient().InFlightCount() > 0; }
 
   // Releases until the stalled request has really gone (a release can come before the stall
   // starts waiting).
@@ -656,6 +650,20 @@ TEST_F(FormUnitsTest, DeleteFinishesHereOnceTheCodeRowIsGone)
   ASSERT_TRUE(PumpUntil([&] { return !FForm->CloudWriteBusy(); }));
   EXPECT_EQ(Doc(QStringLiteral("Form1")), nullptr);
   EXPECT_TRUE(AppLog().contains(QStringLiteral("[WARN] Form text delete failed: ")));
+}
+
+TEST_F(FormUnitsTest, ADeleteInFlightRemovesItsOwnUnitWhateverTabIsActive)
+{
+  Stall(QStringLiteral("DELETE"));
+  FForm->DeleteUnit(nullptr, IndexOf(QStringLiteral("Form1")));
+  FForm->ConfirmConfirmed(nullptr);
+  ASSERT_TRUE(WaitStalled());
+  FForm->ActivateUnit(nullptr, IndexOf(QStringLiteral("MAIN")));
+  ASSERT_EQ(Project()->ActiveDocument(), Doc(QStringLiteral("MAIN")));
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && !FForm->CloudWriteBusy(); }));
+  EXPECT_EQ(Doc(QStringLiteral("Form1")), nullptr);
+  ASSERT_NE(Doc(QStringLiteral("MAIN")), nullptr);
+  EXPECT_EQ(Project()->Count(), 1);
 }
 
 TEST_F(FormUnitsTest, AFailedCodeRowDeleteKeepsTheUnit)
