@@ -674,6 +674,21 @@ TEST_F(FormKeys, FindInFilesWritesHitsAndEndsOnTheOutputPage) {
   FForm->Output()->Clear();
   FForm->SearchInFiles(QStringLiteral("begin"), false, false, 2);
   EXPECT_TRUE(FForm->Output()->MemoOut->Text().contains(QStringLiteral("1 match(es) found.")));
+
+  // At 500 hits the search stops, without a summary.
+  TIDEDocument* big = Engine()->Project()->AddDocument();
+  big->Name = QStringLiteral("Big");
+  big->ModName = QStringLiteral("BIG");
+  big->Kind = ukCode;
+  QStringList lines;
+  for (int i = 0; i < 600; ++i) lines << QStringLiteral("begin end;");
+  big->ContentCod().SetText(lines.join(QStringLiteral("\r\n")));
+  FForm->Output()->Clear();
+  FForm->SearchInFiles(QStringLiteral("begin"), false, false, 0);
+  EXPECT_EQ(FForm->Output()->MemoOut->Text().count(QStringLiteral("Unit Big line ")), 497);
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("Search stopped after 500 matches.")));
+  EXPECT_FALSE(FForm->Output()->MemoOut->Text().contains(QStringLiteral("match(es) found.")));
+  EXPECT_EQ(FForm->Output()->Pages()->ActivePageIndex(), int(TFrameOutput::pgOutput));
 }
 
 TEST_F(FormKeys, UnitSearchOpensTheChosenUnit) {
