@@ -306,6 +306,20 @@ TEST_F(DockForm, ACodeUnitNeverShowsThePaletteStructureOrInspector)
   EXPECT_EQ(units->Text(), QStringLiteral("Units"));
   f->ToolbarViewClick(nullptr);
   EXPECT_FALSE(f->ViewPopup()->IsOpen());
+
+  // Unchecking a box closes the popup and hides the panel; syncing the boxes changes nothing.
+  f->ToolbarViewClick(nullptr);
+  auto* messages = dynamic_cast<TCheckBox*>(f->FindComponent(QStringLiteral("ChkView") + DockPanelKey(dpMessages)));
+  ASSERT_NE(messages, nullptr);
+  EXPECT_TRUE(messages->IsChecked());
+  EXPECT_TRUE(f->IsPanelShown(dpMessages));
+  messages->SetIsChecked(false);
+  EXPECT_FALSE(f->ViewPopup()->IsOpen());
+  EXPECT_FALSE(f->IsPanelShown(dpMessages));
+  EXPECT_FALSE(f->LytOutputHost->Visible());
+  f->ToolbarViewClick(nullptr);
+  EXPECT_FALSE(messages->IsChecked());
+  EXPECT_TRUE(f->ViewPopup()->IsOpen());
 }
 
 TEST_F(DockForm, AFormUnitWithTheUnitsViewShowsTheListInBothDocks)
