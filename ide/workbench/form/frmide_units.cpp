@@ -319,13 +319,14 @@ bool TFrmIDE::PrepareActiveForSave()
 
 void TFrmIDE::ToolbarSaveClick(TObject* /*Sender*/)
 {
-  FSaveAllActive = false;
   if (!FCommands)
     return;
+  // Refused before anything changes: a save-all in flight goes on to its end.
   if (CloudWriteBusy()) {
     AppToastService().Warning(Tr(kTxtWait));
     return;
   }
+  FSaveAllActive = false;
   if (!PrepareActiveForSave())
     return;
   FCommands->SaveActive(FProject->ActiveDocument()->ContentCod().Text());

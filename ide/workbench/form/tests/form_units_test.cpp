@@ -716,6 +716,19 @@ TEST_F(FormUnitsTest, SaveAllChainsTheDirtyUnitsAndSaysSoOnce)
   EXPECT_FALSE(Toasted(QStringLiteral("Unit \"MAIN\" saved.")));
 }
 
+TEST_F(FormUnitsTest, ASaveAskedForDuringSaveAllWaitsAndTheRunGoesOn)
+{
+  Stall(QStringLiteral("PUT"));
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\nend."));
+  Edit(QStringLiteral("Form1"), QStringLiteral("begin\r\n  y;\r\nend."));
+  FForm->ToolbarSaveAllClick(nullptr);
+  ASSERT_TRUE(WaitStalled());
+  FForm->ToolbarSaveClick(nullptr);
+  EXPECT_TRUE(Toasted(kWait));
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && Toasted(QStringLiteral("All units saved.")); }));
+  EXPECT_EQ(FForm->NextDirtyIndex(-1), -1);
+}
+
 TEST_F(FormUnitsTest, SaveAllStopsAtTheFirstFailureAndStartsOverNextTime)
 {
   FailNext(QStringLiteral("PUT"));
