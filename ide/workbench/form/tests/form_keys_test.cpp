@@ -440,6 +440,44 @@ TEST_F(FormKeys, F12AndAltF12SwitchTheViewsOfAFormUnitOnly) {
   EXPECT_EQ(FForm->ViewMode(), vmDesign);
 }
 
+struct TViewKeyCase {
+  const char* Name;
+  int Unit;  // 0 MAIN (code), 1 Form1
+  TIDEViewMode From;
+  bool Alt;  // Alt+F12, else F12
+  TIDEViewMode To;
+};
+
+void PrintTo(const TViewKeyCase& c, std::ostream* os) { *os << c.Name; }
+
+class FormViewKeys : public FormKeys, public ::testing::WithParamInterface<TViewKeyCase> {};
+
+TEST_P(FormViewKeys, SwitchTheView) {
+  const TViewKeyCase& c = GetParam();
+  FForm->ActivateUnit(FForm.get(), c.Unit);
+  FForm->ChangeViewMode(FForm.get(), c.From);
+  ASSERT_EQ(FForm->ViewMode(), c.Unit == 0 ? vmCode : c.From);
+  Press(nullptr, Qt::Key_F12, c.Alt ? Qt::AltModifier : Qt::NoModifier);
+  EXPECT_EQ(FForm->ViewMode(), c.To);
+  EXPECT_EQ(FForm->Editor()->Visible(), c.To == vmCode);
+  EXPECT_EQ(FForm->DesignView()->Visible(), c.To == vmDesign);
+  EXPECT_EQ(FForm->DfmEditor()->Visible(), c.To == vmDesignCode);
+  EXPECT_FALSE(Doc(c.Unit)->IsDirty());
+}
+
+const TViewKeyCase kViewKeyCases[] = {
+    {"CodeUnitF12", 0, vmCode, false, vmCode},
+    {"CodeUnitAltF12", 0, vmCode, true, vmCode},
+    {"FormCodeF12", 1, vmCode, false, vmDesign},
+    {"FormDesignF12", 1, vmDesign, false, vmCode},
+    {"FormTextF12", 1, vmDesignCode, false, vmDesign},
+    {"FormCodeAltF12", 1, vmCode, true, vmDesignCode},
+    {"FormDesignAltF12", 1, vmDesign, true, vmDesignCode},
+    {"FormTextAltF12", 1, vmDesignCode, true, vmDesign},
+};
+INSTANTIATE_TEST_SUITE_P(Views, FormViewKeys, ::testing::ValuesIn(kViewKeyCases),
+                         [](const ::testing::TestParamInfo<TViewKeyCase>& i) { return std::string(i.param.Name); });
+
 TEST_F(FormKeys, CtrlSlashCommentsInTheEditorAndOpensTheReferenceElsewhere) {
   FForm->Editor()->Memo()->SetCaretPos({2, 0});
   PressInEditor(Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
