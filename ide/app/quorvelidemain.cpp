@@ -3,6 +3,7 @@
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/model/applog.h"
+#include "ide/workbench/form/frmide.h"
 #include "platform/kit/web/webstart.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
@@ -121,6 +122,8 @@ int QuorvelIDEMain(int argc, char** argv)
     {
       TSignalBridge signals;
       Application()->Initialize();
+      // The IDE form the navigator makes when a project is opened.
+      SetIDEFormFactory([](TComponent* AOwner) -> TIDEFormLink* { return new TFrmIDE(AOwner); });
       auto* form = new TFrmMain(Application());
       Application()->SetMainForm(form);
       form->Show();
@@ -134,6 +137,7 @@ int QuorvelIDEMain(int argc, char** argv)
       delete form;
       // The IDE form and anything else the application object still owns.
       FreeApplication();
+      SetIDEFormFactory({});
     }
     QvShutdownScriptApi();
     // The cloud clients last: nothing may call them any more.

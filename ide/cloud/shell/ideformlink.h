@@ -1,7 +1,8 @@
 #pragma once
 // What the shell knows of the IDE form: an abstract form with the members the navigator and the
-// project opening call, made through a factory that the program installs. Without a factory
-// EnsureIDEForm raises EInvalidOperation "TFrmIDE is not available yet".
+// project opening call, made through a factory that the program installs (QuorvelIDE makes its
+// TFrmIDE). Without a factory there is no IDE form: opening a project raises "IDE form is not
+// available".
 #include "platform/ui/form.h"
 
 #include <functional>
@@ -45,5 +46,5 @@ public:
 using TIDEFormFactory = std::function<TIDEFormLink*(TComponent* AOwner)>;
 // Installs the factory (an empty one restores the default, which raises).
 void SetIDEFormFactory(TIDEFormFactory AFactory);
-// A new IDE form from the factory, owned by AOwner.
+// A new IDE form from the factory, owned by AOwner; null without a factory.
 TIDEFormLink* CreateIDEForm(TComponent* AOwner);

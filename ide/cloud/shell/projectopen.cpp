@@ -261,8 +261,8 @@ void TFrmMain::SendUnitCode(int AIndex)
   FSaveIndex = AIndex;
   FSaveNeedsDfm = doc->Kind == ukForm;
   const int ticket = ++FSaveGen;
-  if (FNavigator)
-    FNavigator->IDEForm()->SetPersistBusy(true);
+  if (TIDEFormLink* form = FNavigator ? FNavigator->IDEForm() : nullptr)
+    form->SetPersistBusy(true);
   const std::weak_ptr<void> alive = FGuard.Token();
   auto failed = [this, alive, ticket](TObject*, const TQuorvelApiError& e) {
     if (!alive.expired() && ticket == FSaveGen)
@@ -350,9 +350,9 @@ void TFrmMain::FinishUnitSave()
 {
   const int index = FSaveIndex;
   ResetSaveState();
-  if (!FNavigator)
+  TIDEFormLink* form = FNavigator ? FNavigator->IDEForm() : nullptr;
+  if (!form)
     return;
-  TIDEFormLink* form = FNavigator->IDEForm();
   form->SetPersistBusy(false);
   form->HandlePersistSuccess(index);  // during save-all this may start the next save at once
   form->TrySaveToGitWorkspace();

@@ -1,6 +1,7 @@
 // The main road through the whole program, in-process and offscreen, against a local cloud seeded
 // from seed.json: sign in with Enter, Continue on the firm page, double-click "Demo" on the
-// project page, and the project opens into the IDE form.
+// project page, and the project opens into the IDE form: caption "Demo", the tab "MAIN - Code";
+// a line typed into MAIN marks it dirty and Ctrl+S sends its code row once.
 #include "driver.h"
 
 #include "cloud/testing/localcloud.h"
@@ -11,7 +12,12 @@
 #include "ide/cloud/pages/project.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/cloud/shell/navigator.h"
+#include "ide/editor/frameeditor.h"
+#include "ide/editor/syntaxmemo.h"
+#include "ide/workbench/form/frmide.h"
+#include "ide/workbench/panels/frameunittabs.h"
 #include "platform/kit/kitbutton.h"
+#include "platform/kit/kittabs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 
@@ -41,20 +47,28 @@ private:
   QTemporaryDir FDir;
 };
 
-// The request paths the cloud logged, in order, without "/services/".
-QStringList RequestPaths(const qvcloud::TLocalCloud& ACloud)
+TFrmIDE* IDE() { return dynamic_cast<TFrmIDE*>(Application()->MainForm()); }
+
+QString ActiveTabCaption()
+{
+  TFrmIDE* ide = IDE();
+  if (!ide || !ide->Tabs())
+    return QString();
+  TKitTabSet* tabs = ide->Tabs()->Tabs();
+  return tabs->TabIndex() >= 0 ? tabs->Tabs(tabs->TabIndex())->Caption() : QString();
+}
+
+// The bodies of the logged requests with that method and path (without "/services/").
+QStringList Requests(const qvcloud::TLocalCloud& ACloud, const QString& AMethod, const QString& APath)
 {
   QStringList out;
   const std::unique_ptr<JsonObject> log = ACloud.Requests();
-  if (!log)
-    return out;
-  const JsonArray* items = log->GetArray(QStringLiteral("requests"));
+  const JsonArray* items = log ? log->GetArray(QStringLiteral("requests")) : nullptr;
   for (qsizetype i = 0; items && i < items->Count(); ++i)
-    if (const JsonObject* r = items->At(i)->AsObject()) {
-      const QString path = r->GetString(QStringLiteral("path"));
-      if (path.startsWith(QLatin1String("/services/")))
-        out << path.mid(10);
-    }
+    if (const JsonObject* r = items->At(i)->AsObject())
+      if (r->GetString(QStringLiteral("method")) == AMethod &&
+          r->GetString(QStringLiteral("path")) == QStringLiteral("/services/") + APath)
+        out << r->GetString(QStringLiteral("body"));
   return out;
 }
 
@@ -66,6 +80,7 @@ TEST(MainRoad, SignInContinueAndOpenDemo)
   qputenv("QUORVEL_API_BASE_URL", cloud.BaseUrl().toUtf8());
 
   TFrmMain* shell = nullptr;
+  QStringList saved;
   auto nav = [&]() -> TAppNavigator& { return *shell->Navigator(); };
   TE2EDriver driver;
   driver
@@ -92,14 +107,38 @@ TEST(MainRoad, SignInContinueAndOpenDemo)
             },
             [&] { TE2EDriver::DoubleClickAt(nav().ProjectPage()->CardOf(kDemo)); })
       .Then(QStringLiteral("the project handed to the IDE"), [&] { return !shell->LastOpenedJson().isEmpty(); })
-      // Until the IDE form is part of the program, opening ends at its factory, with the error
-      // shown by the exception bridge and the shell still the main form.
-      .Then(QStringLiteral("the IDE form refused"), [&] {
+      .Then(QStringLiteral("the IDE form shows Demo with MAIN active"), [&] {
+        auto* ide = dynamic_cast<TFrmIDE*>(Application()->MainForm());
+        if (!ide || !ide->Visible() || ide->Caption() != QLatin1String("Demo") || !ide->Tabs())
+          return false;
+        TKitTabSet* tabs = ide->Tabs()->Tabs();
+        return tabs->TabIndex() >= 0 && tabs->Tabs(tabs->TabIndex())->Caption() == QLatin1String("MAIN - Code") &&
+               !shell->Visible();
+      },
+            [&] {
+              // Line 5 appended after line 4: End, Enter (the indent is kept), the call.
+              cloud.ClearRequests();
+              TFrameEditor* editor = IDE()->Editor();
+              editor->GoToLine(4, true);
+              QWidget* memo = editor->Memo()->Peer();
+              TE2EDriver::PressKey(memo, Qt::Key_End);
+              TE2EDriver::PressKey(memo, Qt::Key_Return, QStringLiteral("\r"));
+              for (QChar c : QStringLiteral("QuorvelLog(s);"))
+                TE2EDriver::PressKey(memo, 0, QString(c));
+            })
+      .Then(QStringLiteral("the tab marked dirty"), [&] { return ActiveTabCaption() == QLatin1String("*MAIN - Code"); },
+            [&] {
+              AppToastService().ClearHistory();
+              TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_S, QStringLiteral("\x13"),
+                                   Qt::ControlModifier);
+            })
+      .Then(QStringLiteral("MAIN saved"), [&] {
         for (const TAppToastService::TRecord& r : AppToastService().History())
-          if (r.Kind == atkError && r.Text.contains(QLatin1String("TFrmIDE is not available yet")))
-            return Application()->MainForm() == shell;
+          if (r.Text == QLatin1String("Unit \"MAIN\" saved."))
+            return ActiveTabCaption() == QLatin1String("MAIN - Code");
         return false;
-      });
+      },
+            [&] { saved = Requests(cloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit")); });
   SetQuorvelIDEStartHook([&](TFrmMain& AShell) {
     shell = &AShell;
     driver.Start();
@@ -113,13 +152,13 @@ TEST(MainRoad, SignInContinueAndOpenDemo)
   EXPECT_TRUE(driver.Failures().isEmpty()) << driver.Failures().join(QStringLiteral("; ")).toStdString()
                                            << " after " << driver.Done().join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(code, 0);
-  const QStringList paths = RequestPaths(cloud);
-  ASSERT_GE(paths.size(), 2);
-  EXPECT_EQ(paths[0], "Auth/Login");
-  EXPECT_TRUE(paths.contains("Firms"));
-  EXPECT_TRUE(paths.contains("Projects/GetProjectsByFirm") || paths.join(',').contains("Projects/"))
-      << paths.join(',').toStdString();
-  EXPECT_EQ(paths.count("Params/ListofFirmProjectParams"), 2) << paths.join(',').toStdString();
+  // Ctrl+S sent the code row once, with the new line.
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0], QStringLiteral(R"({"firmGuid":")") + kAcme + QStringLiteral(R"(","projectGuid":")") + kDemo +
+                          QStringLiteral(R"(","moduleName":"PROJECT.SCRIPT","paramName":"MAIN","valueStr":"WyxCode",)"
+                                         R"("paramGuid":"D1000000-0000-4000-8000-000000000001",)"
+                                         R"("valueText":"var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n)"
+                                         R"(  QuorvelLog(s);\r\n  Form1.Show;\r\nend.\r\n"})"));
 }
 
 }  // namespace

@@ -98,12 +98,7 @@ TEST(NavigatorAlone, NeedsAHostAndTheIDEFormNeedsItsFactory)
     EXPECT_EQ(e.Message(), "App navigator host layout is required");
   }
   SetIDEFormFactory({});
-  try {
-    CreateIDEForm(nullptr);
-    FAIL();
-  } catch (const EInvalidOperation& e) {
-    EXPECT_EQ(e.Message(), "TFrmIDE is not available yet");
-  }
+  EXPECT_EQ(CreateIDEForm(nullptr), nullptr);  // the program installs the factory
 }
 
 TEST_F(NavigatorTest, FramesAreMadeOnceAndTheEventsFollowTheChange)
