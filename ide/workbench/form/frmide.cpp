@@ -137,13 +137,10 @@ TSplitter* MakeSplitter(TComponent* AOwner, TFmxObject* AParent, const char* ANa
   return s;
 }
 
-// The hidden title label a panel frame shows when it stands alone; the docks give titles instead.
-void HideOwnTitle(TControl* AFrame, const char* AName)
+// A panel frame's own title shows only when the frame stands alone; the docks title it instead.
+void HideTitle(TLabel* ALabel)
 {
-  for (int i = 0; i < AFrame->ComponentCount(); ++i) {
-    auto* l = dynamic_cast<TLabel*>(AFrame->Components(i));
-    if (l && l->Name() == QLatin1String(AName)) l->SetVisible(false);
-  }
+  if (ALabel) ALabel->SetVisible(false);
 }
 
 TEditorTheme EditorThemeOf(const TIDETheme& ATheme)
@@ -311,26 +308,25 @@ void TFrmIDE::BuildPanels()
 
   FStructure = Make<TFrameStructure>(this, nullptr, "FrameStructure");
   FStructure->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FStructure, "LblTitle");
+  HideTitle(FStructure->TitleLabel());
   FInspector = Make<TFrameInspector>(this, nullptr, "FrameInspector");
   FInspector->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FInspector, "LblTitle");
+  HideTitle(FInspector->TitleLabel());
   FUnits = Make<TFrameUnits>(this, nullptr, "FrameUnitsLeft");
   FUnits->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FUnits, "LblTitle");
+  HideTitle(FUnits->LblTitle);
   FUnitsRight = Make<TFrameUnits>(this, nullptr, "FrameUnitsRight");
   FUnitsRight->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FUnitsRight, "LblTitle");
+  HideTitle(FUnitsRight->LblTitle);
   FUnitsRight->SetVisible(false);
   FAssets = Make<TFrameAssets>(this, nullptr, "FrameAssets");
   FAssets->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FAssets, "LblTitle");
+  HideTitle(FAssets->LblTitle());
   FCloudQuery = Make<TFrameCloudQuery>(this, nullptr, "FrameCloudQuery");
   FCloudQuery->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FCloudQuery, "LblTitle");
   FPalette = Make<TFramePalette>(this, nullptr, "FramePalette");
   FPalette->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FPalette, "LblTitle");
+  HideTitle(FPalette->Title());
 
   FEditor = Make<TFrameEditor>(this, LytWorkspace, "FrameEditorCode");
   FEditor->SetAlign(TAlignLayout::Client);
@@ -353,10 +349,10 @@ void TFrmIDE::BuildPanels()
   FOutput->SetAlign(TAlignLayout::Client);
   FDebug = Make<TFrameDebug>(this, nullptr, "FrameDebug");
   FDebug->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FDebug, "LblTitle");
+  HideTitle(FDebug->LblTitle);
   FDebugSession = Make<TFrameDebugSession>(this, nullptr, "FrameDebugSession");
   FDebugSession->SetAlign(TAlignLayout::Client);
-  HideOwnTitle(FDebugSession, "LblTitle");
+  HideTitle(FDebugSession->LblTitle);
   FVC = Make<TFrameVersionControl>(this, nullptr, "FrameVersionControl");
   FVC->SetAlign(TAlignLayout::Client);
   EnsureGitHost();

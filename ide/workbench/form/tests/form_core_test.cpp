@@ -9,6 +9,9 @@
 #include "ide/model/runhost/scripterservice.h"
 #include "ide/workbench/kit/alertmodal.h"
 #include "ide/designer/views/designsession.h"
+#include "ide/designer/views/frameinspector.h"
+#include "ide/designer/views/framepalette.h"
+#include "ide/designer/views/framestructure.h"
 #include "ide/workbench/panels/dockregionhost.h"
 #include "ide/workbench/panels/activitybar.h"
 #include "ide/workbench/panels/framedebug.h"
@@ -92,6 +95,13 @@ TEST_F(CoreForm, BuildsTheFixedLayoutEveryPanelAndHidesThePlaceholders)
   EXPECT_FALSE(f->DfmEditor()->Visible());
   EXPECT_TRUE(f->DfmEditor()->ViewAsFormEnabled());
   EXPECT_FALSE(f->GitHost()->Visible());
+  // The docks title the panels: the frames' own titles stay hidden.
+  for (TLabel* title : {f->Units()->LblTitle, f->UnitsRight()->LblTitle, f->Structure()->TitleLabel(),
+                        f->Inspector()->TitleLabel(), f->Palette()->Title(), f->Debug()->LblTitle,
+                        f->DebugSession()->LblTitle, f->Assets()->LblTitle()}) {
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->Visible());
+  }
   EXPECT_EQ(f->ViewMode(), vmCode);
   EXPECT_EQ(f->ActivityView(), avUnits);
   EXPECT_TRUE(f->SidebarOpen());
@@ -108,6 +118,10 @@ TEST_F(CoreForm, ThemedChromeGivesTheToolbarAndTabsTheirColours)
   EXPECT_EQ(FillOf(f, "RectBg"), 0xFFF4F6F8u);
   EXPECT_EQ(FillOf(f, "RectEditor"), 0xFFFAFBFCu);
   EXPECT_EQ(f->BtnBack->Text(), QStringLiteral("Back"));
+  for (TLabel* title : {f->Units()->LblTitle, f->Structure()->TitleLabel(), f->Inspector()->TitleLabel(),
+                        f->Palette()->Title(), f->Debug()->LblTitle, f->DebugSession()->LblTitle,
+                        f->Assets()->LblTitle()})
+    EXPECT_FALSE(title->Visible()) << title->Text().toStdString();
 }
 
 // ---------------------------------------------------------------------------- binding
