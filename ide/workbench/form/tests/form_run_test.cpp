@@ -665,3 +665,52 @@ TEST_F(FormLastErrorTest, ShowsTheEntriesOfTheReply)
   MainQueue::PumpUntil([] { return false; }, 1000, 10);
   EXPECT_EQ(FForm->Output()->MemoLastError->Text(), before);
 }
+
+TEST_F(FormRunTest, BreakpointsSetWhilePausedReachTheRunner)
+{
+  Bind();
+  // Count the pauses on their way to the form.
+  int pauses = 0;
+  TIDEDebugPausedNotify toForm = FEngine->Scripter()->OnDebugPaused;
+  FEngine->Scripter()->OnDebugPaused = [&pauses, toForm](const TQvDebugState& AState) {
+    ++pauses;
+    toForm(AState);
+  };
+  FEngine->Project()->Breakpoints().Toggle(QStringLiteral("MAIN"), 3);
+  FForm->ToolbarDebugClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FForm->RunState() == 2 && FForm->Editor()->ExecLine() == 3; }))
+      << OutputText().toStdString();
+  FForm->Editor()->ToggleBreakpointAtLine(5);  // sent to the paused runner at once
+  EXPECT_EQ(DebugJson(), Utf8("\xEF\xBB\xBF{\"Breakpoints\":[{\"UnitName\":\"MAIN\",\"Line\":3},"
+                              "{\"UnitName\":\"MAIN\",\"Line\":5}],\"Watches\":[]}"));
+  const int before = pauses;
+  FForm->ToolbarContinueClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return pauses > before && FForm->RunState() == 2; })) << OutputText().toStdString();
+  // The runner re-arms the breakpoints it is given, its current line's too: the first continue
+  // after new breakpoints may stop on that line again. Continuing once more goes on.
+  if (FEngine->Scripter()->LastDebugState().Line == 3) {
+    const int again = pauses;
+    FForm->ToolbarContinueClick(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pauses > again && FForm->RunState() == 2; })) << OutputText().toStdString();
+  }
+  EXPECT_EQ(FForm->Editor()->ExecLine(), 5) << OutputText().toStdString();
+  const qint64 pid = FEngine->Scripter()->RunnerProcessHandle();
+  FForm->Detach();  // leaving the project ends the run
+  EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 3000));
+}
+
+TEST_F(FormRunTest, AnUncaughtScriptExceptionOpensTheAlert)
+{
+  Main->ContentCod().Clear();
+  for (const char* l : {"var a: Integer;", "begin", "  a := 0;", "  a := 10 div a;", "  Form1.Show;", "end."})
+    Main->ContentCod().Add(QString::fromLatin1(l));
+  Bind();
+  FForm->ToolbarDebugClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FForm->AlertModal() && FForm->AlertModal()->Visible(); }, 20000))
+      << OutputText().toStdString();
+  EXPECT_FALSE(FForm->LastShownDebugException().isEmpty());
+  EXPECT_TRUE(FForm->AlertModal()->LblMessage->Text().contains(QStringLiteral("Main : 4")))
+      << FForm->AlertModal()->LblMessage->Text().toStdString();
+  FForm->ToolbarStopClick(nullptr);
+  EXPECT_EQ(FForm->RunState(), 0);
+}
