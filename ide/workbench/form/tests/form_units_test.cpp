@@ -21,7 +21,10 @@
 #include "ide/workbench/form/units_rows.h"
 #include "ide/workbench/kit/alertmodal.h"
 #include "ide/workbench/kit/idedialogs.h"
+#include "ide/workbench/panels/frametoolbar.h"
+#include "ide/workbench/panels/frameunits.h"
 #include "ide/workbench/panels/frameunittabs.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/kit/kittabs.h"
 #include "platform/json/json.h"
 #include "platform/net/httpclient.h"
@@ -831,6 +834,40 @@ TEST_F(FormUnitsTest, ClosingTabs)
   EXPECT_FALSE(Doc(QStringLiteral("Form1"))->IsDirty());
   EXPECT_EQ(Doc(QStringLiteral("Form1"))->ContentCod().Text(), saved);
   EXPECT_EQ(FForm->PendingConfirm(), pcNone);
+}
+
+TEST_F(FormUnitsTest, TheCommandsArriveFromTheUnitListTheTabsAndTheToolbar)
+{
+  TFrameUnits* units = FForm->Units();
+  ASSERT_NE(units, nullptr);
+  ASSERT_TRUE(units->OnNew && units->OnRename && units->OnDelete);
+  FDialogs.NewUnits.push_back(TIDENewUnitAnswer{QStringLiteral("Unit2"), ukCode});
+  units->OnNew(units);
+  ASSERT_TRUE(PumpUntil([&] { return Doc(QStringLiteral("Unit2")) != nullptr && !FForm->CloudWriteBusy(); }));
+  FDialogs.Renames.push_back(QStringLiteral("Unit3"));
+  units->OnRename(units, IndexOf(QStringLiteral("Unit2")));
+  ASSERT_TRUE(PumpUntil([&] { return Doc(QStringLiteral("Unit3")) != nullptr && !FForm->CloudWriteBusy(); }));
+  units->OnDelete(units, IndexOf(QStringLiteral("Unit3")));
+  ASSERT_TRUE(FForm->ConfirmModal() && FForm->ConfirmModal()->Visible());
+  FForm->ConfirmModal()->BtnConfirmClick();
+  ASSERT_TRUE(PumpUntil([&] { return Doc(QStringLiteral("Unit3")) == nullptr && !FForm->CloudWriteBusy(); }));
+
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  t;\r\nend."));
+  FForm->Toolbar()->BtnSave()->OnClick.Invoke(FForm->Toolbar()->BtnSave());
+  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"MAIN\" saved.")); }));
+
+  Edit(QStringLiteral("Form1"), QStringLiteral("begin\r\n  t;\r\nend."));
+  ASSERT_TRUE(FForm->Tabs()->OnTabClose);
+  FForm->Tabs()->OnTabClose(FForm->Tabs(), IndexOf(QStringLiteral("Form1")));
+  EXPECT_EQ(FForm->PendingConfirm(), pcCloseTab);
+  const QStringList methods = [&] {
+    QStringList out;
+    for (const auto& r : Seen())
+      out << r.Method + u' ' + r.Str("paramName");
+    return out;
+  }();
+  EXPECT_EQ(methods, (QStringList{QStringLiteral("POST Unit2"), QStringLiteral("PUT Unit3"), QStringLiteral("DELETE Unit3"),
+                                  QStringLiteral("PUT MAIN")}));
 }
 
 // ---------------------------------------------------------------- publish and one write at a time
