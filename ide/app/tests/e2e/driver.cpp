@@ -45,9 +45,9 @@ TE2EDriver& TE2EDriver::Then(const QString& AName, TCondition ACondition, TActio
   return *this;
 }
 
-void TE2EDriver::Start()
+void TE2EDriver::Start(QObject* AOwner)
 {
-  FTimer = new QTimer();
+  FTimer = new QTimer(AOwner);
   FTimer->setInterval(15);
   QObject::connect(FTimer, &QTimer::timeout, [this] { Tick(); });
   FStepStarted = Now();

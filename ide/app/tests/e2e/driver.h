@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QObject;
 class QTimer;
 class QWidget;
 class TControl;
@@ -24,8 +25,9 @@ public:
 
   // Waits for ACondition (at most ATimeoutMs), then runs AAction.
   TE2EDriver& Then(const QString& AName, TCondition ACondition, TAction AAction = {}, int ATimeoutMs = 20000);
-  // Starts the steps on the UI thread (call from the program's start hook).
-  void Start();
+  // Starts the steps on the UI thread (call from the program's start hook); the step timer belongs
+  // to AOwner (the shell's window), so it goes with the program however the loop ends.
+  void Start(QObject* AOwner);
 
   bool Finished() const { return FFinished; }
   // The steps that timed out, and what a step raised.

@@ -1,7 +1,8 @@
-// The main road through the whole program, in-process and offscreen, against a local cloud seeded
-// from seed.json: sign in with Enter, Continue on the firm page, double-click "Demo" on the
-// project page, and the project opens into the IDE form: caption "Demo", the tab "MAIN - Code";
-// a line typed into MAIN marks it dirty and Ctrl+S sends its code row once.
+// The whole program, in-process and offscreen, against a local cloud seeded from seed.json.
+// The main road: sign in with Enter, Continue on the firm page, double-click "Demo" on the project
+// page, and the project opens into the IDE form (caption "Demo", the tab "MAIN - Code"); a line
+// typed into MAIN marks it dirty and Ctrl+S sends its code row once. Leaving: SIGTERM with an
+// unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
 #include "driver.h"
 
 #include "cloud/testing/localcloud.h"
@@ -12,19 +13,25 @@
 #include "ide/cloud/pages/project.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/cloud/shell/navigator.h"
+#include "ide/model/apiconfig.h"
+#include "ide/model/apppaths.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/frmide.h"
 #include "ide/workbench/panels/frameunittabs.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kittabs.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -72,61 +79,107 @@ QStringList Requests(const qvcloud::TLocalCloud& ACloud, const QString& AMethod,
   return out;
 }
 
-TEST(MainRoad, SignInContinueAndOpenDemo)
+QByteArray ReadFile(const QString& APath)
 {
-  TProgramEnvironment env;
-  qvcloud::TLocalCloud cloud;
-  ASSERT_TRUE(cloud.Start(QStringLiteral(QV_E2E_SEED))) << cloud.Error().toStdString();
-  qputenv("QUORVEL_API_BASE_URL", cloud.BaseUrl().toUtf8());
+  QFile f(APath);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
-  TFrmMain* shell = nullptr;
+class MainRoad : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FCloud.Start(QStringLiteral(QV_E2E_SEED))) << FCloud.Error().toStdString();
+    qputenv("QUORVEL_API_BASE_URL", FCloud.BaseUrl().toUtf8());
+  }
+  TAppNavigator& Nav() const { return *FShell->Navigator(); }
+
+  // Sign in with Enter, Continue, double-click Demo: the IDE form shows it with MAIN active.
+  void AddOpeningSteps()
+  {
+    FDriver
+        .Then(QStringLiteral("the sign-in page"),
+              [&] { return FShell && Nav().HasCurrent() && Nav().Current() == apLogin && Nav().LoginPage(); },
+              [&] {
+                TFrameLogin* login = Nav().LoginPage();
+                TE2EDriver::TypeText(login->EdtEmail, QStringLiteral("dev@example.com"));
+                TE2EDriver::TypeText(login->EdtPassword, QStringLiteral("Secret123"));
+                TE2EDriver::PressKey(login->EdtPassword->LineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+              })
+        .Then(QStringLiteral("the firm page with Acme selected"),
+              [&] {
+                TFrameFirm* firm = Nav().FirmPage();
+                return Nav().Current() == apFirm && firm && !firm->IsBusy() && firm->CardOf(kAcme) &&
+                       TE2EDriver::Reachable(firm->BtnContinue);
+              },
+              [&] { TE2EDriver::ClickAt(Nav().FirmPage()->BtnContinue); })
+        .Then(QStringLiteral("the project page with Demo"),
+              [&] {
+                TFrameProject* project = Nav().ProjectPage();
+                return Nav().Current() == apProject && project && !project->IsBusy() && project->CardOf(kDemo) &&
+                       TE2EDriver::Reachable(project->CardOf(kDemo));
+              },
+              [&] { TE2EDriver::DoubleClickAt(Nav().ProjectPage()->CardOf(kDemo)); })
+        .Then(QStringLiteral("the project handed to the IDE"), [&] { return !FShell->LastOpenedJson().isEmpty(); })
+        .Then(QStringLiteral("the IDE form shows Demo with MAIN active"), [&] {
+          TFrmIDE* ide = IDE();
+          return ide && ide->Visible() && ide->Caption() == QLatin1String("Demo") &&
+                 ActiveTabCaption() == QLatin1String("MAIN - Code") && !FShell->Visible();
+        });
+  }
+
+  // Line 5 appended after line 4 through the editor's keys: End, Enter (the indent is kept), the
+  // call; the tab shows the unit dirty.
+  void AddEditMainSteps()
+  {
+    FDriver
+        .Then(QStringLiteral("the code editor"), [&] { return IDE() && IDE()->Editor(); },
+              [&] {
+                FCloud.ClearRequests();
+                TFrameEditor* editor = IDE()->Editor();
+                editor->GoToLine(4, true);
+                QWidget* memo = editor->Memo()->Peer();
+                TE2EDriver::PressKey(memo, Qt::Key_End);
+                TE2EDriver::PressKey(memo, Qt::Key_Return, QStringLiteral("\r"));
+                for (QChar c : QStringLiteral("QuorvelLog(s);"))
+                  TE2EDriver::PressKey(memo, 0, QString(c));
+              })
+        .Then(QStringLiteral("the tab marked dirty"), [&] { return ActiveTabCaption() == QLatin1String("*MAIN - Code"); });
+  }
+
+  int Run()
+  {
+    SetQuorvelIDEStartHook([&](TFrmMain& AShell) {
+      FShell = &AShell;
+      FDriver.Start(AShell.Peer());
+    });
+    char name[] = "QuorvelIDE";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const int code = QuorvelIDEMain(argc, argv);
+    SetQuorvelIDEStartHook({});
+    FShell = nullptr;
+    EXPECT_TRUE(FDriver.Failures().isEmpty()) << FDriver.Failures().join(QStringLiteral("; ")).toStdString()
+                                              << " after " << FDriver.Done().join(QStringLiteral(", ")).toStdString();
+    return code;
+  }
+
+  TProgramEnvironment FEnv;
+  qvcloud::TLocalCloud FCloud;
+  TFrmMain* FShell = nullptr;
+  TE2EDriver FDriver;
+};
+
+const QString kMainAfterEdit = QStringLiteral(
+    R"(var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n  QuorvelLog(s);\r\n  Form1.Show;\r\nend.\r\n)");
+
+TEST_F(MainRoad, SignInOpenDemoEditAndSaveMain)
+{
   QStringList saved;
-  auto nav = [&]() -> TAppNavigator& { return *shell->Navigator(); };
-  TE2EDriver driver;
-  driver
-      .Then(QStringLiteral("the sign-in page"),
-            [&] { return shell && nav().HasCurrent() && nav().Current() == apLogin && nav().LoginPage(); },
-            [&] {
-              TFrameLogin* login = nav().LoginPage();
-              TE2EDriver::TypeText(login->EdtEmail, QStringLiteral("dev@example.com"));
-              TE2EDriver::TypeText(login->EdtPassword, QStringLiteral("Secret123"));
-              TE2EDriver::PressKey(login->EdtPassword->LineEdit(), Qt::Key_Return, QStringLiteral("\r"));
-            })
-      .Then(QStringLiteral("the firm page with Acme selected"),
-            [&] {
-              TFrameFirm* firm = nav().FirmPage();
-              return nav().Current() == apFirm && firm && !firm->IsBusy() && firm->CardOf(kAcme) &&
-                     TE2EDriver::Reachable(firm->BtnContinue);
-            },
-            [&] { TE2EDriver::ClickAt(nav().FirmPage()->BtnContinue); })
-      .Then(QStringLiteral("the project page with Demo"),
-            [&] {
-              TFrameProject* project = nav().ProjectPage();
-              return nav().Current() == apProject && project && !project->IsBusy() && project->CardOf(kDemo) &&
-                     TE2EDriver::Reachable(project->CardOf(kDemo));
-            },
-            [&] { TE2EDriver::DoubleClickAt(nav().ProjectPage()->CardOf(kDemo)); })
-      .Then(QStringLiteral("the project handed to the IDE"), [&] { return !shell->LastOpenedJson().isEmpty(); })
-      .Then(QStringLiteral("the IDE form shows Demo with MAIN active"), [&] {
-        auto* ide = dynamic_cast<TFrmIDE*>(Application()->MainForm());
-        if (!ide || !ide->Visible() || ide->Caption() != QLatin1String("Demo") || !ide->Tabs())
-          return false;
-        TKitTabSet* tabs = ide->Tabs()->Tabs();
-        return tabs->TabIndex() >= 0 && tabs->Tabs(tabs->TabIndex())->Caption() == QLatin1String("MAIN - Code") &&
-               !shell->Visible();
-      },
-            [&] {
-              // Line 5 appended after line 4: End, Enter (the indent is kept), the call.
-              cloud.ClearRequests();
-              TFrameEditor* editor = IDE()->Editor();
-              editor->GoToLine(4, true);
-              QWidget* memo = editor->Memo()->Peer();
-              TE2EDriver::PressKey(memo, Qt::Key_End);
-              TE2EDriver::PressKey(memo, Qt::Key_Return, QStringLiteral("\r"));
-              for (QChar c : QStringLiteral("QuorvelLog(s);"))
-                TE2EDriver::PressKey(memo, 0, QString(c));
-            })
-      .Then(QStringLiteral("the tab marked dirty"), [&] { return ActiveTabCaption() == QLatin1String("*MAIN - Code"); },
+  AddOpeningSteps();
+  AddEditMainSteps();
+  FDriver
+      .Then(QStringLiteral("Ctrl+S"), {},
             [&] {
               AppToastService().ClearHistory();
               TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_S, QStringLiteral("\x13"),
@@ -138,27 +191,44 @@ TEST(MainRoad, SignInContinueAndOpenDemo)
             return ActiveTabCaption() == QLatin1String("MAIN - Code");
         return false;
       },
-            [&] { saved = Requests(cloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit")); });
-  SetQuorvelIDEStartHook([&](TFrmMain& AShell) {
-    shell = &AShell;
-    driver.Start();
-  });
-  char name[] = "QuorvelIDE";
-  char* argv[] = {name, nullptr};
-  int argc = 1;
-  const int code = QuorvelIDEMain(argc, argv);
-  SetQuorvelIDEStartHook({});
-
-  EXPECT_TRUE(driver.Failures().isEmpty()) << driver.Failures().join(QStringLiteral("; ")).toStdString()
-                                           << " after " << driver.Done().join(QStringLiteral(", ")).toStdString();
-  EXPECT_EQ(code, 0);
+            [&] { saved = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit")); });
+  EXPECT_EQ(Run(), 0);
   // Ctrl+S sent the code row once, with the new line.
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0], QStringLiteral(R"({"firmGuid":")") + kAcme + QStringLiteral(R"(","projectGuid":")") + kDemo +
                           QStringLiteral(R"(","moduleName":"PROJECT.SCRIPT","paramName":"MAIN","valueStr":"WyxCode",)"
-                                         R"("paramGuid":"D1000000-0000-4000-8000-000000000001",)"
-                                         R"("valueText":"var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n)"
-                                         R"(  QuorvelLog(s);\r\n  Form1.Show;\r\nend.\r\n"})"));
+                                         R"("paramGuid":"D1000000-0000-4000-8000-000000000001","valueText":")") +
+                          kMainAfterEdit + QStringLiteral(R"("})"));
+}
+
+TEST_F(MainRoad, SigtermWithAnUnsavedEditWritesTheDraftsAndEndsCleanly)
+{
+  SetSettingsAutosaveSeconds(60);  // drafts on: written when the window is deactivated
+  AddOpeningSteps();
+  AddEditMainSteps();
+  FDriver.Then(QStringLiteral("SIGTERM"), {}, [] { ::raise(SIGTERM); });
+  FDriver.Then(QStringLiteral("the loop ends"), [] { return false; }, {}, 20000);  // the signal ends it
+  EXPECT_EQ(Run(), 0);
+  const QByteArray drafts = ReadFile(ProjectDraftsPath(kAcme, kDemo));
+  EXPECT_TRUE(drafts.contains("QuorvelLog(s);")) << drafts.constData();
+  const QByteArray log = ReadFile(AppLogPath());
+  EXPECT_TRUE(log.contains("Quorvel IDE shutting down")) << log.constData();
+  EXPECT_TRUE(QFile::exists(WindowJsonPath()));
+}
+
+TEST_F(MainRoad, AnExceptionEscapingTheEntryIsLoggedAndEndsWithOne)
+{
+  SetQuorvelIDEStartHook([](TFrmMain&) { throw EInvalidOperation(QStringLiteral("boom at start")); });
+  char name[] = "QuorvelIDE";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  testing::internal::CaptureStderr();
+  const int code = QuorvelIDEMain(argc, argv);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetQuorvelIDEStartHook({});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("Unhandled exception: boom at start"), std::string::npos) << err;
+  EXPECT_TRUE(ReadFile(AppLogPath()).contains("[ERROR] Unhandled exception: boom at start"));
 }
 
 }  // namespace
