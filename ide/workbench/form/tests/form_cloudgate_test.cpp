@@ -149,6 +149,13 @@ TEST_F(CloudGate, AProjectWithTablesOffersTheSqlPanel)
   EXPECT_FALSE(f->UnitsOnRight());
   EXPECT_EQ(f->PanelRegion(dpUnits), drLeft);
   EXPECT_TRUE(f->RightRail()->CloudOpen());
+  // And opening the debug view hides the SQL panel again.
+  f->ActivityChange(nullptr, avDebug);
+  EXPECT_FALSE(f->CloudQueryShown());
+  EXPECT_FALSE(f->Dock()->GetPanel(dpCloudQuery).Visible);
+  EXPECT_TRUE(f->DebugSessionShown());
+  f->RightRailCloudClick(nullptr);
+  EXPECT_TRUE(f->CloudQueryShown());
   f->RightRailCloudClick(nullptr);
   EXPECT_FALSE(f->CloudQueryShown());
 }
