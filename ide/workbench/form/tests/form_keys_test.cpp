@@ -750,4 +750,41 @@ TEST_F(FormKeys, FormTextThatDoesNotLoadOpensAsText) {
   EXPECT_FALSE(Doc(1)->IsDirty());
 }
 
+// Before Bind and after Detach every key finds its target missing and changes nothing.
+class FormKeysUnbound : public FormFixture {};
+
+TEST_F(FormKeysUnbound, EveryKeyIsSafe) {
+  TScriptedDialogs dialogs;
+  dialogs.DarkInOptions = true;
+  TIDEDialogAnswerer* previous = IDEDialogs::SetAnswerer(&dialogs);
+  TFrmIDE* form = Form();
+  form->Show();
+  const quint16 keys[] = {IDEKeys::kF12, IDEKeys::kF9, IDEKeys::kF8, IDEKeys::kF7, IDEKeys::kF5, IDEKeys::kF11,
+                          IDEKeys::kF1, IDEKeys::kS, IDEKeys::kF, IDEKeys::kZ, IDEKeys::kY, IDEKeys::kDelete,
+                          IDEKeys::kEsc, IDEKeys::kEnter, IDEKeys::kLeft, IDEKeys::kComma, IDEKeys::kSlash, 9};
+  for (int round = 0; round < 2; ++round) {
+    for (quint16 k : keys)
+      for (int mods = 0; mods < 8; ++mods) {
+        if (k == IDEKeys::kF5 && (mods & 4)) continue;  // the editor's Add Watch asks for an expression
+        quint16 key = k;
+        QChar ch;
+        TShiftState shift;
+        if (mods & 1) shift.Include(ssShift);
+        if (mods & 2) shift.Include(ssAlt);
+        if (mods & 4) shift.Include(ssCtrl);
+        try {
+          form->ProcessKeyDown(form, key, ch, shift);
+        } catch (...) {
+          ADD_FAILURE() << "key " << k << " mods " << mods << " round " << round;
+        }
+      }
+    EXPECT_EQ(form->ViewMode(), vmCode);
+    EXPECT_EQ(dialogs.UnitAskedWithActive, -1);  // no unit search without a project
+    // Bound once, then detached: the same again.
+    BindDemo();
+    DetachForm();
+  }
+  IDEDialogs::SetAnswerer(previous);
+}
+
 }  // namespace
