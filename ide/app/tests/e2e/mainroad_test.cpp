@@ -1,7 +1,8 @@
 // The whole program, in-process and offscreen, against a local cloud seeded from seed.json.
 // The main road: sign in with Enter, Continue on the firm page, double-click "Demo" on the project
 // page, and the project opens into the IDE form (caption "Demo", the tab "MAIN - Code"); a line
-// typed into MAIN marks it dirty and Ctrl+S sends its code row once. Leaving: SIGTERM with an
+// typed into MAIN marks it dirty and Ctrl+S sends its code row once; F9 runs it in the built
+// runner ("[Script] Hi!"), Shift+F5 stops it, Back returns to the project page. Leaving: SIGTERM with an
 // unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
 #include "driver.h"
 
@@ -18,6 +19,7 @@
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/frmide.h"
+#include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frameunittabs.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kittabs.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -85,12 +88,34 @@ QByteArray ReadFile(const QString& APath)
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A live runner started for this test's data folder (its environment names the folder).
+bool RunnerAlive(const QString& AFolder)
+{
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    entry.toLongLong(&number);
+    if (!number)
+      continue;
+    const QString base = QStringLiteral("/proc/") + entry;
+    if (!ReadFile(base + QStringLiteral("/cmdline")).startsWith(QByteArray(QV_RUNNER_BINARY)))
+      continue;
+    const QByteArray stat = ReadFile(base + QStringLiteral("/stat"));
+    const int close = stat.lastIndexOf(')');
+    if (close > 0 && close + 2 < stat.size() && stat[close + 2] == 'Z')
+      continue;
+    if (ReadFile(base + QStringLiteral("/environ")).contains(AFolder.toUtf8()))
+      return true;
+  }
+  return false;
+}
+
 class MainRoad : public ::testing::Test {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(FCloud.Start(QStringLiteral(QV_E2E_SEED))) << FCloud.Error().toStdString();
     qputenv("QUORVEL_API_BASE_URL", FCloud.BaseUrl().toUtf8());
+    qputenv("QUORVEL_RUNNER_PATH", QV_RUNNER_BINARY);
   }
   TAppNavigator& Nav() const { return *FShell->Navigator(); }
 
@@ -175,7 +200,7 @@ const QString kMainAfterEdit = QStringLiteral(
 
 TEST_F(MainRoad, SignInOpenDemoEditAndSaveMain)
 {
-  QStringList saved;
+  QStringList saved, runFiles;
   AddOpeningSteps();
   AddEditMainSteps();
   FDriver
@@ -191,8 +216,32 @@ TEST_F(MainRoad, SignInOpenDemoEditAndSaveMain)
             return ActiveTabCaption() == QLatin1String("MAIN - Code");
         return false;
       },
-            [&] { saved = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit")); });
+            [&] {
+              saved = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
+              TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F9);
+            })
+      // Run: the runner prints the script's log line; Shift+F5 stops it.
+      .Then(QStringLiteral("the run's output"),
+            [&] { return IDE()->Output()->MemoOut->Text().contains(QLatin1String("[Script] Hi!")); },
+            [&] {
+              TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F5, QString(), Qt::ShiftModifier);
+            })
+      .Then(QStringLiteral("the run stopped"),
+            [&] {
+              const QString all = IDE()->Output()->MemoOut->Text() + IDE()->Output()->MemoMessages->Text();
+              return all.contains(QLatin1String("Script process stopped.")) &&
+                     IDE()->Caption() == QLatin1String("Demo") && !RunnerAlive(FEnv.Path());
+            },
+            [&] {
+              runFiles = QDir(DataDir() + QStringLiteral("/run")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+              TE2EDriver::ClickAt(IDE()->BtnBack);
+            })
+      // Back with nothing unsaved: the project page, no question.
+      .Then(QStringLiteral("the project page again"), [&] {
+        return Nav().Current() == apProject && FShell->Visible() && Application()->MainForm() == FShell;
+      });
   EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(runFiles.isEmpty()) << runFiles.join(',').toStdString();
   // Ctrl+S sent the code row once, with the new line.
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0], QStringLiteral(R"({"firmGuid":")") + kAcme + QStringLiteral(R"(","projectGuid":")") + kDemo +
