@@ -204,10 +204,10 @@ TFrmIDE::TFrmIDE(TComponent* AOwner) : TIDEFormLink(AOwner)
 TFrmIDE::~TFrmIDE()
 {
   *FAlive = nullptr;
+  FDestroying = true;
   ResetPendingState();
   SaveDockLayout();
   StopDrafts();
-  FDestroying = true;
   // Region hosts hand their borrowed panels back before the panels go with the form.
   FActivityBar.reset();
   FRightRail.reset();
