@@ -298,13 +298,13 @@ bool TFrmIDE::PrepareActiveForSave()
   }
   if (!RemoveEmptyHandlers(&doc->ContentCod(), &doc->ContentEvents()))
     return true;
-  if (FDesigner && FDesigner->Loaded()) {
+  // The designer writes only a form text it loaded itself; whatever it did, the event lines
+  // then follow the bindings left, so no line names a handler that is gone.
+  if (FDesigner && FDesigner->Loaded())
     FDesigner->SaveToDocument(doc);
-  } else {
-    TStringList scratch;
-    ExtractEventBindings(&doc->ContentDes(), &scratch);
-    MergeEventBindings(&doc->ContentDes(), &doc->ContentEvents());
-  }
+  TStringList scratch;
+  ExtractEventBindings(&doc->ContentDes(), &scratch);
+  MergeEventBindings(&doc->ContentDes(), &doc->ContentEvents());
   const bool suppressed = FDocController->SuppressEditorChange();
   FDocController->SetSuppressEditorChange(true);
   if (FViewMode == vmDesignCode && FDfmEditor)
