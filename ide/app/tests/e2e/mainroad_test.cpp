@@ -2,7 +2,8 @@
 // The main road: sign in with Enter, Continue on the firm page, double-click "Demo" on the project
 // page, and the project opens into the IDE form (caption "Demo", the tab "MAIN - Code"); a line
 // typed into MAIN marks it dirty and Ctrl+S sends its code row once; F9 runs it in the built
-// runner ("[Script] Hi!"), Shift+F5 stops it, Back returns to the project page. Leaving: SIGTERM with an
+// runner ("[Script] Hi!"), Shift+F5 stops it; the toolbar's language switch re-texts the shell
+// too; Back returns to the project page. Leaving: SIGTERM with an
 // unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
 #include "driver.h"
 
@@ -20,6 +21,7 @@
 #include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/frmide.h"
 #include "ide/workbench/panels/frameoutput.h"
+#include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunittabs.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kittabs.h"
@@ -234,8 +236,17 @@ TEST_F(MainRoad, SignInOpenDemoEditAndSaveMain)
             },
             [&] {
               runFiles = QDir(DataDir() + QStringLiteral("/run")).entryList(QDir::Files | QDir::NoDotAndDotDot);
-              TE2EDriver::ClickAt(IDE()->BtnBack);
+              TE2EDriver::ClickAt(IDE()->Toolbar()->BtnLanguage());
             })
+      // The toolbar's language switch re-texts the shell as well (its crumbs and language button).
+      .Then(QStringLiteral("Turkish everywhere"),
+            [&] {
+              return FShell->LblCrumbFirms->Text() == QLatin1String("Firmalar") &&
+                     FShell->BtnLanguage->Text() == QLatin1String("EN");
+            },
+            [&] { TE2EDriver::ClickAt(IDE()->Toolbar()->BtnLanguage()); })
+      .Then(QStringLiteral("English again"), [&] { return FShell->LblCrumbFirms->Text() == QLatin1String("Firms"); },
+            [&] { TE2EDriver::ClickAt(IDE()->BtnBack); })
       // Back with nothing unsaved: the project page, no question.
       .Then(QStringLiteral("the project page again"), [&] {
         return Nav().Current() == apProject && FShell->Visible() && Application()->MainForm() == FShell;
