@@ -521,7 +521,7 @@ void TFrmIDE::Detach()
     HideOverlays();
     if (FScripter) FScripter->Halt();
     for (TFrameEditor* e : {FEditor, FDfmEditor}) {
-      e->SetBreakpointSource(nullptr, QString());
+      e->SetBreakpointSource(static_cast<IEditorBreakpoints*>(nullptr), QString());
       e->SetHoverEnabled(false);
     }
     if (FScripter) {
