@@ -491,6 +491,8 @@ private:
   // --- keys and view modes
   TIDEOverlayFocus OverlayFocus(const TControl* AFocus) const;
   bool LoadDesignerOrShowText();
+  // The designed control of that name (null when there is none).
+  TControl* DesignedControl(const QString& AName) const;
   // The code, form-text and SQL memos map their keys through ProcessKeyDown before their own
   // handlers; installed once (the first ApplyViewMode of the constructor).
   void RouteMemoKeys();

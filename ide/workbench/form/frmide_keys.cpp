@@ -408,8 +408,17 @@ void TFrmIDE::InspectorChanged(TObject*) {
 
 void TFrmIDE::StructureSelect(TObject*, TControl* AControl) {
   if (!FDesigner || !FDesignView) return;
-  if (FViewMode != vmDesign) ChangeViewMode(this, vmDesign);
-  if (AControl && AControl != FDesigner->Surface()) {
+  const bool form = !AControl || AControl == FDesigner->Surface();
+  if (FViewMode != vmDesign) {
+    // Entering the design reloads it from the document and frees the controls the tree
+    // referred to: the control is found again by its name.
+    const QString name = form ? QString() : AControl->Name();
+    ChangeViewMode(this, vmDesign);
+    if (FViewMode != vmDesign) return;
+    AControl = form ? nullptr : DesignedControl(name);
+    if (!form && !AControl) return;
+  }
+  if (!form) {
     FDesigner->SelectControl(AControl);
     FDesignView->RefreshSelection();
   } else {
@@ -417,12 +426,31 @@ void TFrmIDE::StructureSelect(TObject*, TControl* AControl) {
   }
 }
 
+TControl* TFrmIDE::DesignedControl(const QString& AName) const {
+  if (!FDesigner || !FDesigner->EditForm() || AName.isEmpty()) return nullptr;
+  return dynamic_cast<TControl*>(FDesigner->EditForm()->FindComponent(AName));
+}
+
 void TFrmIDE::StructureReparent(TObject*, TControl* AChild, TControl*) {
   if (FDesignSession) FDesignSession->AfterReparent(AChild);
 }
 
 void TFrmIDE::DesignerDelete(TObject*) {
-  if (FViewMode != vmDesign) ChangeViewMode(this, vmDesign);
+  if (FViewMode != vmDesign) {
+    // The selection made in the tree survives the reload of the design by name.
+    QStringList names;
+    if (FDesigner)
+      for (TControl* c : FDesigner->SelectionRoots())
+        if (c && !c->Name().isEmpty()) names << c->Name();
+    ChangeViewMode(this, vmDesign);
+    if (FViewMode != vmDesign) return;
+    if (FDesigner && !names.isEmpty()) {
+      FDesigner->ClearSelection();
+      for (const QString& n : names)
+        if (TControl* c = DesignedControl(n)) FDesigner->AddToSelection(c);
+      if (FDesignView) FDesignView->RefreshSelection();
+    }
+  }
   DesignDeleteSelected();
 }
 

@@ -26,6 +26,7 @@
 #include "ide/workbench/kit/idedialogs.h"
 #include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frameunits.h"
+#include "platform/component/weakref.h"
 #include "platform/kit/kittabs.h"
 #include "platform/rtl/testing/qstring_printer.h"
 #include "platform/ui/edits.h"
@@ -550,6 +551,32 @@ TEST_F(FormKeys, ArrowsInAnInspectorEditorNeverMoveTheControl) {
   Press(FForm->Inspector()->OverlayEdit(), Qt::Key_Delete);
   EXPECT_EQ(button->Position()->X(), moved);
   EXPECT_TRUE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+}
+
+TEST_F(FormKeys, StructureNodesPickedInCodeViewFindTheirControlsAgain) {
+  FForm->ActivateUnit(FForm.get(), 1);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  TWeakRef<TControl> old(button);
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmCode);
+  // The structure still lists the button; picking it reloads the design, which frees the control
+  // the tree held: the one with its name is selected.
+  FForm->StructureSelect(FForm.get(), button);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  TControl* now = FForm->Designer()->Selected();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->Name(), QStringLiteral("qvButton1"));
+  if (!old) EXPECT_NE(now, button);
+
+  // Delete from the tree in code view removes what was selected, not nothing.
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmCode);
+  FForm->DesignerDelete(FForm.get());
+  EXPECT_EQ(FForm->ViewMode(), vmDesign);
+  EXPECT_FALSE(FForm->Designer()->EditForm()->FindComponent(QStringLiteral("qvButton1")));
+  EXPECT_TRUE(Doc(1)->IsDirty());
 }
 
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
