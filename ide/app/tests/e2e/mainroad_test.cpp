@@ -5,10 +5,13 @@
 // runner ("[Script] Hi!"), Shift+F5 stops it; the toolbar's language switch re-texts the shell
 // too; Back returns to the project page. Leaving: SIGTERM with an
 // unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
+// A crash: a child program edits MAIN with drafts every second and is killed; the restart offers
+// the edit back and restores it.
 #include "driver.h"
 
 #include "cloud/testing/localcloud.h"
 #include "ide/app/quorvelidemain.h"
+#include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/pages/firm.h"
 #include "ide/cloud/pages/login.h"
@@ -31,7 +34,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,20 +49,29 @@ namespace {
 const QString kAcme = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString kDemo = QStringLiteral("22222222-2222-4222-8222-222222222222");
 
+// Set for a test's own child process (the crash test's editing program).
+constexpr char kChildVariable[] = "QV_E2E_CHILD";
+
 // A fresh set of the program's folders, UTC, offscreen.
 class TProgramEnvironment {
 public:
   TProgramEnvironment()
   {
+    if (qEnvironmentVariableIsSet(kChildVariable)) {  // a child of a test: the parent's folders
+      FPath = qEnvironmentVariable("QUORVEL_DATA_DIR").section(QLatin1Char('/'), 0, -2);
+      return;
+    }
+    FPath = FDir.path();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "UTC");
     for (const char* v : {"QUORVEL_DATA_DIR", "QUORVEL_CONFIG_DIR", "QUORVEL_DOCUMENTS_DIR", "QUORVEL_RUNTIME_DIR"})
       qputenv(v, (FDir.path() + QLatin1Char('/') + QString::fromLatin1(v)).toUtf8());
   }
-  QString Path() const { return FDir.path(); }
+  QString Path() const { return FPath; }
 
 private:
   QTemporaryDir FDir;
+  QString FPath;
 };
 
 TFrmIDE* IDE() { return dynamic_cast<TFrmIDE*>(Application()->MainForm()); }
@@ -111,28 +126,25 @@ bool RunnerAlive(const QString& AFolder)
   return false;
 }
 
-class MainRoad : public ::testing::Test {
+// The program in this process, driven by steps; the cloud is the caller's.
+class ProgramRun : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(FCloud.Start(QStringLiteral(QV_E2E_SEED))) << FCloud.Error().toStdString();
-    qputenv("QUORVEL_API_BASE_URL", FCloud.BaseUrl().toUtf8());
-    qputenv("QUORVEL_RUNNER_PATH", QV_RUNNER_BINARY);
-  }
   TAppNavigator& Nav() const { return *FShell->Navigator(); }
 
-  // Sign in with Enter, Continue, double-click Demo: the IDE form shows it with MAIN active.
-  void AddOpeningSteps()
+  // Sign in with Enter (or the remembered session), Continue, double-click Demo: the IDE form shows
+  // it with MAIN active.
+  void AddOpeningSteps(bool ASignIn = true)
   {
-    FDriver
-        .Then(QStringLiteral("the sign-in page"),
+    if (ASignIn)
+      FDriver.Then(QStringLiteral("the sign-in page"),
               [&] { return FShell && Nav().HasCurrent() && Nav().Current() == apLogin && Nav().LoginPage(); },
               [&] {
                 TFrameLogin* login = Nav().LoginPage();
                 TE2EDriver::TypeText(login->EdtEmail, QStringLiteral("dev@example.com"));
                 TE2EDriver::TypeText(login->EdtPassword, QStringLiteral("Secret123"));
                 TE2EDriver::PressKey(login->EdtPassword->LineEdit(), Qt::Key_Return, QStringLiteral("\r"));
-              })
+              });
+    FDriver
         .Then(QStringLiteral("the firm page with Acme selected"),
               [&] {
                 TFrameFirm* firm = Nav().FirmPage();
@@ -162,7 +174,6 @@ protected:
     FDriver
         .Then(QStringLiteral("the code editor"), [&] { return IDE() && IDE()->Editor(); },
               [&] {
-                FCloud.ClearRequests();
                 TFrameEditor* editor = IDE()->Editor();
                 editor->GoToLine(4, true);
                 QWidget* memo = editor->Memo()->Peer();
@@ -192,9 +203,20 @@ protected:
   }
 
   TProgramEnvironment FEnv;
-  qvcloud::TLocalCloud FCloud;
   TFrmMain* FShell = nullptr;
   TE2EDriver FDriver;
+};
+
+// With a local cloud of its own, seeded from seed.json.
+class MainRoad : public ProgramRun {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FCloud.Start(QStringLiteral(QV_E2E_SEED))) << FCloud.Error().toStdString();
+    qputenv("QUORVEL_API_BASE_URL", FCloud.BaseUrl().toUtf8());
+    qputenv("QUORVEL_RUNNER_PATH", QV_RUNNER_BINARY);
+  }
+  qvcloud::TLocalCloud FCloud;
 };
 
 const QString kMainAfterEdit = QStringLiteral(
@@ -289,6 +311,60 @@ TEST_F(MainRoad, AnExceptionEscapingTheEntryIsLoggedAndEndsWithOne)
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.find("Unhandled exception: boom at start"), std::string::npos) << err;
   EXPECT_TRUE(ReadFile(AppLogPath()).contains("[ERROR] Unhandled exception: boom at start"));
+}
+
+// The crash test's first program: signs in (remembered), opens Demo, edits MAIN and waits, with
+// drafts every second, until the parent kills it. Only runs as that child.
+TEST_F(ProgramRun, ChildOfTheCrashTest)
+{
+  if (!qEnvironmentVariableIsSet(kChildVariable))
+    GTEST_SKIP() << "runs as the child of AfterACrashTheUnsavedEditIsOfferedBack";
+  AddOpeningSteps();
+  AddEditMainSteps();
+  FDriver.Then(QStringLiteral("killed by the parent"), [] { return false; }, {}, 120000);
+  Run();
+}
+
+TEST_F(MainRoad, AfterACrashTheUnsavedEditIsOfferedBack)
+{
+  SetSettingsAutosaveSeconds(1);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+              {QStringLiteral("--gtest_filter=ProgramRun.ChildOfTheCrashTest")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  const QString drafts = ProjectDraftsPath(kAcme, kDemo);
+  QElapsedTimer t;
+  t.start();
+  while (!ReadFile(drafts).contains("QuorvelLog(s);") && t.elapsed() < 60000 && child.state() == QProcess::Running)
+    child.waitForReadyRead(50);
+  ASSERT_TRUE(ReadFile(drafts).contains("QuorvelLog(s);")) << child.readAll().constData();
+  ::kill(pid_t(child.processId()), SIGKILL);
+  child.waitForFinished(10000);
+
+  // The restart: the remembered session leads to the firm page; opening Demo offers the draft.
+  AddOpeningSteps(false);
+  FDriver
+      .Then(QStringLiteral("the restore offer"),
+            [&] {
+              TFrameConfirmModal* offer = IDE()->EnsureConfirmModal();
+              return offer->Visible() && offer->LblMessage->Text().startsWith(QLatin1String("Found unsaved changes in 1 unit(s)"));
+            },
+            [&] {
+              AppToastService().ClearHistory();
+              TE2EDriver::ClickAt(IDE()->EnsureConfirmModal()->BtnConfirm);
+            })
+      .Then(QStringLiteral("the edit back"), [&] {
+        bool toast = false;
+        for (const TAppToastService::TRecord& r : AppToastService().History())
+          toast = toast || r.Text == QLatin1String("Restored 1 unsaved unit(s).");
+        return toast && IDE()->Editor()->GetContent().contains(QLatin1String("  QuorvelLog(s);")) &&
+               ActiveTabCaption() == QLatin1String("*MAIN - Code");
+      });
+  EXPECT_EQ(Run(), 0);
 }
 
 }  // namespace
