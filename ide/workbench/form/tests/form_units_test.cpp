@@ -562,6 +562,24 @@ TEST_F(FormUnitsTest, RenameWritesBothRowsUnderTheNewName)
   EXPECT_FALSE(FForm->CloudWriteBusy());
 }
 
+TEST_F(FormUnitsTest, ARenamedFormOpenInTheDesignerSavesUnderItsNewName)
+{
+  FForm->ActivateUnit(nullptr, IndexOf(QStringLiteral("Form1")));
+  FForm->ChangeViewMode(nullptr, vmDesign);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  FDialogs.Renames.push_back(QStringLiteral("Form3"));
+  FForm->RenameUnit(nullptr, IndexOf(QStringLiteral("Form1")));
+  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"Form3\" renamed.")); }));
+  FCloud->ClearRequests();
+  Doc(QStringLiteral("Form3"))->MarkDirty();
+  FForm->ToolbarSaveClick(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"Form3\" saved.")); }));
+  const auto seen = Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].Str("valueText").startsWith(QStringLiteral("//{$FORM TForm3, Form3.dfm}")));
+  EXPECT_TRUE(seen[1].Str("valueText").startsWith(QStringLiteral("object Form3: TForm3"))) << seen[1].Str("valueText").toStdString();
+}
+
 TEST_F(FormUnitsTest, RenameRefusalsSendNothing)
 {
   struct {
@@ -835,9 +853,13 @@ TEST_F(FormUnitsTest, SaveAndExitWithNothingDirtyLeavesAtOnceAndAFailureStays)
 TEST_F(FormUnitsTest, LeavingWithoutSavingClearsTheDraftsAndGoesBack)
 {
   Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\nend."));
+  FForm->WriteDrafts();
+  const QString drafts = ProjectDraftsPath(kFirm, kProject);
+  EXPECT_TRUE(QFile::exists(drafts)) << drafts.toStdString();
   ASSERT_TRUE(FForm->ConfirmUnsavedChanges(1, -1));
   FForm->ConfirmConfirmed(nullptr);
   EXPECT_EQ(FBackCalls, 1);
+  EXPECT_FALSE(QFile::exists(drafts));
   EXPECT_FALSE(FForm->ConfirmUnsavedChanges(2, IndexOf(QStringLiteral("Form1"))));
 }
 
