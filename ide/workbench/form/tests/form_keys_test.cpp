@@ -568,7 +568,7 @@ TEST_F(FormKeys, StructureNodesPickedInCodeViewFindTheirControlsAgain) {
   TControl* now = FForm->Designer()->Selected();
   ASSERT_TRUE(now);
   EXPECT_EQ(now->Name(), QStringLiteral("qvButton1"));
-  if (!old) EXPECT_NE(now, button);
+  EXPECT_FALSE(old);  // the control the tree held was freed by the reload
 
   // Delete from the tree in code view removes what was selected, not nothing.
   Press(nullptr, Qt::Key_F12);
