@@ -321,6 +321,18 @@ TEST_F(FormRunTest, DebugsDemoInTheRunner)
   EXPECT_EQ(DebugJson(),
             Utf8("\xEF\xBB\xBF{\"Breakpoints\":[{\"UnitName\":\"MAIN\",\"Line\":4}],\"Watches\":[\"s\"]}"));
 
+  // Hovering a name while paused evaluates it in the runner; the answer goes to the editor.
+  QStringList evaluated;
+  TIDEDebugEvaluatedNotify toForm = FEngine->Scripter()->OnDebugEvaluated;
+  FEngine->Scripter()->OnDebugEvaluated = [&evaluated, toForm](const QString& AExpr, const QString& AValue,
+                                                               const QString& AError) {
+    evaluated << AExpr + QStringLiteral(" = ") + AValue + AError;
+    toForm(AExpr, AValue, AError);
+  };
+  FForm->EditorHoverEvaluate(FForm->Editor(), QStringLiteral("s + '?'"));
+  ASSERT_TRUE(WaitFor([&] { return !evaluated.isEmpty(); }));
+  EXPECT_EQ(evaluated[0], QStringLiteral("s + '?' = 'Hi?'"));
+
   FForm->ToolbarStepOverClick(nullptr);  // F8
   ASSERT_TRUE(WaitFor([&] { return FForm->Editor()->ExecLine() == 5; })) << FForm->Editor()->ExecLine();
   ASSERT_TRUE(WaitFor([&] { return ListText(FForm->Debug()->WatchList()) == QStringLiteral("s = 'Hi!'"); }))
@@ -338,6 +350,9 @@ TEST_F(FormRunTest, DebugsDemoInTheRunner)
   ASSERT_TRUE(WaitFor([&] { return OutputText().contains(QStringLiteral("[Script] Hi!")); })) << OutputText().toStdString();
   EXPECT_EQ(FForm->Caption(), QStringLiteral("Demo (Running)"));
   EXPECT_EQ(FForm->Editor()->ExecLine(), 0);
+  FForm->EditorHoverEvaluate(FForm->Editor(), QStringLiteral("s"));  // running: nothing is asked
+  MainQueue::PumpUntil([] { return false; }, 200, 10);
+  EXPECT_EQ(evaluated.size(), 1);
 
   FForm->ToolbarStopClick(nullptr);
   EXPECT_TRUE(OutputText().contains(QStringLiteral("Script process stopped."))) << OutputText().toStdString();
