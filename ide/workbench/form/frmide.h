@@ -458,6 +458,12 @@ private:
   quint64 FPublishTicket = 0;
   QString FPublishSentCod;
   QString FPublishSentDes;
+  // What the last save asked of the shell carried (index -1: none noted).
+  int FSaveSentIndex = -1;
+  QString FSaveSentCod;
+  QString FSaveSentDes;
+  void NoteSavedTexts(int AIndex);
+  void SaveDocumentTracked(int AIndex);
   void NewUnitCodeRowInserted(quint64 ATicket, const QString& AFirm, const QString& AProject, const QString& ACodeGuid);
   void FinishNewUnit(const QString& ACodeGuid, const QString& ADesGuid, const QList<TUnitRow>& ARows,
                      const QString& AFirm, const QString& AProject);

@@ -107,6 +107,7 @@ void TFrmIDE::ResetPendingState()
   FPublishNeedsDfm = false;
   FPublishSentCod.clear();
   FPublishSentDes.clear();
+  FSaveSentIndex = -1;
   // Replies of writes started before stay without effect on the form.
   ++FNewUnitTicket;
   ++FRenameTicket;
@@ -275,7 +276,7 @@ void TFrmIDE::ConfirmSaveAndExit(TObject* /*Sender*/)
   FExitAfterSaveAll = true;
   FSaveAllActive = true;
   AppToastService().Info(Tr(kTxtSavingBeforeLeave));
-  FCommands->SaveDocument(first);
+  SaveDocumentTracked(first);
 }
 
 // ---------------------------------------------------------------- saving
@@ -329,7 +330,9 @@ void TFrmIDE::ToolbarSaveClick(TObject* /*Sender*/)
   FSaveAllActive = false;
   if (!PrepareActiveForSave())
     return;
-  FCommands->SaveActive(FProject->ActiveDocument()->ContentCod().Text());
+  TIDEDocument* doc = FProject->ActiveDocument();
+  NoteSavedTexts(FProject->ActiveIndex());
+  FCommands->SaveActive(doc->ContentCod().Text());
 }
 
 void TFrmIDE::ToolbarSaveAllClick(TObject* /*Sender*/)
@@ -348,7 +351,24 @@ void TFrmIDE::ToolbarSaveAllClick(TObject* /*Sender*/)
     return;
   }
   FSaveAllActive = true;
-  FCommands->SaveDocument(first);
+  SaveDocumentTracked(first);
+}
+
+void TFrmIDE::NoteSavedTexts(int AIndex)
+{
+  FSaveSentIndex = -1;
+  if (!FProject || AIndex < 0 || AIndex >= FProject->Count())
+    return;
+  const TIDEDocument* doc = FProject->GetDocument(AIndex);
+  FSaveSentIndex = AIndex;
+  FSaveSentCod = CodeForUpload(doc);
+  FSaveSentDes = doc->ContentDes().Text();
+}
+
+void TFrmIDE::SaveDocumentTracked(int AIndex)
+{
+  NoteSavedTexts(AIndex);
+  FCommands->SaveDocument(AIndex);
 }
 
 void TFrmIDE::SetPersistBusy(bool ABusy) { FPendingSaveBusy = ABusy; }
@@ -361,10 +381,16 @@ void TFrmIDE::HandlePersistSuccess(int ADocIndex)
   if (ADocIndex >= 0 && ADocIndex < FProject->Count()) {
     TIDEDocument* doc = FProject->GetDocument(ADocIndex);
     savedName = doc->Name;
-    doc->ClearDirty();
-    doc->CaptureLastSaved();
+    // Edits made while the rows were on their way are not in the cloud: the unit stays dirty.
+    const bool changedSince = FSaveSentIndex == ADocIndex &&
+                              (CodeForUpload(doc) != FSaveSentCod || doc->ContentDes().Text() != FSaveSentDes);
+    FSaveSentIndex = -1;
+    if (!changedSince) {
+      doc->ClearDirty();
+      doc->CaptureLastSaved();
+    }
     const bool active = ADocIndex == FProject->ActiveIndex();
-    if (active && FDesigner)
+    if (active && FDesigner && !changedSince)
       FDesigner->ClearDirty();
     WriteDrafts();
     if (active && doc->Kind == ukForm && FViewMode == vmDesignCode && FDfmEditor) {
@@ -384,7 +410,7 @@ void TFrmIDE::HandlePersistSuccess(int ADocIndex)
   // Only forward: every document saved in this run is clean, so the run ends.
   const int next = NextDirtyIndex(ADocIndex);
   if (next >= 0 && FCommands) {
-    FCommands->SaveDocument(next);
+    SaveDocumentTracked(next);
     return;
   }
   FSaveAllActive = false;

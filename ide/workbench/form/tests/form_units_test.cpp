@@ -724,6 +724,25 @@ TEST_F(FormUnitsTest, SaveWritesTheActiveUnitAndCleansIt)
   EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, QStringLiteral("begin\r\n  QuorvelLog('x');\r\nend.\r\n"));
 }
 
+TEST_F(FormUnitsTest, EditsMadeWhileTheSaveIsOnItsWayKeepTheUnitDirty)
+{
+  Stall(QStringLiteral("PUT"));
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  a;\r\nend."));
+  FForm->ToolbarSaveClick(nullptr);
+  ASSERT_TRUE(WaitStalled());
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  b;\r\nend."));
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && Toasted(QStringLiteral("Unit \"MAIN\" saved.")); }));
+  TIDEDocument* main = Doc(QStringLiteral("MAIN"));
+  EXPECT_TRUE(main->IsDirty());
+  EXPECT_EQ(TabCaptions().value(0), QStringLiteral("*MAIN - Code"));
+  // Leaving asks, and the next save cleans it.
+  EXPECT_TRUE(FForm->ConfirmUnsavedChanges(1, -1));
+  FForm->ConfirmCancelled(nullptr);
+  FForm->ToolbarSaveClick(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !main->IsDirty(); }));
+  EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, CodeForUpload(main));
+}
+
 TEST_F(FormUnitsTest, SavingAFormDropsEmptyHandlersWithTheirBindings)
 {
   for (TIDEViewMode mode : {vmCode, vmDesign}) {
