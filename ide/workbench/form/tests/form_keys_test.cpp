@@ -579,6 +579,18 @@ TEST_F(FormKeys, StructureNodesPickedInCodeViewFindTheirControlsAgain) {
   EXPECT_TRUE(Doc(1)->IsDirty());
 }
 
+TEST_F(FormKeys, CtrlSSavesFromTheEditorAndFromAPanelField) {
+  QList<int> saved;
+  Engine()->Commands()->OnSave = [&saved](int AIndex) { saved << AIndex; };
+  PressInEditor(Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+  EXPECT_EQ(saved, QList<int>{0});
+  EXPECT_EQ(CodeText(), QString::fromLatin1(kMainCode));  // nothing typed
+  FForm->SetPersistBusy(false);
+  Press(FForm->Units()->EdtFilter, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
+  EXPECT_EQ(saved.size(), 2);
+  EXPECT_TRUE(FForm->Units()->EdtFilter->Text().isEmpty());
+}
+
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
   FForm->ActivateUnit(FForm->Units(), 1);
   FForm->ChangeViewMode(FForm.get(), vmDesign);
