@@ -308,9 +308,10 @@ void TFrmIDE::RefreshBreakpointSource()
   FBreakpointSource->SetList(FProject ? &FProject->Breakpoints() : nullptr);
   const TIDEDocument* active = FProject ? FProject->ActiveDocument() : nullptr;
   if (FEditor)
-    FEditor->SetBreakpointSource(active ? FBreakpointSource.get() : nullptr, active ? active->Name : QString());
+    FEditor->SetBreakpointSource(active ? static_cast<IEditorBreakpoints*>(FBreakpointSource.get()) : nullptr,
+                                 active ? active->Name : QString());
   if (FDfmEditor)
-    FDfmEditor->SetBreakpointSource(nullptr, QString());
+    FDfmEditor->SetBreakpointSource(static_cast<IEditorBreakpoints*>(nullptr), QString());
 }
 
 void TFrmIDE::BreakpointsChanged(TObject* /*Sender*/)
@@ -335,6 +336,8 @@ void TFrmIDE::DebugWatchesChanged(TObject* /*Sender*/)
 
 void TFrmIDE::EditorAddWatch(TObject* Sender)
 {
+  if (!FProject)
+    return;  // unbound: no project to watch in
   SetPanelVisible(dpDebug, true);
   if (!FDebug)
     return;

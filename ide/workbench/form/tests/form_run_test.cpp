@@ -26,6 +26,7 @@
 #include "platform/kit/kitlistbox.h"
 #include "platform/os/mainqueue.h"
 #include "platform/os/paths.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/timer.h"
 
@@ -728,4 +729,41 @@ TEST_F(FormRunTest, AnUncaughtScriptExceptionOpensTheAlert)
       << FForm->AlertModal()->LblMessage->Text().toStdString();
   FForm->ToolbarStopClick(nullptr);
   EXPECT_EQ(FForm->RunState(), 0);
+}
+
+namespace {
+
+// Answers every input dialog with a fixed text and counts them.
+class TInputCounter : public TDialogAnswerer {
+public:
+  void ShowMessage(const QString&) override {}
+  TModalResult MessageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override { return mrCancel; }
+  bool InputQuery(const QString&, const QString&, QString& AValue) override
+  {
+    ++Asked;
+    AValue = QStringLiteral("typed");
+    return true;
+  }
+  bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+  int Asked = 0;
+};
+
+}  // namespace
+
+TEST_F(FormRunTest, AddWatchTakesTheWordAtTheCaret)
+{
+  TInputCounter answers;
+  TDialogAnswerer* previous = DialogService::SetAnswerer(&answers);
+  FForm->EditorAddWatch(FForm->Editor());  // never bound: nothing, no dialog
+  EXPECT_EQ(answers.Asked, 0);
+  Bind();
+  FForm->Editor()->Memo()->SetCaretPos({2, 3});  // on the "s" of "  s := 'Hi';"
+  FForm->EditorAddWatch(FForm->Editor());
+  EXPECT_EQ(FForm->Debug()->WatchExpressions(), QStringList{QStringLiteral("s")});
+  EXPECT_EQ(answers.Asked, 0);
+  EXPECT_EQ(DebugJson(), Utf8("\xEF\xBB\xBF{\"Breakpoints\":[],\"Watches\":[\"s\"]}"));
+  FForm->EditorAddWatch(nullptr);  // no editor: the watch dialog asks
+  EXPECT_EQ(answers.Asked, 1);
+  EXPECT_EQ(FForm->Debug()->WatchExpressions(), (QStringList{QStringLiteral("s"), QStringLiteral("typed")}));
+  DialogService::SetAnswerer(previous);
 }
