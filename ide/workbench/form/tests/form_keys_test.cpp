@@ -27,6 +27,7 @@
 #include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frameunits.h"
 #include "platform/component/weakref.h"
+#include "platform/kit/kitlistbox.h"
 #include "platform/kit/kittabs.h"
 #include "platform/rtl/testing/qstring_printer.h"
 #include "platform/ui/edits.h"
@@ -589,6 +590,38 @@ TEST_F(FormKeys, CtrlSSavesFromTheEditorAndFromAPanelField) {
   Press(FForm->Units()->EdtFilter, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
   EXPECT_EQ(saved.size(), 2);
   EXPECT_TRUE(FForm->Units()->EdtFilter->Text().isEmpty());
+}
+
+TEST_F(FormKeys, PaletteInspectorAndAccessLeadWhereTheyShould) {
+  FForm->ActivateUnit(FForm.get(), 1);
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmCode);
+  // A palette class picked in code view arms the design surface and shows it.
+  const int item = FForm->Palette()->ListedClassNames().indexOf(QStringLiteral("TqvButton"));
+  ASSERT_GE(item, 0);
+  FForm->Palette()->List()->SetItemIndex(item);
+  FForm->PaletteClassPicked(FForm->Palette());
+  EXPECT_EQ(FForm->ViewMode(), vmDesign);
+  EXPECT_EQ(FForm->DesignView()->PendingClass(), QStringLiteral("TqvButton"));
+  FForm->DesignView()->ClearPendingClass();
+
+  // An event created in the inspector jumps to its new handler in the code.
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  FForm->Designer()->SelectControl(button);
+  FForm->DesignView()->RefreshSelection();
+  const int row = FForm->Inspector()->EventRow(QStringLiteral("OnClick"));
+  ASSERT_GE(row, 0);
+  FForm->Inspector()->BindEventHandler(row, true);
+  EXPECT_EQ(FForm->ViewMode(), vmCode);
+  EXPECT_TRUE(EditorCodeText(Doc(1)).contains(QStringLiteral("procedure qvButton1OnClick(Sender: TObject);")));
+
+  // Access from the design surface shows the form's access snippet.
+  Press(nullptr, Qt::Key_F12);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  FForm->DesignerAccess(FForm->DesignView());
+  ASSERT_TRUE(FForm->SnippetModal());
+  EXPECT_TRUE(FForm->SnippetModal()->Visible());
 }
 
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
