@@ -466,6 +466,23 @@ TEST_F(FormUnitsTest, NewUnitNamesAreCheckedBeforeAnythingIsSent)
   EXPECT_EQ(Project()->Count(), 2);
 }
 
+TEST_F(FormUnitsTest, TextsFollowTheInterfaceLanguage)
+{
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  FDialogs.NewUnits.push_back(TIDENewUnitAnswer{QStringLiteral("a b"), ukCode});
+  FForm->NewUnit(nullptr);
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\nend."));
+  ASSERT_TRUE(FForm->ConfirmUnsavedChanges(1, -1));
+  EXPECT_EQ(FForm->ConfirmModal()->LblTitle->Text(), QString::fromUtf8("Kaydedilmemiş değişiklikler"));
+  EXPECT_EQ(FForm->ConfirmModal()->LblMessage->Text(),
+            QString::fromUtf8("Kaydedilmemiş değişiklikler: MAIN. Ayrılmadan önce kaydedin veya kaydetmeden ayrılın."));
+  FForm->ConfirmCancelled(nullptr);
+  FForm->ToolbarSaveClick(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Toasts().size() >= 2; }));
+  EXPECT_EQ(Toasts(), (QStringList{QString::fromUtf8("Geçersiz birim adı."), QString::fromUtf8("\"MAIN\" birimi kaydedildi.")}));
+  AppContext().SetLanguage(QStringLiteral("en"));
+}
+
 TEST_F(FormUnitsTest, NewCodeUnitInsertsItsRowThenAppears)
 {
   FDialogs.NewUnits.push_back(TIDENewUnitAnswer{QStringLiteral(" Unit2 "), ukCode});
