@@ -32,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -533,6 +535,27 @@ TEST_F(FormDraftTest, AutosaveFollowsTheSetting)
   FForm->Detach();
   EXPECT_FALSE(FForm->DraftTimer()->Enabled());
   EXPECT_FALSE(FForm->DraftStore());
+}
+
+TEST_F(FormDraftTest, TheAutosaveTimerWritesTheDirtyUnits)
+{
+  SetSettingsAutosaveSeconds(1);
+  Bind();
+  ASSERT_TRUE(FForm->DraftTimer()->Enabled());
+  FForm->Editor()->Memo()->SetCaretPos({0, 0});
+  FForm->Editor()->Memo()->InsertText(QStringLiteral("// typed\r\n"));  // an edit in the code editor
+  EXPECT_TRUE(Main->IsDirty());
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFile::exists(DraftsPath()) && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    MainQueue::CheckSynchronize(0);
+  }
+  ASSERT_TRUE(QFile::exists(DraftsPath()));
+  TIDEDraftStore store(DraftsPath());
+  ASSERT_TRUE(store.LoadDrafts());
+  ASSERT_EQ(store.Drafts().size(), 1);
+  EXPECT_TRUE(store.Drafts()[0].ContentCod.contains(QStringLiteral("// typed")));
 }
 
 TEST_F(FormDraftTest, UnusableDraftsAndFailedWritesAreLogged)
