@@ -624,6 +624,22 @@ TEST_F(FormKeys, PaletteInspectorAndAccessLeadWhereTheyShould) {
   EXPECT_TRUE(FForm->SnippetModal()->Visible());
 }
 
+TEST_F(FormKeys, InspectorChangesReachTheDocument) {
+  FForm->ActivateUnit(FForm.get(), 1);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  TControl* button = PlaceButton();
+  ASSERT_TRUE(button);
+  Doc(1)->ClearDirty();
+  button->SetWidth(150);
+  FForm->InspectorChanged(FForm.get());
+  EXPECT_TRUE(Doc(1)->IsDirty());
+  EXPECT_TRUE(Doc(1)->ContentDes().Text().contains(QStringLiteral("Width = 150"))) << Doc(1)->ContentDes().Text().toStdString();
+  // A change the design surface reports goes through the design session likewise.
+  Doc(1)->ClearDirty();
+  FForm->DesignerChanged(FForm.get());
+  EXPECT_TRUE(Doc(1)->IsDirty());
+}
+
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
   FForm->ActivateUnit(FForm->Units(), 1);
   FForm->ChangeViewMode(FForm.get(), vmDesign);
