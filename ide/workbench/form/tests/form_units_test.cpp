@@ -546,6 +546,25 @@ TEST_F(FormUnitsTest, NewFormWhoseFormTextInsertFailsLeavesNoRowAndNoUnit)
   EXPECT_FALSE(FForm->SnippetModal() && FForm->SnippetModal()->Visible());
 }
 
+TEST_F(FormUnitsTest, ANewUnitThatCannotBeMadeHereTakesItsRowsBack)
+{
+  Stall(QStringLiteral("POST"));
+  FDialogs.NewUnits.push_back(TIDENewUnitAnswer{QStringLiteral("Unit2"), ukCode});
+  FForm->NewUnit(nullptr);
+  ASSERT_TRUE(WaitStalled());
+  // Meanwhile the name was taken here.
+  AddDoc(*Project(), QStringLiteral("Unit2"), ukCode, kUnitModule);
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && !FForm->CloudWriteBusy(); }));
+  Settle();
+  EXPECT_TRUE(Toasted(QStringLiteral("Unit already exists: Unit2")));
+  const auto seen = Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].Method, QStringLiteral("DELETE"));
+  for (const auto& r : CloudRows())
+    EXPECT_FALSE(r.ParamName == QStringLiteral("Unit2") && r.RecDeleted == 0);
+  EXPECT_EQ(Project()->Count(), 3);
+}
+
 TEST_F(FormUnitsTest, AFailedRollbackIsLoggedAsAWarning)
 {
   FailSecond(QStringLiteral("POST"));
