@@ -20,9 +20,13 @@
 #include "ide/cloud/shell/navigator.h"
 #include "ide/model/apiconfig.h"
 #include "ide/model/apppaths.h"
+#include "ide/model/project.h"
+#include "ide/model/runhost/quorvelide.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
+#include "ide/workbench/form/debugstate.h"
 #include "ide/workbench/form/frmide.h"
+#include "ide/workbench/panels/framedebug.h"
 #include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunittabs.h"
@@ -31,12 +35,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
+#include "platform/kit/kitlistbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -311,6 +318,72 @@ TEST_F(MainRoad, AnExceptionEscapingTheEntryIsLoggedAndEndsWithOne)
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.find("Unhandled exception: boom at start"), std::string::npos) << err;
   EXPECT_TRUE(ReadFile(AppLogPath()).contains("[ERROR] Unhandled exception: boom at start"));
+}
+
+// A click into the code editor's gutter at a line (the breakpoint zone at its left edge).
+void ClickGutter(TFrameEditor* AEditor, int ALine)
+{
+  TSyntaxMemo* memo = AEditor->Memo();
+  const QPointF p(4, TSyntaxMemo::kTopMargin + (ALine - 0.5) * memo->LineH());
+  QWidget* peer = memo->Peer();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, p, peer->mapToGlobal(p), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(peer, &e);
+  }
+}
+
+QStringList ListTexts(TKitListBox* AList)
+{
+  QStringList out;
+  for (int i = 0; AList && i < AList->Count(); ++i)
+    out << AList->Items(i)->Text();
+  return out;
+}
+
+// Debugging the edited MAIN: a breakpoint from the gutter (stored in debug.json), the debug run pausing on it
+// with its stack and the Compile button off, a step over, continue to the output, stop.
+TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
+{
+  QByteArray debugJson;
+  AddOpeningSteps();
+  AddEditMainSteps();  // line 5 logs s
+  FDriver
+      .Then(QStringLiteral("the gutter"), {}, [&] { ClickGutter(IDE()->Editor(), 4); })
+      .Then(QStringLiteral("the breakpoint listed"),
+            [&] { return ListTexts(IDE()->Debug()->BreakpointList()) == QStringList{QStringLiteral("MAIN : 4")}; },
+            [&] {
+              debugJson = ReadFile(DebugStateFilePath(kAcme, kDemo));
+              TE2EDriver::ClickAt(IDE()->Toolbar()->BtnDebug());
+            })
+      .Then(QStringLiteral("paused on line 4"),
+            [&] {
+              return IDE()->Caption() == QLatin1String("Demo (Paused)") &&
+                     ListTexts(IDE()->Debug()->CallStackList()).value(0) == QLatin1String("Main : 4");
+            },
+            [&] {
+              EXPECT_FALSE(IDE()->Toolbar()->BtnCompile()->Enabled());
+              TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F8);
+            })
+      .Then(QStringLiteral("stepped to line 5"),
+            [&] {
+              return IDE()->Caption() == QLatin1String("Demo (Paused)") &&
+                     ListTexts(IDE()->Debug()->CallStackList()).value(0) == QLatin1String("Main : 5");
+            },
+            [&] { TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F9); })
+      .Then(QStringLiteral("running on to the output"),
+            [&] {
+              return IDE()->Caption() == QLatin1String("Demo (Running)") &&
+                     IDE()->Output()->MemoOut->Text().contains(QLatin1String("[Script] Hi!"));
+            },
+            [&] { TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F5, QString(), Qt::ShiftModifier); })
+      .Then(QStringLiteral("stopped"), [&] {
+        const QString all = IDE()->Output()->MemoOut->Text() + IDE()->Output()->MemoMessages->Text();
+        return IDE()->Caption() == QLatin1String("Demo") && !RunnerAlive(FEnv.Path()) &&
+               all.contains(QLatin1String("[Script] Hi!")) && all.contains(QLatin1String("Script process stopped."));
+      });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(debugJson, QByteArray("\xEF\xBB\xBF{\"Breakpoints\":[{\"UnitName\":\"MAIN\",\"Line\":4}],\"Watches\":[]}"));
 }
 
 // The crash test's first program: signs in (remembered), opens Demo, edits MAIN and waits, with
