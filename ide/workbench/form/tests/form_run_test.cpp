@@ -245,6 +245,7 @@ protected:
       delete FForm;
     }
     FEngine.reset();
+    SetSettingsAutosaveSeconds(60);  // the settings stay loaded for the next test: back to the default
     AppContext().ClearProject();
     AppContext().ClearFirm();
     for (const char* v : kEnv)
