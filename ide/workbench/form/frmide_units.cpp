@@ -378,11 +378,12 @@ void TFrmIDE::HandlePersistSuccess(int ADocIndex)
   if (!FProject)
     return;
   QString savedName;
+  bool changedSince = false;
   if (ADocIndex >= 0 && ADocIndex < FProject->Count()) {
     TIDEDocument* doc = FProject->GetDocument(ADocIndex);
     savedName = doc->Name;
     // Edits made while the rows were on their way are not in the cloud: the unit stays dirty.
-    const bool changedSince = FSaveSentIndex == ADocIndex &&
+    changedSince = FSaveSentIndex == ADocIndex &&
                               (CodeForUpload(doc) != FSaveSentCod || doc->ContentDes().Text() != FSaveSentDes);
     FSaveSentIndex = -1;
     if (!changedSince) {
@@ -407,8 +408,9 @@ void TFrmIDE::HandlePersistSuccess(int ADocIndex)
     AppToastService().Success(NamedUnitText(kTxtSaved, kTxtSavedNoName, savedName));
     return;
   }
-  // Only forward: every document saved in this run is clean, so the run ends.
-  const int next = NextDirtyIndex(ADocIndex);
+  // Only forward, so the run ends: a unit saved in it is clean, unless it was edited while on
+  // its way; then it goes once more, with its latest text.
+  const int next = NextDirtyIndex(changedSince ? ADocIndex - 1 : ADocIndex);
   if (next >= 0 && FCommands) {
     SaveDocumentTracked(next);
     return;

@@ -779,6 +779,21 @@ TEST_F(FormUnitsTest, EditsMadeWhileTheSaveIsOnItsWayKeepTheUnitDirty)
   EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, CodeForUpload(main));
 }
 
+TEST_F(FormUnitsTest, SaveAndExitSavesAUnitEditedOnItsWayOnceMore)
+{
+  Stall(QStringLiteral("PUT"));
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  a;\r\nend."));
+  ASSERT_TRUE(FForm->ConfirmUnsavedChanges(1, -1));
+  FForm->ConfirmSaveAndExit(nullptr);
+  ASSERT_TRUE(WaitStalled());
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  b;\r\nend."));
+  ASSERT_TRUE(PumpUntil([&] { return ReleaseStalled() && FBackCalls > 0; }));
+  EXPECT_FALSE(Doc(QStringLiteral("MAIN"))->IsDirty());
+  EXPECT_EQ(Seen().size(), 2u);
+  EXPECT_EQ(Row(CloudRows(), kMainGuid)->ValueText, CodeForUpload(Doc(QStringLiteral("MAIN"))));
+  EXPECT_TRUE(CodeForUpload(Doc(QStringLiteral("MAIN"))).contains(QStringLiteral("  b;")));
+}
+
 TEST_F(FormUnitsTest, SavingAFormDropsEmptyHandlersWithTheirBindings)
 {
   for (TIDEViewMode mode : {vmCode, vmDesign}) {
