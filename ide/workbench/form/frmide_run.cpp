@@ -256,12 +256,8 @@ void TFrmIDE::JumpToSource(TObject* /*Sender*/, const QString& AUnitName, int AL
   ChangeViewMode(this, vmCode);
   if (!FEditor)
     return;
-  if (ALine <= 0) {
-    FEditor->SetExecLine(0);
-    return;
-  }
-  // A runner line of a unit the project lacks names no line of the editor's text.
-  if (AKernelLine && index < 0) {
+  // A line of a unit the project lacks names no line of the text the editor shows.
+  if (ALine <= 0 || index < 0) {
     FEditor->SetExecLine(0);
     return;
   }

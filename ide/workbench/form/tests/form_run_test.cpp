@@ -404,6 +404,19 @@ TEST_F(FormRunTest, StopsShowInTheUnitTheyName)
     EXPECT_EQ(FForm->ViewMode(), vmCode) << c.Unit;
     EXPECT_EQ(FForm->Editor()->ExecLine(), 0) << c.Unit;  // nothing runs: no exec line stays
   }
+  // A jump from the Debug panel to a unit the project lacks moves nothing.
+  FForm->ActivateUnit(nullptr, 0);
+  FForm->Editor()->Memo()->SetCaretPos({0, 0});
+  FForm->JumpToSource(nullptr, QStringLiteral("Gone"), 3, false);
+  EXPECT_EQ(FEngine->Project()->ActiveIndex(), 0);
+  EXPECT_EQ(FForm->Editor()->Memo()->CaretPos().Line, 0);
+  FForm->JumpToSource(nullptr, QStringLiteral("Form1"), 3, true);  // a runner line: editor line 2
+  EXPECT_EQ(FEngine->Project()->ActiveIndex(), 1);
+  EXPECT_EQ(FForm->Editor()->Memo()->CaretPos().Line + 1, 2);
+  EXPECT_EQ(FForm->Editor()->ExecLine(), 2);
+  FForm->JumpToSource(nullptr, QStringLiteral("MAIN"), 3, false);  // a breakpoint's line as it is
+  EXPECT_EQ(FForm->Editor()->Memo()->CaretPos().Line + 1, 3);
+
   EXPECT_EQ(FForm->FindUnitIndex(QStringLiteral(" tform1 ")), 1);
   EXPECT_EQ(FForm->FindUnitIndex(QStringLiteral("Other")), -1);
   EXPECT_EQ(FForm->FindUnitIndex(QString()), -1);
