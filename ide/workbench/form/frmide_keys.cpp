@@ -37,12 +37,12 @@
 #include "ide/workspace/cloudquery.h"
 #include "ide/workspace/versioncontrol.h"
 #include "platform/kit/kittabs.h"
-#include "platform/ui/edits.h"
-#include "platform/ui/comboedit.h"
-#include "platform/ui/dateedit.h"
-#include "platform/ui/numberbox.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/comboedit.h"
+#include "platform/ui/dateedit.h"
+#include "platform/ui/edits.h"
+#include "platform/ui/numberbox.h"
 
 namespace {
 
