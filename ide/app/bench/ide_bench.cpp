@@ -1,6 +1,9 @@
 // qv_ide_bench: process start to the first paint of the IDE form with "Demo" open (remembered
 // session, the driver acting at once), beside a bare Qt Widgets window showing MAIN's text.
-// Medians of 10 runs each, interleaved. Not part of the test run:
+// Then, inside one IDE with Demo open, Ctrl+F9 to "Compile succeeded." and F9 to
+// "[Run] Starting unit: Main" (the runner started), beside tools/qv-runtime-host on the same
+// project JSON (process start to the same line). Medians of 10 runs each, interleaved. Not part of
+// the test run:
 //   build/fast/ide/app/qv_ide_bench [RUNS]
 // It starts its own local cloud (the end-to-end seed) and runs itself as the child programs.
 #include "../tests/e2e/driver.h"
@@ -12,7 +15,10 @@
 #include "ide/cloud/pages/project.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/cloud/shell/navigator.h"
+#include "ide/editor/frameeditor.h"
+#include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/frmide.h"
+#include "ide/workbench/panels/frameoutput.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
@@ -63,6 +69,103 @@ private:
   std::function<void()> FEnd;
   bool FDone = false;
 };
+
+TFrmIDE* IDE() { return dynamic_cast<TFrmIDE*>(Application()->MainForm()); }
+
+bool OutputHas(const char* AText)
+{
+  TFrmIDE* ide = IDE();
+  return ide && (ide->Output()->MemoOut->Text().contains(QLatin1String(AText)) ||
+                 ide->Output()->MemoMessages->Text().contains(QLatin1String(AText)));
+}
+
+// Opens Demo as the IDE child does, then times Ctrl+F9 and F9 in turn (ARounds each) and writes
+// the project JSON to AJsonFile for the peer.
+int RunCommandsChild(int ARounds, const QString& AJsonFile)
+{
+  TFrmMain* shell = nullptr;
+  auto nav = [&]() -> TAppNavigator& { return *shell->Navigator(); };
+  std::vector<qint64> compile, run;
+  qint64 t0 = 0;
+  auto key = [](int AKey, int AMods = 0) {
+    TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), AKey, QString(), AMods);
+  };
+  TE2EDriver driver;
+  driver
+      .Then(QStringLiteral("the firm page"),
+            [&] {
+              TFrameFirm* firm = shell ? nav().FirmPage() : nullptr;
+              return firm && nav().Current() == apFirm && !firm->IsBusy() && TE2EDriver::Reachable(firm->BtnContinue);
+            },
+            [&] { TE2EDriver::ClickAt(nav().FirmPage()->BtnContinue); })
+      .Then(QStringLiteral("the project page"),
+            [&] {
+              TFrameProject* project = nav().ProjectPage();
+              return nav().Current() == apProject && project && !project->IsBusy() && project->CardOf(kDemo) &&
+                     TE2EDriver::Reachable(project->CardOf(kDemo));
+            },
+            [&] { TE2EDriver::DoubleClickAt(nav().ProjectPage()->CardOf(kDemo)); })
+      .Then(QStringLiteral("the IDE form"), [&] { return IDE() && IDE()->Editor(); }, [&] {
+        QFile json(AJsonFile);
+        if (json.open(QIODevice::WriteOnly))
+          json.write(shell->LastOpenedJson().toUtf8());
+      });
+  for (int i = 0; i < ARounds; ++i)
+    driver
+        .Then(QStringLiteral("compile"), {},
+              [&] {
+                IDE()->Output()->Clear();
+                t0 = MonotonicMicros();
+                key(Qt::Key_F9, Qt::ControlModifier);
+              })
+        .Then(QStringLiteral("compiled"), [&] { return OutputHas("Compile succeeded."); },
+              [&] {
+                compile.push_back(MonotonicMicros() - t0);
+                IDE()->Output()->Clear();
+                t0 = MonotonicMicros();
+                key(Qt::Key_F9);
+              })
+        .Then(QStringLiteral("running"), [&] { return OutputHas("[Run] Starting unit: Main"); },
+              [&] {
+                run.push_back(MonotonicMicros() - t0);
+                key(Qt::Key_F5, Qt::ShiftModifier);
+              })
+        .Then(QStringLiteral("stopped"), [&] { return IDE()->Caption() == QLatin1String("Demo"); });
+  SetQuorvelIDEStartHook([&](TFrmMain& AShell) {
+    shell = &AShell;
+    driver.Start(AShell.Peer());
+  });
+  char name[] = "QuorvelIDE";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  const int code = QuorvelIDEMain(argc, argv);
+  for (qint64 v : compile)
+    std::printf("COMPILE %lld\n", static_cast<long long>(v));
+  for (qint64 v : run)
+    std::printf("RUN %lld\n", static_cast<long long>(v));
+  for (const QString& f : driver.Failures())
+    std::fprintf(stderr, "%s\n", qPrintable(f));
+  return driver.Failures().isEmpty() ? code : 1;
+}
+
+// tools/qv-runtime-host on the project JSON: process start to its "[Run] Starting unit" line.
+qint64 HostRun(const QString& AHost, const QString& AJsonFile)
+{
+  QProcess host;
+  host.setProcessChannelMode(QProcess::SeparateChannels);
+  const qint64 t0 = MonotonicMicros();
+  host.start(AHost, {QStringLiteral("--run-for"), QStringLiteral("1"), AJsonFile});
+  qint64 at = -1;
+  QByteArray out;
+  while (at < 0 && host.waitForReadyRead(30000)) {
+    out += host.readAllStandardOutput();
+    if (out.contains("[Run] Starting unit: Main"))
+      at = MonotonicMicros() - t0;
+  }
+  host.kill();
+  host.waitForFinished(5000);
+  return at;
+}
 
 int RunIdeChild(qint64 ASpawn)
 {
@@ -153,6 +256,8 @@ int main(int argc, char** argv)
     return RunIdeChild(QByteArray(argv[2]).toLongLong());
   if (argc == 3 && QByteArray(argv[1]) == "--child-peer")
     return RunPeerChild(argc, argv, QByteArray(argv[2]).toLongLong());
+  if (argc == 4 && QByteArray(argv[1]) == "--child-commands")
+    return RunCommandsChild(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
 
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
   QTemporaryDir folders;
@@ -165,6 +270,8 @@ int main(int argc, char** argv)
     return 1;
   }
   qputenv("QUORVEL_API_BASE_URL", cloud.BaseUrl().toUtf8());
+  if (!qEnvironmentVariableIsSet("QUORVEL_RUNNER_PATH"))
+    qputenv("QUORVEL_RUNNER_PATH", QV_RUNNER_BINARY);
   const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
   if (Spawn(self, QStringLiteral("--child-ide")) < 0) {  // signs in once; later runs are remembered
     std::fprintf(stderr, "the IDE run did not reach the IDE form\n");
@@ -178,5 +285,28 @@ int main(int argc, char** argv)
   std::printf("start to first paint, median of %d (ms):\n", runs);
   std::printf("  QuorvelIDE, Demo open in the IDE form: %8.1f   (goal <= 1500)\n", Median(ide) / 1000.0);
   std::printf("  bare Qt Widgets window with MAIN:      %8.1f\n", Median(peer) / 1000.0);
+
+  const QString json = folders.path() + QStringLiteral("/demo.json");
+  QProcess commands;
+  commands.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  commands.start(self, {QStringLiteral("--child-commands"), QString::number(runs), json});
+  if (!commands.waitForFinished(600000) || commands.exitCode() != 0) {
+    std::fprintf(stderr, "the compile and run child failed\n");
+    return 1;
+  }
+  std::vector<qint64> compile, run, host;
+  for (const QByteArray& line : commands.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("COMPILE "))
+      compile.push_back(line.mid(8).toLongLong());
+    else if (line.startsWith("RUN "))
+      run.push_back(line.mid(4).toLongLong());
+  }
+  for (int i = 0; i < runs; ++i)
+    host.push_back(HostRun(QStringLiteral(QV_RUNTIME_HOST), json));
+  std::printf("Demo, median of %d (ms):\n", runs);
+  std::printf("  Ctrl+F9 to \"Compile succeeded.\":            %8.1f\n", Median(compile) / 1000.0);
+  std::printf("  F9 to \"[Run] Starting unit: Main\" (runner): %8.1f   (goal <= 1000, <= 1.25x the host)\n",
+              Median(run) / 1000.0);
+  std::printf("  qv-runtime-host start to the same line:     %8.1f\n", Median(host) / 1000.0);
   return 0;
 }
