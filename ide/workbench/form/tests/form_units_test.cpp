@@ -797,35 +797,36 @@ TEST_F(FormUnitsTest, SaveAndExitSavesAUnitEditedOnItsWayOnceMore)
 TEST_F(FormUnitsTest, SavingAFormDropsEmptyHandlersWithTheirBindings)
 {
   for (TIDEViewMode mode : {vmCode, vmDesign}) {
-  SCOPED_TRACE(int(mode));
-  AppToastService().ClearHistory();
-  FCloud->ClearRequests();
-  TIDEDocument* form = Doc(QStringLiteral("Form1"));
-  FForm->ActivateUnit(nullptr, IndexOf(QStringLiteral("Form1")));
-  FForm->ChangeViewMode(nullptr, vmCode);
-  form->ContentCod().SetText(QStringLiteral("procedure Form1Click(Sender: TObject);\r\nbegin\r\nend;\r\n\r\n"
-                                            "procedure Form1Show(Sender: TObject);\r\nbegin\r\n  Log('x');\r\nend;\r\n\r\n"
-                                            "begin\r\nend."));
-  form->ContentDes().SetText(QStringLiteral("object Form1: TForm1\r\n  Caption = 'Form1'\r\n  ClientHeight = 240\r\n"
-                                            "  ClientWidth = 360\r\n  OnClick = Form1Click\r\n  OnShow = Form1Show\r\nend"));
-  form->ContentEvents().SetText(QStringLiteral("Form1.OnClick = Form1Click\r\nForm1.OnShow = Form1Show\r\n"));
-  form->MarkDirty();
-  FForm->RefreshUnitViews();
-  FForm->LoadActiveDocument();
-  FForm->ChangeViewMode(nullptr, mode);
-  ASSERT_EQ(FForm->ViewMode(), mode);
-  FForm->ToolbarSaveClick(nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"Form1\" saved.")); }));
-  const auto seen = Seen();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_FALSE(seen[0].Str("valueText").contains(QStringLiteral("Form1Click")));
-  EXPECT_TRUE(seen[0].Str("valueText").contains(QStringLiteral("procedure Form1Show(Sender: TObject);")));
-  EXPECT_EQ(form->ContentEvents().Text(), QStringLiteral("Form1.OnShow = Form1Show\r\n"));
-  EXPECT_FALSE(seen[1].Str("valueText").contains(QStringLiteral("OnClick")));
-  EXPECT_TRUE(seen[1].Str("valueText").contains(QStringLiteral("  OnShow = Form1Show"))) << seen[1].Str("valueText").toStdString();
-  // The editor shows the code as saved.
-  if (mode == vmCode)
-    EXPECT_FALSE(FForm->Editor()->GetContent().contains(QStringLiteral("Form1Click")));
+    SCOPED_TRACE(int(mode));
+    AppToastService().ClearHistory();
+    FCloud->ClearRequests();
+    TIDEDocument* form = Doc(QStringLiteral("Form1"));
+    FForm->ActivateUnit(nullptr, IndexOf(QStringLiteral("Form1")));
+    FForm->ChangeViewMode(nullptr, vmCode);
+    form->ContentCod().SetText(QStringLiteral("procedure Form1Click(Sender: TObject);\r\nbegin\r\nend;\r\n\r\n"
+                                              "procedure Form1Show(Sender: TObject);\r\nbegin\r\n  Log('x');\r\nend;\r\n\r\n"
+                                              "begin\r\nend."));
+    form->ContentDes().SetText(QStringLiteral("object Form1: TForm1\r\n  Caption = 'Form1'\r\n  ClientHeight = 240\r\n"
+                                              "  ClientWidth = 360\r\n  OnClick = Form1Click\r\n  OnShow = Form1Show\r\nend"));
+    form->ContentEvents().SetText(QStringLiteral("Form1.OnClick = Form1Click\r\nForm1.OnShow = Form1Show\r\n"));
+    form->MarkDirty();
+    FForm->RefreshUnitViews();
+    FForm->LoadActiveDocument();
+    FForm->ChangeViewMode(nullptr, mode);
+    ASSERT_EQ(FForm->ViewMode(), mode);
+    FForm->ToolbarSaveClick(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"Form1\" saved.")); }));
+    const auto seen = Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].Str("valueText").contains(QStringLiteral("Form1Click")));
+    EXPECT_TRUE(seen[0].Str("valueText").contains(QStringLiteral("procedure Form1Show(Sender: TObject);")));
+    EXPECT_EQ(form->ContentEvents().Text(), QStringLiteral("Form1.OnShow = Form1Show\r\n"));
+    EXPECT_FALSE(seen[1].Str("valueText").contains(QStringLiteral("OnClick")));
+    EXPECT_TRUE(seen[1].Str("valueText").contains(QStringLiteral("  OnShow = Form1Show"))) << seen[1].Str("valueText").toStdString();
+    // The editor shows the code as saved.
+    if (mode == vmCode) {
+      EXPECT_FALSE(FForm->Editor()->GetContent().contains(QStringLiteral("Form1Click")));
+    }
   }
 }
 
