@@ -640,6 +640,21 @@ TEST_F(FormKeys, InspectorChangesReachTheDocument) {
   EXPECT_TRUE(Doc(1)->IsDirty());
 }
 
+TEST_F(FormKeys, TypingInTheFormTextMarksTheUnitDirty) {
+  FForm->ActivateUnit(FForm.get(), 1);
+  Press(nullptr, Qt::Key_F12, Qt::AltModifier);
+  ASSERT_EQ(FForm->ViewMode(), vmDesignCode);
+  EXPECT_FALSE(Doc(1)->IsDirty());  // loading the text changed nothing
+  FForm->DfmEditor()->Memo()->SetCaretPos({1, 0});
+  for (QChar c : QStringLiteral("  Tag = 7\r"))
+    Press(FForm->DfmEditor()->Memo(), c == u'\r' ? int(Qt::Key_Return) : 0, Qt::NoModifier, QString(c));
+  EXPECT_TRUE(Doc(1)->IsDirty());
+  EXPECT_TRUE(Doc(1)->ContentDes().Text().contains(QStringLiteral("Tag = 7"))) << Doc(1)->ContentDes().Text().toStdString();
+  Press(FForm->DfmEditor()->Memo(), Qt::Key_F12, Qt::AltModifier);
+  ASSERT_EQ(FForm->ViewMode(), vmDesign);
+  EXPECT_EQ(FForm->Designer()->EditForm()->Tag(), 7);
+}
+
 TEST_F(FormKeys, DesignUndoAndRedoAnswerWithoutHistory) {
   FForm->ActivateUnit(FForm->Units(), 1);
   FForm->ChangeViewMode(FForm.get(), vmDesign);
