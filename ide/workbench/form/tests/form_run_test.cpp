@@ -804,3 +804,20 @@ TEST_F(FormRunTest, AddWatchTakesTheWordAtTheCaret)
   EXPECT_EQ(FForm->Debug()->WatchExpressions(), (QStringList{QStringLiteral("s"), QStringLiteral("typed")}));
   DialogService::SetAnswerer(previous);
 }
+
+TEST_F(FormRunTest, StepThenContinueRunsToTheEnd)
+{
+  Bind();
+  FForm->Editor()->ToggleBreakpointAtLine(4);
+  FForm->ToolbarDebugClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FForm->Caption() == QStringLiteral("Demo (Paused)"); })) << OutputText().toStdString();
+  FForm->ToolbarStepOverClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FForm->RunState() == 2 && FForm->Editor()->ExecLine() == 5; }))
+      << OutputText().toStdString();
+  FForm->ToolbarRunClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return FForm->Caption() == QStringLiteral("Demo (Running)") && OutputText().contains(QStringLiteral("[Script] Hi!"));
+  })) << FForm->Caption().toStdString() << "\n" << OutputText().toStdString();
+  FForm->HaltFromKey();
+  EXPECT_EQ(FForm->Caption(), QStringLiteral("Demo"));
+}
