@@ -3,7 +3,8 @@
 // page, and the project opens into the IDE form (caption "Demo", the tab "MAIN - Code"); a line
 // typed into MAIN marks it dirty and Ctrl+S sends its code row once; F9 runs it in the built
 // runner ("[Script] Hi!"), Shift+F5 stops it; the toolbar's language switch re-texts the shell
-// too; Back returns to the project page. Leaving: SIGTERM with an
+// too; Back returns to the project page. Debugging from a gutter breakpoint; Git from the Git
+// page. Leaving: SIGTERM with an
 // unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
 // A crash: a child program edits MAIN with drafts every second and is killed; the restart offers
 // the edit back and restores it.
@@ -20,13 +21,16 @@
 #include "ide/cloud/shell/navigator.h"
 #include "ide/model/apiconfig.h"
 #include "ide/model/apppaths.h"
+#include "ide/model/workspacedir.h"
 #include "ide/model/project.h"
 #include "ide/model/runhost/quorvelide.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/debugstate.h"
 #include "ide/workbench/form/frmide.h"
+#include "ide/workspace/versioncontrol.h"
 #include "ide/workbench/panels/framedebug.h"
+#include "ide/workbench/panels/activitybar.h"
 #include "ide/workbench/panels/frameoutput.h"
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunittabs.h"
@@ -395,6 +399,62 @@ TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
       });
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(debugJson, QByteArray("\xEF\xBB\xBF{\"Breakpoints\":[{\"UnitName\":\"MAIN\",\"Line\":4}],\"Watches\":[]}"));
+}
+
+// git in a folder, its output trimmed.
+QString Git(const QString& AFolder, const QStringList& AArgs)
+{
+  QProcess git;
+  git.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), AFolder} + AArgs);
+  git.waitForFinished(30000);
+  return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+}
+
+// Version control from the IDE: Git enabled for the project, MAIN edited and saved (exported into
+// the workspace), staged and committed with a message; the commit is the workspace's last, by
+// "Quorvel IDE", holding the saved text.
+TEST_F(MainRoad, GitEnableSaveStageAndCommit)
+{
+  qputenv("GIT_CONFIG_GLOBAL", "/dev/null");  // only what the IDE writes into the workspace counts
+  qputenv("GIT_CONFIG_NOSYSTEM", "1");
+  const QString workspace = ProjectWorkspaceDir(kAcme, kDemo);
+  auto activity = [&](TIDEActivityView AView) { return IDE()->ActivityBar()->Button(AView); };
+  AddOpeningSteps();
+  FDriver
+      .Then(QStringLiteral("the Git page"), [&] { return TE2EDriver::Reachable(activity(avVersionControl)); },
+            [&] { TE2EDriver::ClickAt(activity(avVersionControl)); })
+      .Then(QStringLiteral("Enable Git"), [&] { return TE2EDriver::Reachable(IDE()->VersionControl()->BtnEnable()); },
+            [&] { TE2EDriver::ClickAt(IDE()->VersionControl()->BtnEnable()); })
+      .Then(QStringLiteral("Git enabled"),
+            [&] { return IDE()->VersionControl()->LytMain()->Visible() && QFileInfo::exists(workspace + QStringLiteral("/.git")); },
+            [&] { TE2EDriver::ClickAt(activity(avUnits)); });
+  AddEditMainSteps();
+  FDriver
+      .Then(QStringLiteral("Ctrl+S"), {},
+            [&] {
+              AppToastService().ClearHistory();
+              TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_S, QStringLiteral("\x13"),
+                                   Qt::ControlModifier);
+            })
+      .Then(QStringLiteral("saved"), [&] { return ActiveTabCaption() == QLatin1String("MAIN - Code"); },
+            [&] { TE2EDriver::ClickAt(activity(avVersionControl)); })
+      .Then(QStringLiteral("Stage"), [&] { return TE2EDriver::Reachable(IDE()->VersionControl()->BtnStage()); },
+            [&] {
+              TE2EDriver::ClickAt(IDE()->VersionControl()->BtnStage());
+              TE2EDriver::TypeText(IDE()->VersionControl()->EdtCommitMsg(), QStringLiteral("Edit main"));
+            })
+      .Then(QStringLiteral("Commit"), [&] { return TE2EDriver::Reachable(IDE()->VersionControl()->BtnCommit()); },
+            [&] { TE2EDriver::ClickAt(IDE()->VersionControl()->BtnCommit()); })
+      .Then(QStringLiteral("committed"), [&] {
+        return Git(workspace, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}) ==
+               QLatin1String("Edit main");
+      });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Git(workspace, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s|%an")}),
+            "Edit main|Quorvel IDE");
+  EXPECT_FALSE(Git(workspace, {QStringLiteral("grep"), QStringLiteral("-l"), QStringLiteral("QuorvelLog(s);"),
+                               QStringLiteral("HEAD")})
+                   .isEmpty());
 }
 
 // The crash test's first program: signs in (remembered), opens Demo, edits MAIN and waits, with
