@@ -21,6 +21,7 @@
 #include "ide/workbench/form/frmide.h"
 #include "ide/workbench/form/units_rows.h"
 #include "ide/workbench/kit/alertmodal.h"
+#include "ide/workbench/kit/dlgnewunit.h"
 #include "ide/workbench/kit/idedialogs.h"
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunits.h"
@@ -156,15 +157,16 @@ struct TSeen {
 // Answers the new-unit and rename dialogs from a queue of answers.
 class TScriptedDialogs : public TIDEDialogAnswerer {
 public:
-  std::vector<std::optional<TIDENewUnitAnswer>> NewUnits;
-  std::vector<std::optional<QString>> Renames;
+  // Taken from the front; none left: the dialog is cancelled.
+  std::vector<TIDENewUnitAnswer> NewUnits;
+  std::vector<QString> Renames;
   int Asked = 0;
   std::optional<TIDENewUnitAnswer> AskNewUnit(TComponent*, TIDETheme*) override
   {
     ++Asked;
     if (NewUnits.empty())
       return std::nullopt;
-    auto a = NewUnits.front();
+    TIDENewUnitAnswer a = NewUnits.front();
     NewUnits.erase(NewUnits.begin());
     return a;
   }
@@ -173,7 +175,7 @@ public:
     ++Asked;
     if (Renames.empty())
       return std::nullopt;
-    auto a = Renames.front();
+    QString a = Renames.front();
     Renames.erase(Renames.begin());
     return a;
   }
@@ -997,6 +999,76 @@ TEST_F(FormUnitsTest, TheCommandsArriveFromTheUnitListTheTabsAndTheToolbar)
   }();
   EXPECT_EQ(methods, (QStringList{QStringLiteral("POST Unit2"), QStringLiteral("PUT Unit3"), QStringLiteral("DELETE Unit3"),
                                   QStringLiteral("PUT MAIN")}));
+}
+
+// The real new-unit dialog, filled by a step queued before its modal run.
+template <class T>
+T* FindOwned(TComponent* AOwner)
+{
+  for (int i = AOwner->ComponentCount() - 1; i >= 0; --i)
+    if (auto* c = dynamic_cast<T*>(AOwner->Components(i)))
+      return c;
+  return nullptr;
+}
+
+TEST_F(FormUnitsTest, CommandsAndLeavingThroughTheRealDialogsAndButtons)
+{
+  IDEDialogs::SetAnswerer(nullptr);
+  auto fill = [this](const QString& AName, bool AForm) {
+    MainQueue::ForceQueue([this, AName, AForm] {
+      TFrmIDENewUnit* dlg = FindOwned<TFrmIDENewUnit>(FForm.get());
+      ASSERT_NE(dlg, nullptr);
+      dlg->EdtName->SetText(AName);
+      if (AForm)
+        dlg->RadioForm->SetIsChecked(true);
+      dlg->BtnOKClick();
+    });
+  };
+  // New form: both rows, then the snippet.
+  fill(QStringLiteral("Form2"), true);
+  FForm->Units()->OnNew(FForm->Units());
+  ASSERT_TRUE(PumpUntil([&] { return Doc(QStringLiteral("Form2")) != nullptr; }));
+  EXPECT_TRUE(FForm->SnippetModal()->Visible());
+  FForm->SnippetModal()->BtnClose->OnClick.Invoke(FForm->SnippetModal()->BtnClose);
+  EXPECT_FALSE(FForm->SnippetModal()->Visible());
+  // "a b" typed: refused, nothing sent.
+  FCloud->ClearRequests();
+  fill(QStringLiteral("a b"), false);
+  FForm->Units()->OnNew(FForm->Units());
+  EXPECT_TRUE(Toasted(kInvalid));
+  // Rename through the dialog in rename mode.
+  MainQueue::ForceQueue([this] {
+    TFrmIDENewUnit* dlg = FindOwned<TFrmIDENewUnit>(FForm.get());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->RenameMode());
+    EXPECT_EQ(dlg->EdtName->Text(), QStringLiteral("Form2"));
+    dlg->EdtName->SetText(QStringLiteral("Form4"));
+    dlg->BtnOKClick();
+  });
+  FForm->Units()->OnRename(FForm->Units(), IndexOf(QStringLiteral("Form2")));
+  ASSERT_TRUE(PumpUntil([&] { return Toasted(QStringLiteral("Unit \"Form4\" renamed.")); }));
+
+  // The tab's close button asks for a dirty unit.
+  Edit(QStringLiteral("Form4"), QStringLiteral("begin\r\n  c;\r\nend."));
+  TKitTabSet* tabs = FForm->Tabs()->Tabs();
+  const int tab = tabs->IndexOfTag(IndexOf(QStringLiteral("Form4")));
+  ASSERT_GE(tab, 0);
+  FForm->Tabs()->RequestClose(tab);
+  ASSERT_TRUE(PumpUntil([&] { return FForm->PendingConfirm() == pcCloseTab; }));
+  FForm->ConfirmModal()->BtnCancelClick();
+  EXPECT_TRUE(Doc(QStringLiteral("Form4"))->IsOpen);
+
+  // Back with dirty units: the question, then Save and exit leaves after "All units saved.".
+  Edit(QStringLiteral("MAIN"), QStringLiteral("begin\r\n  m;\r\nend."));
+  FForm->BtnBack->OnClick.Invoke(FForm->BtnBack);
+  ASSERT_TRUE(FForm->ConfirmModal()->Visible());
+  EXPECT_EQ(FForm->ConfirmModal()->LblMessage->Text(),
+            QStringLiteral("Unsaved changes in: MAIN, Form4. Save before leaving, or leave without saving?"));
+  EXPECT_EQ(FBackCalls, 0);
+  FForm->ConfirmModal()->BtnSaveExit->OnClick.Invoke(FForm->ConfirmModal()->BtnSaveExit);
+  ASSERT_TRUE(PumpUntil([&] { return FBackCalls == 1; }));
+  EXPECT_TRUE(Toasted(QStringLiteral("All units saved.")));
+  EXPECT_EQ(FForm->NextDirtyIndex(-1), -1);
 }
 
 // ---------------------------------------------------------------- publish and one write at a time
