@@ -178,3 +178,41 @@ TEST_F(FormShots, SelectedButtonHandles)
   }
   EXPECT_EQ(seen, 8);
 }
+
+TEST_F(FormShots, DarkThemeRepaintsTheEditor)
+{
+  TFrmIDE* f = ShowDemo();
+  TSyntaxMemo* memo = f->Editor()->Memo();
+  Engine()->Theme()->SetDarkMode(true);
+  f->OptionsThemeChanged(nullptr);  // as the options dialog does
+  Shoot();
+  const float empty = LineMiddle(10);
+  EXPECT_EQ(Hex(At(InMemo(memo->TextLeft() + (memo->Width() - memo->TextLeft()) * 0.75f, empty))), "$FF0F141C");
+  // Back to light, stored as well, so the next form of this process starts light.
+  Engine()->Theme()->SetDarkMode(false);
+  f->OptionsThemeChanged(nullptr);
+  Shoot();
+  EXPECT_EQ(Hex(At(InMemo(memo->GutterWidth() / 2, empty))), "$FFE9EDF2");
+}
+
+// The editor takes its roles from the IDE theme: gutter PanelAlt, gutter text TextMuted, exec bar
+// Accent, in both kinds.
+TEST_F(FormShots, EditorRolesFollowTheIDEThemeInBothKinds)
+{
+  GTEST_SKIP() << "until the form hands the editor the IDE theme's roles: frmide.cpp EditorThemeOf starts from "
+                  "the editor's own presets (dark gutter $FF161C26 for PanelAlt $FF242D3A, dark exec bar $FF3B82F6 "
+                  "for Accent $FF2F7ACC, gutter text $FF9AA0A6 for TextMuted $FF64748B in light)";
+  TFrmIDE* f = ShowDemo();
+  TSyntaxMemo* memo = f->Editor()->Memo();
+  const float empty = LineMiddle(10);
+  for (bool dark : {false, true}) {
+    Engine()->Theme()->SetDarkMode(dark);
+    f->OptionsThemeChanged(nullptr);
+    Shoot();
+    EXPECT_EQ(Hex(At(InMemo(memo->GutterWidth() / 2, empty))), Hex(Engine()->Theme()->PanelAlt())) << dark;
+    EXPECT_EQ(Hex(memo->Colors().GutterText), Hex(Engine()->Theme()->TextMuted())) << dark;
+    EXPECT_EQ(Hex(memo->Colors().ExecHighlight), Hex(Engine()->Theme()->Accent())) << dark;
+  }
+  Engine()->Theme()->SetDarkMode(false);
+  f->OptionsThemeChanged(nullptr);
+}
