@@ -93,3 +93,16 @@ TEST(Screenshot, ShowsANativeMemoWithItsViewport) {
   EXPECT_EQ(At(shot, 100 + 90, 50 + 60), 0xFF123456u);
   EXPECT_EQ(At(shot, 50, 25), 0xFFF0F0F0u);
 }
+
+TEST(Screenshot, AFormNeverShownGivesTheSameShot) {
+  TForm form;
+  form.SetBounds(0, 0, 300, 200);
+  auto* back = new TFill(&form, QColor(0xF0, 0xF0, 0xF0), {0, 0, 300, 200});
+  auto* panel = new TFill(back, QColor(0x20, 0x20, 0x20), {60, 40, 200, 140});
+  new TClipProbe(panel, QColor(0xE5, 0x48, 0x4D), {30, 20, 120, 80});
+  const QImage shot = form.MakeScreenshot();
+  EXPECT_EQ(At(shot, 5, 5), 0xFFF0F0F0u);
+  EXPECT_EQ(At(shot, 60 + 5, 40 + 5), 0xFF202020u);
+  EXPECT_EQ(At(shot, 60 + 30 + 2, 40 + 20 + 2), 0xFFE5484Du);
+  EXPECT_EQ(At(panel->MakeScreenshot(), 30 + 2, 20 + 2), 0xFFE5484Du);
+}
