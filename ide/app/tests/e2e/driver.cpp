@@ -18,12 +18,14 @@
 namespace {
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// The peer widget under the centre of AControl and the point in its coordinates.
-QWidget* TargetOf(TControl* AControl, QPointF& APoint)
+// The peer widget under a point of AControl (its centre by default) and the point in the
+// widget's coordinates.
+QWidget* TargetOf(TControl* AControl, QPointF& APoint, const QPointF* ALocal = nullptr)
 {
   TForm* form = AControl->ParentForm();
   QWidget* root = form ? form->Peer() : AControl->Peer();
-  const QPoint centre = AControl->AbsoluteRect().center().toPoint();
+  const QPoint centre =
+      (ALocal ? AControl->LocalToAbsolute(*ALocal) : AControl->AbsoluteRect().center()).toPoint();
   QWidget* target = root->childAt(centre);
   if (!target)
     target = root;
@@ -140,6 +142,14 @@ void TE2EDriver::ClickAt(TControl* AControl)
 {
   QPointF p;
   QWidget* target = TargetOf(AControl, p);
+  SendMouse(target, QEvent::MouseButtonPress, p);
+  SendMouse(target, QEvent::MouseButtonRelease, p);
+}
+
+void TE2EDriver::ClickAtPoint(TControl* AControl, QPointF ALocal)
+{
+  QPointF p;
+  QWidget* target = TargetOf(AControl, p, &ALocal);
   SendMouse(target, QEvent::MouseButtonPress, p);
   SendMouse(target, QEvent::MouseButtonRelease, p);
 }

@@ -41,6 +41,8 @@ public:
   static void TypeText(TEdit* AEdit, const QString& AText);
   static void PressKey(QWidget* ATarget, int AKey, const QString& AText = QString(), int AModifiers = 0);
   static void ClickAt(TControl* AControl);
+  // A click at a point of AControl's own coordinates.
+  static void ClickAtPoint(TControl* AControl, QPointF ALocal);
   static void DoubleClickAt(TControl* AControl);
 
 private:

@@ -4,7 +4,7 @@
 // typed into MAIN marks it dirty and Ctrl+S sends its code row once; F9 runs it in the built
 // runner ("[Script] Hi!"), Shift+F5 stops it; the toolbar's language switch re-texts the shell
 // too; Back returns to the project page. Debugging from a gutter breakpoint; Git from the Git
-// page. Leaving: SIGTERM with an
+// page; a palette button placed on Form1. Leaving: SIGTERM with an
 // unsaved edit writes the drafts and ends with 0; an exception escaping the entry ends with 1.
 // A crash: a child program edits MAIN with drafts every second and is killed; the restart offers
 // the edit back and restores it.
@@ -27,11 +27,15 @@
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
 #include "ide/workbench/form/debugstate.h"
+#include "ide/designer/designer.h"
+#include "ide/designer/views/framedesigner.h"
+#include "ide/designer/views/framepalette.h"
 #include "ide/workbench/form/frmide.h"
 #include "ide/workspace/versioncontrol.h"
 #include "ide/workbench/panels/framedebug.h"
 #include "ide/workbench/panels/activitybar.h"
 #include "ide/workbench/panels/frameoutput.h"
+#include "ide/workbench/panels/frameunits.h"
 #include "ide/workbench/panels/frametoolbar.h"
 #include "ide/workbench/panels/frameunittabs.h"
 #include "platform/kit/kitbutton.h"
@@ -455,6 +459,51 @@ TEST_F(MainRoad, GitEnableSaveStageAndCommit)
   EXPECT_FALSE(Git(workspace, {QStringLiteral("grep"), QStringLiteral("-l"), QStringLiteral("QuorvelLog(s);"),
                                QStringLiteral("HEAD")})
                    .isEmpty());
+}
+
+// Designing Form1: its item in the units list opens the designer; the palette's TqvButton placed
+// by a click at (40, 40) of the form shows its bounds.
+TEST_F(MainRoad, DesignPlacesAPaletteButtonOnForm1)
+{
+  // The shown units list and Form1's item in it.
+  auto UnitsList = [&]() -> TKitListBox* {
+    for (TFrameUnits* units : {IDE()->Units(), IDE()->UnitsRight()})
+      if (units && units->List() && units->List()->Count() > 0 && TE2EDriver::Reachable(units->List()))
+        return units->List();
+    return nullptr;
+  };
+  auto UnitItem = [&]() -> int {
+    TKitListBox* list = UnitsList();
+    for (int i = 0; list && i < list->Count(); ++i)
+      if (list->Items(i)->Text().contains(QLatin1String("Form1")))
+        return i;
+    return -1;
+  };
+  AddOpeningSteps();
+  FDriver
+      .Then(QStringLiteral("Form1 in the units list"), [&] { return UnitItem() >= 0; },
+            [&] {
+              TKitListBox* list = UnitsList();
+              TE2EDriver::ClickAtPoint(list, list->ItemRect(UnitItem()).center());
+            })
+      .Then(QStringLiteral("the designer with the palette"),
+            [&] {
+              return IDE()->DesignView() && IDE()->DesignView()->Visible() && IDE()->Palette() &&
+                     IDE()->Palette()->ListedClassNames().contains(QLatin1String("TqvButton")) &&
+                     TE2EDriver::Reachable(IDE()->Palette()->List());
+            },
+            [&] {
+              TKitListBox* list = IDE()->Palette()->List();
+              const int item = int(IDE()->Palette()->ListedClassNames().indexOf(QLatin1String("TqvButton")));
+              TE2EDriver::ClickAtPoint(list, list->ItemRect(item).center());
+            })
+      .Then(QStringLiteral("TqvButton picked"),
+            [&] { return IDE()->DesignView()->PendingClass() == QLatin1String("TqvButton"); },
+            [&] { TE2EDriver::ClickAtPoint(IDE()->Designer()->Surface(), QPointF(40, 40)); })
+      .Then(QStringLiteral("placed"), [&] {
+        return IDE()->DesignView()->StatusLabel()->Text() == QLatin1String("L=40 T=40 W=100 H=32");
+      });
+  EXPECT_EQ(Run(), 0);
 }
 
 // The crash test's first program: signs in (remembered), opens Demo, edits MAIN and waits, with
