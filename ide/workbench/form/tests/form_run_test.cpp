@@ -821,3 +821,15 @@ TEST_F(FormRunTest, StepThenContinueRunsToTheEnd)
   FForm->HaltFromKey();
   EXPECT_EQ(FForm->Caption(), QStringLiteral("Demo"));
 }
+
+TEST_F(FormRunTest, AnErrorLineBringsTheMessagesPanelBack)
+{
+  Bind();
+  FForm->SetPanelVisible(dpMessages, false);
+  FForm->ScripterLog(mkInfo, QStringLiteral("[Script] quiet"));
+  EXPECT_FALSE(FForm->IsPanelShown(dpMessages));
+  EXPECT_TRUE(FForm->Output()->MemoOut->Text().contains(QStringLiteral("[Script] quiet")));
+  FForm->ScripterLog(mkError, QStringLiteral("Unit 'Form1' failed. Source position: 3,5"));
+  EXPECT_TRUE(FForm->IsPanelShown(dpMessages));
+  EXPECT_TRUE(FForm->Output()->MemoMessages->Text().contains(QStringLiteral("Source position: 3,5")));
+}
