@@ -462,8 +462,9 @@ TEST_F(MainRoad, GitEnableSaveStageAndCommit)
 }
 
 // Designing Form1: its item in the units list opens the designer; the palette's TqvButton placed
-// by a click at (40, 40) of the form shows its bounds.
-TEST_F(MainRoad, DesignPlacesAPaletteButtonOnForm1)
+// by a click at (40, 40) of the form shows its bounds; a double-click writes its OnClick handler,
+// a line typed into it and Ctrl+S send the code row, then the form text with the event line.
+TEST_F(MainRoad, DesignPlacesAButtonWritesItsHandlerAndSavesForm1)
 {
   // The shown units list and Form1's item in it.
   auto UnitsList = [&]() -> TKitListBox* {
@@ -500,10 +501,45 @@ TEST_F(MainRoad, DesignPlacesAPaletteButtonOnForm1)
       .Then(QStringLiteral("TqvButton picked"),
             [&] { return IDE()->DesignView()->PendingClass() == QLatin1String("TqvButton"); },
             [&] { TE2EDriver::ClickAtPoint(IDE()->Designer()->Surface(), QPointF(40, 40)); })
-      .Then(QStringLiteral("placed"), [&] {
-        return IDE()->DesignView()->StatusLabel()->Text() == QLatin1String("L=40 T=40 W=100 H=32");
+      .Then(QStringLiteral("placed"),
+            [&] {
+              return IDE()->DesignView()->StatusLabel()->Text() == QLatin1String("L=40 T=40 W=100 H=32") &&
+                     IDE()->Designer()->Selected();
+            },
+            [&] { TE2EDriver::DoubleClickAt(IDE()->Designer()->Selected()); })
+      // A double-click writes the handler and shows it in the code.
+      .Then(QStringLiteral("the handler in the code"),
+            [&] {
+              TFrameEditor* editor = IDE()->Editor();
+              return editor->Visible() &&
+                     editor->GetContent().contains(QLatin1String("procedure qvButton1OnClick(Sender: TObject);"));
+            },
+            [&] {
+              QWidget* memo = IDE()->Editor()->Memo()->Peer();
+              TE2EDriver::PressKey(memo, Qt::Key_Down);
+              TE2EDriver::PressKey(memo, Qt::Key_End);
+              TE2EDriver::PressKey(memo, Qt::Key_Return, QStringLiteral("\r"));
+              for (QChar c : QStringLiteral("QuorvelLog('clicked');"))
+                TE2EDriver::PressKey(memo, 0, QString(c));
+              AppToastService().ClearHistory();
+              TE2EDriver::PressKey(memo, Qt::Key_S, QStringLiteral("\x13"), Qt::ControlModifier);
+            })
+      .Then(QStringLiteral("Form1 saved"), [&] {
+        for (const TAppToastService::TRecord& r : AppToastService().History())
+          if (r.Text == QLatin1String("Unit \"Form1\" saved."))
+            return true;
+        return false;
       });
   EXPECT_EQ(Run(), 0);
+  // The code row first, then the form text with the button and its event line.
+  const QStringList rows = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].contains(R"("paramName":"Form1",)")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[0].contains("QuorvelLog('clicked');")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].contains(R"("paramName":"Form1.dfm",)")) << rows[1].toStdString();
+  const int object = int(rows[1].indexOf(QLatin1String(R"(  object qvButton1: TqvButton\r\n)")));
+  EXPECT_GE(object, 0) << rows[1].toStdString();
+  EXPECT_GT(rows[1].indexOf(QLatin1String(R"(    OnClick = qvButton1OnClick\r\n)")), object) << rows[1].toStdString();
 }
 
 // The crash test's first program: signs in (remembered), opens Demo, edits MAIN and waits, with
