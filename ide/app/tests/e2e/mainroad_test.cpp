@@ -42,6 +42,7 @@
 #include "platform/kit/kittabs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/edits.h"
 #include "platform/kit/kitlistbox.h"
 
@@ -350,9 +351,21 @@ QStringList ListTexts(TKitListBox* AList)
 }
 
 // Debugging the edited MAIN: a breakpoint from the gutter (stored in debug.json), the debug run pausing on it
-// with its stack and the Compile button off, a step over, continue to the output, stop.
+// with its stack and the Compile button off, a watch added from the Debug panel ("s = 'Hi'"), a
+// step over ("s = 'Hi!'"), continue to the output, stop.
 TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
 {
+  // Answers the watch dialog.
+  struct TWatchAnswer : TDialogAnswerer {
+    void ShowMessage(const QString&) override {}
+    TModalResult MessageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override { return mrCancel; }
+    bool InputQuery(const QString&, const QString&, QString& AValue) override
+    {
+      AValue = QStringLiteral("s");
+      return true;
+    }
+    bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+  } answers;
   QByteArray debugJson;
   QElapsedTimer continued;
   bool again = false;
@@ -373,12 +386,20 @@ TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
             },
             [&] {
               EXPECT_FALSE(IDE()->Toolbar()->BtnCompile()->Enabled());
+              DialogService::SetAnswerer(&answers);  // the watch dialog answers "s"
+              TE2EDriver::ClickAt(IDE()->Debug()->BtnAddWatch);
+            })
+      .Then(QStringLiteral("the watch"),
+            [&] { return ListTexts(IDE()->Debug()->WatchList()).contains(QStringLiteral("s = 'Hi'")); },
+            [&] {
+              DialogService::SetAnswerer(nullptr);
               TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), Qt::Key_F8);
             })
       .Then(QStringLiteral("stepped to line 5"),
             [&] {
               return IDE()->Caption() == QLatin1String("Demo (Paused)") &&
-                     ListTexts(IDE()->Debug()->CallStackList()).value(0) == QLatin1String("Main : 5");
+                     ListTexts(IDE()->Debug()->CallStackList()).value(0) == QLatin1String("Main : 5") &&
+                     ListTexts(IDE()->Debug()->WatchList()).contains(QStringLiteral("s = 'Hi!'"));
             },
             [&] {
               continued.start();
@@ -402,6 +423,7 @@ TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
                all.contains(QLatin1String("[Script] Hi!")) && all.contains(QLatin1String("Script process stopped."));
       });
   EXPECT_EQ(Run(), 0);
+  DialogService::SetAnswerer(nullptr);
   EXPECT_EQ(debugJson, QByteArray("\xEF\xBB\xBF{\"Breakpoints\":[{\"UnitName\":\"MAIN\",\"Line\":4}],\"Watches\":[]}"));
 }
 
