@@ -351,7 +351,7 @@ QStringList ListTexts(TKitListBox* AList)
 }
 
 // Debugging the edited MAIN: a breakpoint from the gutter (stored in debug.json), the debug run pausing on it
-// with its stack and the Compile button off, a watch added from the Debug panel ("s = 'Hi'"), a
+// with its stack, Compile off and Continue, Stop and the two steps on, a watch added from the Debug panel ("s = 'Hi'"), a
 // step over ("s = 'Hi!'"), continue to the output, stop.
 TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
 {
@@ -385,7 +385,10 @@ TEST_F(MainRoad, DebugStopsOnAGutterBreakpointStepsAndContinues)
                      ListTexts(IDE()->Debug()->CallStackList()).value(0) == QLatin1String("Main : 4");
             },
             [&] {
-              EXPECT_FALSE(IDE()->Toolbar()->BtnCompile()->Enabled());
+              TFrameToolbar* bar = IDE()->Toolbar();
+              EXPECT_FALSE(bar->BtnCompile()->Enabled());
+              for (TKitButton* b : {bar->BtnContinue(), bar->BtnStop(), bar->BtnStepOver(), bar->BtnStepInto()})
+                EXPECT_TRUE(b->Enabled()) << b->Name().toStdString();
               DialogService::SetAnswerer(&answers);  // the watch dialog answers "s"
               TE2EDriver::ClickAt(IDE()->Debug()->BtnAddWatch);
             })
