@@ -1,11 +1,16 @@
 #include "ide/app/quorvelidemain.h"
 
+#include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/model/applog.h"
+#include "ide/workbench/form/frmide.h"
 #include "platform/kit/web/webstart.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "runtime/cloud/api_client.h"
+#include "scriptapi/script_api.h"
+#include "services/network/factory/init_services.h"
 
 #include <QSocketNotifier>
 
@@ -21,13 +26,30 @@
 namespace {
 int gSignalPipe[2] = {-1, -1};
 
+TQuorvelIDEStartHook& StartHook()
+{
+  static TQuorvelIDEStartHook hook;
+  return hook;
+}
+
 void OnSignal(int)
 {
   const char byte = 1;
   [[maybe_unused]] const auto n = ::write(gSignalPipe[1], &byte, 1);
 }
 
-// Routes SIGINT and SIGTERM to Terminate on the UI thread.
+// What a signal does on the UI thread: the form in front (the IDE form while a project is open)
+// is deactivated first, so it writes its drafts as when the window loses the focus, then the
+// loop ends and the normal shutdown runs.
+void CloseOnSignal()
+{
+  TApplication* app = Application();
+  if (TForm* front = app->MainForm())
+    front->Deactivated();
+  app->Terminate();
+}
+
+// Routes SIGINT and SIGTERM to CloseOnSignal on the UI thread.
 class TSignalBridge {
 public:
   TSignalBridge()
@@ -41,7 +63,7 @@ public:
     QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [] {
       char buf[16];
       [[maybe_unused]] const auto n = ::read(gSignalPipe[0], buf, sizeof buf);
-      Application()->Terminate();
+      CloseOnSignal();
     });
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -78,23 +100,50 @@ int Fail(const QString& AMessage)
 }
 }  // namespace
 
+void SetQuorvelIDEStartHook(TQuorvelIDEStartHook AHook) { StartHook() = std::move(AHook); }
+
+// The start-up as explicit steps in a fixed order (nothing relies on static initialisation),
+// then the loop, then the shutdown with the cloud client last.
 int QuorvelIDEMain(int argc, char** argv)
 {
   try {
-    QvPrepareWebAndMedia();  // before the application object exists
+    // The kit's start function: the web engine and media settings must precede the Qt
+    // application object, which everything after needs.
+    QvPrepareWebAndMedia();
     QvApplication app(argc, argv);
     MainQueue::SetMainThread();
-    TSignalBridge signals;
+    // The engine's class registry and the script API's globals (the date and time formats
+    // "dd.mm.yyyy" and "hh:nn:ss" with them), then the service classes, as the runner does.
+    QvInitScriptApi();
+    QvInitServices();
+    // The runtime's HTTP layer: a fresh pool of its four clients.
+    TApiClient::Reinitialise();
+    int code = 0;
     {
+      TSignalBridge signals;
+      Application()->Initialize();
+      // The IDE form the navigator makes when a project is opened.
+      SetIDEFormFactory([](TComponent* AOwner) -> TIDEFormLink* { return new TFrmIDE(AOwner); });
       auto* form = new TFrmMain(Application());
       Application()->SetMainForm(form);
       form->Show();
+      if (StartHook())
+        StartHook()(*form);
       while (!Application()->Terminated())
         Application()->HandleMessage();
       Application()->WillTerminate();
-      delete form;  // the shell's shutdown: window.json, the log line, the services detached
+      // The shell's shutdown: window.json, the log line, the unauthorized hook, the exception
+      // bridge, the overlays, the IDE engine, the navigator.
+      delete form;
+      // The IDE form and anything else the application object still owns.
+      FreeApplication();
+      SetIDEFormFactory({});
     }
-    return 0;
+    QvShutdownScriptApi();
+    // The cloud clients last: nothing may call them any more.
+    ShutdownQuorvelApiClient();
+    TApiClient::Shutdown();
+    return code;
   } catch (const Exception& e) {
     return Fail(e.Message());
   } catch (const std::exception& e) {

@@ -64,6 +64,7 @@ public:
     int DetailIndex() const { return FDetailIndex; }
     bool Busy() const { return FBusy; }
     TLabel* LblCount() const { return FLblCount; }
+    TLabel* LblTitle() const { return FLblTitle; }
     TLabel* LblEmpty() const { return FLblEmpty; }
     TEdit* EdtFilter() const { return FEdtFilter; }
     TButton* BtnAdd() const { return FBtnAdd; }

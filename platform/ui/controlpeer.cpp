@@ -118,11 +118,15 @@ QPointF TControlPeer::Local(QPointF peerPos) const {
   return FControl ? FControl->ToPeer().inverted().map(peerPos) : peerPos;
 }
 
-void TControlPeer::paintEvent(QPaintEvent*) {
-  Forward(FControl, [this](TControl* c) {
+void TControlPeer::paintEvent(QPaintEvent* e) {
+  Forward(FControl, [this, e](TControl* c) {
     if (c->IsUpdating()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The part to paint as the painter's own clip, in the peer's coordinates: the paint engine's
+    // system clip is in device coordinates (the window's backing store, or the whole image when
+    // a parent is rendered), so a painter that limits itself to it would miss the control.
+    painter.setClipRegion(e->region());
     painter.setTransform(c->ToPeer());
     if (c->RotationAngle() != 0) {
       const QPointF center(c->Width() * c->RotationCenter()->X(), c->Height() * c->RotationCenter()->Y());

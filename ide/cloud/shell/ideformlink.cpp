@@ -1,7 +1,5 @@
 #include "ide/cloud/shell/ideformlink.h"
 
-#include "platform/rtl/exceptions.h"
-
 namespace {
 TIDEFormFactory& Factory()
 {
@@ -12,9 +10,4 @@ TIDEFormFactory& Factory()
 
 void SetIDEFormFactory(TIDEFormFactory AFactory) { Factory() = std::move(AFactory); }
 
-TIDEFormLink* CreateIDEForm(TComponent* AOwner)
-{
-  if (!Factory())
-    throw EInvalidOperation(QStringLiteral("TFrmIDE is not available yet"));
-  return Factory()(AOwner);
-}
+TIDEFormLink* CreateIDEForm(TComponent* AOwner) { return Factory() ? Factory()(AOwner) : nullptr; }

@@ -1,7 +1,8 @@
 #pragma once
 // What the shell knows of the IDE form: an abstract form with the members the navigator and the
-// project opening call, made through a factory that the program installs. Without a factory
-// EnsureIDEForm raises EInvalidOperation "TFrmIDE is not available yet".
+// project opening call, made through a factory that the program installs (QuorvelIDE makes its
+// TFrmIDE). Without a factory there is no IDE form: opening a project raises "IDE form is not
+// available".
 #include "platform/ui/form.h"
 
 #include <functional>
@@ -9,8 +10,8 @@
 class TIDECommandHost;
 class TIDEProject;
 class TIDETheme;
-class TComponentCatalog;
-class TScriptService;
+class TIDEComponentCatalog;
+class TIDEScripterService;
 
 // procedure(Sender: TObject; const AProjectJson: string)
 struct TPublishToQuorvelEvent : TEventOf<TObject*, QString> {};
@@ -24,8 +25,8 @@ public:
   // Nothing for null; else the border style and window state and, when normal, the bounds.
   virtual void SyncBoundsFrom(TForm* AForm) = 0;
   virtual void Detach() = 0;
-  virtual void Bind(TIDEProject* AProject, TComponentCatalog* ACatalog, TIDECommandHost* ACommands,
-                    TScriptService* AScripter, TIDETheme* ATheme) = 0;
+  virtual void Bind(TIDEProject* AProject, TIDEComponentCatalog* ACatalog, TIDECommandHost* ACommands,
+                    TIDEScripterService* AScripter, TIDETheme* ATheme) = 0;
   virtual void ConfigureVersionControl(const QString& AWorkspace, const QString& ATitle,
                                        const QString& ADescription) = 0;
   virtual void StartPublishToApi() = 0;
@@ -45,5 +46,5 @@ public:
 using TIDEFormFactory = std::function<TIDEFormLink*(TComponent* AOwner)>;
 // Installs the factory (an empty one restores the default, which raises).
 void SetIDEFormFactory(TIDEFormFactory AFactory);
-// A new IDE form from the factory, owned by AOwner.
+// A new IDE form from the factory, owned by AOwner; null without a factory.
 TIDEFormLink* CreateIDEForm(TComponent* AOwner);

@@ -13,6 +13,8 @@
 
 class TAppNavigator;
 class TFrameConfirmModal;
+class TIDEDocument;
+class TQuorvelIDE;
 class TKitButton;
 class TPopup;
 class TRectangle;
@@ -60,12 +62,26 @@ public:
   static bool HasMainUnit(const QList<TQuorvelParamItem>& AUnits);
   void CreateMainUnit(const QList<TQuorvelParamItem>& AUnits);
   void OpenProjectWithParams(const QList<TQuorvelParamItem>& AUnits);
-  // Raises EInvalidOperation "TQuorvelIDE is not available yet" once the IDE form is shown: the
-  // engine that loads the JSON is not in this build. The text handed over stays readable.
+  // Starts the IDE engine on the unit records (a JSON array), shows the IDE form and binds it.
   void OpenIDEWithJSON(const QString& AJson);
   void CancelPendingLoad();
+  // Ends whatever the engine is doing and frees it; the IDE form stays, unbound.
   void ShutdownIDEEngine();
   const QString& LastOpenedJson() const { return FLastOpenedJson; }
+  TQuorvelIDE* QvIDE() const { return FQvIDE; }
+
+  // Unit saving (projectopen.cpp): one document at a time, its code record, then for a form
+  // unit its form-text record. A record that was never stored is inserted and its new GUID kept.
+  void SaveUnitToApi(int AIndex);
+  void RefreshWorkspaceAfterDelete(int AIndex);
+  static QString NewGuidString();
+  void HandlePublishRequest();
+  void ResetSaveState();
+  bool SaveBusy() const { return FSaveBusy; }
+  int SaveIndex() const { return FSaveIndex; }
+  static QString UnitModuleName(const TIDEDocument* ADoc);
+  static QString UnitParamName(const TIDEDocument* ADoc, const QString& AModule);
+  static QString UnitKindName(const TIDEDocument* ADoc);
 
   void LoadWindowState();
   void ApplyWindowState();
@@ -112,6 +128,12 @@ private:
   void FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, float AMax);
   void ReorderCrumbs();
   void HandleSessionRestoreFailure(const TQuorvelApiError& AError);
+  void SendUnitCode(int AIndex);
+  void SendFormText(int AIndex);
+  void HandleUnitSaveStep();
+  void HandleUnitSaveFailed(const TQuorvelApiError& AError);
+  void FinishUnitSave();
+  TIDEDocument* SaveDocument() const;
   void ForgetSessionInMemory();
 
   std::unique_ptr<TAppNavigator> FNavigator;
@@ -119,6 +141,11 @@ private:
   int FProfileGen = 0, FProfileTicket = 0;
   int FLoadGen = 0, FLoadTicket = 0;
   QList<TQuorvelParamItem> FPendingOpenParams;
+  TQuorvelIDE* FQvIDE = nullptr;
+  bool FSaveBusy = false;
+  bool FSaveNeedsDfm = false;
+  int FSaveIndex = -1;
+  int FSaveGen = 0;
   QString FLastOpenedJson;
   bool FProfileBusy = false;
   bool FRestoring = false;

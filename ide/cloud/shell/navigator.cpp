@@ -11,6 +11,7 @@
 #include "ide/cloud/shell/ideformlink.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/applog.h"
+#include "ide/model/runhost/quorvelide.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 
@@ -157,6 +158,8 @@ void TAppNavigator::GoTo(TAppPage APage)
   }
   if (APage == apIDE) {
     ShowIDEForm();
+    if (!FIDE)
+      return;  // no IDE form in this program: the page stays
     FCurrent = apIDE;
     FHasCurrent = true;
   } else {
@@ -188,7 +191,14 @@ void TAppNavigator::EnsureIDEForm()
   if (FIDE)
     return;
   FIDE = CreateIDEForm(Application());
+  if (!FIDE)
+    return;
   FIDE->FOnBack = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TAppNavigator*>(d)->IDEBack(); });
+  // The IDE form's own language switch: every page, the shell and the form take the new texts.
+  FIDE->FOnLanguageChanged = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    TQuorvelIDE::LanguageSet(AppContext().Language());
+    static_cast<TAppNavigator*>(d)->RefreshStrings();
+  });
   FIDE->ApplyStrings();
 }
 
@@ -207,6 +217,8 @@ void TAppNavigator::IDEBack()
 void TAppNavigator::ShowIDEForm()
 {
   EnsureIDEForm();
+  if (!FIDE)
+    return;
   HideFrames();
   TApplication* app = Application();
   TForm* main = app->MainForm();

@@ -1,12 +1,24 @@
 // Opening the selected project: its stored units listed, the main unit created when missing,
-// then the IDE entered with the units as the project JSON.
+// then the IDE engine started on the units and the IDE form bound to it. Saving one unit back:
+// its code record, then for a form unit its form-text record; at most one save is in flight.
 #include "ide/cloud/apiparam.h"
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/cloud/shell/navigator.h"
 #include "ide/model/appcontext.h"
+#include "ide/model/apiconfig.h"
 #include "ide/model/applib.h"
+#include "ide/model/applog.h"
+#include "ide/model/directives.h"
+#include "ide/model/document.h"
+#include "ide/model/project.h"
+#include "ide/model/runhost/quorvelide.h"
+#include "ide/model/runhost/scripterservice.h"
+#include "ide/model/theme.h"
+#include "ide/model/workspacedir.h"
+#include "ide/cloud/shell/ideformlink.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -16,6 +28,14 @@ const QString kMainText = QStringLiteral("begin\r\nend.");
 
 QString SelectedFirmGuid() { return AppContext().SelectedFirm().GUID; }
 QString SelectedProjectGuid() { return AppContext().HasProject() ? AppContext().SelectedProject().GUID : QString(); }
+const QString kFormDesignKind = QStringLiteral("WyxFormDesign");
+const QString kDefaultProjectName = QStringLiteral("Quorvel Project");
+
+QString ProjectName() { return AppContext().HasProject() ? AppContext().SelectedProject().Name : kDefaultProjectName; }
+QString ProjectTitle() { return AppContext().HasProject() ? AppContext().SelectedProject().Title : QString(); }
+
+// The form text as stored: each line ended by CR LF.
+QString FormTextForUpload(const TIDEDocument* ADoc) { return ADoc->ContentDes().Text(); }
 }  // namespace
 
 bool TFrmMain::HasMainUnit(const QList<TQuorvelParamItem>& AUnits)
@@ -115,13 +135,249 @@ void TFrmMain::OpenIDEWithJSON(const QString& AJson)
     throw EInvalidOperation(QStringLiteral("Navigator is not available"));
   FLastOpenedJson = AJson;
   FNavigator->EnterIDE();
-  if (!FNavigator->HasIDEForm())
+  TIDEFormLink* form = FNavigator->HasIDEForm() ? FNavigator->IDEForm() : nullptr;
+  if (!form)
     throw EInvalidOperation(QStringLiteral("IDE form is not available"));
-  throw EInvalidOperation(QStringLiteral("TQuorvelIDE is not available yet"));
+  TQuorvelIDE::LanguageSet(AppContext().Language());
+  FQvIDE = new TQuorvelIDE(this);
+  FQvIDE->SetOnSave([this](int AIndex) { SaveUnitToApi(AIndex); });
+  FQvIDE->SetOnDelete([this](int AIndex) { RefreshWorkspaceAfterDelete(AIndex); });
+  FQvIDE->SetDoGetGuid([](const QString&, const QString&) { return NewGuidString(); });
+  FQvIDE->SetScripterEnabled(true);
+  const QString firm = SelectedFirmGuid();
+  const QString project = SelectedProjectGuid();
+  if (TIDEScripterService* scripter = FQvIDE->Scripter()) {
+    scripter->SetFirmGuid(firm);
+    scripter->SetProjectGuid(project);
+    scripter->SetProjectName(ProjectName());
+  }
+  FQvIDE->SetDarkMode(SettingsDarkTheme());
+  FQvIDE->Theme()->SetTabSize(SettingsTabSize());
+  FQvIDE->Theme()->SetEditorFontSize(SettingsEditorFontSize());
+  FQvIDE->IDE(AJson);
+  form->Bind(FQvIDE->Project(), FQvIDE->Catalog(), FQvIDE->Commands(), FQvIDE->Scripter(), FQvIDE->Theme());
+  const QString workspace = firm.isEmpty() || project.isEmpty() ? QString() : ProjectWorkspaceDir(firm, project);
+  static_cast<TMethod&>(form->FOnPublishToQuorvel) = TEventOf<TObject*, QString>::Make(
+      this, [](void* d, TObject*, QString) { static_cast<TFrmMain*>(d)->HandlePublishRequest(); });
+  form->ConfigureVersionControl(workspace, ProjectName(), ProjectTitle());
+  RefreshBreadcrumbs();
 }
 
 void TFrmMain::ShutdownIDEEngine()
 {
-  // No IDE engine is made in this build; only the pending load is dropped.
+  ResetSaveState();
   CancelPendingLoad();
+  if (FQvIDE) {
+    try {
+      FQvIDE->HaltIfNeeded();
+    } catch (const Exception& e) {
+      LogWarn(QStringLiteral("IDE halt: ") + e.Message());
+    } catch (const std::exception& e) {
+      LogWarn(QStringLiteral("IDE halt: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  if (FNavigator)
+    FNavigator->DetachIDE();
+  if (FQvIDE) {
+    if (FQvIDE->IsRunning()) {
+      try {
+        FQvIDE->Terminate();
+      } catch (const Exception& e) {
+        LogWarn(QStringLiteral("IDE terminate: ") + e.Message());
+      } catch (const std::exception& e) {
+        LogWarn(QStringLiteral("IDE terminate: ") + QString::fromUtf8(e.what()));
+      }
+    }
+    TQuorvelIDE* engine = FQvIDE;
+    FQvIDE = nullptr;
+    delete engine;
+  }
+}
+
+void TFrmMain::ResetSaveState()
+{
+  FSaveBusy = false;
+  FSaveNeedsDfm = false;
+  FSaveIndex = -1;
+  ++FSaveGen;  // a late reply of the save before does nothing
+}
+
+QString TFrmMain::UnitModuleName(const TIDEDocument* ADoc)
+{
+  const QString module = ADoc->ModName.trimmed();
+  if (!module.isEmpty())
+    return module;
+  return ADoc->Name.trimmed().compare(kMainName, Qt::CaseInsensitive) == 0 ? kModuleMain : kUnitModule;
+}
+
+QString TFrmMain::UnitParamName(const TIDEDocument* ADoc, const QString& AModule)
+{
+  const QString name = ADoc->Name.trimmed();
+  if (name.isEmpty() && AModule.compare(kModuleMain, Qt::CaseInsensitive) == 0)
+    return kMainName;
+  return name;
+}
+
+QString TFrmMain::UnitKindName(const TIDEDocument* ADoc)
+{
+  const QString kind = ADoc->ValStr.trimmed();
+  return kind.isEmpty() ? UnitKindTypeName(ADoc->Kind) : kind;
+}
+
+QString TFrmMain::NewGuidString() { return GUIDToString(CreateGUID(), true); }
+
+TIDEDocument* TFrmMain::SaveDocument() const
+{
+  if (!FQvIDE || !FQvIDE->Project() || FSaveIndex < 0 || FSaveIndex >= FQvIDE->Project()->Count())
+    return nullptr;
+  return FQvIDE->Project()->GetDocument(FSaveIndex);
+}
+
+void TFrmMain::SaveUnitToApi(int AIndex)
+{
+  if (!FQvIDE || FSaveBusy || !FQvIDE->Project() || AIndex < 0 || AIndex >= FQvIDE->Project()->Count())
+    return;
+  if (SelectedFirmGuid().isEmpty() || SelectedProjectGuid().isEmpty()) {
+    // Nothing can be stored without a firm and project: the unit stays dirty.
+    AppToastService().Warning(Tr(QStringLiteral("Select a firm and project first.|Önce firma ve proje seçin.")));
+    if (FNavigator && FNavigator->HasIDEForm()) {
+      FNavigator->IDEForm()->SetPersistBusy(false);
+      FNavigator->IDEForm()->CancelSaveAll();
+    }
+    return;
+  }
+  SendUnitCode(AIndex);
+}
+
+void TFrmMain::SendUnitCode(int AIndex)
+{
+  const TIDEDocument* doc = FQvIDE->Project()->GetDocument(AIndex);
+  const QString module = UnitModuleName(doc);
+  const QString name = UnitParamName(doc, module);
+  const QString kind = UnitKindName(doc);
+  const QString guid = doc->GuidCod.trimmed();
+  const QString text = CodeForUpload(doc);
+  FSaveBusy = true;
+  FSaveIndex = AIndex;
+  FSaveNeedsDfm = doc->Kind == ukForm;
+  const int ticket = ++FSaveGen;
+  if (TIDEFormLink* form = FNavigator ? FNavigator->IDEForm() : nullptr)
+    form->SetPersistBusy(true);
+  const std::weak_ptr<void> alive = FGuard.Token();
+  auto failed = [this, alive, ticket](TObject*, const TQuorvelApiError& e) {
+    if (!alive.expired() && ticket == FSaveGen)
+      HandleUnitSaveFailed(e);
+  };
+  if (guid.isEmpty()) {
+    // Never stored: insert the record and keep its new GUID.
+    QuorvelApiClient().Param().InsertUnit(
+        SelectedFirmGuid(), SelectedProjectGuid(), module, name, kind, text,
+        [this, alive, ticket](TObject*, const TQuorvelParamInsertResult& AResult) {
+          if (alive.expired() || ticket != FSaveGen)
+            return;
+          if (TIDEDocument* d = SaveDocument())
+            d->GuidCod = AResult.ParamGuid;
+          HandleUnitSaveStep();
+        },
+        failed);
+    return;
+  }
+  QuorvelApiClient().Param().UpdateUnit(
+      SelectedFirmGuid(), SelectedProjectGuid(), module, name, kind, guid, text,
+      [this, alive, ticket](TObject*, const TQuorvelParamInsertResult&) {
+        if (!alive.expired() && ticket == FSaveGen)
+          HandleUnitSaveStep();
+      },
+      failed);
+}
+
+void TFrmMain::SendFormText(int AIndex)
+{
+  const TIDEDocument* doc = FQvIDE->Project()->GetDocument(AIndex);
+  const QString module = UnitModuleName(doc);
+  const QString name = doc->Name.trimmed() + QStringLiteral(".dfm");
+  const QString guid = doc->GuidDes.trimmed();
+  const QString text = FormTextForUpload(doc);
+  const int ticket = FSaveGen;
+  const std::weak_ptr<void> alive = FGuard.Token();
+  auto failed = [this, alive, ticket](TObject*, const TQuorvelApiError& e) {
+    if (!alive.expired() && ticket == FSaveGen)
+      HandleUnitSaveFailed(e);
+  };
+  if (guid.isEmpty()) {
+    QuorvelApiClient().Param().InsertUnit(
+        SelectedFirmGuid(), SelectedProjectGuid(), module, name, kFormDesignKind, text,
+        [this, alive, ticket](TObject*, const TQuorvelParamInsertResult& AResult) {
+          if (alive.expired() || ticket != FSaveGen)
+            return;
+          if (TIDEDocument* d = SaveDocument())
+            d->GuidDes = AResult.ParamGuid;
+          HandleUnitSaveStep();
+        },
+        failed);
+    return;
+  }
+  QuorvelApiClient().Param().UpdateUnit(
+      SelectedFirmGuid(), SelectedProjectGuid(), module, name, kFormDesignKind, guid, text,
+      [this, alive, ticket](TObject*, const TQuorvelParamInsertResult&) {
+        if (!alive.expired() && ticket == FSaveGen)
+          HandleUnitSaveStep();
+      },
+      failed);
+}
+
+void TFrmMain::HandleUnitSaveStep()
+{
+  if (!FSaveBusy || !FQvIDE)
+    return;
+  if (!SaveDocument()) {
+    ResetSaveState();
+    if (FNavigator && FNavigator->HasIDEForm()) {
+      FNavigator->IDEForm()->SetPersistBusy(false);
+      FNavigator->IDEForm()->CancelSaveAll();
+    }
+    return;
+  }
+  if (FSaveNeedsDfm) {
+    FSaveNeedsDfm = false;
+    SendFormText(FSaveIndex);
+    return;
+  }
+  FinishUnitSave();
+}
+
+void TFrmMain::FinishUnitSave()
+{
+  const int index = FSaveIndex;
+  ResetSaveState();
+  TIDEFormLink* form = FNavigator ? FNavigator->IDEForm() : nullptr;
+  if (!form)
+    return;
+  form->SetPersistBusy(false);
+  form->HandlePersistSuccess(index);  // during save-all this may start the next save at once
+  form->TrySaveToGitWorkspace();
+}
+
+void TFrmMain::HandleUnitSaveFailed(const TQuorvelApiError& AError)
+{
+  if (!FSaveBusy)
+    return;
+  ResetSaveState();
+  if (FNavigator && FNavigator->HasIDEForm()) {
+    FNavigator->IDEForm()->SetPersistBusy(false);
+    FNavigator->IDEForm()->CancelSaveAll();
+  }
+  AppToastService().Error(AError.UserMessage());
+}
+
+void TFrmMain::RefreshWorkspaceAfterDelete(int)
+{
+  if (FQvIDE && FNavigator && FNavigator->HasIDEForm())
+    FNavigator->IDEForm()->TrySaveToGitWorkspace();
+}
+
+void TFrmMain::HandlePublishRequest()
+{
+  if (FNavigator && FNavigator->HasIDEForm())
+    FNavigator->IDEForm()->StartPublishToApi();
 }

@@ -244,7 +244,7 @@ TEST_F(ShellFormTest, OpeningListsTheUnitsAndCreatesAMissingMain)
   EXPECT_FALSE(Calls().contains("Params/Unit"));  // MAIN exists: nothing inserted
   EXPECT_TRUE(FMain->LastOpenedJson().contains("MAIN"));
   EXPECT_TRUE(FMain->LastOpenedJson().contains("Form1.dfm"));
-  EXPECT_EQ(raised, QStringList{"TFrmIDE is not available yet"});  // the IDE form is not in this build
+  EXPECT_EQ(raised, QStringList{"IDE form is not available"});  // no factory installed here
 
   // A soft-deleted MAIN: the main unit is inserted with exactly these values.
   const QByteArray deletedMain =

@@ -38,7 +38,7 @@ public:
       SetBounds(AForm->Left(), AForm->Top(), AForm->Width(), AForm->Height());
   }
   void Detach() override { ++Detaches; }
-  void Bind(TIDEProject*, TComponentCatalog*, TIDECommandHost*, TScriptService*, TIDETheme*) override {}
+  void Bind(TIDEProject*, TIDEComponentCatalog*, TIDECommandHost*, TIDEScripterService*, TIDETheme*) override {}
   void ConfigureVersionControl(const QString&, const QString&, const QString&) override {}
   void StartPublishToApi() override {}
   void SetPersistBusy(bool) override {}
@@ -98,12 +98,7 @@ TEST(NavigatorAlone, NeedsAHostAndTheIDEFormNeedsItsFactory)
     EXPECT_EQ(e.Message(), "App navigator host layout is required");
   }
   SetIDEFormFactory({});
-  try {
-    CreateIDEForm(nullptr);
-    FAIL();
-  } catch (const EInvalidOperation& e) {
-    EXPECT_EQ(e.Message(), "TFrmIDE is not available yet");
-  }
+  EXPECT_EQ(CreateIDEForm(nullptr), nullptr);  // the program installs the factory
 }
 
 TEST_F(NavigatorTest, FramesAreMadeOnceAndTheEventsFollowTheChange)
