@@ -52,18 +52,3 @@ bool ReadDebugStateFile(const QString& AFileName, TIDEDebugStateData& AData);
 void WriteDebugStateFile(const QString& AFileName, const QList<TIDEBreakpoint>& ABreakpoints,
                          const QStringList& AWatches);
 
-// The project's breakpoint list as the code editor's gutter sees it.
-class TIDEBreakpointSource : public IEditorBreakpoints {
-public:
-  explicit TIDEBreakpointSource(TIDEBreakpointList* AList = nullptr) : FList(AList) {}
-  void SetList(TIDEBreakpointList* AList) { FList = AList; }
-  TIDEBreakpointList* List() const { return FList; }
-  bool Contains(const QString& AUnitName, int ALine) const override
-  {
-    return FList && FList->Contains(AUnitName, ALine);
-  }
-  bool Toggle(const QString& AUnitName, int ALine) override { return FList && FList->Toggle(AUnitName, ALine); }
-
-private:
-  TIDEBreakpointList* FList = nullptr;
-};

@@ -143,13 +143,6 @@ void HideTitle(TLabel* ALabel)
   if (ALabel) ALabel->SetVisible(false);
 }
 
-TEditorTheme EditorThemeOf(const TIDETheme& ATheme)
-{
-  TEditorTheme t = ATheme.DarkMode() ? TEditorTheme::Dark() : TEditorTheme::Light();
-  t.EditorFontSize = float(ATheme.EditorFontSize());
-  return t;
-}
-
 template <typename F>
 TNotifyEvent Notify(TFrmIDE* AForm, F)
 {
@@ -193,7 +186,6 @@ TFrmIDE::TFrmIDE(TComponent* AOwner) : TIDEFormLink(AOwner)
   FDesigner = std::make_unique<TIDEDesigner>(this);
   FDocController = std::make_unique<TIDEDocumentController>();
   FDesignSession = std::make_unique<TIDEDesignSession>();
-  FEditorTheme = std::make_unique<TEditorTheme>();
   BuildPanels();
   WirePanelEvents();
   BindDesignControllers();
@@ -630,9 +622,8 @@ void TFrmIDE::ApplyThemeToPanels(TIDETheme* t)
   FTabs->ApplyTheme(t);
   FModeStrip->ApplyTheme(t);
   if (t) {
-    *FEditorTheme = EditorThemeOf(*t);
     for (TFrameEditor* e : {FEditor, FDfmEditor}) {
-      e->ApplyTheme(FEditorTheme.get());
+      e->ApplyTheme(static_cast<const TIDETheme*>(t));
       e->SetTabSize(t->TabSize());
     }
   }
@@ -645,9 +636,12 @@ void TFrmIDE::ApplyThemeToPanels(TIDETheme* t)
   FDebugSession->ApplyTheme(t);
   FInspector->ApplyTheme(t);
   FPalette->ApplyTheme(t);
+  FAssets->ApplyTheme(t);
+  FCloudQuery->ApplyTheme(t);
   for (TIDEDockRegionHost* h : {FDockLeft.get(), FDockRight.get(), FDockBottom.get()}) h->ApplyTheme(t);
   FActivityBar->ApplyTheme(t);
   FRightRail->ApplyTheme(t);
+  if (FVC) FVC->ApplyTheme(t);
 }
 
 void TFrmIDE::ApplyStrings()

@@ -425,7 +425,6 @@ private:
   TTimer* FDraftTimer = nullptr;
   std::unique_ptr<TCodeView> FCodeView;
   std::unique_ptr<TDfmView> FDfmView;
-  std::unique_ptr<struct TEditorTheme> FEditorTheme;
   bool FDestroying = false;
   // Late replies hold this weakly; the destructor clears it first.
   std::shared_ptr<TFrmIDE*> FAlive = std::make_shared<TFrmIDE*>(this);
@@ -488,7 +487,6 @@ private:
   bool FLoadingDebug = false;
   // The project's breakpoint list as the code editor's gutter sees it (shared: the type stays
   // incomplete here).
-  std::shared_ptr<class TIDEBreakpointSource> FBreakpointSource;
   // The last-error request's ticket: a reply to an earlier request (or binding) is dropped.
   int FLastErrorGen = 0;
   // The debug frame shows the runner's lines as editor lines once the form has given it the map.

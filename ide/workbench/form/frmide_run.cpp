@@ -299,15 +299,11 @@ void TFrmIDE::OutputActivateLine(TObject* /*Sender*/, const QString& ALine)
 
 void TFrmIDE::RefreshBreakpointSource()
 {
-  if (!FBreakpointSource)
-    FBreakpointSource = std::make_shared<TIDEBreakpointSource>();
-  FBreakpointSource->SetList(FProject ? &FProject->Breakpoints() : nullptr);
   const TIDEDocument* active = FProject ? FProject->ActiveDocument() : nullptr;
   if (FEditor)
-    FEditor->SetBreakpointSource(active ? static_cast<IEditorBreakpoints*>(FBreakpointSource.get()) : nullptr,
-                                 active ? active->Name : QString());
+    FEditor->SetBreakpointSource(active ? &FProject->Breakpoints() : nullptr, active ? active->Name : QString());
   if (FDfmEditor)
-    FDfmEditor->SetBreakpointSource(static_cast<IEditorBreakpoints*>(nullptr), QString());
+    FDfmEditor->SetBreakpointSource(nullptr, QString());
 }
 
 void TFrmIDE::BreakpointsChanged(TObject* /*Sender*/)

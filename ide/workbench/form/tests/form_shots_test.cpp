@@ -199,9 +199,6 @@ TEST_F(FormShots, DarkThemeRepaintsTheEditor)
 // Accent, in both kinds.
 TEST_F(FormShots, EditorRolesFollowTheIDEThemeInBothKinds)
 {
-  GTEST_SKIP() << "until the form hands the editor the IDE theme's roles: frmide.cpp EditorThemeOf starts from "
-                  "the editor's own presets (dark gutter $FF161C26 for PanelAlt $FF242D3A, dark exec bar $FF3B82F6 "
-                  "for Accent $FF2F7ACC, gutter text $FF9AA0A6 for TextMuted $FF64748B in light)";
   TFrmIDE* f = ShowDemo();
   TSyntaxMemo* memo = f->Editor()->Memo();
   const float empty = LineMiddle(10);
