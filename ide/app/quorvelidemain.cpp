@@ -8,6 +8,7 @@
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "runner/parentwatch.h"
 #include "runtime/cloud/api_client.h"
 #include "scriptapi/script_api.h"
 #include "services/network/factory/init_services.h"
@@ -112,6 +113,8 @@ int QuorvelIDEMain(int argc, char** argv)
     QvPrepareWebAndMedia();
     QvApplication app(argc, argv);
     MainQueue::SetMainThread();
+    // Runners started from here end at boot unless this process is still their parent.
+    qputenv(kRunnerParentPidVariable, QByteArray::number(qint64(::getpid())));
     // The engine's class registry and the script API's globals (the date and time formats
     // "dd.mm.yyyy" and "hh:nn:ss" with them), then the service classes, as the runner does.
     QvInitScriptApi();
