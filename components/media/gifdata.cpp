@@ -97,6 +97,11 @@ bool TGIFData::ShouldWriteBinary(const TGIFData* AAncestor) const {
 }
 
 void TGIFData::Clear() {
+  Reset();
+  Changed();
+}
+
+void TGIFData::Reset() {
   FStream.Clear();
   FFrames.clear();
   FCachedFrame = QImage();
@@ -105,7 +110,6 @@ void TGIFData::Clear() {
   FPreviousIndex = -1;
   FTotalPixels = 0;
   FHasGce = false;
-  Changed();
 }
 
 const TGIFFrame* TGIFData::GetFrame(int AIndex) const {
@@ -129,7 +133,9 @@ void TGIFData::SaveToFile(const QString& AFilename) const {
 }
 
 void TGIFData::LoadFromStream(TStream& AStream) {
-  Clear();
+  // One change notification per load, when it ends (a handler never sees the emptied
+  // document in between).
+  Reset();
   FPalette.fill(0);
   FHasPalette = false;
   FPaletteLength = 2;

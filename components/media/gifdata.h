@@ -151,10 +151,12 @@ public:
   void SetLimits(qint64 maxScreenPixels, qint64 maxTotalPixels);
 
 protected:
-  // Sent after loading and clearing.
+  // Sent after loading (once) and clearing.
   virtual void Changed();
 
 private:
+  // Empties the byte copy and the frames without telling anyone.
+  void Reset();
   void ReadHeader(TBufferedStream& in);
   int ReadExtensions(TBufferedStream& in, int current);
   void ReadFrame(TBufferedStream& in);

@@ -2,10 +2,12 @@
 
 #include "platform/objtext/objidents.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/form.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,27 @@ protected:
 private:
   std::function<void()> FTick;
 };
+
+// The scale of the scene the control is created in: the owner's form window (the owner
+// itself when it is a form); 1 without one.
+float SceneScale(TComponent* owner) {
+  auto* control = dynamic_cast<TControl*>(owner);
+  if (!control) return 1;
+  TControl* scene = dynamic_cast<TForm*>(control) ? control : control->ParentForm();
+  if (!scene || !scene->Peer()) return 1;
+  const double scale = scene->Peer()->devicePixelRatioF();
+  return scale > 0 ? float(scale) : 1.0f;
+}
+
+// The rectangle with its edges moved to the nearest device pixels (as the painter maps it);
+// left as it is under a rotation or shear.
+QRectF SnapToDevice(const QRectF& r, const QTransform& device) {
+  if (device.type() > QTransform::TxScale || !device.isInvertible()) return r;
+  const QRectF d = device.mapRect(r);
+  const QRectF snapped(QPointF(std::round(d.left()), std::round(d.top())),
+                       QPointF(std::round(d.right()), std::round(d.bottom())));
+  return device.inverted().mapRect(snapped);
+}
 
 }  // namespace
 
@@ -43,9 +66,12 @@ TGIFImage::TGIFImage(TComponent* AOwner)
   FBitmap->OnChange = [this] { Repaint(); };
   FWasVisible = Visible();
   SetBounds(0, 0, 100, 100);
+  FScreenScale = SceneScale(AOwner);
+  FScaleChangedId = TScaleChangedMessage::Subscribe([this] { Repaint(); });
 }
 
 TGIFImage::~TGIFImage() {
+  TScaleChangedMessage::Unsubscribe(FScaleChangedId);
   FPlayer->SetEnabled(false);
   FBitmap->OnChange = nullptr;
   FFill->OnChanged = nullptr;
@@ -179,17 +205,23 @@ void TGIFImage::DoPlay() { OnPlay.Invoke(this); }
 void TGIFImage::DoStop() { OnStop.Invoke(this); }
 void TGIFImage::DoChange() { OnChange.Invoke(this); }
 
-QRectF TGIFImage::ImageRect(const QRectF& r) const {
+// Where the frame goes in the local rectangle r; `device` maps local units to device pixels.
+QRectF TGIFImage::ImageRect(const QRectF& r, const QTransform& device) const {
   const double scale = FBitmap->BitmapScale() > 0 ? FBitmap->BitmapScale() : 1;
   const QSizeF b(FBitmap->Width() / scale, FBitmap->Height() / scale);
   if (b.isEmpty()) return QRectF();
   auto centred = [&](QSizeF s) {
-    return QRectF(std::round(r.center().x() - s.width() / 2), std::round(r.center().y() - s.height() / 2),
-                  std::round(s.width()), std::round(s.height()));
+    return SnapToDevice(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                        device);
   };
   switch (FWrapMode) {
     case TImageWrapMode::Original:
-    case TImageWrapMode::Tile: return QRectF(QPointF(0, 0), QSizeF(FBitmap->Width(), FBitmap->Height()));
+    case TImageWrapMode::Tile: {
+      // One bitmap pixel on one device pixel.
+      const double sx = std::abs(device.m11()) > 0 ? std::abs(device.m11()) : 1;
+      const double sy = std::abs(device.m22()) > 0 ? std::abs(device.m22()) : 1;
+      return SnapToDevice(QRectF(r.topLeft(), QSizeF(FBitmap->Width() / sx, FBitmap->Height() / sy)), device);
+    }
     case TImageWrapMode::Stretch: return r;
     case TImageWrapMode::Center: return centred(QSizeF(FBitmap->Width(), FBitmap->Height()));
     case TImageWrapMode::Place:
@@ -212,15 +244,17 @@ void TGIFImage::Paint(QPainter& painter) {
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !FDisableInterpolation);
     const QImage& image = FBitmap->Image();
-    const QRectF dest = ImageRect(r);
+    const QRectF dest = ImageRect(r, painter.deviceTransform());
     if (FWrapMode == TImageWrapMode::Tile) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
       painter.setClipRect(r, Qt::IntersectClip);
-      for (double y = 0; y < r.height(); y += dest.height())
-        for (double x = 0; x < r.width(); x += dest.width()) painter.drawImage(QPointF(x, y), image);
+      if (dest.width() > 0 && dest.height() > 0)
+        for (double y = r.top(); y < r.bottom(); y += dest.height())
+          for (double x = r.left(); x < r.right(); x += dest.width())
+            painter.drawImage(QRectF(QPointF(x, y), dest.size()), image);
     } else if (FWrapMode == TImageWrapMode::Original) {
       painter.setClipRect(r, Qt::IntersectClip);
-      painter.drawImage(QPointF(0, 0), image);
+      painter.drawImage(dest, image);
     } else {
       painter.drawImage(dest, image);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/media/gifimagedata.h"
+#include "components/media/scalechanged.h"
 #include "platform/ui/control.h"
 #include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/graphics/brush.h"
@@ -34,7 +35,11 @@ class TGIFImage : public TControl, public TGIFImageDataOwner {
   float Speed() const { return FSpeed; }
   void SetSpeed(float v) { FSpeed = v < 0.1f ? 0.1f : v; }
   bool IsSpeedStored() const { return FSpeed != 1.0f; }
+  // The scene's scale (device pixels per unit) when the control was created, else 1.
   float ScreenScale() const { return FScreenScale; }
+  qint32 ScaleChangedId() const { return FScaleChangedId; }
+  // The control takes no child controls: a form designer drops nothing into it.
+  bool AcceptsControls() const { return false; }
   TBitmap* Bitmap() const { return FBitmap.get(); }
   void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
   TBrush* Fill() const { return FFill.get(); }
@@ -70,7 +75,7 @@ protected:
 private:
   void Tick();
   void ShowActiveFrame();
-  QRectF ImageRect(const QRectF& r) const;
+  QRectF ImageRect(const QRectF& r, const QTransform& device) const;
 
   bool FDisableInterpolation = false;
   qint32 FScaleChangedId = 0;

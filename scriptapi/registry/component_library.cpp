@@ -56,6 +56,8 @@ constexpr TClassRow kFormA[] = {
     {"TQvProImage", "TQvProImage"},
     {"TKitGridOptions", "TKitGridOptions", true},
     {"TKitGridAppearance", "TKitGridAppearance", true},
+    // The draw form's "PaintBox": scripts call its public members by name.
+    {"TqvPaintBox", "TqvPaintBox"},
 };
 // Then the record type, then these.
 constexpr TClassRow kFormAAfterRecord[] = {

@@ -227,7 +227,15 @@ bool DecodeWithGiflib(const QByteArray& bytes, int& width, int& height, std::vec
     f.hasGce = DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK;
     bool found = false;
     for (int e = 0; e < image.ExtensionBlockCount; ++e)
-      if (image.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE) found = true;
+      if (image.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE) {
+        found = true;
+        const bool continued =
+            e + 1 < image.ExtensionBlockCount && image.ExtensionBlocks[e + 1].Function == CONTINUE_EXT_FUNC_CODE;
+        if (image.ExtensionBlocks[e].ByteCount != 4 || continued) {
+          DGifCloseFile(gif, &error);
+          return false;
+        }
+      }
     f.hasGce = f.hasGce && found;
     f.disposal = gcb.DisposalMode;
     f.delay = gcb.DelayTime;

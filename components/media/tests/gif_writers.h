@@ -69,7 +69,9 @@ struct GiflibFrame {
   int disposal, delay, transIndex;
 };
 
-// Reads with giflib; false when giflib rejects the file.
+// Reads with giflib; false when giflib rejects the file or reads it only loosely: a graphic
+// control extension that is not one 4-byte sub-block (giflib skips such a block by its sizes,
+// a GIF reader that takes the block as its fixed six bytes does not).
 bool DecodeWithGiflib(const QByteArray& bytes, int& width, int& height, std::vector<GiflibFrame>& frames);
 
 }  // namespace giftest

@@ -376,7 +376,7 @@ TEST(GifData, AssignNotifiesOnlyOnChange) {
   target.Assign(&source);
   EXPECT_EQ(target.FrameCount(), 3);
   const int afterLoad = owner.changes;
-  EXPECT_GT(afterLoad, 0);
+  EXPECT_EQ(afterLoad, 1);  // one notification per load
   target.Assign(&source);
   EXPECT_EQ(owner.changes, afterLoad);
   EXPECT_TRUE(target.EqualsTo(&source));
@@ -387,6 +387,12 @@ TEST(GifData, AssignNotifiesOnlyOnChange) {
   EXPECT_FALSE(empty.ShouldWriteBinary(nullptr));
   EXPECT_TRUE(empty.ShouldWriteBinary(&source));
   EXPECT_EQ(TGIFData::BinaryPropertyName(), QStringLiteral("GIF"));
+  // A load that fails still ends in one notification; clearing sends one.
+  TMemoryStream junk(QByteArray("GIF89a\x00\x00", 8));
+  EXPECT_THROW(target.LoadFromStream(junk), EGIFImageError);
+  EXPECT_EQ(owner.changes, afterLoad + 1);
+  target.Clear();
+  EXPECT_EQ(owner.changes, afterLoad + 2);
 }
 
 TEST(GifData, FilesRoundTrip) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QWidget>
 
 using namespace giftest;
 
@@ -82,7 +83,7 @@ TEST(GifImage, LoadShowsFrameZeroStopped) {
   Events ev;
   ev.Attach(image);
   LoadBytes(image, ThreeFrames());
-  EXPECT_GE(ev.changes, 1);
+  EXPECT_EQ(ev.changes, 1);
   EXPECT_FALSE(image.IsPlaying());
   EXPECT_EQ(image.ActiveFrame(), 0);
   ASSERT_FALSE(image.Bitmap()->IsEmpty());
@@ -375,4 +376,72 @@ TEST(GifImage, LoadedHiddenOrWithoutAutoPlayStaysStopped) {
     EXPECT_EQ(image->GIFData()->FrameCount(), 3);
     EXPECT_EQ(image->IsPlaying(), c.playing);
   }
+}
+
+namespace {
+
+struct CountingRepaints : TGIFImage {
+  using TGIFImage::TGIFImage;
+  void Repaint() override {
+    ++repaints;
+    TGIFImage::Repaint();
+  }
+  int repaints = 0;
+};
+
+QImage PaintAt(TGIFImage& image, int w, int h, qreal deviceScale) {
+  QImage canvas(int(w * deviceScale), int(h * deviceScale), QImage::Format_ARGB32);
+  canvas.setDevicePixelRatio(deviceScale);
+  canvas.fill(0);
+  QPainter p(&canvas);
+  image.Paint(p);
+  return canvas;
+}
+
+}  // namespace
+
+TEST(GifImage, ScaleChangesRepaintUntilDestroyed) {
+  const int before = TScaleChangedMessage::SubscriberCount();
+  {
+    TForm form(nullptr);
+    CountingRepaints image(&form);
+    EXPECT_GT(image.ScaleChangedId(), 0);
+    EXPECT_EQ(TScaleChangedMessage::SubscriberCount(), before + 1);
+    EXPECT_FLOAT_EQ(image.ScreenScale(), float(form.Peer()->devicePixelRatioF()));
+    EXPECT_FALSE(image.AcceptsControls());
+    const int repaints = image.repaints;
+    TScaleChangedMessage::Send();
+    EXPECT_EQ(image.repaints, repaints + 1);
+  }
+  EXPECT_EQ(TScaleChangedMessage::SubscriberCount(), before);
+  TScaleChangedMessage::Send();  // nobody left to hear it
+  TGIFImage loose;
+  EXPECT_FLOAT_EQ(loose.ScreenScale(), 1.0f);
+}
+
+TEST(GifImage, DrawsOnDevicePixels) {
+  const QByteArray bytes = EightColours();
+  TGIFImage image;
+  image.SetDisableInterpolation(true);
+  LoadBytes(image, bytes);
+  image.SetBounds(0, 0, 40, 30);
+  // At two device pixels a unit, Original and Tile put one bitmap pixel on one device pixel.
+  image.SetWrapMode(TImageWrapMode::Original);
+  QImage twice = PaintAt(image, 40, 30, 2);
+  EXPECT_EQ(twice.pixel(3, 1), Colour(7));
+  EXPECT_EQ(twice.pixel(2, 0), Colour(2));
+  EXPECT_EQ(twice.pixel(4, 0), 0u);
+  EXPECT_EQ(twice.pixel(0, 2), 0u);
+  image.SetWrapMode(TImageWrapMode::Tile);
+  twice = PaintAt(image, 40, 30, 2);
+  EXPECT_EQ(twice.pixel(4, 0), Colour(0));
+  EXPECT_EQ(twice.pixel(79, 59), Colour(7));
+  // Fit in 41 × 30: the picture is 41 × 20.5 from y 4.75; its edges land on whole pixels.
+  image.SetBounds(0, 0, 41, 30);
+  image.SetWrapMode(TImageWrapMode::Fit);
+  const QImage once = PaintAt(image, 41, 30, 1);
+  EXPECT_EQ(once.pixel(20, 4), 0u);
+  EXPECT_EQ(once.pixel(0, 5), Colour(0));
+  EXPECT_EQ(once.pixel(40, 24), Colour(7));
+  EXPECT_EQ(once.pixel(20, 25), 0u);
 }

@@ -17,8 +17,13 @@
 #include "components/pro/pro_basic.h"
 #include "components/pro/pro_settings.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/os/mainqueue.h"
+#include "platform/ui/form.h"
+#include "scriptapi/forms/form_navigation.h"
 
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -341,6 +346,63 @@ TEST(StandInClasses, ListOnlyPlaceholders) {
   }
   EXPECT_FALSE(QvIsStandInClass(QStringLiteral("TQvProButton")));
   EXPECT_TRUE(QvStandInPiece(QStringLiteral("TQvProButton")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Scripts reach the draw form's paint box by its name and call its members by name; a game
+// form registers a local sound. Both under the whole registration, as a program has it.
+struct ScriptForms : ::testing::Test {
+  void SetUp() override { TQvFormNavigation::ClearForTesting(); }
+  void TearDown() override {
+    for (TForm* f : TQvFormNavigation::Stack()) TObject::Free(f);
+    MainQueue::CheckSynchronize(0);
+    TQvFormNavigation::ClearForTesting();
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ScriptForms, ADrawFormsPaintBoxFillsStampsAndSaves) {
+  ASSERT_NE(GetClass(QStringLiteral("TqvPaintBox")), nullptr);
+  const QString png = dir.filePath(QStringLiteral("drawn.png"));
+  TRegisteredScripter s;
+  TScriptRun run = s.Run(QStringLiteral("var F: TqvDrawForm;\n"
+                                        "begin\n"
+                                        "  F := TqvDrawForm.Create(nil);\n"
+                                        "  F.DrawApp(True);\n"
+                                        "  F.Show;\n"
+                                        "  F.PaintBox.FillColor(4278233600);\n"
+                                        "  F.PaintBox.StampText(100, 100, nil, 'Hi');\n"
+                                        "  F.PaintBox.SaveToFile('%1');\n"
+                                        "  QuorvelLog(IntToStr(Round(F.PaintBox.Thickness)));\n"
+                                        "end.")
+                             .arg(png));
+  EXPECT_EQ(run.Error, QString());
+  EXPECT_EQ(run.Log, QStringList({QStringLiteral("3")}));
+  const QImage img(png);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.pixel(0, 0), 0xFF00AA00u);
+  EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), 0xFF00AA00u);
+}
+
+TEST_F(ScriptForms, AGameFormRegistersALocalSound) {
+  const QString wav = dir.filePath(QStringLiteral("beep.wav"));
+  QFile w(wav);
+  ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+  w.write("RIFF");
+  w.close();
+  TRegisteredScripter s;
+  TScriptRun run = s.Run(QStringLiteral("var F: TqvGameForm;\n"
+                                        "begin\n"
+                                        "  F := TqvGameForm.Create(nil);\n"
+                                        "  F.Show;\n"
+                                        "  QuorvelLog(IntToStr(F.RegisterSound('%1')));\n"
+                                        "end.")
+                             .arg(wav));
+  EXPECT_EQ(run.Error, QString());
+  EXPECT_EQ(run.Log, QStringList({QStringLiteral("0")}));
 }
 
 } // namespace
