@@ -17,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/form.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,28 @@ TEST(ScriptForms, TwoFormsOfOneClassKeepTheirOwnGlobals) {
       "  a.Clicks := 5;\n  b.Clicks := 7;\n  a.Button1Click(nil);\n  Result := a.GetClicks * 10 + b.GetClicks;\nend.");
   EXPECT_EQ(VarToInt(v), 67);
   for (const char* name : {"a", "b"})
+    delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName(name)->Value()));
+}
+
+// A script form class reaches what scripts reach on its form class, and the form text's
+// components, by name on any instance. An entry named like an ancestor of the form class may be
+// a host's alias holding fewer members: the members of every entry of the chain still arrive.
+TEST(ScriptForms, AFormClassReachesItsFormClassMembersAndComponents) {
+  Pascal s;
+  TwsClass* form = s.DefineClass(TForm::StaticClass(), QString());
+  ASSERT_NE(form, nullptr);
+  s.DefineClassByRTTI(TForm::StaticClass(), QStringLiteral("TScriptForm"));
+  form->DefineMethod(QStringLiteral("Hello"), 0, tkVariant, nullptr,
+                     TMachineProc{[](void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(QStringLiteral("hi"))); },
+                                  nullptr},
+                     false);
+  s.FormUnit();
+  const Variant v = s.Run(
+      "uses FormUnit;\nvar f, g: TMainForm;\nbegin\n  f := TMainForm.Create(nil);\n  g := TMainForm.Create(nil);\n"
+      "  g.Caption := 'Other';\n  g.Button1.Name := 'Renamed';\n"
+      "  Result := f.Caption + '|' + f.Button1.Name + '|' + f.Hello + '|' + g.Caption;\nend.");
+  EXPECT_EQ(VarToStr(v), "Counter|Button1|hi|Other");
+  for (const char* name : {"f", "g"})
     delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName(name)->Value()));
 }
 
