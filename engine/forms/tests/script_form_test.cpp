@@ -203,6 +203,22 @@ TEST(ScriptForms, AFormClassReachesItsFormClassMembersAndComponents) {
     delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName(name)->Value()));
 }
 
+// "Self" in a form unit's code is of the unit's form class: its components and form members
+// compile, and on an instance they are the instance's.
+TEST(ScriptForms, SelfInAFormUnitIsOfItsFormClass) {
+  Pascal s;
+  TwsScript* unit = s.AddScript("SelfUnit", QString(), &TwsWyxPascalScript::Create);
+  unit->SetDesignFormResource(QString::fromLatin1(kFormText));
+  unit->SetSourceText(
+      "//{$FORM TSelfForm, Self.dfm}\nfunction Describe;\nbegin\n  Result := Self.Button1.Name + ':' + Self.Caption;\n"
+      "end;\nbegin\nend.");
+  const Variant v = s.Run(
+      "uses SelfUnit;\nvar f: TSelfForm;\nbegin\n  f := TSelfForm.Create(nil);\n  f.Caption := 'Mine';\n"
+      "  Result := f.Describe;\nend.");
+  EXPECT_EQ(VarToStr(v), "Button1:Mine");
+  delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName("f")->Value()));
+}
+
 TEST(ScriptForms, WithoutEventLoadingAnEventInTheTextFailsTheLoad) {
   Pascal s;
   s.SetLoadFormEvents(false);
