@@ -84,6 +84,9 @@ void TwsScript::DefineScriptForm() {
   if (!FScripter->DefineScriptClassEntry(this, name, true)) RaiseInternalError(FormatMessage(wsmsg::SNoScriptClasses, {name}));
   UsesObject(FScriptForm, QString(), name);
   AddObject(kSelf, FScriptForm);
+  // "Self" reaches the members of the unit's form class (its components among them).
+  if (TwsClass* internal = InternalClass())
+    if (TwsProperty* self = internal->PropertyByName(kSelf)) self->FPropertyClassName = name;
 }
 
 void TwsScript::UndefineScriptForm() {

@@ -1,6 +1,8 @@
 #include "engine/debug/debug_script.h"
 
 #include "engine/compiler/script_unit.h"
+#include "engine/registry/classes.h"
+#include "engine/registry/default_instances.h"
 #include "engine/values/errors.h"
 #include "engine/values/messages.h"
 #include "engine/vm/machine.h"
@@ -94,6 +96,20 @@ bool wsCompileDebugScript(TwsScript& debugUnit, TwsVirtualMachine& machine) {
   if (!routine) RaiseInternalError(QStringLiteral("Routine '%1' not found for the debugger").arg(prepare->vString));
   debugUnit.SetDebugScriptMainRoutine(routine);
   debugUnit.SetCounterInit(kDebugCounterBase);
+  // The paused unit's default instances and its own "Self" (a form unit, a form's or a script
+  // object's run unit): unqualified members and Self name the same objects as in its code.
+  const TwsObjects& instances = paused->DefInstances();
+  for (int i = 0; i < instances.Count(); ++i) {
+    const TwsObject* o = instances.GetItem(i);
+    if (o->Instance()) debugUnit.UsesObject(o->Instance(), o->Name(), o->wsClass() ? o->wsClass()->Name() : QString());
+  }
+  const TwsClass* pausedOwn = paused->InternalClass();
+  TwsClass* debugOwn = debugUnit.InternalClass();
+  if (const TwsProperty* self = pausedOwn ? pausedOwn->PropertyByName(QStringLiteral("Self")) : nullptr; self && debugOwn) {
+    TwsProperty* copy = debugOwn->Properties().Add(self->Name());
+    copy->Assign(*self);
+    copy->FPropertyClassName = self->FPropertyClassName;
+  }
   // Values the routine has pushed but not yet used are visible as #stack1, #stack2, ...
   const qint32 slotCount = prepare->vInteger;
   const qint32 first = machine.FStackBase + slotCount;

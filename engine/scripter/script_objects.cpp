@@ -1,6 +1,7 @@
 #include "engine/scripter/script_objects.h"
 
 #include "engine/registry/classes.h"
+#include "engine/registry/value_handlers.h"
 #include "engine/scripter/script_based_library.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/errors.h"
@@ -113,6 +114,35 @@ struct HostClassRegistry {
 HostClassRegistry& HostClasses() {
   static HostClassRegistry* r = new HostClassRegistry();  // lives as long as the objects using it
   return *r;
+}
+
+// A script form class reaches what scripts reach on the form class it is made of: the members
+// of the registry entries named like that class and its ancestors (a host may register a name
+// in that chain as an alias with fewer members, so every entry of the chain is read, nearest
+// first), and the components of the unit's form, by name, on any instance.
+void InheritFormMembers(TwsClasses& classes, TwsClass& cls, const TwsHostClass* formClass, TComponent* unitForm) {
+  for (const TwsHostClass* host = formClass; host; host = host->ClassParent()) {
+    const TwsClass* entry = classes.ClassByName(host->ClassName());
+    if (!entry || entry == &cls) continue;
+    const TwsMethods& methods = entry->Methods();
+    for (int i = 0; i < methods.Count(); ++i) {
+      const TwsMethod* m = methods.GetItem(i);
+      if (!cls.MethodByName(m->Name())) cls.Methods().Add(m->Name())->Assign(*m);
+    }
+    const TwsProperties& props = entry->Properties();
+    for (int i = 0; i < props.Count(); ++i) {
+      const TwsProperty* p = props.GetItem(i);
+      if (!cls.PropertyByName(p->Name())) cls.Properties().Add(p->Name())->Assign(*p);
+    }
+  }
+  if (!unitForm) return;
+  TwsRegistryScripter* scripter = classes.Scripter();
+  for (int i = 0; i < unitForm->ComponentCount(); ++i) {
+    TComponent* child = unitForm->Components(i);
+    if (child->Name().isEmpty()) continue;
+    cls.DefineProp(child->Name(), tkClass, wsvalue::GetOwnedComponent(scripter), TMachineProc(),
+                   wsHostClassOf(child->ClassType()), false, 0);
+  }
 }
 
 }  // namespace
@@ -233,6 +263,7 @@ TwsClass* TwsCustomScripter::DefineScriptClassEntry(TwsScript* base, const QStri
   TwsClass* cls = FClasses->ClassByName(className);
   if (!cls) cls = FClasses->Add(className, isForm ? parent : ScriptClassHostClass(className, parent));
   cls->FBaseScript = base;
+  if (isForm) InheritFormMembers(*FClasses, *cls, parent, base ? static_cast<TComponent*>(base->ScriptForm()) : nullptr);
   if (isForm)
     cls->DefineMethod(QStringLiteral("Create"), 1, tkClass, parent, TMachineProc{&CreateFormProc, this}, true, 0,
                       QStringLiteral("AOwner:TComponent"));

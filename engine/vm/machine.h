@@ -154,6 +154,13 @@ public:
   void* CurrentObject() const { return FCurrentObject; }
   // FCurrentClass when set, else the registry class named like the current object's class.
   TwsClass* CurrentClass() const;
+  // Sets the class a host call works on (as a class call sets it) and returns the one before,
+  // for a host that runs a constructor of a script class from its own handler.
+  TwsClass* ExchangeCurrentClass(TwsClass* cls) {
+    TwsClass* previous = FCurrentClass;
+    FCurrentClass = cls;
+    return previous;
+  }
   QString CurrentMethodName() const;
   QString CurrentPropertyName() const;
 

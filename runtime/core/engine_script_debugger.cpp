@@ -369,7 +369,9 @@ int TQvEngineScriptRuntime::DebugLineOf(TwsScript* script) const {
     line = 0;
   }
   if (line < 1) return 0;
-  return LineMapOf(script->UnitName()).ToStored(line);
+  // A form instance's run unit is a copy of its unit's engine text: the unit's map holds.
+  const TwsScript* unit = script->OriginalScript() ? script->OriginalScript() : script;
+  return LineMapOf(unit->UnitName()).ToStored(line);
 }
 
 QString TQvEngineScriptRuntime::CurrentRoutineName(TwsScript* script) const {

@@ -51,6 +51,8 @@ TQvEngineScriptRuntime::~TQvEngineScriptRuntime() {
     Stop();
   } catch (...) {
   }
+  // A stop that found the engine busy kept them; their run units go with the scripter.
+  FreeFormUnitInstances();
   FScripter.reset();
   // Without a session the "Self" component has nobody else to free it.
   if (FSelf && FSelfAlive && FSelfAlive->load()) delete FSelf;
@@ -206,14 +208,51 @@ void TQvEngineScriptRuntime::AddUnit(const QString& unitName, const QString& sou
   }
 }
 
-// The form a form unit's name stands for is the unit's own form, made when the unit compiles
-// (its form directive); before that, and for a unit that is no form, the name is nil. The unit
-// is looked up on every read, so a recompiled or replaced unit never leaves a stale form.
+// A form unit's name stands for an instance of the unit's form class, made as the script line
+// "TForm1.Create(nil)" makes one when the name is first read after the unit compiled: it runs in
+// a run unit of its own, holds the form text's components, and its design events call the
+// unit's routines on it. Before the unit compiles, and for a unit that is no form, the name is
+// nil. The instance is the unit's own, no object of the session's registry: the runtime frees it
+// when it stops, unless the script freed it before (the next read then makes a new one).
+TComponent* TQvEngineScriptRuntime::FormUnitInstance(TFormUnitName& entry, TwsVirtualMachine* machine) {
+  if (TComponent* made = entry.Instance.Get()) return made;
+  TwsScript* script = FindScript(entry.UnitName);
+  if (!machine || entry.Creating || !script || !script->Compiled() || script->ScriptInfo().Behavior() != sbForm)
+    return nullptr;
+  TwsClass* cls = FScripter->ClassByName(script->ScriptInfo().ScriptClassName());
+  if (!cls || cls->BaseScript() != script) return nullptr;
+  struct Guard {
+    TFormUnitName& e;
+    TwsVirtualMachine* m;
+    TwsClass* previous;
+    ~Guard() {
+      e.Creating = false;
+      m->ExchangeCurrentClass(previous);
+    }
+  } guard{entry, machine, machine->ExchangeCurrentClass(cls)};
+  entry.Creating = true;
+  TComponent* form = TQvLifecycleScriptForm::CreateUnitInstance(machine);
+  entry.Instance = TWeakRef<TComponent>(form);
+  return form;
+}
+
+TComponent* TQvEngineScriptRuntime::FormUnitInstanceOf(const QString& unitName) const {
+  const auto it = FFormUnitNames.constFind(Key(unitName));
+  return it != FFormUnitNames.constEnd() ? (*it)->Instance.Get() : nullptr;
+}
+
+void TQvEngineScriptRuntime::FreeFormUnitInstances() {
+  for (const auto& entry : std::as_const(FFormUnitNames))
+    if (TComponent* form = entry->Instance.Get()) {
+      entry->Instance.Reset();
+      delete form;
+    }
+}
+
 void TQvEngineScriptRuntime::GetFormUnitObject(void* data, TwsVirtualMachine* machine) {
-  const auto* entry = static_cast<const TFormUnitName*>(data);
-  TwsScript* script = entry->Runtime->FindScript(entry->UnitName);
-  const void* form = script && script->ScriptInfo().Behavior() == sbForm ? script->ScriptForm() : nullptr;
-  machine->ReturnOutputArg(form ? ObjectToVar(form, TwsLiveObjects::ClassOf(form)) : ObjectToVar(nullptr));
+  auto* entry = static_cast<TFormUnitName*>(data);
+  TComponent* form = entry->Runtime->FormUnitInstance(*entry, machine);
+  machine->ReturnOutputArg(form ? HostObjectToVar(form) : ObjectToVar(nullptr));
 }
 
 void TQvEngineScriptRuntime::DefineFormUnitName(const QString& unitName) {
@@ -224,7 +263,12 @@ void TQvEngineScriptRuntime::DefineFormUnitName(const QString& unitName) {
   // routine, object or constant), which keeps its meaning.
   if (globals->PropertyByName(name) || globals->MethodByName(name)) return;
   auto it = FFormUnitNames.constFind(Key(name));
-  auto entry = it != FFormUnitNames.constEnd() ? *it : std::make_shared<TFormUnitName>(TFormUnitName{this, name});
+  std::shared_ptr<TFormUnitName> entry = it != FFormUnitNames.constEnd() ? *it : nullptr;
+  if (!entry) {
+    entry = std::make_shared<TFormUnitName>();
+    entry->Runtime = this;
+    entry->UnitName = name;
+  }
   FScripter->DefineProp(name, tkVariant, TMachineProc{&GetFormUnitObject, entry.get()}, TMachineProc{});
   FFormUnitNames.insert(Key(name), entry);
 }
@@ -410,6 +454,7 @@ void TQvEngineScriptRuntime::Stop() {
           "çalışıyor (native çağrıda bloke); Clear atlandı.")));
       return;
     }
+    FreeFormUnitInstances();
     FScripter->Clear();
     FLineMaps.clear();
     FPendingBreakpoints.clear();

@@ -11,6 +11,8 @@
 #include "runtime/core/qv_scripter.h"
 #include "runtime/core/script_runtime.h"
 
+#include "platform/component/weakref.h"
+
 #include <QHash>
 #include <memory>
 
@@ -55,6 +57,8 @@ public:
   void CallScriptRoutine(const QString& path);
 
   TQvScripter* Scripter() const { return FScripter.get(); }
+  // The form a form unit's name stands for, when a read of the name made it and it is alive.
+  TComponent* FormUnitInstanceOf(const QString& unitName) const;
   bool ExceptionPaused() const { return FExceptionPaused; }
   // The unit's line map (empty for an unknown unit).
   TQvLineMap LineMapOf(const QString& unitName) const;
@@ -124,9 +128,16 @@ private:
   bool FEvaluating = false;  // a watch is running script code
   QHash<QString, TQvLineMap> FLineMaps;  // by lower-cased unit name
   struct TFormUnitName {
-    const TQvEngineScriptRuntime* Runtime;
+    TQvEngineScriptRuntime* Runtime = nullptr;
     QString UnitName;
+    TWeakRef<TComponent> Instance;  // the form the name stands for, once made
+    bool Creating = false;
   };
+  // The form a form unit's name stands for, made on first use by the unit's form class
+  // constructor on `machine` (null for a unit that is no compiled form unit).
+  TComponent* FormUnitInstance(TFormUnitName& entry, TwsVirtualMachine* machine);
+  // Frees the forms the unit names made that nothing freed yet.
+  void FreeFormUnitInstances();
   // Getter data of the form unit names, by lower-cased unit name; lives as long as the scripter.
   QHash<QString, std::shared_ptr<TFormUnitName>> FFormUnitNames;
   QVector<TQvBreakpoint> FPendingBreakpoints;  // in units not compiled yet

@@ -42,6 +42,10 @@ QV_CLASS(TQvLifecycleScriptForm, TScriptForm)
   .Constructor("Create", [](TComponent* AOwner) { return new TQvLifecycleScriptForm(AOwner); }).Params({"AOwner"})
 QV_END_CLASS
 
+TComponent* TQvLifecycleScriptForm::CreateUnitInstance(TwsVirtualMachine* machine) {
+  return CreateScriptFormFromScript<TQvLifecycleScriptForm>(nullptr, machine);
+}
+
 const TScriptFormClass* TQvLifecycleScriptForm::Class() {
   static const TScriptFormClass cls = [] {
     TScriptFormClass c = *TScriptForm::Class();

@@ -24,6 +24,10 @@ class TQvLifecycleScriptForm : public TScriptForm {
   // made visible and opaque and brought to the front, in ownership order.
   void RevealChildControls();
   static const TScriptFormClass* Class();
+  // A form unit's own instance: made as a script's "Create" makes a form of the machine's
+  // current class (its run unit, the form text, the design events), without owner and without
+  // joining the session's registry; the caller owns it.
+  static TComponent* CreateUnitInstance(TwsVirtualMachine* machine);
 
 protected:
   void DoShow() override;

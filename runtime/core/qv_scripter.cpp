@@ -64,3 +64,8 @@ QString TQvScripter::ScriptClassNameOf(void* object) const {
   if (!run || run->Scripter() != this) return TwsCustomScripter::ScriptClassNameOf(object);
   return run->ScriptInfo().ScriptClassName();
 }
+
+void TQvScripter::DoBreakpointStop(TwsScript* script) {
+  if (script && script->Scripter() == this && script != CurrentScript()) SetCurrentScript(script);
+  TwsCustomScripter::DoBreakpointStop(script);
+}

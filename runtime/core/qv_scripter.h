@@ -16,4 +16,7 @@ public:
   // A script form answers with its unit's script class, so that untyped variables reach the
   // form's routines, variables, components and properties by late binding.
   QString ScriptClassNameOf(void* object) const override;
+  // A breakpoint reached in a unit other than the current one (a routine of a form instance's
+  // run unit called from another unit) makes that unit current, so the pause is reported there.
+  void DoBreakpointStop(TwsScript* script) override;
 };

@@ -2,10 +2,19 @@
 // whose language differs from the scripter's own unit class.
 #include "engine/debug/tests/debug_session.h"
 #include "engine/values/conversions.h"
+#include "engine/values/reflected_objects.h"
+#include "platform/component/component.h"
+
+#include <QStringList>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 using dbgtest::Session;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
 
 namespace {
 const QString kLoop = QStringLiteral(
@@ -120,4 +129,33 @@ TEST(Watches, CallRoutineOfThePausedUnit) {
   };
   EXPECT_EQ(VarToInt(d.Run()), 10);
   EXPECT_EQ(seen, (QList<int>{47}));
+}
+
+// A watch sees the paused unit's default instances and its own "Self" (as a form unit or a
+// form's run unit has them): unqualified members and Self name the objects its code names.
+TEST(Watches, SeeThePausedUnitsDefaultInstancesAndSelf) {
+  dbgtest::Session d(QStringLiteral(
+      "var s;\r\n"         // 1
+      "begin\r\n"          // 2
+      "  s := Name;\r\n"   // 3
+      "  Result := s;\r\n"  // 4
+      "end."));
+  TComponent thing;
+  thing.SetName(QStringLiteral("Thing"));
+  HostObjectToVar(&thing);  // known to scripts
+  d.Scripter.DefineClass(TComponent::StaticClass());
+  d.Unit->UsesObject(&thing, QString(), QStringLiteral("TComponent"));
+  d.Unit->AddObject(QStringLiteral("Self"), &thing);
+  d.Compile();
+  d.BreakAt(4);
+  QStringList seen;
+  d.OnPause = [&](dbgtest::Session& s) {
+    for (const char* e : {"Name", "Self.Name"}) {
+      const auto w = s.Watch(QString::fromLatin1(e));
+      seen << (w.Status == wsEvaluated ? VarToStr(w.Value) : w.Error);
+    }
+    s.Continue();
+  };
+  EXPECT_EQ(VarToStr(d.Run()), "Thing");
+  EXPECT_EQ(seen, (QStringList{"Thing", "Thing"}));
 }

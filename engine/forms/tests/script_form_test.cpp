@@ -17,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/form.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,44 @@ TEST(ScriptForms, TwoFormsOfOneClassKeepTheirOwnGlobals) {
   EXPECT_EQ(VarToInt(v), 67);
   for (const char* name : {"a", "b"})
     delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName(name)->Value()));
+}
+
+// A script form class reaches what scripts reach on its form class, and the form text's
+// components, by name on any instance. An entry named like an ancestor of the form class may be
+// a host's alias holding fewer members: the members of every entry of the chain still arrive.
+TEST(ScriptForms, AFormClassReachesItsFormClassMembersAndComponents) {
+  Pascal s;
+  TwsClass* form = s.DefineClass(TForm::StaticClass(), QString());
+  ASSERT_NE(form, nullptr);
+  s.DefineClassByRTTI(TForm::StaticClass(), QStringLiteral("TScriptForm"));
+  form->DefineMethod(QStringLiteral("Hello"), 0, tkVariant, nullptr,
+                     TMachineProc{[](void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Variant(QStringLiteral("hi"))); },
+                                  nullptr},
+                     false);
+  s.FormUnit();
+  const Variant v = s.Run(
+      "uses FormUnit;\nvar f, g: TMainForm;\nbegin\n  f := TMainForm.Create(nil);\n  g := TMainForm.Create(nil);\n"
+      "  g.Caption := 'Other';\n  g.Button1.Name := 'Renamed';\n"
+      "  Result := f.Caption + '|' + f.Button1.Name + '|' + f.Hello + '|' + g.Caption;\nend.");
+  EXPECT_EQ(VarToStr(v), "Counter|Button1|hi|Other");
+  for (const char* name : {"f", "g"})
+    delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName(name)->Value()));
+}
+
+// "Self" in a form unit's code is of the unit's form class: its components and form members
+// compile, and on an instance they are the instance's.
+TEST(ScriptForms, SelfInAFormUnitIsOfItsFormClass) {
+  Pascal s;
+  TwsScript* unit = s.AddScript("SelfUnit", QString(), &TwsWyxPascalScript::Create);
+  unit->SetDesignFormResource(QString::fromLatin1(kFormText));
+  unit->SetSourceText(
+      "//{$FORM TSelfForm, Self.dfm}\nfunction Describe;\nbegin\n  Result := Self.Button1.Name + ':' + Self.Caption;\n"
+      "end;\nbegin\nend.");
+  const Variant v = s.Run(
+      "uses SelfUnit;\nvar f: TSelfForm;\nbegin\n  f := TSelfForm.Create(nil);\n  f.Caption := 'Mine';\n"
+      "  Result := f.Describe;\nend.");
+  EXPECT_EQ(VarToStr(v), "Button1:Mine");
+  delete static_cast<TScriptForm*>(VarToObject(s.Main()->ScriptInfo().Globals().FindByName("f")->Value()));
 }
 
 TEST(ScriptForms, WithoutEventLoadingAnEventInTheTextFailsTheLoad) {

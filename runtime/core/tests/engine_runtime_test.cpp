@@ -3,6 +3,7 @@
 #include "engine/values/object_ref.h"
 #include "engine/values/reflected_objects.h"
 #include "platform/component/component.h"
+#include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogservice.h"
@@ -278,6 +279,26 @@ TEST_F(RuntimeTest, UntypedVariablesReachScriptFormMembers) {
   Rt->Compile();
   Rt->RunUnit("Main");
   EXPECT_EQ(Log.last(), "[Script] 47");
+}
+
+// The form a form unit's name stands for is made once, on the first read after the unit
+// compiled, and the runtime frees it when it stops.
+TEST_F(RuntimeTest, FormUnitNameInstanceLivesUntilTheStop) {
+  Rt->AddUnit("Form1", "procedure Greet;\r\nbegin\r\n  QuorvelLog('Greet ' + Caption);\r\nend;\r\nbegin\r\nend.",
+              "object Form1: TForm1\r\n  Caption = 'One'\r\nend\r\n");
+  Rt->AddUnit("Main", "begin\r\n  Form1.Greet;\r\n  Form1.Caption := Form1.Caption + '+';\r\nend.", "");
+  EXPECT_EQ(Rt->FormUnitInstanceOf("Form1"), nullptr);
+  Rt->Compile();
+  EXPECT_EQ(Rt->FormUnitInstanceOf("Form1"), nullptr);  // nothing read it yet
+  Rt->RunUnit("Main");
+  TWeakRef<TComponent> made(Rt->FormUnitInstanceOf("Form1"));
+  ASSERT_TRUE(made.IsAlive());
+  Rt->RunUnit("Main");
+  EXPECT_EQ(Rt->FormUnitInstanceOf("Form1"), made.Get());
+  EXPECT_EQ(Log.filter("[Script]"), QStringList({"[Script] Greet One", "[Script] Greet One+"}));
+  Rt->Stop();
+  EXPECT_FALSE(made.IsAlive());
+  EXPECT_EQ(Rt->FormUnitInstanceOf("Form1"), nullptr);
 }
 
 TEST(DebuggerText, CompactErrorTextAndLocation) {

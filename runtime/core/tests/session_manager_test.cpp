@@ -3,6 +3,7 @@
 // guard, the debugger's exception hold and the project-level services.
 #include "engine/compiler/script_unit.h"
 #include "platform/os/mainqueue.h"
+#include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/rtl/exceptions.h"
 #include "runtime/core/engine_script_runtime.h"
@@ -10,7 +11,10 @@
 #include "runtime/core/tests/test_support.h"
 #include "scriptapi/system_globals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,39 +84,76 @@ TEST_F(SessionTest, LoadsInOrderWithInsertedLinesAndIdentity) {
   EXPECT_EQ(TQvSystemGlobals::ProjectGuid(), "");
 }
 
-// A form unit's name stands for the unit's own form in every unit; a variable of that name
-// declared by a unit still wins there.
-TEST_F(SessionTest, FormUnitNameStandsForItsForm) {
-  const auto project = [](const QString& main) {
-    TQvProject p;
-    p.Units = {{"Main", main, ""},
-               {"Form1",  // its own code names its form too
-                "//{$FORM TForm1, Form1.dfm}\r\nprocedure Greet;\r\nbegin\r\n  QuorvelLog(Form1.Caption);\r\nend;\r\n"
-                "\r\nbegin\r\nend.",
-                "object Form1: TForm1\r\n  Caption = 'One'\r\nend\r\n"}};
-    return p;
-  };
-  const auto unitForm = [this]() -> TForm* {
-    return dynamic_cast<TForm*>(static_cast<TComponent*>(Runtime()->Scripter()->ScriptByName("Form1")->ScriptForm()));
-  };
-  ASSERT_EQ(Open(project("var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n  Form1.Show;\r\n"
-                         "  QuorvelLog(Form1.Caption + s);\r\nend."),
+// A form unit's name stands for an instance of its form class in every unit: made on first use
+// as "TForm1.Create" makes one, with the form text's components as members, the form class's
+// inherited members and the unit's routines, its design events bound to those routines. A
+// variable of that name declared by a unit still wins there.
+TQvProject FormUnitProject(const QString& main) {
+  TQvProject p;
+  p.Units = {{"Main", main, ""},
+             {"Form1",  // its own code names its form too
+              "//{$FORM TForm1, Form1.dfm}\r\nprocedure Greet;\r\nbegin\r\n  QuorvelLog('Greet ' + Form1.Caption);\r\nend;\r\n"
+              "\r\nprocedure qvButton1OnClick(Sender: TObject);\r\nbegin\r\n  QuorvelLog('clicked ' + Caption);\r\n  Greet;\r\n"
+              "end;\r\n\r\nbegin\r\nend.",
+              "object Form1: TForm1\r\n  Caption = 'One'\r\n  object qvButton1: TButton\r\n    Text = 'Press'\r\n"
+              "    OnClick = qvButton1OnClick\r\n  end\r\nend\r\n"}};
+  return p;
+}
+
+TEST_F(SessionTest, FormUnitNameStandsForAnInstanceOfItsForm) {
+  ASSERT_EQ(Open(FormUnitProject("var s: string;\r\nbegin\r\n  s := 'Hi';\r\n  s := s + '!';\r\n  Form1.Show;\r\n"
+                                 "  QuorvelLog(Form1.Caption + s);\r\n  Form1.Greet;\r\n  QuorvelLog(Form1.qvButton1.Text);\r\n"
+                                 "  Form1.Caption := 'Two';\r\n  Form1.qvButton1OnClick(nil);\r\nend."),
                  true),
             "");
-  EXPECT_TRUE(Log.contains("[Script] OneHi!")) << Log.join('\n').toStdString();
-  ASSERT_NE(unitForm(), nullptr);
-  EXPECT_TRUE(unitForm()->Visible());
+  EXPECT_EQ(Log.filter("[Script]"),
+            QStringList({"[Script] OneHi!", "[Script] Greet One", "[Script] Press", "[Script] clicked Two", "[Script] Greet Two"}));
+  TComponent* form = Runtime()->FormUnitInstanceOf("Form1");
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(static_cast<void*>(form), Runtime()->Scripter()->ScriptByName("Form1")->ScriptForm());
+  EXPECT_TRUE(dynamic_cast<TForm*>(form)->Visible());
+  // Its own, not a script-made object of the session: the count holds the runtime's "Self".
+  EXPECT_EQ(Manager.CurrentObjectCount(), 1);
+
+  // The design event, on a mouse click on the shown button, calls the unit's routine on the instance.
+  Log.clear();
+  auto* button = dynamic_cast<TControl*>(form->FindComponent("qvButton1"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->Peer(), nullptr);
+  const QPointF at(5, 5);
+  QWidget* peer = button->Peer();
+  QApplication::postEvent(peer, new QMouseEvent(QEvent::MouseButtonPress, at, peer->mapToGlobal(at), Qt::LeftButton,
+                                                Qt::LeftButton, Qt::NoModifier));
+  QApplication::postEvent(peer, new QMouseEvent(QEvent::MouseButtonRelease, at, peer->mapToGlobal(at), Qt::LeftButton,
+                                                Qt::NoButton, Qt::NoModifier));
+  QApplication::processEvents();
+  EXPECT_EQ(Log.filter("[Script]"), QStringList({"[Script] clicked Two", "[Script] Greet Two"}));
+
+  Manager.CloseSession();
+  QueueTurn();
+  EXPECT_TRUE(Manager.IsCleanAfterClose());
+}
+
+TEST_F(SessionTest, FormUnitNameKeepsItsInstanceAndYieldsToAVariable) {
+  // One instance for every read and every unit; a freed one is made anew on the next read.
+  ASSERT_EQ(Open(FormUnitProject("var a, b;\r\nbegin\r\n  a := Form1;\r\n  b := Form1;\r\n"
+                                 "  if a = b then QuorvelLog('same') else QuorvelLog('other');\r\n"
+                                 "  Form1.Caption := 'Two';\r\n  Form1.Free;\r\n  QuorvelLog(Form1.Caption);\r\nend."),
+                 true),
+            "");
+  EXPECT_EQ(Log.filter("[Script]"), QStringList({"[Script] same", "[Script] One"}));
   Manager.CloseSession();
   QueueTurn();
   EXPECT_TRUE(Manager.IsCleanAfterClose());
 
+  // The IDE's snippet: the unit's variable holds a new form; the name's instance is never made.
   Log.clear();
-  ASSERT_EQ(Open(project("var\r\n  Form1: TForm1;\r\nbegin\r\n  Form1 := TForm1.Create(Application);\r\n"
-                         "  Form1.Show;\r\nend."),
+  ASSERT_EQ(Open(FormUnitProject("var\r\n  Form1: TForm1;\r\nbegin\r\n  Form1 := TForm1.Create(Application);\r\n"
+                                 "  Form1.Show;\r\n  QuorvelLog(Form1.qvButton1.Text);\r\nend."),
                  true),
             "");
-  ASSERT_NE(unitForm(), nullptr);
-  EXPECT_FALSE(unitForm()->Visible());  // the new instance showed, not the unit's form
+  EXPECT_EQ(Log.filter("[Script]"), QStringList({"[Script] Press"}));
+  EXPECT_EQ(Runtime()->FormUnitInstanceOf("Form1"), nullptr);
 }
 
 TEST_F(SessionTest, ValidationFailure) {
