@@ -260,7 +260,9 @@ void TGIFImage::Paint(QPainter& painter) {
     }
   }
   painter.restore();
-  if (IsDesigning()) {
+  // The design frame marks the bounds on the designer's own surface only: not on a locked
+  // control, not in a screenshot.
+  if (IsDesigning() && !Locked() && !PaintingElsewhere()) {
     painter.save();
     QPen pen{QColor::fromRgba(kDesignFrameColor)};
     pen.setStyle(Qt::DashLine);

@@ -354,7 +354,20 @@ void TControl::SetRotationAngle(float v) {
   Repaint();
 }
 
+namespace {
+thread_local int tPaintingElsewhere = 0;
+}
+
+bool TControl::PaintingElsewhere() { return tPaintingElsewhere > 0; }
+
+void TControl::SetLocked(bool v) {
+  if (v == FLocked) return;
+  FLocked = v;
+  Repaint();
+}
+
 QImage TControl::MakeScreenshot() {
+  QScopedValueRollback<int> elsewhere(tPaintingElsewhere, tPaintingElsewhere + 1);
   const QPointF s = AbsoluteScale();
   QImage image(std::max(1, qRound(FWidth * s.x())), std::max(1, qRound(FHeight * s.y())), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

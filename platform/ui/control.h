@@ -88,6 +88,9 @@ class TControl : public TFmxObject {
   // False: the control never takes the mouse; its children still do.
   bool HitTest() const { return FHitTest; }
   void SetHitTest(bool v) { FHitTest = v; }
+  // A locked control stays where it is at design time (design-time marks are left off).
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool v);
   bool ClipChildren() const { return FClipChildren; }
   void SetClipChildren(bool v);
 
@@ -111,6 +114,8 @@ class TControl : public TFmxObject {
   void PaintWithEffects(QPainter& painter);
   // Renders the control and its children into an image of its size.
   QImage MakeScreenshot();
+  // True while controls paint into another canvas than their own (a screenshot being taken).
+  static bool PaintingElsewhere();
 
   // ---- layout ----
   TAlignLayout Align() const { return FAlign; }
@@ -275,7 +280,7 @@ private:
   float FWidth = 0, FHeight = 0;
   float FOpacity = 1;
   float FRotationAngle = 0;
-  bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false;
+  bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
   bool FCanFocus = false, FTabStop = true, FShowHint = false;
   bool FPressed = false, FIsMouseOver = false;
   bool FAligning = false;

@@ -351,6 +351,34 @@ TEST(GifImage, DesignTimeShowsAFrameAndNeverPlays) {
   EXPECT_EQ(plain.pixel(0, 10), 0u);  // no frame when running
 }
 
+// The design frame belongs to the designer's surface: a locked control and a screenshot show none.
+TEST(GifImage, NoDesignFrameWhenLockedOrInAScreenshot) {
+  TGIFImage image;
+  image.SetBounds(0, 0, 40, 30);
+  image.SetDesigning(true);
+  LoadBytes(image, ThreeFrames());
+  const auto framedRows = [&] {
+    QImage canvas(40, 30, QImage::Format_ARGB32);
+    canvas.fill(0);
+    {
+      QPainter p(&canvas);
+      image.Paint(p);
+    }
+    int framed = 0;
+    for (int y = 0; y < 30; ++y) framed += qAlpha(canvas.pixel(0, y)) > 0;
+    return framed;
+  };
+  EXPECT_GT(framedRows(), 5);
+  image.SetLocked(true);
+  EXPECT_EQ(framedRows(), 0);
+  image.SetLocked(false);
+  const QImage shot = image.MakeScreenshot();
+  ASSERT_EQ(shot.width(), 40);
+  for (int y = 0; y < 30; ++y) EXPECT_EQ(qAlpha(shot.pixel(0, y)), 0) << y;
+  EXPECT_FALSE(TControl::PaintingElsewhere());
+  EXPECT_GT(framedRows(), 5);
+}
+
 TEST(GifImage, LoadedHiddenOrWithoutAutoPlayStaysStopped) {
   const struct { const char* name; const char* extra; bool playing; } cases[] = {
       {"visible with AutoPlay", "", true},
