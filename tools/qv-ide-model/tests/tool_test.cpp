@@ -340,8 +340,13 @@ TEST_P(HostOnModelJson, PrintsTheSameAsForTheOriginal)
     const Result viaModel = Host(c.Args + QStringList{written}, tmp.path() + "/data");
     EXPECT_FALSE(original.Out.isEmpty());
     EXPECT_EQ(viaModel.Code, original.Code);
-    EXPECT_EQ(QString::fromUtf8(viaModel.Out).toStdString(), QString::fromUtf8(original.Out).toStdString());
-    EXPECT_EQ(QString::fromUtf8(viaModel.Err).toStdString(), QString::fromUtf8(original.Err).toStdString());
+    // Memory figures differ from one process to the next.
+    const auto text = [](const QByteArray& AOut) {
+        static const QRegularExpression figure(QStringLiteral("\\d+(\\.\\d+)? MB"));
+        return QString::fromUtf8(AOut).replace(figure, QStringLiteral("# MB")).toStdString();
+    };
+    EXPECT_EQ(text(viaModel.Out), text(original.Out));
+    EXPECT_EQ(text(viaModel.Err), text(original.Err));
 }
 
 const QString kHostCases = QStringLiteral(QV_HOST_CASES);
