@@ -69,6 +69,8 @@ TEST_F(LiveRunTest, ADebugRunReplaysToTheSameTexts)
     paused = Capture(harness);
     editorLine = harness.Editor.EditorLine;
     EXPECT_EQ(paused.Breakpoints, QStringList({QStringLiteral("Form1 : 3")}));
+    // Main's Form1.Greet runs the form unit's routine, which stops on its breakpoint.
+    EXPECT_EQ(paused.Frames.value(0), QStringLiteral("Greet (Form1 : 3)")) << paused.Frames.join(" | ").toStdString();
     EXPECT_EQ(paused.Status, QStringLiteral("Status:  Paused"));
     EXPECT_EQ(paused.Frames.size(), service.LastDebugState().Stack.size());
     EXPECT_EQ(paused.Watches.size(), 2);
