@@ -177,6 +177,14 @@ TEST_F(AccountPagesTest, SignUpCardAndConsentRowFollowTheLanguage)
   EXPECT_TRUE(page->EdtPassword->Password());
   EXPECT_TRUE(page->EdtConfirm->Password());
   EXPECT_EQ(page->BtnRegister->FillColor(), 0xFF1F61B0u);
+  {
+    const QImage shot = FForm->MakeScreenshot();
+    const qreal dpr = shot.devicePixelRatio();
+    auto at = [&](QPointF p) { return shot.pixel(int(p.x() * dpr), int(p.y() * dpr)) | 0xFF000000u; };
+    EXPECT_EQ(at({20, 20}), 0xFFF3F4F6u);
+    EXPECT_EQ(at(CardOf(page->RectCard).topLeft() + QPointF(200, 12)), 0xFFFFFFFFu);
+    EXPECT_EQ(at(page->BtnRegister->AbsoluteRect().topLeft() + QPointF(10, 20)), 0xFF1F61B0u);
+  }
   page->ShowError(QStringLiteral("shown"));  // with the error line the card still holds everything
   EXPECT_LT(page->EdtConfirm->AbsoluteRect().bottom(), page->LblError->AbsoluteRect().top());
   EXPECT_LT(page->LblError->AbsoluteRect().bottom(), page->LytAgreeTerms->AbsoluteRect().top());
