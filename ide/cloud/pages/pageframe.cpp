@@ -1,5 +1,7 @@
 #include "ide/cloud/pages/pageframe.h"
 
+#include "ide/cloud/feedback/toastservice.h"
+#include "ide/model/applib.h"
 #include "ide/workbench/kit/kitchrome.h"
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/kit/kitbutton.h"
@@ -158,6 +160,39 @@ void ShowErrorLine(TLabel* ALabel, const QString& AText)
 {
   ALabel->SetText(AText);
   ALabel->SetVisible(!AText.isEmpty());
+}
+
+void ShowFailure(TLabel* AErrorLine, const QString& AUserText)
+{
+  ShowErrorLine(AErrorLine, AUserText);
+  AppToastService().Error(AUserText);
+}
+
+void ToastSuccess(const QString& AReplyMessage, const QString& AOwnText)
+{
+  AppToastService().Success(AReplyMessage.isEmpty() ? AOwnText : AReplyMessage);
+}
+
+QString NewPasswordRuleError(const QString& ACode, const QString& APassword, const QString& AConfirm)
+{
+  if (ACode.trimmed().isEmpty())
+    return Tr(QStringLiteral("Code is required.|Kod gerekli."));
+  if (APassword.trimmed().isEmpty())
+    return Tr(QStringLiteral("Password is required.|Şifre gerekli."));
+  if (!IsStrongPassword(APassword))
+    return PasswordRuleText();
+  if (APassword != AConfirm)
+    return Tr(QStringLiteral("Passwords do not match.|Şifreler eşleşmiyor."));
+  return QString();
+}
+
+bool TakeEnter(quint16& AKey, QChar& AKeyChar)
+{
+  if (AKey != 13)
+    return false;
+  AKey = 0;
+  AKeyChar = QChar(0);
+  return true;
 }
 
 }  // namespace pagekit

@@ -3,10 +3,10 @@
 // (grey backdrop, centred white card, stacked labels, inputs and buttons) and the button styling
 // of the UI pack's buttons in the presets' theme.
 #include "platform/ui/graphics/alphacolor.h"
+#include "platform/ui/edits.h"
 #include "platform/ui/stdctrls.h"
 
 class TComponent;
-class TEdit;
 class TFmxObject;
 class TKitButton;
 class TRectangle;
@@ -58,5 +58,32 @@ TKitButton* AddSecondaryButton(TLayout* AContent, TComponent* AOwner, const char
 void StylePageButton(TKitButton* ABtn, bool APrimary);
 // Sets the error line's text; visible exactly when the text is non-empty.
 void ShowErrorLine(TLabel* ALabel, const QString& AText);
+
+// A failed request: the error's user text in the error line and as an error toast.
+void ShowFailure(TLabel* AErrorLine, const QString& AUserText);
+// A success toast with the reply's message, or the page's own text when the reply has none.
+void ToastSuccess(const QString& AReplyMessage, const QString& AOwnText);
+
+// The first rule a confirmation code and a new password with its confirmation fail, in the
+// pages' order (code, password, password rule, match), as the text to show; empty when all pass.
+QString NewPasswordRuleError(const QString& ACode, const QString& APassword, const QString& AConfirm);
+
+// True (and key and key character cleared) when the key is Enter.
+bool TakeEnter(quint16& AKey, QChar& AKeyChar);
+
+// Points an input's OnKeyDown at a page's key-down handler.
+template <class P, void (P::*KeyDown)(quint16&, QChar&)>
+void WireKeyDown(TEdit* AEdit, P* APage)
+{
+  static_cast<TMethod&>(AEdit->OnKeyDown) = TEventOf<TObject*, quint16&, QChar&, TShiftState>::Make(
+      APage, [](void* d, TObject*, quint16& key, QChar& ch, TShiftState) { (static_cast<P*>(d)->*KeyDown)(key, ch); });
+}
+
+// A notify event running a page's handler without arguments.
+template <class P, void (P::*Method)()>
+TNotifyEvent Notify(P* APage)
+{
+  return TNotifyEvent::Make(APage, [](void* d, TObject*) { (static_cast<P*>(d)->*Method)(); });
+}
 
 }  // namespace pagekit

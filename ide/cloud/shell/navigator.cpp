@@ -1,10 +1,15 @@
 #include "ide/cloud/shell/navigator.h"
 
+#include "ide/cloud/pages/activation.h"
+#include "ide/cloud/pages/changepassword.h"
 #include "ide/cloud/pages/firm.h"
+#include "ide/cloud/pages/forgotpassword.h"
 #include "ide/cloud/pages/login.h"
 #include "ide/cloud/pages/paintlog.h"
 #include "ide/cloud/pages/profile.h"
 #include "ide/cloud/pages/project.h"
+#include "ide/cloud/pages/register.h"
+#include "ide/cloud/pages/resetpassword.h"
 #include "ide/cloud/pages/webdocument.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/sessionstore.h"
@@ -64,6 +69,11 @@ TFrame* TAppNavigator::Frame(TAppPage APage) const
 {
   switch (APage) {
     case apLogin: return FLogin;
+    case apRegister: return FRegister;
+    case apActivation: return FActivation;
+    case apForgotPassword: return FForgot;
+    case apResetPassword: return FReset;
+    case apChangePassword: return FChangePassword;
     case apWebDocument: return FWebDocument;
     case apFirm: return FFirm;
     case apProject: return FProject;
@@ -82,6 +92,17 @@ T* MakeFrame(TControl* AHost, TAppNavigator* ANav)
   f->SetVisible(false);
   f->FOnGoTo = [ANav](TObject*, TAppPage p) { ANav->GoTo(p); };
   return f;
+}
+
+// An account page with no links of its own beyond FOnGoTo, made once.
+template <class T>
+T* EnsureAccountPage(T*& AField, TControl* AHost, TAppNavigator* ANav)
+{
+  if (!AField) {
+    AField = MakeFrame<T>(AHost, ANav);
+    AField->ApplyStrings();
+  }
+  return AField;
 }
 }  // namespace
 
@@ -125,16 +146,25 @@ TFrame* TAppNavigator::EnsurePage(TAppPage APage)
       }
       FProfile->FReturnPage = FReturnFromProfile;
       return FProfile;
+    case apRegister: return EnsureAccountPage(FRegister, FHost, this);
+    case apActivation: return EnsureAccountPage(FActivation, FHost, this);
+    case apForgotPassword: return EnsureAccountPage(FForgot, FHost, this);
+    case apResetPassword: return EnsureAccountPage(FReset, FHost, this);
+    case apChangePassword:
+      EnsureAccountPage(FChangePassword, FHost, this);
+      FChangePassword->FReturnPage = FHasCurrent && FCurrent == apProfile ? apProfile : apProject;
+      return FChangePassword;
     default:
-      // The sign-up, activation and password pages have no frame in this build.
       return nullptr;
   }
 }
 
 void TAppNavigator::HideFrames()
 {
-  for (TFrame* f : {static_cast<TFrame*>(FLogin), static_cast<TFrame*>(FWebDocument), static_cast<TFrame*>(FFirm),
-                    static_cast<TFrame*>(FProject), static_cast<TFrame*>(FProfile)})
+  for (TFrame* f : {static_cast<TFrame*>(FLogin), static_cast<TFrame*>(FRegister), static_cast<TFrame*>(FActivation),
+                    static_cast<TFrame*>(FForgot), static_cast<TFrame*>(FReset),
+                    static_cast<TFrame*>(FChangePassword), static_cast<TFrame*>(FWebDocument),
+                    static_cast<TFrame*>(FFirm), static_cast<TFrame*>(FProject), static_cast<TFrame*>(FProfile)})
     if (f)
       f->SetVisible(false);
 }
@@ -153,7 +183,11 @@ void TAppNavigator::GoTo(TAppPage APage)
       FReturnFromProfile = FCurrent;
     else if (FCurrent == apIDE)
       FReturnFromProfile = apProject;
-    else
+    else if (FCurrent == apChangePassword && FChangePassword) {
+      // Back from a change opened on the profile: the profile keeps the page it was opened from.
+      if (FChangePassword->FReturnPage != apProfile)
+        FReturnFromProfile = FChangePassword->FReturnPage;
+    } else
       FReturnFromProfile = AppContext().SelectedFirm().GUID.isEmpty() ? apFirm : apProject;
   }
   if (APage == apIDE) {
@@ -175,6 +209,11 @@ void TAppNavigator::GoTo(TAppPage APage)
     FHasCurrent = true;
     switch (APage) {
       case apLogin: FLogin->ActivatePage(); break;
+      case apRegister: FRegister->ActivatePage(); break;
+      case apActivation: FActivation->ActivatePage(); break;
+      case apForgotPassword: FForgot->ActivatePage(); break;
+      case apResetPassword: FReset->ActivatePage(); break;
+      case apChangePassword: FChangePassword->ActivatePage(); break;
       case apWebDocument: FWebDocument->ActivatePage(); break;
       case apFirm: FFirm->ActivatePage(); break;
       case apProject: FProject->ActivatePage(); break;
@@ -287,6 +326,16 @@ void TAppNavigator::RefreshStrings()
 {
   if (FLogin)
     FLogin->ApplyStrings();
+  if (FRegister)
+    FRegister->ApplyStrings();
+  if (FActivation)
+    FActivation->ApplyStrings();
+  if (FForgot)
+    FForgot->ApplyStrings();
+  if (FReset)
+    FReset->ApplyStrings();
+  if (FChangePassword)
+    FChangePassword->ApplyStrings();
   if (FWebDocument)
     FWebDocument->ApplyStrings();
   if (FFirm)

@@ -11,6 +11,11 @@ class TControl;
 class TForm;
 class TFrame;
 class TFrameLogin;
+class TFrameRegister;
+class TFrameActivation;
+class TFrameForgotPassword;
+class TFrameResetPassword;
+class TFrameChangePassword;
 class TFrameWebDocument;
 class TFrameFirm;
 class TFrameProject;
@@ -43,6 +48,11 @@ public:
   // The frame of a page, or null when it was not made yet (or the page has no frame).
   TFrame* Frame(TAppPage APage) const;
   TFrameLogin* LoginPage() const { return FLogin; }
+  TFrameRegister* RegisterPage() const { return FRegister; }
+  TFrameActivation* ActivationPage() const { return FActivation; }
+  TFrameForgotPassword* ForgotPasswordPage() const { return FForgot; }
+  TFrameResetPassword* ResetPasswordPage() const { return FReset; }
+  TFrameChangePassword* ChangePasswordPage() const { return FChangePassword; }
   TFrameFirm* FirmPage() const { return FFirm; }
   TFrameProject* ProjectPage() const { return FProject; }
   TFrameProfile* ProfilePage() const { return FProfile; }
@@ -67,6 +77,11 @@ private:
   bool FHasCurrent = false;
   TAppPage FReturnFromProfile = apFirm;
   TFrameLogin* FLogin = nullptr;
+  TFrameRegister* FRegister = nullptr;
+  TFrameActivation* FActivation = nullptr;
+  TFrameForgotPassword* FForgot = nullptr;
+  TFrameResetPassword* FReset = nullptr;
+  TFrameChangePassword* FChangePassword = nullptr;
   TFrameWebDocument* FWebDocument = nullptr;
   TFrameFirm* FFirm = nullptr;
   TFrameProject* FProject = nullptr;

@@ -1,7 +1,12 @@
 // The page navigator: frames made once, the events around a page change, the IDE form taking
 // over as the main form and handing back, the profile's return page, language and sign-out.
+#include "ide/cloud/pages/activation.h"
+#include "ide/cloud/pages/changepassword.h"
+#include "ide/cloud/pages/forgotpassword.h"
 #include "ide/cloud/pages/login.h"
 #include "ide/cloud/pages/profile.h"
+#include "ide/cloud/pages/register.h"
+#include "ide/cloud/pages/resetpassword.h"
 #include "ide/cloud/pages/project.h"
 #include "ide/cloud/quorvelapi.h"
 #include "ide/cloud/shell/ideformlink.h"
@@ -118,15 +123,30 @@ TEST_F(NavigatorTest, FramesAreMadeOnceAndTheEventsFollowTheChange)
   EXPECT_EQ(login->EdtEmail->Text(), "a@b");
   EXPECT_EQ(FChrome, 2);
 
-  FNav->GoTo(apRegister);  // no frame for it in this build: nothing changes
-  EXPECT_EQ(FNav->Current(), apLogin);
-  EXPECT_EQ(FChrome, 2);
+  FNav->GoTo(apRegister);  // the sign-up page, made on its first visit
+  ASSERT_NE(FNav->RegisterPage(), nullptr);
+  EXPECT_EQ(FNav->Current(), apRegister);
+  EXPECT_FALSE(login->Visible());
+  EXPECT_EQ(FChrome, 3);
 
   FNav->GoTo(apProfile);
   EXPECT_EQ(FBefore, 2);  // asked for register and profile
-  EXPECT_FALSE(login->Visible());
+  EXPECT_FALSE(FNav->RegisterPage()->Visible());
   EXPECT_TRUE(FNav->ProfilePage()->Visible());
   EXPECT_EQ(FNav->ProfilePage()->FReturnPage, apFirm);  // no firm chosen
+
+  // Change password opened on the profile returns there, and the profile keeps its own way back.
+  FNav->ProfilePage()->BtnChangePasswordClick();
+  ASSERT_NE(FNav->ChangePasswordPage(), nullptr);
+  EXPECT_EQ(FNav->ChangePasswordPage()->FReturnPage, apProfile);
+  FNav->ChangePasswordPage()->BtnCancelClick();
+  EXPECT_EQ(FNav->Current(), apProfile);
+  EXPECT_EQ(FNav->ProfilePage()->FReturnPage, apFirm);
+  FNav->GoTo(apLogin);
+  FNav->GoTo(apChangePassword);  // opened elsewhere: back to the projects
+  EXPECT_EQ(FNav->ChangePasswordPage()->FReturnPage, apProject);
+  FNav->GoTo(apProfile);
+  EXPECT_EQ(FNav->ProfilePage()->FReturnPage, apProject);
   EXPECT_FALSE(FNav->IsAvatarVisible());  // not signed in
   EXPECT_FALSE(FNav->TryHandleEscape());
 }
@@ -181,6 +201,34 @@ TEST_F(NavigatorTest, TheIDEFormTakesOverAsMainFormAndHandsBack)
   FNav.reset();  // detaches and frees the IDE form
   EXPECT_EQ(Application()->MainForm(), FShell.get());
   (void)ide;
+}
+
+TEST_F(NavigatorTest, SignInLinksReachTheAccountPagesAndTheirTextsFollowTheLanguage)
+{
+  FNav->GoTo(apLogin);
+  FNav->LoginPage()->BtnForgotClick();
+  ASSERT_NE(FNav->ForgotPasswordPage(), nullptr);
+  EXPECT_EQ(FNav->Current(), apForgotPassword);
+  EXPECT_TRUE(FNav->ForgotPasswordPage()->Visible());
+  FNav->ForgotPasswordPage()->BtnBackClick();
+  EXPECT_EQ(FNav->Current(), apLogin);
+  FNav->LoginPage()->BtnRegisterClick();
+  TFrameRegister* reg = FNav->RegisterPage();
+  ASSERT_NE(reg, nullptr);
+  EXPECT_TRUE(reg->Visible());
+  EXPECT_FALSE(FNav->ForgotPasswordPage()->Visible());
+  FNav->GoTo(apActivation);
+  FNav->GoTo(apResetPassword);
+  ASSERT_NE(FNav->ActivationPage(), nullptr);
+  ASSERT_NE(FNav->ResetPasswordPage(), nullptr);
+  EXPECT_FALSE(FNav->IsAvatarVisible());
+
+  AppContext().SetLanguage(QStringLiteral("tr"));
+  FNav->RefreshStrings();
+  EXPECT_EQ(reg->BtnRegister->Text(), "Kayıt ol");
+  EXPECT_EQ(FNav->ForgotPasswordPage()->BtnSend->Text(), "Sıfırlama kodu gönder");
+  EXPECT_EQ(FNav->ActivationPage()->BtnActivate->Text(), "Etkinleştir");
+  EXPECT_EQ(FNav->ResetPasswordPage()->BtnReset->Text(), "Şifreyi sıfırla");
 }
 
 TEST_F(NavigatorTest, MaximisedShellOpensAMaximisedIDEAndSignOutClearsTheSession)
