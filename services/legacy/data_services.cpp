@@ -10,12 +10,15 @@
 #include "services/json/legacy_json.h"
 #include "services/legacy/field_panel.h"
 #include "services/legacy/form_template_registration.h"
+#include "services/legacy/image_chooser_member.h"
+#include "scriptapi/system_globals.h"
 #include "services/legacy/jsonquery_registration.h"
 #include "services/legacy/sensors_registration.h"
 
 void QvInitDataServices() {
   // The legacy core classes the system step looks up by name.
   RegisterClass(TqvUnit::StaticClass());
+  TQvSystemGlobals::AddMemberProvider(&QvAddImageChooserMember);
   TQvScriptRegistry::SetStepBody(5, [](TwsCustomScripter& s) { RegisterLegacyJSONClasses(s); });
   TQvScriptRegistry::SetStepBody(6, [](TwsCustomScripter& s) { TQvLegacyCryptoRegistry::RegisterTo(s); });
   TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) {
