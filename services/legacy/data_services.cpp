@@ -1,6 +1,8 @@
 #include "services/legacy/data_services.h"
 
+#include "components/legacy/string_list_object.h"
 #include "platform/typeinfo/classinfo.h"
+#include "services/data/jsonquery/json_query.h"
 #include "scriptapi/script_registry.h"
 #include "services/legacy/component_setup.h"
 #include "services/legacy/core/legacy_unit.h"
@@ -19,6 +21,8 @@ void QvInitDataServices() {
   // The legacy core classes the system step looks up by name.
   RegisterClass(TqvUnit::StaticClass());
   TQvSystemGlobals::AddMemberProvider(&QvAddImageChooserMember);
+  // A query's JSON lines are the scripts' string lists, so `Q.JSON.Text` works.
+  TQvJsonQuery::SetJsonLinesFactory([]() -> TPersistent* { return new TStringListObject; });
   TQvScriptRegistry::SetStepBody(5, [](TwsCustomScripter& s) { RegisterLegacyJSONClasses(s); });
   TQvScriptRegistry::SetStepBody(6, [](TwsCustomScripter& s) { TQvLegacyCryptoRegistry::RegisterTo(s); });
   TQvScriptRegistry::SetStepBody(7, [](TwsCustomScripter& s) {

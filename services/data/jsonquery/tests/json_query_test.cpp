@@ -128,6 +128,24 @@ TEST(JsonQueryRead, ValueFieldNameKeyLocate) {
   EXPECT_EQ(closed.Value(0, 0), "");
 }
 
+TEST(JsonQueryJson, JsonLinesAreTheQuerysOwnList) {
+  auto q = Load("[{\"a\":1}]");
+  auto* own = dynamic_cast<TStringList*>(q->JSONLines());
+  ASSERT_NE(own, nullptr);
+  own->SetText("[{\"c\":\"x\"}]");  // editing the list does not rebuild
+  EXPECT_EQ(Columns(*q), "a:float:0");
+  q->SetJSONLines(q->JSONLines());  // the own list given back rebuilds from it
+  EXPECT_EQ(Columns(*q), "c:wide:1");
+  TQvJsonLines other;
+  other.SetText("[{\"d\":true}]");
+  q->SetJSONLines(&other);
+  EXPECT_EQ(Columns(*q), "d:bool:0");
+  EXPECT_NE(q->JSONLines(), &other);  // copied
+  q->SetJSONLines(nullptr);
+  EXPECT_EQ(q->JSONText(), "[]\r\n");
+  EXPECT_EQ(q->FieldCount(), 0);
+}
+
 TEST(JsonQueryJson, WritingJsonRebuildsAndSerialisesAnyDataset) {
   auto q = Load("[{\"a\":1}]");
   q->SetJSONText("[{\"b\":true}]");
