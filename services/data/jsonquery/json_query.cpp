@@ -158,6 +158,8 @@ void TQvJsonQuery::UpdateDataset() {
     if (!row) continue;
     for (qsizetype m = 0; m < row->Count(); ++m) {
       const QString key = row->NameAt(m);
+      // A field needs a name: a member named "" gives no column.
+      if (key.isEmpty()) continue;
       const QString folded = key.toCaseFolded();
       auto it = index.find(folded);
       if (it == index.end()) {

@@ -128,6 +128,13 @@ TEST(JsonQueryRead, ValueFieldNameKeyLocate) {
   EXPECT_EQ(closed.Value(0, 0), "");
 }
 
+TEST(JsonQueryLoad, AMemberWithoutANameGivesNoColumn) {
+  auto q = Load("[{\"\":\"x\",\"a\":1},{\"\":2}]");
+  EXPECT_EQ(Columns(*q), "a:float:0");
+  EXPECT_EQ(q->RowCount(), 2);
+  EXPECT_TRUE(Load("[{\"\":1}]")->FieldCount() == 0);
+}
+
 TEST(JsonQueryJson, JsonLinesAreTheQuerysOwnList) {
   auto q = Load("[{\"a\":1}]");
   auto* own = dynamic_cast<TStringList*>(q->JSONLines());
