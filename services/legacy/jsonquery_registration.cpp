@@ -1,5 +1,6 @@
 #include "services/legacy/jsonquery_registration.h"
 
+#include "components/legacy/string_list_object.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/reflected_objects.h"
 #include "engine/vm/machine.h"
@@ -32,6 +33,15 @@ void FieldNameProc(TwsVirtualMachine* m) {
   m->ReturnOutputArg(Variant(f ? f->FieldName() : QString()));
 }
 
+void JsonGetProc(TwsVirtualMachine* m) {
+  TQvJsonQuery* q = Query(m);
+  m->ReturnOutputArg(HostObjectToVar(q ? q->JSONLines() : nullptr));
+}
+
+void JsonSetProc(TwsVirtualMachine* m) {
+  if (TQvJsonQuery* q = Query(m)) q->SetJSONLines(dynamic_cast<TPersistent*>(B::InputObject(m, 0)));
+}
+
 } // namespace
 
 void QvRegisterJsonQueryScriptClass(TwsCustomScripter& s) {
@@ -41,6 +51,9 @@ void QvRegisterJsonQueryScriptClass(TwsCustomScripter& s) {
                       QStringLiteral("DoDateSQL:Boolean"));
   const TwsHostClass* fieldClass = wsHostClassOf(TField::StaticClass());
   query->DefineProp(QStringLiteral("Fields"), tkClass, QvProc<&FieldsProc>(), TMachineProc(), fieldClass, false, 1);
+  // "JSON" is the query's own string list, typed as the scripts' TStrings.
+  query->DefineProp(QStringLiteral("JSON"), tkClass, QvProc<&JsonGetProc>(), QvProc<&JsonSetProc>(),
+                    wsHostClassOf(TStringsObject::StaticClass()));
   TwsClass* field = s.DefineClass(TField::StaticClass());
   field->DefineProp(QStringLiteral("FieldName"), tkString, QvProc<&FieldNameProc>(), TMachineProc());
 }

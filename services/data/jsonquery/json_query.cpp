@@ -14,7 +14,7 @@ QV_CLASS(TQvJsonQuery, TFDMemTable)
   .Constructor("Create", [](TComponent* AOwner) { return new TQvJsonQuery(AOwner); }).Params({"AOwner"})
   .Constructor("CreateFromJSON", [](const QString& AJSON) { return TQvJsonQuery::CreateFromJSON(AJSON); })
       .Params({"AJSON"})
-  .Property("JSON", &TQvJsonQuery::JSONText, &TQvJsonQuery::SetJSONText).Published()
+  .Property("JSON", &TQvJsonQuery::JSONLines, &TQvJsonQuery::SetJSONLines).Published()
   .Property("Found", &TQvJsonQuery::Found).Published()
   .Method("UpdateDataset", &TQvJsonQuery::UpdateDataset)
   .Method("Delete", &TQvJsonQuery::Delete)
@@ -29,7 +29,12 @@ QV_CLASS(TQvJsonQuery, TFDMemTable)
   .Property("RecordCount", &TQvJsonQuery::RecordCount).Public()
 QV_END_CLASS
 
+QV_CLASS(TQvJsonLines, TPersistent)
+QV_END_CLASS
+
 namespace {
+
+TQvJsonLinesFactory GJsonLinesFactory = nullptr;
 
 enum class Kind { None, Boolean, Float, Wide };
 
@@ -98,9 +103,32 @@ bool IsFloatType(TFieldType t) {
 
 } // namespace
 
-TQvJsonQuery::TQvJsonQuery(TComponent* AOwner) : TFDMemTable(AOwner) { FJSON.SetText(QStringLiteral("[]")); }
+TQvJsonQuery::TQvJsonQuery(TComponent* AOwner) : TFDMemTable(AOwner) {
+  if (GJsonLinesFactory) FJSONObject = GJsonLinesFactory();
+  FJSON = dynamic_cast<TStringList*>(FJSONObject);
+  if (!FJSON) {
+    if (FJSONObject) TObject::Free(FJSONObject);
+    auto* lines = new TQvJsonLines;
+    FJSONObject = lines;
+    FJSON = lines;
+  }
+  FJSON->SetText(QStringLiteral("[]"));
+}
 
-TQvJsonQuery::~TQvJsonQuery() = default;
+TQvJsonQuery::~TQvJsonQuery() { TObject::Free(FJSONObject); }
+
+void TQvJsonQuery::SetJsonLinesFactory(TQvJsonLinesFactory factory) { GJsonLinesFactory = factory; }
+
+void TQvJsonQuery::SetJSONLines(TPersistent* lines) {
+  const auto* list = dynamic_cast<const TStringList*>(lines);
+  if (list == FJSON) {
+    UpdateDataset();
+    return;
+  }
+  if (list) FJSON->Assign(*list);
+  else FJSON->SetText(QStringLiteral("[]"));
+  UpdateDataset();
+}
 
 TQvJsonQuery* TQvJsonQuery::CreateFromJSON(const QString& json, TComponent* owner) {
   auto q = std::make_unique<TQvJsonQuery>(owner);
@@ -109,7 +137,7 @@ TQvJsonQuery* TQvJsonQuery::CreateFromJSON(const QString& json, TComponent* owne
 }
 
 void TQvJsonQuery::SetJSONText(const QString& json) {
-  FJSON.SetText(json);
+  FJSON->SetText(json);
   UpdateDataset();
 }
 
@@ -117,7 +145,7 @@ void TQvJsonQuery::UpdateDataset() {
   Close();
   DestroyFields();
   FieldDefs()->Clear();
-  QString text = FJSON.Text();
+  QString text = FJSON->Text();
   if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
   std::unique_ptr<JsonValue> doc = ParseJson(QStringView(text));
   const JsonArray* rows = RowArray(doc.get());
@@ -130,6 +158,8 @@ void TQvJsonQuery::UpdateDataset() {
     if (!row) continue;
     for (qsizetype m = 0; m < row->Count(); ++m) {
       const QString key = row->NameAt(m);
+      // A field needs a name: a member named "" gives no column.
+      if (key.isEmpty()) continue;
       const QString folded = key.toCaseFolded();
       auto it = index.find(folded);
       if (it == index.end()) {

@@ -15,6 +15,15 @@
 
 inline constexpr int kQvJsonQueryMaxStringSize = 32767;
 
+// The object behind a query's JSON lines: a reflected persistent that is also a string list.
+// The service start-up makes them objects of the scripts' string list class, so scripts reach
+// `Q.JSON.Text`; by default they are of this plain class.
+class TQvJsonLines : public TPersistent, public TStringList {
+  QV_OBJECT(TQvJsonLines)
+  TQvJsonLines() = default;
+};
+using TQvJsonLinesFactory = TPersistent* (*)();
+
 class TQvJsonQuery : public TFDMemTable {
   QV_OBJECT(TQvJsonQuery)
   explicit TQvJsonQuery(TComponent* AOwner = nullptr);
@@ -23,9 +32,16 @@ class TQvJsonQuery : public TFDMemTable {
   static TQvJsonQuery* CreateFromJSON(const QString& json, TComponent* owner = nullptr);
 
   // The JSON text last given (lines joined with line breaks); writing rebuilds the dataset.
-  QString JSONText() const { return FJSON.Text(); }
+  QString JSONText() const { return FJSON->Text(); }
   void SetJSONText(const QString& json);
-  const TStringList& JSON() const { return FJSON; }
+  const TStringList& JSON() const { return *FJSON; }
+  // The lines as the object scripts see ("JSON"): reading gives the query's own list (editing
+  // it does not rebuild the dataset); writing copies the lines of the string list given, or
+  // sets "[]" for nil or an object that is no string list, and rebuilds the dataset.
+  TPersistent* JSONLines() const { return FJSONObject; }
+  void SetJSONLines(TPersistent* lines);
+  // The class of the lines objects queries created from now on get (null: TQvJsonLines).
+  static void SetJsonLinesFactory(TQvJsonLinesFactory factory);
 
   // Rebuilds fields and rows from the JSON text.
   void UpdateDataset();
@@ -51,7 +67,8 @@ class TQvJsonQuery : public TFDMemTable {
   static QString DataSetToJSONString(const TDataSet* dataSet);
 
 private:
-  TStringList FJSON;
+  TPersistent* FJSONObject = nullptr;  // owned
+  TStringList* FJSON = nullptr;        // the same object as a string list
 };
 
 // The free form the script API's routines call.

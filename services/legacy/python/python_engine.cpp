@@ -3,6 +3,8 @@
 #include "platform/os/childprocess.h"
 #include "platform/os/mainqueue.h"
 #include "platform/os/threads.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/typeinfo/builder.h"
 #include "runtime/core/blocking_wait.h"
 
@@ -19,6 +21,7 @@ QV_CLASS(TPythonEngine, TComponent)
   .Method("LoadDll", &TPythonEngine::LoadDll)
   .Method("UnloadDll", &TPythonEngine::UnloadDll)
   .Method("ExecString", &TPythonEngine::ExecString).Params({"ACode"})
+  .Method("ExecStrings", [](TPythonEngine& e, TObject* AStrings) { e.ExecStrings(AStrings); }).Params({"AStrings"})
   .Method("ExecuteScript", &TPythonEngine::ExecuteScript).Params({"ACode"})
   .Property("IO", &TPythonEngine::IO, &TPythonEngine::IO).Published()
   .Property("LastOutput", &TPythonEngine::LastOutput).Published()
@@ -126,6 +129,18 @@ void TPythonEngine::ExecStrings(const QStringList* lines) {
     return;
   }
   ExecString(lines->join(QStringLiteral("\r\n")));
+}
+
+void TPythonEngine::ExecStrings(TObject* strings) {
+  if (!strings) {
+    FLastOutput.clear();
+    return;
+  }
+  // The script's string lists are run-time string lists made objects.
+  auto* list = dynamic_cast<TStringList*>(strings);
+  if (!list) throw EInvalidCast(QStringLiteral("ExecStrings: a TStrings is required"));
+  const QStringList lines = list->ToStringList();
+  ExecStrings(&lines);
 }
 
 QString TPythonEngine::ExecuteScript(const QString& code) {

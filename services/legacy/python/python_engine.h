@@ -28,6 +28,9 @@ class TPythonEngine : public TComponent {
   void ExecString(const QString& code);
   // Nothing (nil): LastOutput becomes "".
   void ExecStrings(const QStringList* lines);
+  // The script's form: a string list object (nil: LastOutput becomes ""); another object
+  // raises EInvalidCast.
+  void ExecStrings(TObject* strings);
   QString ExecuteScript(const QString& code);
 
   TObject* IO = nullptr;

@@ -128,6 +128,31 @@ TEST(JsonQueryRead, ValueFieldNameKeyLocate) {
   EXPECT_EQ(closed.Value(0, 0), "");
 }
 
+TEST(JsonQueryLoad, AMemberWithoutANameGivesNoColumn) {
+  auto q = Load("[{\"\":\"x\",\"a\":1},{\"\":2}]");
+  EXPECT_EQ(Columns(*q), "a:float:0");
+  EXPECT_EQ(q->RowCount(), 2);
+  EXPECT_TRUE(Load("[{\"\":1}]")->FieldCount() == 0);
+}
+
+TEST(JsonQueryJson, JsonLinesAreTheQuerysOwnList) {
+  auto q = Load("[{\"a\":1}]");
+  auto* own = dynamic_cast<TStringList*>(q->JSONLines());
+  ASSERT_NE(own, nullptr);
+  own->SetText("[{\"c\":\"x\"}]");  // editing the list does not rebuild
+  EXPECT_EQ(Columns(*q), "a:float:0");
+  q->SetJSONLines(q->JSONLines());  // the own list given back rebuilds from it
+  EXPECT_EQ(Columns(*q), "c:wide:1");
+  TQvJsonLines other;
+  other.SetText("[{\"d\":true}]");
+  q->SetJSONLines(&other);
+  EXPECT_EQ(Columns(*q), "d:bool:0");
+  EXPECT_NE(q->JSONLines(), &other);  // copied
+  q->SetJSONLines(nullptr);
+  EXPECT_EQ(q->JSONText(), "[]\r\n");
+  EXPECT_EQ(q->FieldCount(), 0);
+}
+
 TEST(JsonQueryJson, WritingJsonRebuildsAndSerialisesAnyDataset) {
   auto q = Load("[{\"a\":1}]");
   q->SetJSONText("[{\"b\":true}]");

@@ -109,7 +109,7 @@ TEST(PythonComponent, EngineHolderAndStrings) {
   const QStringList lines = {"a = 2", "print(a + 1)"};
   engine->ExecStrings(&lines);
   if (QFile::exists(kPython)) EXPECT_EQ(engine->LastOutput(), "3\n");
-  engine->ExecStrings(nullptr);
+  engine->ExecStrings(static_cast<const QStringList*>(nullptr));
   EXPECT_EQ(engine->LastOutput(), "");
   TObject::Free(engine);  // the script freed it: the holder forgets it
   EXPECT_EQ(holder.GetPyEngine(), nullptr);

@@ -6,7 +6,10 @@ begin
     QuorvelLog(Q.FieldName(I) + '=' + Q.Fields[I].FieldName);
   QuorvelLog(Q.Value(1, 1));
   QuorvelLog(Q.GetJSONString);
-  Q.JSON := 'not json';
+  QuorvelLog(Trim(Q.JSON.Text));
+  Q.JSON.Text := 'not json';
+  QuorvelLog(IntToStr(Q.RowCount));
+  Q.UpdateDataset;
   QuorvelLog(IntToStr(Q.RowCount) + ' ' + VarToStr(Q.Found) + ' ' + Q.GetJSONString);
   F := Q.Fields[0];
   if F = nil then QuorvelLog('no field');
