@@ -188,6 +188,19 @@ TEST(ProjectReaders, MemberNamesInTheirOrder)
   EXPECT_EQ(p.FirmGUID, "own");
   EXPECT_EQ(p.RecUpdate, "r");
   EXPECT_EQ(p.ProjectType, "t");
+  // Preference follows the alias order, not the member order; an empty or null preferred alias
+  // gives way to the next; of two members with one name the first counts.
+  p = ParseProject(Obj(R"({"projectGuid":"late","Project_GUID":"first","Project_Name":"","projectName":null,)"
+                       R"("ProjectName":"named","Units":"3","Units":8,"IsTable":false,"isTable":true,)"
+                       R"("Project_Title":"a","Project_Title":"b","Disk":null,"disk":4})")
+                       .get(),
+                   QStringLiteral("F"));
+  EXPECT_EQ(p.GUID, "first");
+  EXPECT_EQ(p.Name, "named");
+  EXPECT_EQ(p.Units, 3);
+  EXPECT_FALSE(p.IsTable);
+  EXPECT_EQ(p.Title, "a");
+  EXPECT_EQ(p.DiskBytes, 0);  // the first present alias decides, even when it is null
 }
 
 TEST(ProjectReaders, AddNewProjectWithEmptyDataUsesTheRequestValues)
