@@ -110,6 +110,53 @@ TEST_F(CloudClientTest, FirmAndProjectTour)
   EXPECT_EQ(seen.back().Path, QStringLiteral("Projects/%1/%2").arg(kAcme, added.Value.GUID));
 }
 
+TEST_F(CloudClientTest, AFailedCheckAndRepliesThatAreNoJsonReachTheErrorEvent)
+{
+  // A check answered 500 fails the operation with the check's status: the user reads the
+  // unavailable text. A reply that is no JSON fails with its text, or the operation's fallback.
+  struct TCase {
+    const char* Name;
+    const char* Method;
+    const char* Path;
+    int Status;
+    QByteArray Body;
+    bool Rename;  // Firm.UpdateFirm (fixed fallback) rather than Firm.List (the reply text)
+    int ExpectedStatus;
+    QString Message;
+    QString UserMessage;
+  };
+  const QString unavailable = QStringLiteral("Quorvel service is temporarily unavailable.");
+  const TCase cases[] = {
+      {"check500", "GET", "Auth/SessionKontrol", 500, "oops", false, 500, QStringLiteral("oops"), unavailable},
+      {"listHtml", "GET", "Firms", 200, "<html>busy</html>", false, 200, QStringLiteral("<html>busy</html>"),
+       QStringLiteral("<html>busy</html>")},
+      {"renameHtml", "POST", "Firms/UpdateFirm", 200, "<html>busy</html>", true, 200, QStringLiteral("Update failed"),
+       QStringLiteral("Update failed")},
+      {"list503", "GET", "Firms", 503, R"({"status":false,"message":"down"})", false, 503, QStringLiteral("down"),
+       unavailable},
+  };
+  SignIn();
+  for (const TCase& c : cases) {
+    FCloud->ClearFaults();
+    Reply(QString::fromLatin1(c.Method), QString::fromLatin1(c.Path), c.Status, c.Body, 1);
+    TQuorvelApiError error;
+    bool done = false, ok = false;
+    auto fail = [&](TObject*, const TQuorvelApiError& e) {
+      error = e;
+      done = true;
+    };
+    if (c.Rename)
+      Api().Firm().UpdateFirm(kAcme, QStringLiteral("Acme"), [&](TObject*, const TQuorvelFirmMessageResult&) { done = ok = true; }, fail);
+    else
+      Api().Firm().List([&](TObject*, const QList<TAppFirm>&) { done = ok = true; }, fail);
+    ASSERT_TRUE(PumpUntil([&] { return done; })) << c.Name;
+    EXPECT_FALSE(ok) << c.Name;
+    EXPECT_EQ(error.HttpStatus, c.ExpectedStatus) << c.Name;
+    EXPECT_EQ(error.Message, c.Message) << c.Name;
+    EXPECT_EQ(error.UserMessage(), c.UserMessage) << c.Name;
+  }
+}
+
 TEST_F(CloudClientTest, DeleteProjectRefusesIdsThatAreNoGuids)
 {
   SignIn();
