@@ -13,20 +13,6 @@ using Names = QStringList;
 
 QString Pick(const JsonObject* o, const Names& names) { return JsonFirstStrOf(o, names); }
 
-int IntOfFirstPresent(const JsonObject* o, const QString& a, const QString& b)
-{
-  if (o->Contains(a))
-    return JsonIntField(o, a, 0);
-  return JsonIntField(o, b, 0);
-}
-
-bool BoolOfFirstPresent(const JsonObject* o, const QString& a, const QString& b)
-{
-  if (o->Contains(a))
-    return JsonBoolField(o, a, false);
-  return JsonBoolField(o, b, false);
-}
-
 QString MessageOrOk(const QString& AMessage) { return AMessage.isEmpty() ? QStringLiteral("ok") : AMessage; }
 
 #define QS QStringLiteral
@@ -83,37 +69,75 @@ QList<TAppFirm> ParseFirmList(const JsonValue* AReply, const JsonArray* AData)
   return {one};
 }
 
-TAppProject ParseProject(const JsonObject* o, const QString& AFirmGuid)
+namespace {
+
+// The project record's fields and their alias names, in order of preference.
+enum TProjectField {
+  pfGuid, pfFirm, pfName, pfTitle, pfActivation, pfCategory, pfCategoryEn, pfCategoryTr, pfUnits, pfMembers,
+  pfRecDate, pfRecUpdate, pfType, pfIsTable, pfDisk, pfTraffic, pfCharCount, pfLastError
+};
+
+const TJsonNameSlots& ProjectNames()
 {
+  static const TJsonNameSlots names({
+      {u"Project_GUID", u"projectGuid", u"ProjectGuid"},
+      {u"Firm_GUID", u"firmGuid", u"FirmGuid"},
+      {u"Project_Name", u"projectName", u"ProjectName"},
+      {u"Project_Title", u"projectTitle"},
+      {u"Project_Activation_Code", u"projectActivationCode"},
+      {u"Category_GUID", u"categoryGuid"},
+      {u"Category_NameEn", u"Category_Name_En", u"categoryNameEn", u"CategoryNameEn"},
+      {u"Category_NameTr", u"Category_Name_Tr", u"categoryNameTr", u"CategoryNameTr"},
+      {u"Units", u"units"},
+      {u"Members", u"members"},
+      {u"Rec_Date", u"recDate"},
+      {u"Rec_UpDate", u"Rec_Update", u"recUpdate"},
+      {u"ProjectType", u"projectType"},
+      {u"IsTable", u"isTable"},
+      {u"StorageBytes", u"storageBytes", u"Disk", u"DiskSpace", u"DiskUsage", u"Project_Disk", u"disk", u"diskSpace",
+       u"diskUsage", u"projectDisk"},
+      {u"TrafficBytes", u"trafficBytes", u"Traffic", u"TrafficUsage", u"BandWidth", u"Bandwidth", u"Project_Traffic",
+       u"traffic", u"trafficUsage", u"bandWidth", u"projectTraffic"},
+      {u"TotalCharCount", u"totalCharCount"},
+      {u"LastErrorDateTime", u"lastErrorDateTime"},
+  });
+  return names;
+}
+
+TAppProject ReadProject(const JsonObject* o, const QString& AFirmGuid, std::vector<const JsonValue*>& v)
+{
+  const TJsonNameSlots& names = ProjectNames();
+  names.Read(o, v);
   TAppProject p;
-  p.GUID = Pick(o, {QS("Project_GUID"), QS("projectGuid"), QS("ProjectGuid")});
-  p.FirmGUID = Pick(o, {QS("Firm_GUID"), QS("firmGuid"), QS("FirmGuid")});
+  p.GUID = names.FirstText(v, pfGuid);
+  p.FirmGUID = names.FirstText(v, pfFirm);
   if (p.FirmGUID.isEmpty())
     p.FirmGUID = AFirmGuid;
-  p.Name = Pick(o, {QS("Project_Name"), QS("projectName"), QS("ProjectName")});
-  p.Title = Pick(o, {QS("Project_Title"), QS("projectTitle")});
-  p.ActivationCode = Pick(o, {QS("Project_Activation_Code"), QS("projectActivationCode")});
-  p.CategoryGUID = Pick(o, {QS("Category_GUID"), QS("categoryGuid")});
-  p.CategoryNameEn = Pick(o, {QS("Category_NameEn"), QS("Category_Name_En"), QS("categoryNameEn"), QS("CategoryNameEn")});
-  p.CategoryNameTr = Pick(o, {QS("Category_NameTr"), QS("Category_Name_Tr"), QS("categoryNameTr"), QS("CategoryNameTr")});
-  p.Units = IntOfFirstPresent(o, QS("Units"), QS("units"));
-  p.Members = IntOfFirstPresent(o, QS("Members"), QS("members"));
-  p.RecDate = Pick(o, {QS("Rec_Date"), QS("recDate")});
-  p.RecUpdate = Pick(o, {QS("Rec_UpDate"), QS("Rec_Update"), QS("recUpdate")});
-  p.ProjectType = Pick(o, {QS("ProjectType"), QS("projectType")});
-  p.IsTable = BoolOfFirstPresent(o, QS("IsTable"), QS("isTable"));
-  p.DiskBytes = JsonFirstInt64Of(o,
-                                 {QS("StorageBytes"), QS("storageBytes"), QS("Disk"), QS("DiskSpace"), QS("DiskUsage"),
-                                  QS("Project_Disk"), QS("disk"), QS("diskSpace"), QS("diskUsage"), QS("projectDisk")},
-                                 0);
-  p.TrafficBytes = JsonFirstInt64Of(o,
-                                    {QS("TrafficBytes"), QS("trafficBytes"), QS("Traffic"), QS("TrafficUsage"),
-                                     QS("BandWidth"), QS("Bandwidth"), QS("Project_Traffic"), QS("traffic"),
-                                     QS("trafficUsage"), QS("bandWidth"), QS("projectTraffic")},
-                                    0);
-  p.TotalCharCount = JsonFirstInt64Of(o, {QS("TotalCharCount"), QS("totalCharCount")}, 0);
-  p.LastErrorDateTime = Pick(o, {QS("LastErrorDateTime"), QS("lastErrorDateTime")});
+  p.Name = names.FirstText(v, pfName);
+  p.Title = names.FirstText(v, pfTitle);
+  p.ActivationCode = names.FirstText(v, pfActivation);
+  p.CategoryGUID = names.FirstText(v, pfCategory);
+  p.CategoryNameEn = names.FirstText(v, pfCategoryEn);
+  p.CategoryNameTr = names.FirstText(v, pfCategoryTr);
+  p.Units = JsonValueInt(names.FirstPresent(v, pfUnits), 0);
+  p.Members = JsonValueInt(names.FirstPresent(v, pfMembers), 0);
+  p.RecDate = names.FirstText(v, pfRecDate);
+  p.RecUpdate = names.FirstText(v, pfRecUpdate);
+  p.ProjectType = names.FirstText(v, pfType);
+  p.IsTable = JsonValueBool(names.FirstPresent(v, pfIsTable), false);
+  p.DiskBytes = JsonValueInt64(names.FirstPresent(v, pfDisk), 0);
+  p.TrafficBytes = JsonValueInt64(names.FirstPresent(v, pfTraffic), 0);
+  p.TotalCharCount = JsonValueInt64(names.FirstPresent(v, pfCharCount), 0);
+  p.LastErrorDateTime = names.FirstText(v, pfLastError);
   return p;
+}
+
+}  // namespace
+
+TAppProject ParseProject(const JsonObject* o, const QString& AFirmGuid)
+{
+  std::vector<const JsonValue*> values;
+  return ReadProject(o, AFirmGuid, values);
 }
 
 QList<TAppProject> ParseProjectArray(const JsonArray* AArray, const QString& AFirmGuid)
@@ -122,9 +146,10 @@ QList<TAppProject> ParseProjectArray(const JsonArray* AArray, const QString& AFi
   if (!AArray)
     return out;
   out.reserve(AArray->Count());
+  std::vector<const JsonValue*> values;
   for (qsizetype i = 0; i < AArray->Count(); ++i)
     if (const JsonObject* o = AArray->At(i)->AsObject())
-      out.append(ParseProject(o, AFirmGuid));
+      out.append(ReadProject(o, AFirmGuid, values));
   return out;
 }
 

@@ -84,25 +84,89 @@ QString JsonStrField(const JsonObject* AObject, const QString& AName)
 
 int JsonIntField(const JsonObject* AObject, const QString& AName, int ADefault)
 {
-  const JsonValue* v = AObject ? AObject->Find(AName) : nullptr;
-  if (!v)
-    return ADefault;
-  if (v->IsNumber())
-    return ClampToInt(TruncatedNumber(v));
-  bool ok = false;
-  const int n = ValueText(v).toInt(&ok);
-  return ok ? n : ADefault;
+  return JsonValueInt(AObject ? AObject->Find(AName) : nullptr, ADefault);
 }
 
 bool JsonBoolField(const JsonObject* AObject, const QString& AName, bool ADefault)
 {
-  const JsonValue* v = AObject ? AObject->Find(AName) : nullptr;
-  if (!v)
+  return JsonValueBool(AObject ? AObject->Find(AName) : nullptr, ADefault);
+}
+
+int JsonValueInt(const JsonValue* AValue, int ADefault)
+{
+  if (!AValue)
     return ADefault;
-  if (v->IsBoolean())
-    return v->AsBoolean();
-  const QString text = ValueText(v);
+  if (AValue->IsNumber())
+    return ClampToInt(TruncatedNumber(AValue));
+  bool ok = false;
+  const int n = ValueText(AValue).toInt(&ok);
+  return ok ? n : ADefault;
+}
+
+bool JsonValueBool(const JsonValue* AValue, bool ADefault)
+{
+  if (!AValue)
+    return ADefault;
+  if (AValue->IsBoolean())
+    return AValue->AsBoolean();
+  const QString text = ValueText(AValue);
   return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
+}
+
+qint64 JsonValueInt64(const JsonValue* AValue, qint64 ADefault)
+{
+  if (!AValue)
+    return ADefault;
+  if (AValue->IsNumber())
+    return TruncatedNumber(AValue);
+  bool ok = false;
+  const qint64 n = ValueText(AValue).toLongLong(&ok);
+  return ok ? n : ADefault;
+}
+
+TJsonNameSlots::TJsonNameSlots(std::initializer_list<std::initializer_list<const char16_t*>> AFields)
+{
+  for (const auto& field : AFields) {
+    std::vector<int> ids;
+    for (const char16_t* name : field) {
+      const QString key = QString::fromUtf16(name);
+      auto it = FIndex.constFind(key);
+      if (it == FIndex.constEnd())
+        it = FIndex.insert(key, static_cast<int>(FIndex.size()));
+      ids.push_back(it.value());
+    }
+    FFields.push_back(std::move(ids));
+  }
+}
+
+void TJsonNameSlots::Read(const JsonObject* AObject, std::vector<const JsonValue*>& AValues) const
+{
+  AValues.assign(FIndex.size(), nullptr);
+  if (!AObject)
+    return;
+  for (qsizetype i = 0; i < AObject->Count(); ++i) {
+    const auto it = FIndex.constFind(AObject->NameAt(i));
+    if (it != FIndex.constEnd() && !AValues[it.value()])
+      AValues[it.value()] = AObject->ValueAt(i);
+  }
+}
+
+const JsonValue* TJsonNameSlots::FirstPresent(const std::vector<const JsonValue*>& AValues, int AField) const
+{
+  for (const int id : FFields[AField])
+    if (AValues[id])
+      return AValues[id];
+  return nullptr;
+}
+
+QString TJsonNameSlots::FirstText(const std::vector<const JsonValue*>& AValues, int AField) const
+{
+  for (const int id : FFields[AField]) {
+    QString s = ValueText(AValues[id]);
+    if (!s.isEmpty())
+      return s;
+  }
+  return QString();
 }
 
 QString JsonFirstStrOf(const JsonObject* AObject, const QStringList& ANames)
@@ -140,16 +204,9 @@ qint64 JsonFirstInt64Of(const JsonObject* AObject, const QStringList& ANames, qi
 {
   if (!AObject)
     return ADefault;
-  for (const QString& name : ANames) {
-    const JsonValue* v = AObject->Find(name);
-    if (!v)
-      continue;
-    if (v->IsNumber())
-      return TruncatedNumber(v);
-    bool ok = false;
-    const qint64 n = ValueText(v).toLongLong(&ok);
-    return ok ? n : ADefault;
-  }
+  for (const QString& name : ANames)
+    if (const JsonValue* v = AObject->Find(name))
+      return JsonValueInt64(v, ADefault);
   return ADefault;
 }
 

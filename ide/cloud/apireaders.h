@@ -1,7 +1,11 @@
 #pragma once
 // Readers of cloud replies: the {"status", "message", "data"} envelope and tolerant field reads.
 #include <QString>
+#include <QHash>
 #include <QStringList>
+
+#include <initializer_list>
+#include <vector>
 
 class JsonValue;
 class JsonObject;
@@ -22,3 +26,25 @@ qint64 JsonFirstInt64Of(const JsonObject* AObject, const QStringList& ANames, qi
 const JsonObject* ReplyDataObject(const JsonValue* AReply, const JsonArray* AData);
 // The first element of the data array when it is an object, else nullptr.
 const JsonObject* FirstDataObject(const JsonArray* AData);
+
+// The same reads of one value (nullptr: absent).
+int JsonValueInt(const JsonValue* AValue, int ADefault);
+bool JsonValueBool(const JsonValue* AValue, bool ADefault);
+qint64 JsonValueInt64(const JsonValue* AValue, qint64 ADefault);
+
+// A record read in one pass over an object's members: each field has its alias names in order of
+// preference; Read picks, for every name, the value of its first member (as JsonObject::Find
+// would), so the fields read as the alias-by-alias reads above, without a search per alias.
+class TJsonNameSlots {
+public:
+  TJsonNameSlots(std::initializer_list<std::initializer_list<const char16_t*>> AFields);
+  void Read(const JsonObject* AObject, std::vector<const JsonValue*>& AValues) const;
+  // The value of the field's first present alias (nullptr when none is).
+  const JsonValue* FirstPresent(const std::vector<const JsonValue*>& AValues, int AField) const;
+  // The first non-empty text among the field's aliases (as JsonFirstStrOf).
+  QString FirstText(const std::vector<const JsonValue*>& AValues, int AField) const;
+
+private:
+  QHash<QString, int> FIndex;
+  std::vector<std::vector<int>> FFields;
+};

@@ -3,7 +3,8 @@
 //   ListByFirm/1000      Project.ListByFirm of 1,000 projects into TAppProject records, against
 //   RawListByFirm/1000   a raw session check + POST + ReadJson of the same reply (goal: at most 1.25x)
 //   ParseProjects/1000   the record building alone, against
-//   QJsonParse/1000      QJsonDocument::fromJson of the bytes (goal: at most 2x)
+//   QJsonParse/1000      QJsonDocument::fromJson of the bytes (goal: at most 2x);
+//   ParseJsonTree/1000   the platform JSON tree alone, for the share of the records
 //   GatedFirmList/100    100 gated Firm.List in one turn, against
 //   RawFirmList/100      one check + 100 raw ExecuteAsync GETs (goal: at most 1.2x wall time)
 // Medians: run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true.
@@ -138,6 +139,16 @@ void ParseProjects(benchmark::State& state)
   state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(ParseProjects)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The platform JSON tree alone, without the records: the share of ParseProjects that is not ours.
+void ParseJsonTree(benchmark::State& state)
+{
+  const QByteArray bytes = ProjectsReply(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ParseJsonObject(bytes));
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(ParseJsonTree)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void QJsonParse(benchmark::State& state)
 {

@@ -110,6 +110,53 @@ TEST_F(CloudClientTest, FirmAndProjectTour)
   EXPECT_EQ(seen.back().Path, QStringLiteral("Projects/%1/%2").arg(kAcme, added.Value.GUID));
 }
 
+TEST_F(CloudClientTest, AFailedCheckAndRepliesThatAreNoJsonReachTheErrorEvent)
+{
+  // A check answered 500 fails the operation with the check's status: the user reads the
+  // unavailable text. A reply that is no JSON fails with its text, or the operation's fallback.
+  struct TCase {
+    const char* Name;
+    const char* Method;
+    const char* Path;
+    int Status;
+    QByteArray Body;
+    bool Rename;  // Firm.UpdateFirm (fixed fallback) rather than Firm.List (the reply text)
+    int ExpectedStatus;
+    QString Message;
+    QString UserMessage;
+  };
+  const QString unavailable = QStringLiteral("Quorvel service is temporarily unavailable.");
+  const TCase cases[] = {
+      {"check500", "GET", "Auth/SessionKontrol", 500, "oops", false, 500, QStringLiteral("oops"), unavailable},
+      {"listHtml", "GET", "Firms", 200, "<html>busy</html>", false, 200, QStringLiteral("<html>busy</html>"),
+       QStringLiteral("<html>busy</html>")},
+      {"renameHtml", "POST", "Firms/UpdateFirm", 200, "<html>busy</html>", true, 200, QStringLiteral("Update failed"),
+       QStringLiteral("Update failed")},
+      {"list503", "GET", "Firms", 503, R"({"status":false,"message":"down"})", false, 503, QStringLiteral("down"),
+       unavailable},
+  };
+  SignIn();
+  for (const TCase& c : cases) {
+    FCloud->ClearFaults();
+    Reply(QString::fromLatin1(c.Method), QString::fromLatin1(c.Path), c.Status, c.Body, 1);
+    TQuorvelApiError error;
+    bool done = false, ok = false;
+    auto fail = [&](TObject*, const TQuorvelApiError& e) {
+      error = e;
+      done = true;
+    };
+    if (c.Rename)
+      Api().Firm().UpdateFirm(kAcme, QStringLiteral("Acme"), [&](TObject*, const TQuorvelFirmMessageResult&) { done = ok = true; }, fail);
+    else
+      Api().Firm().List([&](TObject*, const QList<TAppFirm>&) { done = ok = true; }, fail);
+    ASSERT_TRUE(PumpUntil([&] { return done; })) << c.Name;
+    EXPECT_FALSE(ok) << c.Name;
+    EXPECT_EQ(error.HttpStatus, c.ExpectedStatus) << c.Name;
+    EXPECT_EQ(error.Message, c.Message) << c.Name;
+    EXPECT_EQ(error.UserMessage(), c.UserMessage) << c.Name;
+  }
+}
+
 TEST_F(CloudClientTest, DeleteProjectRefusesIdsThatAreNoGuids)
 {
   SignIn();
@@ -188,6 +235,19 @@ TEST(ProjectReaders, MemberNamesInTheirOrder)
   EXPECT_EQ(p.FirmGUID, "own");
   EXPECT_EQ(p.RecUpdate, "r");
   EXPECT_EQ(p.ProjectType, "t");
+  // Preference follows the alias order, not the member order; an empty or null preferred alias
+  // gives way to the next; of two members with one name the first counts.
+  p = ParseProject(Obj(R"({"projectGuid":"late","Project_GUID":"first","Project_Name":"","projectName":null,)"
+                       R"("ProjectName":"named","Units":"3","Units":8,"IsTable":false,"isTable":true,)"
+                       R"("Project_Title":"a","Project_Title":"b","Disk":null,"disk":4})")
+                       .get(),
+                   QStringLiteral("F"));
+  EXPECT_EQ(p.GUID, "first");
+  EXPECT_EQ(p.Name, "named");
+  EXPECT_EQ(p.Units, 3);
+  EXPECT_FALSE(p.IsTable);
+  EXPECT_EQ(p.Title, "a");
+  EXPECT_EQ(p.DiskBytes, 0);  // the first present alias decides, even when it is null
 }
 
 TEST(ProjectReaders, AddNewProjectWithEmptyDataUsesTheRequestValues)

@@ -10,7 +10,10 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,44 @@ TEST_F(HttpDebugWindowTest, LaysOutTheHeadBothPanesAndTheFoot)
   TFrmHttpDebug turkish(nullptr);
   EXPECT_EQ(turkish.LblReq->Text(), QStringLiteral("Istek govdesi"));
   EXPECT_EQ(turkish.BtnClose->Text(), QStringLiteral("Kapat"));
+}
+
+TEST_F(HttpDebugWindowTest, TheLoginViewAtItsOwnSize)
+{
+  // The window as shown for a sign-in: the figures in client coordinates and a grab of the peer.
+  const THttpDebugView view = PrepareHttpDebugView(
+      QStringLiteral("Auth/Login"), QStringLiteral("POST"), QStringLiteral("https://127.0.0.1:8443/services/Auth/Login"),
+      QStringLiteral(R"({"user":"dev@example.com","password":"Secret123","browser":"QuorvelIDE","longitude":"0","latitude":"0"})"),
+      QStringLiteral(R"({"status":true,"message":"","data":[{"jwtToken":"eyJ.x.y"}]})"), 200, true, QString());
+  TFrmHttpDebug form(nullptr);
+  form.Fill(view);
+  form.Show();
+  ASSERT_EQ(form.ClientWidth(), 900);
+  ASSERT_EQ(form.ClientHeight(), 640);
+  const struct {
+    const char* Name;
+    TControl* Control;
+    QRectF Rect;
+  } cases[] = {
+      {"LytTop", form.LytTop, {12, 12, 876, 56}},     {"LblTitle", form.LblTitle, {12, 12, 876, 24}},
+      {"LytReq", form.LytReq, {12, 68, 420, 512}},    {"Split", form.Split, {432, 68, 6, 512}},
+      {"LytRes", form.LytRes, {438, 68, 450, 512}},   {"BtnClose", form.BtnClose, {788, 588, 100, 40}},
+  };
+  for (const auto& c : cases) {
+    const QRectF r = c.Control->AbsoluteRect();
+    EXPECT_NEAR(r.left(), c.Rect.left(), 1) << c.Name;
+    EXPECT_NEAR(r.top(), c.Rect.top(), 1) << c.Name;
+    EXPECT_NEAR(r.width(), c.Rect.width(), 1) << c.Name;
+    EXPECT_NEAR(r.height(), c.Rect.height(), 1) << c.Name;
+  }
+  EXPECT_EQ(form.LblTitle->Text(), QStringLiteral("Auth/Login"));
+  EXPECT_EQ(form.LblMeta->Text(), QStringLiteral("POST  OK  HTTP 200\r\nhttps://127.0.0.1:8443/services/Auth/Login"));
+  EXPECT_FALSE(form.MemoRequest->Text().contains(QStringLiteral("Secret123")));
+  EXPECT_FALSE(form.MemoResponse->Text().contains(QStringLiteral("eyJ")));
+  ASSERT_NE(form.Peer(), nullptr);
+  const QImage grab = form.Peer()->grab().toImage();
+  EXPECT_GE(grab.width(), 900);
+  EXPECT_GE(grab.height(), 640);
 }
 
 TEST_F(HttpDebugWindowTest, ShowsTheRequestModallyUntilClosed)

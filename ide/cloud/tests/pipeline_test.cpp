@@ -233,6 +233,40 @@ TEST_F(CloudClientTest, UnauthorizedWithNewTokenReplacesItAndRewritesARemembered
   EXPECT_FALSE(logText.contains(old.toUtf8()));
 }
 
+TEST_F(CloudClientTest, ASealingFailureKeepsSignInAndRefreshForThisRunAndWritesNothing)
+{
+  // A configuration "folder" that is a file: no key for sealing the token can be made.
+  QFile blocker(FConfig->path() + QStringLiteral("/file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  qputenv("QUORVEL_CONFIG_DIR", blocker.fileName().toLocal8Bit());
+  SignIn(true);  // the completion still arrives, as a success
+  EXPECT_TRUE(ReadDataFile(QStringLiteral("session.json")).isEmpty());
+  const QString old = Api().BearerToken();
+  ASSERT_TRUE(FCloud->SetClock(30));
+  Reply("GET", "Auth/SessionKontrol", 401, R"({"status":false,"message":"renew","data":[{"newJwtToken":"$NEW_TOKEN"}]})", 1);
+  TOutcome a, b;
+  Api().GetJson(QStringLiteral("Auth/Kontrol"), true, Into(a));
+  ASSERT_TRUE(PumpUntil([&] { return a.Done; }));
+  EXPECT_TRUE(a.Ok);
+  const QString renewed = Api().BearerToken();
+  EXPECT_NE(renewed, old);
+  Api().GetJson(QStringLiteral("Firms"), true, Into(b));  // the renewed token serves this run
+  ASSERT_TRUE(PumpUntil([&] { return b.Done; }));
+  EXPECT_TRUE(b.Ok) << b.Status << " " << b.Text.toStdString();
+  EXPECT_EQ(Seen().back().Authorization, Fingerprint(renewed));
+  EXPECT_FALSE(QFile::exists(DataDir() + QStringLiteral("/session.json")));
+  QFile log(AppLogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray logText = log.readAll();
+  // One failure for the sign-in and one for each renewal (the service may renew again on the later check).
+  const qsizetype renewals = logText.count("SessionKontrol: bearer replaced with newJwtToken");
+  EXPECT_GE(renewals, 1);
+  EXPECT_EQ(logText.count("Session save failed: Could not protect session token"), 1 + renewals) << logText.constData();
+  EXPECT_FALSE(logText.contains(renewed.toUtf8()));
+  EXPECT_FALSE(logText.contains(old.toUtf8()));
+}
+
 TEST_F(CloudClientTest, FailedChecksFailEveryQueuedCall)
 {
   struct TCase {
