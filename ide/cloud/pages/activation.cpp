@@ -74,12 +74,7 @@ void TFrameActivation::ActivatePage()
 void TFrameActivation::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  BtnActivate->SetEnabled(!AValue);
-  BtnResend->SetEnabled(!AValue);
-  BtnBack->SetEnabled(!AValue);
-  StylePageButton(BtnActivate, true);
-  StylePageButton(BtnResend, false);
-  StylePageButton(BtnBack, false);
+  SetPageButtonsBusy(AValue, BtnActivate, {BtnResend, BtnBack});
 }
 
 void TFrameActivation::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

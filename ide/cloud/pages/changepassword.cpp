@@ -72,10 +72,7 @@ void TFrameChangePassword::ActivatePage()
 void TFrameChangePassword::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  BtnSave->SetEnabled(!AValue);
-  BtnCancel->SetEnabled(!AValue);
-  StylePageButton(BtnSave, true);
-  StylePageButton(BtnCancel, false);
+  SetPageButtonsBusy(AValue, BtnSave, {BtnCancel});
 }
 
 void TFrameChangePassword::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

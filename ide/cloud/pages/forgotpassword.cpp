@@ -59,10 +59,7 @@ void TFrameForgotPassword::ActivatePage()
 void TFrameForgotPassword::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  BtnSend->SetEnabled(!AValue);
-  BtnBack->SetEnabled(!AValue);
-  StylePageButton(BtnSend, true);
-  StylePageButton(BtnBack, false);
+  SetPageButtonsBusy(AValue, BtnSend, {BtnBack});
 }
 
 void TFrameForgotPassword::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

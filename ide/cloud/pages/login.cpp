@@ -101,12 +101,7 @@ void TFrameLogin::ActivatePage()
 void TFrameLogin::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  BtnLogin->SetEnabled(!AValue);
-  BtnRegister->SetEnabled(!AValue);
-  BtnForgot->SetEnabled(!AValue);
-  StylePageButton(BtnLogin, true);
-  StylePageButton(BtnRegister, false);
-  StylePageButton(BtnForgot, false);
+  SetPageButtonsBusy(AValue, BtnLogin, {BtnRegister, BtnForgot});
 }
 
 void TFrameLogin::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

@@ -135,6 +135,16 @@ TKitButton* AddSecondaryButton(TLayout* AContent, TComponent* AOwner, const char
   return b;
 }
 
+void SetPageButtonsBusy(bool ABusy, TKitButton* APrimary, std::initializer_list<TKitButton*> AOthers)
+{
+  APrimary->SetEnabled(!ABusy);
+  StylePageButton(APrimary, true);
+  for (TKitButton* b : AOthers) {
+    b->SetEnabled(!ABusy);
+    StylePageButton(b, false);
+  }
+}
+
 void StylePageButton(TKitButton* ABtn, bool APrimary)
 {
   if (!ABtn)

@@ -6,6 +6,8 @@
 #include "platform/ui/edits.h"
 #include "platform/ui/stdctrls.h"
 
+#include <initializer_list>
+
 class TComponent;
 class TFmxObject;
 class TKitButton;
@@ -56,6 +58,9 @@ TKitButton* AddSecondaryButton(TLayout* AContent, TComponent* AOwner, const char
 // Primary: the accent fill with white text; secondary: the panel fill with the border stroke.
 // A disabled button keeps its colours and is drawn faded by the control.
 void StylePageButton(TKitButton* ABtn, bool APrimary);
+// A page's buttons while a request runs: all disabled when busy, the first styled primary and the
+// others secondary.
+void SetPageButtonsBusy(bool ABusy, TKitButton* APrimary, std::initializer_list<TKitButton*> AOthers);
 // Sets the error line's text; visible exactly when the text is non-empty.
 void ShowErrorLine(TLabel* ALabel, const QString& AText);
 

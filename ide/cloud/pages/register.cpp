@@ -157,10 +157,9 @@ void TFrameRegister::ActivatePage()
 void TFrameRegister::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  for (TControl* c : std::initializer_list<TControl*>{BtnRegister, BtnBack, ChkAgreeTerms, LblTermsLink, LblPrivacyLink})
+  for (TControl* c : std::initializer_list<TControl*>{ChkAgreeTerms, LblTermsLink, LblPrivacyLink})
     c->SetEnabled(!AValue);
-  StylePageButton(BtnRegister, true);
-  StylePageButton(BtnBack, false);
+  SetPageButtonsBusy(AValue, BtnRegister, {BtnBack});
 }
 
 void TFrameRegister::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

@@ -77,10 +77,7 @@ void TFrameResetPassword::ActivatePage()
 void TFrameResetPassword::SetBusy(bool AValue)
 {
   FIsBusy = AValue;
-  BtnReset->SetEnabled(!AValue);
-  BtnBack->SetEnabled(!AValue);
-  StylePageButton(BtnReset, true);
-  StylePageButton(BtnBack, false);
+  SetPageButtonsBusy(AValue, BtnReset, {BtnBack});
 }
 
 void TFrameResetPassword::ShowError(const QString& AText) { ShowErrorLine(LblError, AText); }

@@ -130,6 +130,8 @@ private:
   void HandleSessionRestoreFailure(const TQuorvelApiError& AError);
   void SendUnitCode(int AIndex);
   void SendFormText(int AIndex);
+  void SendSaveRow(const QString& AModule, const QString& AName, const QString& AKind, const QString& AGuid,
+                   const QString& AText, QString TIDEDocument::*AGuidField);
   void HandleUnitSaveStep();
   void HandleUnitSaveFailed(const TQuorvelApiError& AError);
   void FinishUnitSave();

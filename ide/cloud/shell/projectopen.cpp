@@ -253,72 +253,49 @@ void TFrmMain::SendUnitCode(int AIndex)
 {
   const TIDEDocument* doc = FQvIDE->Project()->GetDocument(AIndex);
   const QString module = UnitModuleName(doc);
-  const QString name = UnitParamName(doc, module);
-  const QString kind = UnitKindName(doc);
-  const QString guid = doc->GuidCod.trimmed();
-  const QString text = CodeForUpload(doc);
   FSaveBusy = true;
   FSaveIndex = AIndex;
   FSaveNeedsDfm = doc->Kind == ukForm;
-  const int ticket = ++FSaveGen;
+  ++FSaveGen;
   if (TIDEFormLink* form = FNavigator ? FNavigator->IDEForm() : nullptr)
     form->SetPersistBusy(true);
-  const std::weak_ptr<void> alive = FGuard.Token();
-  auto failed = [this, alive, ticket](TObject*, const TQuorvelApiError& e) {
-    if (!alive.expired() && ticket == FSaveGen)
-      HandleUnitSaveFailed(e);
-  };
-  if (guid.isEmpty()) {
-    // Never stored: insert the record and keep its new GUID.
-    QuorvelApiClient().Param().InsertUnit(
-        SelectedFirmGuid(), SelectedProjectGuid(), module, name, kind, text,
-        [this, alive, ticket](TObject*, const TQuorvelParamInsertResult& AResult) {
-          if (alive.expired() || ticket != FSaveGen)
-            return;
-          if (TIDEDocument* d = SaveDocument())
-            d->GuidCod = AResult.ParamGuid;
-          HandleUnitSaveStep();
-        },
-        failed);
-    return;
-  }
-  QuorvelApiClient().Param().UpdateUnit(
-      SelectedFirmGuid(), SelectedProjectGuid(), module, name, kind, guid, text,
-      [this, alive, ticket](TObject*, const TQuorvelParamInsertResult&) {
-        if (!alive.expired() && ticket == FSaveGen)
-          HandleUnitSaveStep();
-      },
-      failed);
+  SendSaveRow(module, UnitParamName(doc, module), UnitKindName(doc), doc->GuidCod.trimmed(), CodeForUpload(doc),
+              &TIDEDocument::GuidCod);
 }
 
 void TFrmMain::SendFormText(int AIndex)
 {
   const TIDEDocument* doc = FQvIDE->Project()->GetDocument(AIndex);
-  const QString module = UnitModuleName(doc);
-  const QString name = doc->Name.trimmed() + QStringLiteral(".dfm");
-  const QString guid = doc->GuidDes.trimmed();
-  const QString text = FormTextForUpload(doc);
+  SendSaveRow(UnitModuleName(doc), doc->Name.trimmed() + QStringLiteral(".dfm"), kFormDesignKind,
+              doc->GuidDes.trimmed(), FormTextForUpload(doc), &TIDEDocument::GuidDes);
+}
+
+// One row of the save under way: updated, or inserted when never stored (its new GUID kept in
+// AGuidField of the document). A reply to an earlier save does nothing.
+void TFrmMain::SendSaveRow(const QString& AModule, const QString& AName, const QString& AKind, const QString& AGuid,
+                           const QString& AText, QString TIDEDocument::*AGuidField)
+{
   const int ticket = FSaveGen;
   const std::weak_ptr<void> alive = FGuard.Token();
   auto failed = [this, alive, ticket](TObject*, const TQuorvelApiError& e) {
     if (!alive.expired() && ticket == FSaveGen)
       HandleUnitSaveFailed(e);
   };
-  if (guid.isEmpty()) {
+  if (AGuid.isEmpty()) {
     QuorvelApiClient().Param().InsertUnit(
-        SelectedFirmGuid(), SelectedProjectGuid(), module, name, kFormDesignKind, text,
-        [this, alive, ticket](TObject*, const TQuorvelParamInsertResult& AResult) {
+        SelectedFirmGuid(), SelectedProjectGuid(), AModule, AName, AKind, AText,
+        [this, alive, ticket, AGuidField](TObject*, const TQuorvelParamInsertResult& AResult) {
           if (alive.expired() || ticket != FSaveGen)
             return;
           if (TIDEDocument* d = SaveDocument())
-            d->GuidDes = AResult.ParamGuid;
+            d->*AGuidField = AResult.ParamGuid;
           HandleUnitSaveStep();
         },
         failed);
     return;
   }
   QuorvelApiClient().Param().UpdateUnit(
-      SelectedFirmGuid(), SelectedProjectGuid(), module, name, kFormDesignKind, guid, text,
+      SelectedFirmGuid(), SelectedProjectGuid(), AModule, AName, AKind, AGuid, AText,
       [this, alive, ticket](TObject*, const TQuorvelParamInsertResult&) {
         if (!alive.expired() && ticket == FSaveGen)
           HandleUnitSaveStep();
