@@ -18,6 +18,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <unistd.h>
 
@@ -193,7 +194,7 @@ bool TFrmRunnerMain::Boot()
         debugger->SetDebugEnabled(true);
         debugger->DebugContinue();
         debugger->SetOnDebugPaused([this](const TQvDebugState& state) { SendPausedEvent(state); });
-        debugger->SetBreakpoints(breakpoints);
+        ApplyBreakpoints(debugger, breakpoints);
         debugger->SetWatchExpressions(watches);
       }
       if (FDebugIpc)
@@ -256,6 +257,26 @@ void TFrmRunnerMain::EndStopWait()
 IQvScriptDebuggerPtr TFrmRunnerMain::SessionDebugger() const
 {
   return FManager ? FManager->Debugger() : IQvScriptDebuggerPtr();
+}
+
+void TFrmRunnerMain::ApplyBreakpoints(const IQvScriptDebuggerPtr& ADebugger, const QVector<TQvBreakpoint>& AItems)
+{
+  QVector<TQvBreakpoint> items = AItems;
+  std::sort(items.begin(), items.end(), [](const TQvBreakpoint& a, const TQvBreakpoint& b) {
+    const int c = a.UnitName.compare(b.UnitName, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.Line < b.Line;
+  });
+  const auto same = [](const TQvBreakpoint& a, const TQvBreakpoint& b) {
+    return a.Line == b.Line && a.UnitName.compare(b.UnitName, Qt::CaseInsensitive) == 0;
+  };
+  // The IDE re-sends its whole list on every sync, often unchanged while the run is paused on
+  // one of them. Setting the breakpoints again re-arms the one on the paused line, and the
+  // "continue" that follows would stop there once more: an unchanged set is left as it is.
+  if (items.size() == FAppliedBreakpoints.size() &&
+      std::equal(items.begin(), items.end(), FAppliedBreakpoints.begin(), same))
+    return;
+  ADebugger->SetBreakpoints(AItems);
+  FAppliedBreakpoints = std::move(items);
 }
 
 void TFrmRunnerMain::RequestStop()
@@ -321,7 +342,7 @@ void TFrmRunnerMain::HandleDebugCommand(const QString& ALine)
   } else if (is("pause")) {
     debugger->DebugPause();
   } else if (is("setBreakpoints")) {
-    debugger->SetBreakpoints(ParseBreakpointItems(*message));
+    ApplyBreakpoints(debugger, ParseBreakpointItems(*message));
   } else if (is("setWatches")) {
     debugger->SetWatchExpressions(ParseWatchItems(*message));
     const TQvDebugState state = debugger->GetDebugState();

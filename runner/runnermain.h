@@ -59,6 +59,7 @@ private:
   void DebugChannelLost();
   void SetExitCode(int ACode);
   IQvScriptDebuggerPtr SessionDebugger() const;
+  void ApplyBreakpoints(const IQvScriptDebuggerPtr& ADebugger, const QVector<TQvBreakpoint>& AItems);
 
   QStringList FArguments;
   std::unique_ptr<TQvSessionManager> FManager;
@@ -68,6 +69,7 @@ private:
   std::atomic<bool> FStopThreadEnd{false};
   std::atomic<bool> FStopEventSeen{false};
   std::unique_ptr<TIDERunnerLive> FLive;
+  QVector<TQvBreakpoint> FAppliedBreakpoints;  // the set the debugger holds, in a fixed order
   bool FIsStopping = false;
   bool FIsBooted = false;
   int FExitCode = -1;

@@ -142,6 +142,10 @@ TEST_F(ScripterServiceTest, CompilesInsideTheIde)
   ASSERT_FALSE(FLog.isEmpty());
   EXPECT_EQ(FLog[0].second, QStringLiteral("Compiling 2 unit(s)…"));
   EXPECT_TRUE(Logged(QStringLiteral("Compile succeeded.")));
+  // The compiled session's script API goes to the data folder, named in the last line.
+  const QString api = QDir(FDir.path()).filePath(QStringLiteral("script-api.json"));
+  EXPECT_EQ(FLog.last().second, QStringLiteral("Script API exported: ") + api);
+  EXPECT_TRUE(QFileInfo(api).size() > 0);
 
   FLog.clear();
   FProject.GetDocument(0)->ContentCod().Clear();
