@@ -1,5 +1,6 @@
 #include "runner/runnermain.h"
 
+#include "ide/model/runlink/debugdispatch.h"
 #include "ide/model/runlink/debugipc.h"
 #include "ide/model/runlink/debugmessages.h"
 #include "ide/model/runlink/runsnapshot.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <chrono>
 #include <unistd.h>
 
@@ -194,7 +194,7 @@ bool TFrmRunnerMain::Boot()
         debugger->SetDebugEnabled(true);
         debugger->DebugContinue();
         debugger->SetOnDebugPaused([this](const TQvDebugState& state) { SendPausedEvent(state); });
-        ApplyBreakpoints(debugger, breakpoints);
+        FDispatch.ApplyBreakpoints(*debugger, breakpoints);
         debugger->SetWatchExpressions(watches);
       }
       if (FDebugIpc)
@@ -259,26 +259,6 @@ IQvScriptDebuggerPtr TFrmRunnerMain::SessionDebugger() const
   return FManager ? FManager->Debugger() : IQvScriptDebuggerPtr();
 }
 
-void TFrmRunnerMain::ApplyBreakpoints(const IQvScriptDebuggerPtr& ADebugger, const QVector<TQvBreakpoint>& AItems)
-{
-  QVector<TQvBreakpoint> items = AItems;
-  std::sort(items.begin(), items.end(), [](const TQvBreakpoint& a, const TQvBreakpoint& b) {
-    const int c = a.UnitName.compare(b.UnitName, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.Line < b.Line;
-  });
-  const auto same = [](const TQvBreakpoint& a, const TQvBreakpoint& b) {
-    return a.Line == b.Line && a.UnitName.compare(b.UnitName, Qt::CaseInsensitive) == 0;
-  };
-  // The IDE re-sends its whole list on every sync, often unchanged while the run is paused on
-  // one of them. Setting the breakpoints again re-arms the one on the paused line, and the
-  // "continue" that follows would stop there once more: an unchanged set is left as it is.
-  if (items.size() == FAppliedBreakpoints.size() &&
-      std::equal(items.begin(), items.end(), FAppliedBreakpoints.begin(), same))
-    return;
-  ADebugger->SetBreakpoints(AItems);
-  FAppliedBreakpoints = std::move(items);
-}
-
 void TFrmRunnerMain::RequestStop()
 {
   if (FIsStopping)
@@ -319,50 +299,15 @@ void TFrmRunnerMain::DebugChannelLost()
 
 void TFrmRunnerMain::HandleDebugCommand(const QString& ALine)
 {
-  QString name;
-  const std::unique_ptr<JsonObject> message = ParseDebugMessage(ALine, name);
-  if (!message || FIsStopping || !FManager)
+  if (FIsStopping || !FManager)
     return;
   const IQvScriptDebuggerPtr debugger = SessionDebugger();
   if (!debugger)
     return;
-  const auto is = [&name](const char* command) { return name.compare(QLatin1String(command), Qt::CaseInsensitive) == 0; };
-  const auto send = [this](const QString& json) {
+  FDispatch.Dispatch(ALine, *debugger, [this](const QString& json) {
     if (FDebugIpc)
       FDebugIpc->Send(json);
-  };
-  if (is("continue")) {
-    debugger->DebugContinue();
-    const TQvDebugState state = debugger->GetDebugState();
-    send(state.Paused ? DebugEventPaused(state) : DebugEventRunning());
-  } else if (is("stepInto")) {
-    debugger->DebugStepInto();
-  } else if (is("stepOver")) {
-    debugger->DebugStepOver();
-  } else if (is("pause")) {
-    debugger->DebugPause();
-  } else if (is("setBreakpoints")) {
-    ApplyBreakpoints(debugger, ParseBreakpointItems(*message));
-  } else if (is("setWatches")) {
-    debugger->SetWatchExpressions(ParseWatchItems(*message));
-    const TQvDebugState state = debugger->GetDebugState();
-    if (state.Paused)
-      send(DebugEventPaused(state));
-  } else if (is("evaluate")) {
-    const QString expr = message->GetString(QStringLiteral("expr"));
-    QString value, error;
-    if (expr.size() > kDebugMaxExpressionChars) {
-      error = Qv::PickUiText(DebugExpressionTooLongText());
-    } else {
-      try {
-        debugger->EvaluateWatch(expr, value, error);
-      } catch (const Exception& e) {
-        value.clear();
-        error = e.Message();
-      }
-    }
-    send(DebugEventEvaluated(expr, value, error));
-  }
+  });
 }
 
 void TFrmRunnerMain::HandleRunnerException(const Exception& E)
