@@ -237,6 +237,34 @@ TEST_F(ScripterServiceTest, DebugsThroughTheChannel)
   EXPECT_FALSE(FService.IsDebugging());
 }
 
+TEST_F(ScripterServiceTest, AFormUnitsEditorLinePausesAtItsStoredLine)
+{
+  AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"), {"begin", "  Quorvel.RunUnit('Form1');", "end."});
+  // Stored line 1 is the form directive the editor does not show: editor line 4 is stored line 5.
+  TIDEDocument* form = AddUnit(QStringLiteral("Form1"), QStringLiteral("PROJECT.SCRIPT.UNIT"),
+                               {"//{$FORM TForm1, Form1.dfm}", "var t: string;", "begin", "  t := 'One';",
+                                "  QuorvelLog('greet ' + t);", "end."});
+  form->Kind = ukForm;
+  form->ValStr = QStringLiteral("WyxFormCode");
+  for (const char* l : {"object Form1: TForm1", "  Caption = 'One'", "end"})
+    form->ContentDes().Add(QString::fromLatin1(l));
+  FProject.Breakpoints().Toggle(QStringLiteral("Form1"), 4);
+  QList<TQvDebugState> paused;
+  FService.OnDebugPaused = [&](const TQvDebugState& s) { paused << s; };
+  ASSERT_TRUE(FService.Execute(&FProject, true)) << FService.LastError().toStdString();
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return !paused.isEmpty(); }, 15000, 10)) << Dump().toStdString();
+  EXPECT_EQ(paused[0].UnitName, QStringLiteral("Form1"));
+  EXPECT_EQ(paused[0].Line, 5);
+  const TIDEDocument* doc = nullptr;
+  int line = 0;
+  ASSERT_TRUE(TIDEScripterService::EditorLocation(&FProject, paused[0].UnitName, paused[0].Line, &doc, &line));
+  EXPECT_EQ(doc, form);
+  EXPECT_EQ(line, 4);
+  FService.DebugContinue();
+  ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] greet One"))) << Dump().toStdString();
+  FService.Halt();
+}
+
 TEST_F(ScripterServiceTest, RunsStartInTheProjectsWorkspaceWhenItExists)
 {
   EXPECT_EQ(FService.RunnerWorkDir(), ExeDir());
