@@ -185,6 +185,7 @@ TEST_F(ScripterServiceTest, RunsAndHaltsTheRunner)
 
   ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] hello x"))) << Dump().toStdString();
   EXPECT_TRUE(Logged(QStringLiteral("Opening project in the script process…")));
+  EXPECT_TRUE(Logged(QStringLiteral("[Run] Starting unit: Main")));
   QElapsedTimer t;
   t.start();
   FService.Halt();
@@ -263,6 +264,32 @@ TEST_F(ScripterServiceTest, AFormUnitsEditorLinePausesAtItsStoredLine)
   FService.DebugContinue();
   ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] greet One"))) << Dump().toStdString();
   FService.Halt();
+}
+
+TEST_F(ScripterServiceTest, ClosingTheLastFormEndsTheRunWithAllItsLines)
+{
+  AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"),
+          {"var f: TForm; i: Integer;", "begin", "  f := TForm.Create(nil);", "  f.Show;",
+           "  for i := 1 to 200 do QuorvelLog('line ' + IntToStr(i));", "  f.Close;", "end."});
+  ASSERT_TRUE(FService.Execute(&FProject, false)) << FService.LastError().toStdString();
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return FExits > 0; }, 20000, 10)) << Dump().toStdString();
+  MainQueue::PumpUntil([] { return false; }, 200, 10);
+  EXPECT_EQ(FExits, 1);
+  ASSERT_FALSE(FLog.isEmpty());
+  EXPECT_EQ(FLog.last().second, QStringLiteral("Script process ended.")) << Dump().toStdString();
+  // Every line of the script came before the end.
+  qsizetype at = -1;
+  for (int i = 1; i <= 200; ++i) {
+    const QString want = QStringLiteral("[Script] line %1").arg(i);
+    qsizetype found = -1;
+    for (qsizetype k = at + 1; k < FLog.size() && found < 0; ++k)
+      if (FLog[k].second == want)
+        found = k;
+    ASSERT_GE(found, 0) << want.toStdString();
+    at = found;
+  }
+  EXPECT_TRUE(RunFiles().isEmpty());
+  EXPECT_FALSE(FService.IsRunning());
 }
 
 TEST_F(ScripterServiceTest, RunsStartInTheProjectsWorkspaceWhenItExists)
