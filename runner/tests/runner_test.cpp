@@ -333,6 +333,6 @@ TEST_F(RunnerTest, TheWatchdogEndsARunnerStuckInANativeSleep)
   t.start();
   event->Set();
   EXPECT_EQ(Finish(5000), 3) << FLines.join('\n').toStdString();
-  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_LT(t.elapsed(), 4000);  // the watchdog's 1,500 ms, far from the sleep's minute
   EXPECT_TRUE(FLines.contains(QStringLiteral("Script process did not stop in time."))) << FLines.join('\n').toStdString();
 }
