@@ -67,3 +67,22 @@ void TRunnerDebugDispatch::Dispatch(const QString& ALine, IQvScriptDebugger& ADe
     send(DebugEventEvaluated(expr, value, error));
   }
 }
+
+void DispatchDebugEvent(const QString& ALine, const TIDEDebugEventHandlers& AHandlers)
+{
+  QString name;
+  const std::unique_ptr<JsonObject> message = ParseDebugMessage(ALine, name);
+  if (!message)
+    return;
+  if (name.compare(QLatin1String("paused"), Qt::CaseInsensitive) == 0) {
+    if (AHandlers.Paused)
+      AHandlers.Paused(ParseDebugState(*message));
+  } else if (name.compare(QLatin1String("running"), Qt::CaseInsensitive) == 0) {
+    if (AHandlers.Running)
+      AHandlers.Running();
+  } else if (name.compare(QLatin1String("evaluated"), Qt::CaseInsensitive) == 0) {
+    if (AHandlers.Evaluated)
+      AHandlers.Evaluated(message->GetString(QStringLiteral("expr")), message->GetString(QStringLiteral("value")),
+                          message->GetString(QStringLiteral("error")));
+  }
+}

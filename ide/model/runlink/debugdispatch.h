@@ -1,5 +1,6 @@
-// The runner's end of the debug commands: one channel line in, the debugger driven, the answer
-// (if the command has one) handed back as a built event line.
+// Both ends' handling of a channel line. The runner's end of the debug commands: one line in, the
+// debugger driven, the answer (if the command has one) handed back as a built event line. The
+// IDE's end of the events: one line in, the handler of its event called.
 #pragma once
 
 #include "runtime/core/script_runtime.h"
@@ -23,3 +24,14 @@ public:
 private:
   QVector<TQvBreakpoint> FApplied;  // sorted by unit, then line
 };
+
+// What the IDE does with the runner's events; an unset handler ignores its event.
+struct TIDEDebugEventHandlers {
+  std::function<void(const TQvDebugState& AState)> Paused;
+  std::function<void()> Running;
+  std::function<void(const QString& AExpr, const QString& AValue, const QString& AError)> Evaluated;
+};
+
+// Calls the handler of the line's event ("paused", "running", "evaluated"); other lines and events
+// do nothing.
+void DispatchDebugEvent(const QString& ALine, const TIDEDebugEventHandlers& AHandlers);

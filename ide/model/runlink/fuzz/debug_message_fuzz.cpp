@@ -3,7 +3,7 @@
 // a paused event built from a parsed state parses back to the same state (within the caps), and
 // so do breakpoint and watch commands. Every line also goes through the runner's command dispatch
 // on a debugger that only records: what it is handed stays within the caps, and every answer is a
-// line the IDE's end parses.
+// line the IDE's end parses, and every line and answer goes through the IDE's event handling.
 #include "ide/model/runlink/debugdispatch.h"
 #include "ide/model/runlink/debuglines.h"
 #include "ide/model/runlink/debugmessages.h"
@@ -77,8 +77,20 @@ public:
   int Calls = 0;
 };
 
+void ToTheIde(const QString& line)
+{
+  TIDEDebugEventHandlers handlers;
+  handlers.Paused = [](const TQvDebugState& s) {
+    Check(s.Stack.size() <= kDebugMaxFrames && s.Watches.size() <= kDebugMaxWatches);
+  };
+  handlers.Running = [] {};
+  handlers.Evaluated = [](const QString&, const QString&, const QString&) {};
+  DispatchDebugEvent(line, handlers);
+}
+
 void OnAnswer(const QString& line)
 {
+  ToTheIde(line);
   // The runner's answers are one line of the channel each, under the line cap, and parse.
   Check(!line.contains(u'\n') && !line.contains(u'\r'));
   Check(line.toUtf8().size() < kDebugMaxLineBytes);
@@ -91,6 +103,7 @@ void OnLine(const QString& line)
   static TRunnerDebugDispatch dispatch;
   static TRecordingDebugger debugger;
   dispatch.Dispatch(line, debugger, OnAnswer);
+  ToTheIde(line);
 
   QString name;
   const auto message = ParseDebugMessage(line, name);
