@@ -1,5 +1,6 @@
 #include "runner/runnermain.h"
 
+#include "ide/model/runlink/debugdispatch.h"
 #include "ide/model/runlink/debugipc.h"
 #include "ide/model/runlink/debugmessages.h"
 #include "ide/model/runlink/runsnapshot.h"
@@ -193,7 +194,7 @@ bool TFrmRunnerMain::Boot()
         debugger->SetDebugEnabled(true);
         debugger->DebugContinue();
         debugger->SetOnDebugPaused([this](const TQvDebugState& state) { SendPausedEvent(state); });
-        debugger->SetBreakpoints(breakpoints);
+        FDispatch.ApplyBreakpoints(*debugger, breakpoints);
         debugger->SetWatchExpressions(watches);
       }
       if (FDebugIpc)
@@ -298,50 +299,15 @@ void TFrmRunnerMain::DebugChannelLost()
 
 void TFrmRunnerMain::HandleDebugCommand(const QString& ALine)
 {
-  QString name;
-  const std::unique_ptr<JsonObject> message = ParseDebugMessage(ALine, name);
-  if (!message || FIsStopping || !FManager)
+  if (FIsStopping || !FManager)
     return;
   const IQvScriptDebuggerPtr debugger = SessionDebugger();
   if (!debugger)
     return;
-  const auto is = [&name](const char* command) { return name.compare(QLatin1String(command), Qt::CaseInsensitive) == 0; };
-  const auto send = [this](const QString& json) {
+  FDispatch.Dispatch(ALine, *debugger, [this](const QString& json) {
     if (FDebugIpc)
       FDebugIpc->Send(json);
-  };
-  if (is("continue")) {
-    debugger->DebugContinue();
-    const TQvDebugState state = debugger->GetDebugState();
-    send(state.Paused ? DebugEventPaused(state) : DebugEventRunning());
-  } else if (is("stepInto")) {
-    debugger->DebugStepInto();
-  } else if (is("stepOver")) {
-    debugger->DebugStepOver();
-  } else if (is("pause")) {
-    debugger->DebugPause();
-  } else if (is("setBreakpoints")) {
-    debugger->SetBreakpoints(ParseBreakpointItems(*message));
-  } else if (is("setWatches")) {
-    debugger->SetWatchExpressions(ParseWatchItems(*message));
-    const TQvDebugState state = debugger->GetDebugState();
-    if (state.Paused)
-      send(DebugEventPaused(state));
-  } else if (is("evaluate")) {
-    const QString expr = message->GetString(QStringLiteral("expr"));
-    QString value, error;
-    if (expr.size() > kDebugMaxExpressionChars) {
-      error = Qv::PickUiText(DebugExpressionTooLongText());
-    } else {
-      try {
-        debugger->EvaluateWatch(expr, value, error);
-      } catch (const Exception& e) {
-        value.clear();
-        error = e.Message();
-      }
-    }
-    send(DebugEventEvaluated(expr, value, error));
-  }
+  });
 }
 
 void TFrmRunnerMain::HandleRunnerException(const Exception& E)

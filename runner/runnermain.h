@@ -8,6 +8,7 @@
 // Exit code by the first stop trigger: 0 for the stop event or the last form, 1 for a failed boot or
 // an ending exception; 3 when the watchdog ends a runner still alive 1,500 ms after the stop event.
 
+#include "ide/model/runlink/debugdispatch.h"
 #include "platform/ui/form.h"
 #include "runtime/core/script_runtime.h"
 
@@ -68,6 +69,7 @@ private:
   std::atomic<bool> FStopThreadEnd{false};
   std::atomic<bool> FStopEventSeen{false};
   std::unique_ptr<TIDERunnerLive> FLive;
+  TRunnerDebugDispatch FDispatch;
   bool FIsStopping = false;
   bool FIsBooted = false;
   int FExitCode = -1;

@@ -361,7 +361,7 @@ void TChildProcess::Deliver(std::function<void()> proc)
 
 void TChildProcess::ReaderBody(TThread& self)
 {
-    TLineSplitter splitter;
+    TLineSplitter splitter(maxLineBytes_);
     auto emit = [this](const QString& line) {
         if (onLine_)
             Deliver([this, line] {
@@ -386,6 +386,7 @@ void TChildProcess::ReaderBody(TThread& self)
         if (got <= 0)
             break;
         splitter.Feed(buf, got, emit);
+        droppedLines_.store(splitter.DroppedLines());
     }
     if (!self.Terminated())
         splitter.Finish(emit);

@@ -67,6 +67,11 @@ public:
     // Where the callbacks run: queued to the main thread (the default; source = this object, see
     // MainQueue) or called directly on the reader / waiter thread. Set before Start.
     void SetDeliverOnMainQueue(bool value) { onMainQueue_ = value; }
+    // Longest output line kept (0: no limit, the default); a longer one is dropped up to its LF,
+    // so a child writing without line ends cannot grow the reader's buffer. Set before Start.
+    void SetMaxLineBytes(qint64 value) { maxLineBytes_ = value; }
+    // Lines dropped for the cap so far.
+    int DroppedLines() const { return droppedLines_.load(); }
     // Lines are delivered in the order the child wrote them, without their line end; empty lines
     // are not delivered. onExit comes after the last line.
     bool Start(const QString& program, const QStringList& args, const QString& workDir, LineProc onLine,
@@ -93,6 +98,8 @@ private:
     int readFd_ = -1;
     int cancelFd_ = -1;
     bool onMainQueue_ = true;
+    qint64 maxLineBytes_ = 0;
+    std::atomic<int> droppedLines_{0};
     LineProc onLine_;
     ExitProc onExit_;
     std::atomic<int> exitCode_{-1};

@@ -1,9 +1,15 @@
 // The runner's cloud bridge on the local cloud: the bodies and addresses it sends with the run's
 // identity, its answers and texts, time-outs on the runtime clock and the one-request guard.
+#include "ide/model/runlink/runsnapshot.h"
+#include "platform/os/stopevent.h"
 #include "runner/runnerlive.h"
 #include "runtime/cloud/tests/live_fixture.h"
 #include "runtime/core/ui_language.h"
 #include "platform/os/mainqueue.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QUuid>
 
 #include <thread>
 
@@ -176,3 +182,103 @@ TEST_F(BridgeTest, AStalledSendTimesOutAtTwentySeconds)
 }
 
 }  // namespace
+
+// QuorvelRunner itself on the local cloud: the snapshot's token and address reach the bridge.
+class RunnerOnCloudTest : public LiveCloudTest {
+protected:
+  void TearDown() override
+  {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.kill();
+      FProcess.waitForFinished(5000);
+    }
+    LiveCloudTest::TearDown();
+  }
+  void Start(const char* main)
+  {
+    TQvProject project;
+    project.Guid = kProjectA;
+    project.FirmGuid = kFirmA;
+    project.Name = QStringLiteral("Demo");
+    project.Units.append({QStringLiteral("Main"), QString::fromUtf8(main), QString()});
+    TIDERunnerLiveInfo live;
+    live.AuthToken = aliceToken;
+    live.BaseUrl = cloud->BaseUrl();
+    live.UserGuid = QStringLiteral("B0000000-0000-4000-8000-000000000001");
+    live.UserDisplayName = QStringLiteral("Alice");
+    live.Language = QStringLiteral("en");
+    const QString path = TestRootDir() + QStringLiteral("/run-") + QUuid::createUuid().toString(QUuid::Id128) +
+                         QStringLiteral(".json");
+    WriteRunSnapshot(path, project, {}, {}, live);
+    FEventName = QStringLiteral("Local\\QuorvelRunner-stop-") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    FEvent = TNamedStopEvent::Create(FEventName);
+    ASSERT_TRUE(FEvent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    FProcess.setProcessEnvironment(env);
+    FProcess.start(QStringLiteral(QV_RUNNER_BINARY), {"--project", path, "--stop-event", FEventName});
+    ASSERT_TRUE(FProcess.waitForStarted(5000));
+  }
+  bool WaitForLine(const QString& text, int ms = 20000)
+  {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      while (FProcess.canReadLine())
+        FLines << QString::fromUtf8(FProcess.readLine()).trimmed();
+      for (const QString& l : FLines)
+        if (l.startsWith(text))
+          return true;
+      if (FProcess.state() == QProcess::NotRunning && !FProcess.canReadLine())
+        return false;
+      FProcess.waitForReadyRead(20);
+    }
+    return false;
+  }
+  int StopAndFinish(qint64* elapsed)
+  {
+    QElapsedTimer t;
+    t.start();
+    FEvent->Set();
+    EXPECT_TRUE(FProcess.waitForFinished(5000));
+    *elapsed = t.elapsed();
+    FLines += QString::fromUtf8(FProcess.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return FProcess.exitCode();
+  }
+
+  QProcess FProcess;
+  QString FEventName;
+  std::unique_ptr<TNamedStopEvent> FEvent;
+  QStringList FLines;
+};
+
+// "U9" is no member of the project: the service answers 404, and the script gets its text.
+TEST_F(RunnerOnCloudTest, AScriptSendsANotificationWithTheSnapshotsToken)
+{
+  Start("begin\r\n  Quorvel.SendNotification('T', 'B', 'U9');\r\n  QuorvelLog('sent [' + Quorvel.GetLastNotificationError + ']');\r\nend.\r\n");
+  ASSERT_TRUE(WaitForLine(QStringLiteral("[Script] sent ["))) << FLines.join('\n').toStdString();
+  auto log = Log();
+  const auto sends = RequestsTo(*log, QStringLiteral("/Notification/SendToUser"));
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0]->GetString(QStringLiteral("body")),
+            QStringLiteral(R"({"firmGuid":"%1","projectGuid":"%2","toUserGuid":"U9","title":"T","body":"B"})").arg(kFirmA, kProjectA));
+  EXPECT_EQ(sends[0]->GetObject(QStringLiteral("headers"))->GetString(QStringLiteral("authorization")), MaskedBearer(aliceToken));
+  qint64 elapsed = 0;
+  EXPECT_EQ(StopAndFinish(&elapsed), 0);
+}
+
+TEST_F(RunnerOnCloudTest, TheStopEventEndsAStalledQueryInTime)
+{
+  ASSERT_TRUE(Fault(QStringLiteral("POST"), QStringLiteral("/services/Products/listoff"), R"({"action":"stall","maxMs":20000})"));
+  Start("begin\r\n  QuorvelLog('asking');\r\n  Quorvel.DBCloudQueryWith(2, '', '');\r\n  QuorvelLog('answered');\r\nend.\r\n");
+  ASSERT_TRUE(WaitForLine(QStringLiteral("[Script] asking"))) << FLines.join('\n').toStdString();
+  // The query reaches the service in this second and stalls there (the service logs it only when
+  // it ends); the stop must end the run either way.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  qint64 elapsed = 0;
+  EXPECT_EQ(StopAndFinish(&elapsed), 0) << FLines.join('\n').toStdString();
+  EXPECT_LT(elapsed, 2000) << FLines.join('\n').toStdString();
+  EXPECT_FALSE(FLines.contains(QStringLiteral("[Script] answered")));
+}

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "runner/parentwatch.h"
 #include "runner/runnermain.h"
+#include "runtime/cloud/api_client.h"
 #include "scriptapi/script_api.h"
 #include "services/network/factory/init_services.h"
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     code = form->ExitCode() < 0 ? TFrmRunnerMain::kExitStopped : form->ExitCode();
     delete form;
   }
+  // A cloud request still in flight (the stop ended the script's wait for it) is cancelled here:
+  // the program's exit would otherwise wait for its worker up to the request's own time limit.
+  TApiClient::Shutdown(500);
   QvShutdownScriptApi();
   return code;
 }

@@ -259,3 +259,80 @@ TEST_F(RunnerTest, ALostChannelEndsAPauseAndTheRunGoesOn)
 }
 
 }  // namespace
+
+TEST_F(RunnerTest, ContinueAfterReArmedBreakpointsLeavesTheLine)
+{
+  const QString eventName = NewEventName();
+  auto event = TNamedStopEvent::Create(eventName);
+  ASSERT_TRUE(event);
+  const QString pipe = TIDEDebugIpc::NewPipeName();
+  QStringList events;
+  std::vector<std::unique_ptr<JsonObject>> messages;
+  TIDEDebugIpc ipc;
+  ASSERT_TRUE(ipc.StartServer(pipe, [&](const QString& line) {
+    QString name;
+    messages.push_back(ParseDebugMessage(line, name));
+    events << name;
+  }));
+  Start({"--project", WriteSnapshot(kMain, {{QStringLiteral("Main"), 3}}), "--stop-event", eventName, "--debug-pipe",
+         pipe});
+  ipc.SetExpectedPeer(FProcess.processId());
+  const auto until = [&](int count) { return MainQueue::PumpUntil([&] { return events.size() >= count; }, 15000, 10); };
+  ASSERT_TRUE(until(3)) << events.join(',').toStdString() << FLines.join('\n').toStdString();
+  ASSERT_EQ(events[2], QStringLiteral("paused"));
+  EXPECT_EQ(ParseDebugState(*messages[2]).Line, 3);
+
+  // The IDE re-arms the same breakpoints (an edit, a sync) and continues: the run leaves line 3.
+  ipc.Send(DebugCmdSetBreakpoints({{QStringLiteral("Main"), 3}}));
+  ipc.Send(DebugCmdContinue());
+  ASSERT_TRUE(until(4));
+  EXPECT_EQ(events[3], QStringLiteral("running")) << events.join(',').toStdString();
+  ASSERT_TRUE(WaitForLine("hello x")) << events.join(',').toStdString() << FLines.join('\n').toStdString();
+  MainQueue::PumpUntil([] { return false; }, 200, 10);
+  EXPECT_EQ(events.count(QStringLiteral("paused")), 1) << events.join(',').toStdString();
+  event->Set();
+  EXPECT_EQ(Finish(), 0);
+  ipc.Stop();
+}
+
+TEST_F(RunnerTest, TheStopEventEndsAPausedRunInTime)
+{
+  const QString eventName = NewEventName();
+  auto event = TNamedStopEvent::Create(eventName);
+  ASSERT_TRUE(event);
+  const QString pipe = TIDEDebugIpc::NewPipeName();
+  QStringList events;
+  TIDEDebugIpc ipc;
+  ASSERT_TRUE(ipc.StartServer(pipe, [&](const QString& line) {
+    QString name;
+    ParseDebugMessage(line, name);
+    events << name;
+  }));
+  Start({"--project", WriteSnapshot(kMain, {{QStringLiteral("Main"), 3}}), "--stop-event", eventName, "--debug-pipe",
+         pipe});
+  ipc.SetExpectedPeer(FProcess.processId());
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return events.contains("paused"); }, 15000, 10)) << FLines.join('\n').toStdString();
+  QElapsedTimer t;
+  t.start();
+  event->Set();
+  EXPECT_EQ(Finish(5000), 0) << FLines.join('\n').toStdString();
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_FALSE(FLines.join('\n').contains("hello x"));
+  ipc.Stop();
+}
+
+TEST_F(RunnerTest, TheWatchdogEndsARunnerStuckInANativeSleep)
+{
+  const QString eventName = NewEventName();
+  auto event = TNamedStopEvent::Create(eventName);
+  ASSERT_TRUE(event);
+  Start({"--project", WriteSnapshot("begin\r\n  QuorvelLog('sleeping');\r\n  QuorvelSleep(60000);\r\nend.\r\n"),
+         "--stop-event", eventName});
+  ASSERT_TRUE(WaitForLine("[Script] sleeping")) << FLines.join('\n').toStdString();
+  QElapsedTimer t;
+  t.start();
+  event->Set();
+  EXPECT_EQ(Finish(5000), 3) << FLines.join('\n').toStdString();
+  EXPECT_LT(t.elapsed(), 4000);  // the watchdog's 1,500 ms, far from the sleep's minute
+  EXPECT_TRUE(FLines.contains(QStringLiteral("Script process did not stop in time."))) << FLines.join('\n').toStdString();
+}

@@ -56,6 +56,7 @@ bool TIDERunnerHost::Start(const QString& AExe, const QString& ASnapshotPath, co
   }
   const QString workDir = AWorkDir.trimmed().isEmpty() ? QDir::currentPath() : AWorkDir.trimmed();
   FProcess = std::make_unique<TChildProcess>();
+  FProcess->SetMaxLineBytes(kMaxLineBytes);
   const bool started = FProcess->Start(
       AExe, RunnerArguments(ASnapshotPath, eventName, AWorkDir, ADebugPipe), workDir,
       [this](const QString& line) { HandleLine(line); },

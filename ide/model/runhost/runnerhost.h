@@ -25,6 +25,8 @@ class TIDERunnerHost {
 public:
   // How long a child has to follow the stop event, and then to die after the kill.
   static constexpr int kStopWaitMs = 2000;
+  // Longest runner output line shown; a longer one is dropped up to its line end.
+  static constexpr qint64 kMaxLineBytes = 4 * 1024 * 1024;
 
   TIDERunnerHost() = default;
   ~TIDERunnerHost();

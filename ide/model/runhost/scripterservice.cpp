@@ -10,6 +10,7 @@
 #include "ide/model/events.h"
 #include "ide/model/project.h"
 #include "ide/model/workspacedir.h"
+#include "ide/model/runlink/debugdispatch.h"
 #include "ide/model/runlink/debugipc.h"
 #include "ide/model/runlink/debugmessages.h"
 #include "ide/model/runlink/runfolder.h"
@@ -319,24 +320,23 @@ void TIDEScripterService::HandleRunnerExit()
 
 void TIDEScripterService::HandleDebugLine(const QString& ALine)
 {
-  QString name;
-  const std::unique_ptr<JsonObject> message = ParseDebugMessage(ALine, name);
-  if (!message)
-    return;
-  if (name.compare(QLatin1String("paused"), Qt::CaseInsensitive) == 0) {
-    FLastDebugState = ParseDebugState(*message);
+  TIDEDebugEventHandlers handlers;
+  handlers.Paused = [this](const TQvDebugState& AState) {
+    FLastDebugState = AState;
     FDebugPaused = true;
     if (OnDebugPaused)
       OnDebugPaused(FLastDebugState);
-  } else if (name.compare(QLatin1String("running"), Qt::CaseInsensitive) == 0) {
+  };
+  handlers.Running = [this] {
     FDebugPaused = false;
     if (OnDebugRunning)
       OnDebugRunning();
-  } else if (name.compare(QLatin1String("evaluated"), Qt::CaseInsensitive) == 0) {
+  };
+  handlers.Evaluated = [this](const QString& AExpr, const QString& AValue, const QString& AError) {
     if (OnDebugEvaluated)
-      OnDebugEvaluated(message->GetString(QStringLiteral("expr")), message->GetString(QStringLiteral("value")),
-                       message->GetString(QStringLiteral("error")));
-  }
+      OnDebugEvaluated(AExpr, AValue, AError);
+  };
+  DispatchDebugEvent(ALine, handlers);
 }
 
 void TIDEScripterService::SendWhenConnected(const QString& AJson)

@@ -66,6 +66,24 @@ TEST_F(RunnerHostTest, LinesArriveWholeAndInOrderThenTheEndAndTheExit)
   EXPECT_EQ(FExits, 1);
 }
 
+TEST_F(RunnerHostTest, ManyLinesArriveCompleteAndInOrderAndAnOverlongOneIsDropped)
+{
+  TIDERunnerHost host;
+  const int big = int(TIDERunnerHost::kMaxLineBytes) + 1024;
+  ASSERT_TRUE(StartRun(host, Snapshot("many 100000\nbig " + QByteArray::number(big) + "\nsay after")))
+      << host.LastError().toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return FExits > 0; }, 60000));
+  ASSERT_EQ(FLines.size(), 100002);
+  for (int i = 0; i < 100000; ++i)
+    if (FLines[i] != QStringLiteral("line:%1").arg(i)) {
+      ADD_FAILURE() << "line " << i << ": " << FLines[i].toStdString();
+      break;
+    }
+  // The line over the cap is gone; the run and its lines go on after it.
+  EXPECT_EQ(FLines[100000], QStringLiteral("after"));
+  EXPECT_EQ(FLines[100001], QStringLiteral("Script process ended."));
+}
+
 TEST_F(RunnerHostTest, ArgumentsAndWorkingFolder)
 {
   const QString work = FDir.filePath(QStringLiteral("work"));

@@ -142,6 +142,10 @@ TEST_F(ScripterServiceTest, CompilesInsideTheIde)
   ASSERT_FALSE(FLog.isEmpty());
   EXPECT_EQ(FLog[0].second, QStringLiteral("Compiling 2 unit(s)…"));
   EXPECT_TRUE(Logged(QStringLiteral("Compile succeeded.")));
+  // The compiled session's script API goes to the data folder, named in the last line.
+  const QString api = QDir(FDir.path()).filePath(QStringLiteral("script-api.json"));
+  EXPECT_EQ(FLog.last().second, QStringLiteral("Script API exported: ") + api);
+  EXPECT_TRUE(QFileInfo(api).size() > 0);
 
   FLog.clear();
   FProject.GetDocument(0)->ContentCod().Clear();
@@ -181,6 +185,7 @@ TEST_F(ScripterServiceTest, RunsAndHaltsTheRunner)
 
   ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] hello x"))) << Dump().toStdString();
   EXPECT_TRUE(Logged(QStringLiteral("Opening project in the script process…")));
+  EXPECT_TRUE(Logged(QStringLiteral("[Run] Starting unit: Main")));
   QElapsedTimer t;
   t.start();
   FService.Halt();
@@ -231,6 +236,60 @@ TEST_F(ScripterServiceTest, DebugsThroughTheChannel)
   ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] hello x")));
   FService.Halt();
   EXPECT_FALSE(FService.IsDebugging());
+}
+
+TEST_F(ScripterServiceTest, AFormUnitsEditorLinePausesAtItsStoredLine)
+{
+  AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"), {"begin", "  Quorvel.RunUnit('Form1');", "end."});
+  // Stored line 1 is the form directive the editor does not show: editor line 4 is stored line 5.
+  TIDEDocument* form = AddUnit(QStringLiteral("Form1"), QStringLiteral("PROJECT.SCRIPT.UNIT"),
+                               {"//{$FORM TForm1, Form1.dfm}", "var t: string;", "begin", "  t := 'One';",
+                                "  QuorvelLog('greet ' + t);", "end."});
+  form->Kind = ukForm;
+  form->ValStr = QStringLiteral("WyxFormCode");
+  for (const char* l : {"object Form1: TForm1", "  Caption = 'One'", "end"})
+    form->ContentDes().Add(QString::fromLatin1(l));
+  FProject.Breakpoints().Toggle(QStringLiteral("Form1"), 4);
+  QList<TQvDebugState> paused;
+  FService.OnDebugPaused = [&](const TQvDebugState& s) { paused << s; };
+  ASSERT_TRUE(FService.Execute(&FProject, true)) << FService.LastError().toStdString();
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return !paused.isEmpty(); }, 15000, 10)) << Dump().toStdString();
+  EXPECT_EQ(paused[0].UnitName, QStringLiteral("Form1"));
+  EXPECT_EQ(paused[0].Line, 5);
+  const TIDEDocument* doc = nullptr;
+  int line = 0;
+  ASSERT_TRUE(TIDEScripterService::EditorLocation(&FProject, paused[0].UnitName, paused[0].Line, &doc, &line));
+  EXPECT_EQ(doc, form);
+  EXPECT_EQ(line, 4);
+  FService.DebugContinue();
+  ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] greet One"))) << Dump().toStdString();
+  FService.Halt();
+}
+
+TEST_F(ScripterServiceTest, ClosingTheLastFormEndsTheRunWithAllItsLines)
+{
+  AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"),
+          {"var f: TForm; i: Integer;", "begin", "  f := TForm.Create(nil);", "  f.Show;",
+           "  for i := 1 to 200 do QuorvelLog('line ' + IntToStr(i));", "  f.Close;", "end."});
+  ASSERT_TRUE(FService.Execute(&FProject, false)) << FService.LastError().toStdString();
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return FExits > 0; }, 20000, 10)) << Dump().toStdString();
+  MainQueue::PumpUntil([] { return false; }, 200, 10);
+  EXPECT_EQ(FExits, 1);
+  ASSERT_FALSE(FLog.isEmpty());
+  EXPECT_EQ(FLog.last().second, QStringLiteral("Script process ended.")) << Dump().toStdString();
+  // Every line of the script came before the end.
+  qsizetype at = -1;
+  for (int i = 1; i <= 200; ++i) {
+    const QString want = QStringLiteral("[Script] line %1").arg(i);
+    qsizetype found = -1;
+    for (qsizetype k = at + 1; k < FLog.size() && found < 0; ++k)
+      if (FLog[k].second == want)
+        found = k;
+    ASSERT_GE(found, 0) << want.toStdString();
+    at = found;
+  }
+  EXPECT_TRUE(RunFiles().isEmpty());
+  EXPECT_FALSE(FService.IsRunning());
 }
 
 TEST_F(ScripterServiceTest, RunsStartInTheProjectsWorkspaceWhenItExists)

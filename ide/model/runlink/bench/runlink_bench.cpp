@@ -72,14 +72,23 @@ void BM_DebugRoundTrip(benchmark::State& state)
   QProcess peer;
   peer.start(QStringLiteral(QV_RUNLINK_PEER), {QStringLiteral("bench"), name, QString::number(watches)});
   peer.waitForStarted(5000);
-  MainQueue::PumpUntil([&] { return received > 0; }, 10000, 1);  // ready
+  ipc.SetExpectedPeer(peer.processId());  // the server keeps only the process it started
+  if (!MainQueue::PumpUntil([&] { return received > 0; }, 10000, 1)) {  // ready
+    state.SkipWithError("the peer did not connect");
+    ipc.Stop();
+    return;
+  }
   std::vector<double> us;
   for (auto _ : state) {
     const int want = received + 1;
     const auto t0 = Clock::now();
     ipc.Send(DebugCmdContinue());
-    while (received < want)
+    while (received < want && ipc.Connected())
       MainQueue::CheckSynchronize(100);
+    if (received < want) {
+      state.SkipWithError("the channel ended");
+      break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   benchmark::DoNotOptimize(last.Watches.size());

@@ -1,7 +1,10 @@
 // Fuzz target: bytes as the debug channel's stream, cut with a small line cap, and every line
 // through every parser. Nothing may crash, leak or hang; the pending buffer never passes the cap;
 // a paused event built from a parsed state parses back to the same state (within the caps), and
-// so do breakpoint and watch commands.
+// so do breakpoint and watch commands. Every line also goes through the runner's command dispatch
+// on a debugger that only records: what it is handed stays within the caps, and every answer is a
+// line the IDE's end parses, and every line and answer goes through the IDE's event handling.
+#include "ide/model/runlink/debugdispatch.h"
 #include "ide/model/runlink/debuglines.h"
 #include "ide/model/runlink/debugmessages.h"
 
@@ -32,8 +35,76 @@ bool SameState(const TQvDebugState& a, const TQvDebugState& b)
   return true;
 }
 
+// Takes what the dispatch hands it and checks it; answers with a state built from the last input.
+class TRecordingDebugger : public IQvScriptDebugger {
+public:
+  void SetDebugEnabled(bool) override {}
+  void SetBreakpoints(const QVector<TQvBreakpoint>& items) override
+  {
+    for (const TQvBreakpoint& bp : items)
+      Check(bp.Line >= 1 && bp.Line <= kDebugMaxLine && !bp.UnitName.trimmed().isEmpty());
+    ++Calls;
+  }
+  void SetWatchExpressions(const QStringList& exprs) override
+  {
+    Watches = exprs;
+    ++Calls;
+  }
+  void EvaluateWatch(const QString& expression, QString& value, QString& error) override
+  {
+    Check(expression.size() <= kDebugMaxExpressionChars);
+    value = expression;
+    error.clear();
+    ++Calls;
+  }
+  void DebugContinue() override { Paused = !Paused; }
+  void DebugStepInto() override { ++Calls; }
+  void DebugStepOver() override { ++Calls; }
+  void DebugPause() override { Paused = true; }
+  TQvDebugState GetDebugState() override
+  {
+    TQvDebugState st = State;
+    st.Paused = Paused;
+    for (const QString& w : Watches)
+      st.Watches.push_back({w, w, QString()});
+    return st;
+  }
+  void SetOnDebugPaused(const TQvDebugPausedEvent&) override {}
+
+  TQvDebugState State;
+  QStringList Watches;
+  bool Paused = true;
+  int Calls = 0;
+};
+
+void ToTheIde(const QString& line)
+{
+  TIDEDebugEventHandlers handlers;
+  handlers.Paused = [](const TQvDebugState& s) {
+    Check(s.Stack.size() <= kDebugMaxFrames && s.Watches.size() <= kDebugMaxWatches);
+  };
+  handlers.Running = [] {};
+  handlers.Evaluated = [](const QString&, const QString&, const QString&) {};
+  DispatchDebugEvent(line, handlers);
+}
+
+void OnAnswer(const QString& line)
+{
+  ToTheIde(line);
+  // The runner's answers are one line of the channel each, under the line cap, and parse.
+  Check(!line.contains(u'\n') && !line.contains(u'\r'));
+  Check(line.toUtf8().size() < kDebugMaxLineBytes);
+  QString name;
+  Check(ParseDebugMessage(line, name) != nullptr && !name.isEmpty());
+}
+
 void OnLine(const QString& line)
 {
+  static TRunnerDebugDispatch dispatch;
+  static TRecordingDebugger debugger;
+  dispatch.Dispatch(line, debugger, OnAnswer);
+  ToTheIde(line);
+
   QString name;
   const auto message = ParseDebugMessage(line, name);
   if (!message) {
@@ -46,6 +117,7 @@ void OnLine(const QString& line)
   const auto again = ParseDebugMessage(built, builtName);
   Check(again && builtName == QLatin1String("paused"));
   const TQvDebugState once = ParseDebugState(*again);
+  debugger.State = once;
   const auto twice = ParseDebugMessage(DebugEventPaused(once), builtName);
   Check(twice && SameState(once, ParseDebugState(*twice)));
 

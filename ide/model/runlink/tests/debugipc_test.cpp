@@ -139,6 +139,7 @@ TEST_F(DebugIpcTest, OnlyTheExpectedProcessStaysConnected)
   EXPECT_EQ(lines_.value(0), DebugEventReady());
   EXPECT_TRUE(ipc.Connected());
   EXPECT_FALSE(ipc.Listening());
+  EXPECT_FALSE(QFile::exists(IpcNames::ChannelPath(name_)));  // no socket file left to connect to
   EXPECT_EQ(ipc.RefusedPeers(), 1);
   ipc.Stop();
 }

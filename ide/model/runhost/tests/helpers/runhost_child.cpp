@@ -2,6 +2,8 @@
 // file as a list of steps, one per line:
 //   say TEXT / err TEXT    a line on standard output / standard error
 //   hex HEX                raw bytes on standard output, written one byte at a time
+//   many N                 N lines "line:0" .. "line:N-1"
+//   big N                  one line of N bytes "x" (and its LF)
 //   args / cwd             each argument as "arg:X" / the working folder as "cwd:X"
 //   wait-stop              waits for the stop event, says "stopping" and ends
 //   ignore-stop            never ends by itself
@@ -49,6 +51,13 @@ int main(int argc, char** argv)
         Out(stdout, QByteArray(1, c));
         usleep(2000);
       }
+    } else if (verb == "many") {
+      const int n = rest.trimmed().toInt();
+      for (int i = 0; i < n; ++i)
+        fprintf(stdout, "line:%d\n", i);
+      fflush(stdout);
+    } else if (verb == "big") {
+      Out(stdout, QByteArray(rest.trimmed().toInt(), 'x') + "\n");
     } else if (verb == "args") {
       for (const QString& a : args)
         Out(stdout, "arg:" + a.toUtf8() + "\n");
