@@ -30,6 +30,9 @@ void TwsScriptBreakPoint::PatchInstruction(TSimplifiedCode* target) {
   target->vPointer = this;
   target->vProc = TMachineProc{&TwsScriptBreakPoint::BreakHit, this};
   target->Next = &FOriginalInst;
+  // A machine about to run this very instruction (paused on the line, breakpoints set again)
+  // resumes with the original: the stop it is leaving is not hit a second time, later passes are.
+  if (TwsVirtualMachine* m = Machine(); m && m->FNextInstruction == target) m->FNextInstruction = &FOriginalInst;
 }
 
 void TwsScriptBreakPoint::RestoreInstruction() {

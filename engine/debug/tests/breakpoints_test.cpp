@@ -152,6 +152,25 @@ TEST(InstructionBreakpoints, RemovedWhilePausedOnIt) {
   EXPECT_EQ(stops, 1);
 }
 
+// Breakpoints set again while the machine stands on one (an IDE re-sending its list) do not stop
+// again on the line being left: the loop body still stops once per pass.
+TEST(InstructionBreakpoints, SetAgainWhilePausedOnItStopsOncePerPass) {
+  Session d(kLoop);
+  d.Compile();
+  d.Scripter.SolveAbsoluteAddressing();
+  TSimplifiedCode* target = d.Machine().InstructionByLine(5);
+  ASSERT_NE(d.Machine().BreakPoints().InsertNormalBreak(target), nullptr);
+  QList<int> values;
+  d.OnPause = [&](Session& s) {
+    values << VarToInt(s.Watch(QStringLiteral("s * 10 + i")).Value);
+    EXPECT_TRUE(s.Machine().BreakPoints().RemoveBreakPoint(target));
+    ASSERT_NE(s.Machine().BreakPoints().InsertNormalBreak(target), nullptr);
+    s.Continue();
+  };
+  EXPECT_EQ(VarToInt(d.Run()), 6);
+  EXPECT_EQ(values, (QList<int>{1, 12, 33}));
+}
+
 // Run to a line or to an instruction: one stop, nothing left behind, no breakpoint event.
 TEST(InstructionBreakpoints, RunToLineAndToPointStopOnce) {
   for (bool toLine : {true, false}) {
