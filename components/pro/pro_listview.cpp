@@ -162,6 +162,8 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
   FScrollBox->SetParent(this);
   FScrollBox->SetAlign(TAlignLayout::Client);
   FScrollBox->SetShowScrollBars(false);
+  static_cast<TMethod&>(FScrollBox->OnMouseWheel) =
+      TEventOf<TObject*, TShiftState, qint32, bool&>::Make(this, &TQvProListView::ScrollWheel);
   FItemsHost = new TLayout(this);
   FItemsHost->SetParent(FScrollBox->Content());
   FItemsHost->SetHitTest(false);
@@ -377,6 +379,21 @@ void TQvProListView::CardClick(void* self, TObject* sender) {
   lv->FSelectedCard = TWeakRef<TRectangle>(card);
   lv->FClicked = true;
   lv->OnItemClick.Invoke(lv);
+}
+
+// The list tracks one axis, as a finger would: any wheel, plain or sideways, moves a horizontal
+// strip sideways and a vertical list up and down.
+void TQvProListView::ScrollWheel(void* self, TObject*, TShiftState, qint32 delta, bool& handled) {
+  auto* lv = static_cast<TQvProListView*>(self);
+  TScrollBox* box = lv->FScrollBox;
+  if (!box) return;
+  const float step = -delta / 120.0f * 40;
+  const TPointF before = box->ViewportPosition();
+  if (lv->FListType == QLatin1String("horizontal"))
+    box->SetViewportPosition(TPointF(before.X + step, 0));
+  else
+    box->SetViewportPosition(TPointF(0, before.Y + step));
+  handled = !(before == box->ViewportPosition());
 }
 
 TQvProItems* TQvProListView::ItemOfCard(TRectangle* card) const {

@@ -129,6 +129,7 @@ private:
   void WireCard(TRectangle* card);
   TQvProItems* ItemOfCard(TRectangle* card) const;
   static void CardClick(void* self, TObject* sender);
+  static void ScrollWheel(void* self, TObject* sender, TShiftState shift, qint32 delta, bool& handled);
   TScrollBox* FScrollBox = nullptr;
   TLayout* FItemsHost = nullptr;
   TText* FEmptyState = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -304,4 +305,37 @@ TEST(ProListViewLayout, AddsGiveWhatAFullLayoutGives) {
   check("template icon");
   f.list->AddItem("Ready-made among templates", "", "", 0xFF4C6FFF);
   check("mixed");
+}
+
+namespace {
+
+// To the scroll box's own peer: Qt hands a synthesized wheel event to its receiver only, where a
+// real one climbs from the card under the pointer to the scroll box.
+void WheelAt(TScrollBox* box, QPoint angle, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* w = box->Peer();
+  const QPointF local(100, 60);
+  QWheelEvent e(local, w->mapToGlobal(local), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+// Any wheel moves the list along its own axis only.
+TEST(ProListViewLayout, TheWheelScrollsAlongTheListsAxis) {
+  TemplateForm f;
+  for (int i = 0; i < 12; ++i) f.list->AddItem(QStringLiteral("Card %1").arg(i), "d", "", 0xFF4C6FFF);
+  f.form.Show();
+  QApplication::processEvents();
+  TScrollBox* box = f.list->ScrollBox();
+  WheelAt(box, QPoint(0, -120));
+  EXPECT_EQ(box->ViewportPosition(), TPointF(0, 40));
+  WheelAt(box, QPoint(0, -120), Qt::ShiftModifier);  // a sideways wheel too moves along the list
+  EXPECT_EQ(box->ViewportPosition(), TPointF(0, 80));
+  f.list->SetListType("horizontal");
+  QApplication::processEvents();
+  EXPECT_EQ(box->ViewportPosition(), TPointF(0, 0));
+  WheelAt(box, QPoint(0, -120));  // a plain wheel moves the strip sideways
+  EXPECT_EQ(box->ViewportPosition(), TPointF(40, 0));
+  WheelAt(box, QPoint(0, 240));
+  EXPECT_EQ(box->ViewportPosition(), TPointF(0, 0));
 }
