@@ -180,6 +180,15 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
   ApplySettings();
 }
 
+// The cards have no owner (the list view frees them): an owner tells every component it owns of
+// each insertion and removal, which would make filling and clearing a long list quadratic.
+TQvProListView::~TQvProListView() {
+  ++FBulk;
+  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
+  while (!FTemplateCards.isEmpty()) TObject::Free(FTemplateCards.takeLast());
+  FTemplateItems.clear();
+}
+
 void TQvProListView::ApplyContentSettings() { LayoutCards(); }
 
 void TQvProListView::Resize() {
@@ -209,7 +218,7 @@ void TQvProListView::WireCard(TRectangle* card) {
 TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& detail, const QString& badge,
                                         TAlphaColor accent) {
   if (!FItemsHost) return nullptr;
-  auto* card = new TQvProListCard(this);
+  auto* card = new TQvProListCard(nullptr);
   card->SetParent(FItemsHost);
   card->Fill()->SetKind(TBrushKind::Solid);
   card->Fill()->SetColor(0xFFFFFFFF);
@@ -256,11 +265,12 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
 
 // A card drawn from the template panel: the panel's look and size, and a new label or image
 // for each bound label or image of the panel, showing the record's value of its binding. The
-// parts are owned by the card, so they go with it.
+// parts are owned by the card, so they go with it; the card, like a ready-made one, is freed
+// by the list view.
 TRectangle* TQvProListView::DrawTemplateCard(TQvProItems* item) {
   TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
   if (!FItemsHost || !panel) return nullptr;
-  auto* card = new TRectangle(this);
+  auto* card = new TRectangle(nullptr);
   card->SetParent(FItemsHost);
   card->SetAlign(TAlignLayout::None);
   card->SetBounds(0, 0, panel->Width(), panel->Height());

@@ -76,6 +76,7 @@ private:
 class TQvProListView : public TQvProVisualControl {
   QV_OBJECT(TQvProListView)
   explicit TQvProListView(TComponent* AOwner = nullptr);
+  ~TQvProListView() override;
 
   TQvProListViewSettings* ListSettings() const { return static_cast<TQvProListViewSettings*>(ProSettings()); }
   void SetListSettings(TQvProListViewSettings* v) { SetqvProSettings(v); }
