@@ -184,8 +184,18 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
 // each insertion and removal, which would make filling and clearing a long list quadratic.
 TQvProListView::~TQvProListView() {
   ++FBulk;
-  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
-  while (!FTemplateCards.isEmpty()) TObject::Free(FTemplateCards.takeLast());
+  FreeCards();
+}
+
+// A card leaves the form before it is freed: its parts then leave a tree of their own, not the
+// form's, whose widgets Qt would walk once for each of them.
+void TQvProListView::FreeCards() {
+  auto release = [](TRectangle* card) {
+    card->SetParent(nullptr);
+    TObject::Free(card);
+  };
+  while (!FCards.isEmpty()) release(FCards.takeLast());
+  while (!FTemplateCards.isEmpty()) release(FTemplateCards.takeLast());
   FTemplateItems.clear();
 }
 
@@ -361,9 +371,7 @@ void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
 
 void TQvProListView::ClearList() {
   ++FBulk;
-  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
-  while (!FTemplateCards.isEmpty()) TObject::Free(FTemplateCards.takeLast());
-  FTemplateItems.clear();
+  FreeCards();
   while (!FLegacyItems.isEmpty()) TObject::Free(FLegacyItems.takeLast());
   FSelectedItemIndex = -1;
   FSelectedCard.Reset();

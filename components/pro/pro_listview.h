@@ -126,6 +126,7 @@ private:
   // After an add: places only the new card when the last layout still holds, else lays out all.
   void LayoutAdded(TRectangle* card);
   void UpdateEmptyState();
+  void FreeCards();
   TRectangle* DrawTemplateCard(TQvProItems* item);
   void WireCard(TRectangle* card);
   TQvProItems* ItemOfCard(TRectangle* card) const;
