@@ -228,8 +228,9 @@ void TQvProListView::WireCard(TRectangle* card) {
 TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& detail, const QString& badge,
                                         TAlphaColor accent) {
   if (!FItemsHost) return nullptr;
+  // The card is built before it joins the items host: every change inside a placed card makes
+  // the host measure all its cards again.
   auto* card = new TQvProListCard(nullptr);
-  card->SetParent(FItemsHost);
   card->Fill()->SetKind(TBrushKind::Solid);
   card->Fill()->SetColor(0xFFFFFFFF);
   card->Stroke()->SetKind(TBrushKind::Solid);
@@ -268,6 +269,7 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Badge->SetHitTest(false);
   card->BadgeText = CardText(card, card->Badge, badge, accent, 10, true);
   card->BadgeText->SetAlign(TAlignLayout::Client);
+  card->SetParent(FItemsHost);
   FCards.append(card);
   LayoutAdded(card);
   return card;
@@ -281,7 +283,6 @@ TRectangle* TQvProListView::DrawTemplateCard(TQvProItems* item) {
   TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
   if (!FItemsHost || !panel) return nullptr;
   auto* card = new TRectangle(nullptr);
-  card->SetParent(FItemsHost);
   card->SetAlign(TAlignLayout::None);
   card->SetBounds(0, 0, panel->Width(), panel->Height());
   card->Fill()->Assign(panel->Fill());
@@ -319,6 +320,7 @@ TRectangle* TQvProListView::DrawTemplateCard(TQvProItems* item) {
     }
   }
   card->SetTagString(search.toLower());
+  card->SetParent(FItemsHost);
   FTemplateCards.append(card);
   FTemplateItems.append(item);
   return card;
