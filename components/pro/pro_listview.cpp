@@ -342,6 +342,12 @@ void TQvProListView::qvAddItem(TQvProItems* source) {
 
 void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
   ++FBulk;
+  if (FItemsHost) FItemsHost->BeginUpdate();
+  auto finish = [this] {
+    if (FItemsHost) FItemsHost->EndUpdate();
+    --FBulk;
+    LayoutCards();
+  };
   try {
     ClearList();
     if (source && source->Active()) {
@@ -363,12 +369,10 @@ void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
       }
     }
   } catch (...) {
-    --FBulk;
-    LayoutCards();
+    finish();
     throw;
   }
-  --FBulk;
-  LayoutCards();
+  finish();
 }
 
 void TQvProListView::ClearList() {
@@ -534,6 +538,8 @@ void TQvProListView::LayoutCards() {
   FScrollBox->Padding()->SetAll(sp, sp, sp, sp);
   const TMetrics m = Metrics();
   int n = 0;
+  // Inside the bracket a moved card does not make the host measure all its cards again.
+  FItemsHost->BeginUpdate();
   if (m.Template) {
     for (TRectangle* c : FTemplateCards)
       if (c->Visible()) PlaceCard(m, n++, c);
@@ -541,6 +547,7 @@ void TQvProListView::LayoutCards() {
     for (TQvProListCard* c : FCards)
       if (c->Visible()) PlaceCard(m, n++, c);
   }
+  FItemsHost->EndUpdate();
   FinishLayout(m, n);
   FLastMetrics = m;
   FShownCount = n;
