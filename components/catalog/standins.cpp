@@ -9,4 +9,3 @@
   QV_END_CLASS
 
 QV_CATALOG_STANDIN_CLASS(TQvWebBrowser, TStyledControl)
-QV_CATALOG_STANDIN_CLASS(TQvProListViewDesignerPanel, TQvProVisualControl)

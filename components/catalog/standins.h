@@ -31,7 +31,5 @@
 // Controls of the UI pack and the media controls (their platform versions are not in the tree:
 // a styled control stands for them).
 QV_CATALOG_STANDIN(TQvWebBrowser, TStyledControl)
-// The "Pro" controls.
-QV_CATALOG_STANDIN(TQvProListViewDesignerPanel, TQvProVisualControl)
 
 #undef QV_CATALOG_STANDIN

@@ -1,5 +1,9 @@
 #include "components/pro/pro_listview.h"
 
+#include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/ui/graphics/cursor.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/stdctrls.h"
@@ -39,6 +43,23 @@ QString TQvProItems::Field(int n) const {
     case 9: return QvImageSource2;
     case 10: return RecordGUID;
     default: return QString();
+  }
+}
+
+void TQvProItems::SetField(int n, const QString& v) {
+  switch (n) {
+    case 0: QvCaption = v; break;
+    case 1: QvText = v; break;
+    case 2: QvText1 = v; break;
+    case 3: QvText2 = v; break;
+    case 4: QvText3 = v; break;
+    case 5: QvText4 = v; break;
+    case 6: QvText5 = v; break;
+    case 7: QvText6 = v; break;
+    case 8: QvImageSource1 = v; break;
+    case 9: QvImageSource2 = v; break;
+    case 10: RecordGUID = v; break;
+    default: break;
   }
 }
 
@@ -104,13 +125,45 @@ void TQvProListCard::ApplyGeometry(bool icon) {
   DetailText->TextSettings()->SetFontColor(0xFF64748B);
 }
 
+// ---- TQvProListViewDesignerPanel ----
+
+TQvProListViewDesignerPanel::TQvProListViewDesignerPanel(TComponent* AOwner) : TQvProVisualControl(AOwner) {}
+
+void TQvProListViewDesignerPanel::AddPanelObject(TFmxObject* AComponent, qint32 AItemBindParam) {
+  if (!AComponent) return;
+  auto* control = dynamic_cast<TControl*>(AComponent);
+  if (control) control->SetHitTest(false);
+  AComponent->SetParent(this);
+  if (control) FBindings.append({TWeakRef<TControl>(control), AItemBindParam});
+}
+
 // ---- TQvProListView ----
+
+namespace {
+
+void CardEnter(void*, TObject* sender) {
+  if (auto* k = dynamic_cast<TQvProListCard*>(sender)) {
+    k->Fill()->SetColor(0xFFFAFBFF);
+    k->Stroke()->SetColor(LightenColor(k->AccentColor, 112));
+  }
+}
+
+void CardLeave(void*, TObject* sender) {
+  if (auto* k = dynamic_cast<TQvProListCard*>(sender)) {
+    k->Fill()->SetColor(0xFFFFFFFF);
+    k->Stroke()->SetColor(kQvProCardBorder);
+  }
+}
+
+}  // namespace
 
 TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner, new TQvProListViewSettings) {
   FScrollBox = new TScrollBox(this);
   FScrollBox->SetParent(this);
   FScrollBox->SetAlign(TAlignLayout::Client);
   FScrollBox->SetShowScrollBars(false);
+  static_cast<TMethod&>(FScrollBox->OnMouseWheel) =
+      TEventOf<TObject*, TShiftState, qint32, bool&>::Make(this, &TQvProListView::ScrollWheel);
   FItemsHost = new TLayout(this);
   FItemsHost->SetParent(FScrollBox->Content());
   FItemsHost->SetHitTest(false);
@@ -127,6 +180,25 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
   ApplySettings();
 }
 
+// The cards have no owner (the list view frees them): an owner tells every component it owns of
+// each insertion and removal, which would make filling and clearing a long list quadratic.
+TQvProListView::~TQvProListView() {
+  ++FBulk;
+  FreeCards();
+}
+
+// A card leaves the form before it is freed: its parts then leave a tree of their own, not the
+// form's, whose widgets Qt would walk once for each of them.
+void TQvProListView::FreeCards() {
+  auto release = [](TRectangle* card) {
+    card->SetParent(nullptr);
+    TObject::Free(card);
+  };
+  while (!FCards.isEmpty()) release(FCards.takeLast());
+  while (!FTemplateCards.isEmpty()) release(FTemplateCards.takeLast());
+  FTemplateItems.clear();
+}
+
 void TQvProListView::ApplyContentSettings() { LayoutCards(); }
 
 void TQvProListView::Resize() {
@@ -141,11 +213,24 @@ void TQvProListView::SetListType(const QString& v) {
   LayoutCards();
 }
 
+void TQvProListView::SetDesignerPanel(TQvProListViewDesignerPanel* panel) {
+  FDesignerPanel = TWeakRef<TQvProListViewDesignerPanel>(panel);
+  if (panel) panel->SetVisible(false);
+}
+
+void TQvProListView::WireCard(TRectangle* card) {
+  card->SetCursor(crHandPoint);
+  card->OnMouseEnter = TNotifyEvent::Make(this, &CardEnter);
+  card->OnMouseLeave = TNotifyEvent::Make(this, &CardLeave);
+  card->OnClick = TNotifyEvent::Make(this, &TQvProListView::CardClick);
+}
+
 TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& detail, const QString& badge,
                                         TAlphaColor accent) {
   if (!FItemsHost) return nullptr;
-  auto* card = new TQvProListCard(this);
-  card->SetParent(FItemsHost);
+  // The card is built before it joins the items host: every change inside a placed card makes
+  // the host measure all its cards again.
+  auto* card = new TQvProListCard(nullptr);
   card->Fill()->SetKind(TBrushKind::Solid);
   card->Fill()->SetColor(0xFFFFFFFF);
   card->Stroke()->SetKind(TBrushKind::Solid);
@@ -153,18 +238,7 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Stroke()->SetThickness(1);
   card->SetXRadius(12);
   card->SetYRadius(12);
-  card->SetCursor(crHandPoint);
-  card->OnMouseEnter = TNotifyEvent::Make(card, [](void* c, TObject*) {
-    auto* k = static_cast<TQvProListCard*>(c);
-    k->Fill()->SetColor(0xFFFAFBFF);
-    k->Stroke()->SetColor(LightenColor(k->AccentColor, 112));
-  });
-  card->OnMouseLeave = TNotifyEvent::Make(card, [](void* c, TObject*) {
-    auto* k = static_cast<TQvProListCard*>(c);
-    k->Fill()->SetColor(0xFFFFFFFF);
-    k->Stroke()->SetColor(kQvProCardBorder);
-  });
-  card->OnClick = TNotifyEvent::Make(this, &TQvProListView::CardClick);
+  WireCard(card);
   card->SearchText = (caption + QLatin1Char(' ') + detail + QLatin1Char(' ') + badge).toLower();
   card->AccentColor = accent;
   card->Accent = new TRectangle(card);
@@ -195,8 +269,60 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Badge->SetHitTest(false);
   card->BadgeText = CardText(card, card->Badge, badge, accent, 10, true);
   card->BadgeText->SetAlign(TAlignLayout::Client);
+  card->SetParent(FItemsHost);
   FCards.append(card);
-  LayoutCards();
+  LayoutAdded(card);
+  return card;
+}
+
+// A card drawn from the template panel: the panel's look and size, and a new label or image
+// for each bound label or image of the panel, showing the record's value of its binding. The
+// parts are owned by the card, so they go with it; the card, like a ready-made one, is freed
+// by the list view.
+TRectangle* TQvProListView::DrawTemplateCard(TQvProItems* item) {
+  TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
+  if (!FItemsHost || !panel) return nullptr;
+  auto* card = new TRectangle(nullptr);
+  card->SetAlign(TAlignLayout::None);
+  card->SetBounds(0, 0, panel->Width(), panel->Height());
+  card->Fill()->Assign(panel->Fill());
+  card->Stroke()->Assign(panel->Stroke());
+  card->SetXRadius(panel->XRadius());
+  card->SetYRadius(panel->YRadius());
+  card->SetCorners(panel->Corners());
+  WireCard(card);
+  QString search;
+  for (const TQvProListViewDesignerPanel::TBinding& b : panel->Bindings()) {
+    TControl* tpl = b.Control.Get();
+    TQvProVisualControl* part = nullptr;
+    auto* tplLabel = dynamic_cast<TQvProLabel*>(tpl);
+    auto* tplImage = dynamic_cast<TQvProImage*>(tpl);
+    if (tplLabel) part = new TQvProLabel(card);
+    else if (tplImage) part = new TQvProImage(card);
+    else continue;
+    part->SetParent(card);
+    float w = tpl->Width();
+    if (tplImage && (tpl->Align() == TAlignLayout::Left || tpl->Align() == TAlignLayout::Right) && w <= 50)
+      w = panel->Height();
+    part->SetBounds(tpl->Position()->X(), tpl->Position()->Y(), w, tpl->Height());
+    part->SetAlign(tpl->Align());
+    part->Margins()->Assign(tpl->Margins());
+    part->Padding()->Assign(tpl->Padding());
+    part->SetqvProSettings(static_cast<TQvProVisualControl*>(tpl)->ProSettings());
+    part->SetHitTest(false);
+    const QString value = item->Field(b.ItemBindParam >= 0 && b.ItemBindParam <= 9 ? b.ItemBindParam : -1);
+    if (auto* label = dynamic_cast<TQvProLabel*>(part)) {
+      label->SetText(value);
+      search += QLatin1Char(' ') + label->Text();
+    } else if (auto* image = dynamic_cast<TQvProImage*>(part)) {
+      image->ResetSizeTracking();
+      if (!value.isEmpty()) image->qvSetImage(value);
+    }
+  }
+  card->SetTagString(search.toLower());
+  card->SetParent(FItemsHost);
+  FTemplateCards.append(card);
+  FTemplateItems.append(item);
   return card;
 }
 
@@ -205,41 +331,106 @@ void TQvProListView::qvAddItem(TQvProItems* source) {
   auto* item = new TQvProItems(this);
   item->CopyFrom(*source);
   FLegacyItems.append(item);
+  TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
+  if (panel && !panel->Bindings().isEmpty()) {
+    if (TRectangle* card = DrawTemplateCard(item)) LayoutAdded(card);
+    return;
+  }
   if (TQvProListCard* card = AddItem(item->QvCaption, item->QvText, item->QvText1, ListSettings()->BorderColor()))
     card->Item = item;
 }
 
+void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
+  ++FBulk;
+  if (FItemsHost) FItemsHost->BeginUpdate();
+  auto finish = [this] {
+    if (FItemsHost) FItemsHost->EndUpdate();
+    --FBulk;
+    LayoutCards();
+  };
+  try {
+    ClearList();
+    if (source && source->Active()) {
+      TField* guid = source->FindField(QStringLiteral("RECORD_GUID"));
+      const int positional = std::min(8, source->FieldCount());
+      // The bound controls named like a field take that field, whatever its position.
+      QList<QPair<TField*, int>> named;
+      if (TQvProListViewDesignerPanel* panel = FDesignerPanel.Get())
+        for (const TQvProListViewDesignerPanel::TBinding& b : panel->Bindings())
+          if (TControl* c = b.Control.Get(); c && !c->Name().isEmpty())
+            if (TField* f = source->FindField(c->Name())) named.append({f, b.ItemBindParam});
+      TQvProItems row;
+      for (source->First(); !source->Eof(); source->Next()) {
+        row.CopyFrom(TQvProItems());
+        if (guid) row.RecordGUID = guid->AsString();
+        for (int i = 0; i < positional; ++i) row.SetField(i, source->Fields(i)->AsString());
+        for (const auto& [field, number] : named) row.SetField(number, field->AsString());
+        qvAddItem(&row);
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
 void TQvProListView::ClearList() {
-  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
+  ++FBulk;
+  FreeCards();
   while (!FLegacyItems.isEmpty()) TObject::Free(FLegacyItems.takeLast());
   FSelectedItemIndex = -1;
   FSelectedCard.Reset();
   FClicked = false;
+  --FBulk;
   LayoutCards();
 }
 
 void TQvProListView::Filter(const QString& text) {
   const QString q = text.trimmed().toLower();
   for (TQvProListCard* c : FCards) c->SetVisible(q.isEmpty() || c->SearchText.contains(q, Qt::CaseInsensitive));
+  for (TRectangle* c : FTemplateCards) c->SetVisible(q.isEmpty() || c->TagString().contains(q, Qt::CaseInsensitive));
   LayoutCards();
 }
 
 void TQvProListView::CardClick(void* self, TObject* sender) {
   auto* lv = static_cast<TQvProListView*>(self);
-  auto* card = dynamic_cast<TQvProListCard*>(sender);
-  lv->FSelectedItemIndex = card ? qint32(lv->FCards.indexOf(card)) : -1;
-  lv->FSelectedCard = TWeakRef<TQvProListCard>(card);
+  auto* card = dynamic_cast<TRectangle*>(sender);
+  qint32 index = -1;
+  if (auto* k = dynamic_cast<TQvProListCard*>(card)) index = qint32(lv->FCards.indexOf(k));
+  if (index < 0 && card) index = qint32(lv->FTemplateCards.indexOf(card));
+  lv->FSelectedItemIndex = index;
+  lv->FSelectedCard = TWeakRef<TRectangle>(card);
   lv->FClicked = true;
   lv->OnItemClick.Invoke(lv);
+}
+
+// The list tracks one axis, as a finger would: any wheel, plain or sideways, moves a horizontal
+// strip sideways and a vertical list up and down.
+void TQvProListView::ScrollWheel(void* self, TObject*, TShiftState, qint32 delta, bool& handled) {
+  auto* lv = static_cast<TQvProListView*>(self);
+  TScrollBox* box = lv->FScrollBox;
+  if (!box) return;
+  const float step = -delta / 120.0f * 40;
+  const TPointF before = box->ViewportPosition();
+  if (lv->FListType == QLatin1String("horizontal"))
+    box->SetViewportPosition(TPointF(before.X + step, 0));
+  else
+    box->SetViewportPosition(TPointF(0, before.Y + step));
+  handled = !(before == box->ViewportPosition());
+}
+
+TQvProItems* TQvProListView::ItemOfCard(TRectangle* card) const {
+  if (!card) return nullptr;
+  if (auto* k = dynamic_cast<TQvProListCard*>(card)) return k->Item;
+  const qsizetype i = FTemplateCards.indexOf(card);
+  return i >= 0 ? FTemplateItems[i] : nullptr;
 }
 
 // A clicked card answers its own record (nil for AddItem cards); with no click since the
 // last clear the first record is the default choice.
 TQvProItems* TQvProListView::qvSelectedItem() const {
-  if (FClicked) {
-    TQvProListCard* c = FSelectedCard.Get();
-    return c ? c->Item : nullptr;
-  }
+  if (FClicked) return ItemOfCard(FSelectedCard.Get());
   return FLegacyItems.isEmpty() ? nullptr : FLegacyItems.first();
 }
 
@@ -249,69 +440,165 @@ QString TQvProListView::qvSelectedItemData(qint32 field) const {
   return item->Field(field);
 }
 
+// ---- layout ----
+
+TQvProListView::TMetrics TQvProListView::Metrics() const {
+  const TQvProListViewSettings* s = ListSettings();
+  TMetrics m;
+  m.Space = s->ItemSpace();
+  m.Icon = s->ViewType() != lvList;
+  m.Horizontal = FListType == QLatin1String("horizontal");
+  m.Template = !FTemplateCards.isEmpty();
+  const TBounds* pad = FScrollBox->Padding();
+  m.PadLeft = pad->Left();
+  m.PadTop = pad->Top();
+  m.PadRight = pad->Right();
+  m.PadBottom = pad->Bottom();
+  const float sp = m.Space;
+  m.AW = std::max(120.0f, FScrollBox->Width() - m.PadLeft - m.PadRight);
+  m.AH = std::max(float(s->ItemHeight()), FScrollBox->Height() - m.PadTop - m.PadBottom);
+  auto centre = [&m, sp] { m.X0 = std::max(0.0f, (m.AW - (m.Cols * m.CW + sp * (m.Cols - 1))) / 2); };
+  if (!m.Template) {
+    if (m.Horizontal) {
+      m.CW = std::max(140.0f, float(s->ItemWidth()));
+      m.CH = std::max(m.Icon ? 132.0f : 72.0f, float(s->ItemHeight()));
+    } else if (!m.Icon) {
+      m.CW = m.AW;
+      m.CH = std::max(72.0f, float(s->ItemHeight()));
+    } else {
+      m.Cols = std::max(1, int(s->ColCount()));
+      m.CW = std::min(std::max(0.0f, float(s->ItemWidth())), (m.AW - sp * (m.Cols - 1)) / m.Cols);
+      m.CH = std::max(132.0f, float(s->ItemHeight()));
+      centre();
+    }
+    return m;
+  }
+  m.CH = std::max(1.0f, float(s->ItemHeight()));
+  if (!m.Horizontal) {
+    m.Cols = m.Icon ? std::max(1, int(s->ColCount())) : 1;
+    m.CW = std::max(1.0f, (m.AW - sp * (m.Cols - 1)) / m.Cols);
+    centre();
+  } else {
+    const TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
+    m.CW = std::max(panel ? panel->Width() : 0.0f, float(s->ItemWidth()));
+    m.PerColumn = std::max(1, int(std::floor((m.AH + sp) / (m.CH + sp))));
+  }
+  return m;
+}
+
+QRectF TQvProListView::CardBounds(const TMetrics& m, int k) const {
+  const float sp = m.Space;
+  if (m.Horizontal && !m.Template) return QRectF(k * (m.CW + sp), 0, m.CW, m.CH);
+  if (m.Horizontal) return QRectF((k / m.PerColumn) * (m.CW + sp), (k % m.PerColumn) * (m.CH + sp), m.CW, m.CH);
+  if (!m.Icon && !m.Template) return QRectF(0, k * (m.CH + sp), m.CW, m.CH);
+  return QRectF(m.X0 + (k % m.Cols) * (m.CW + sp), (k / m.Cols) * (m.CH + sp), m.CW, m.CH);
+}
+
+QRectF TQvProListView::HostBounds(const TMetrics& m, int n) const {
+  const float sp = m.Space;
+  float w = m.AW, h = 0;
+  if (m.Horizontal && !m.Template) {
+    w = std::max(m.AW, n * (m.CW + sp) - sp + m.PadRight);
+    h = m.CH + m.PadBottom;
+  } else if (m.Horizontal) {
+    const int cols = std::max(1, (n + m.PerColumn - 1) / m.PerColumn);
+    w = std::max(m.AW, cols * m.CW + (cols - 1) * sp + m.PadRight);
+    h = m.PerColumn * m.CH + std::max(0, m.PerColumn - 1) * sp + m.PadBottom;
+  } else {
+    const int perRow = (!m.Icon && !m.Template) ? 1 : m.Cols;
+    const int rows = (n + perRow - 1) / perRow;
+    h = std::max(0.0f, rows * (m.CH + sp) - sp) + m.PadBottom;
+  }
+  return QRectF(m.PadLeft, m.PadTop, w, h);
+}
+
+void TQvProListView::PlaceCard(const TMetrics& m, int k, TRectangle* card) {
+  const QRectF r = CardBounds(m, k);
+  card->SetBounds(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+  if (!m.Template)
+    if (auto* c = dynamic_cast<TQvProListCard*>(card)) c->ApplyGeometry(m.Icon);
+}
+
+void TQvProListView::FinishLayout(const TMetrics& m, int n) {
+  const TPointF view = FScrollBox->ViewportPosition();
+  const QRectF host = HostBounds(m, n);
+  FItemsHost->SetBounds(float(host.x()), float(host.y()), float(host.width()), float(host.height()));
+  FScrollBox->RealignContent();
+  if (!m.Template) FScrollBox->SetViewportPosition(m.Horizontal ? TPointF(view.X, 0) : TPointF(0, view.Y));
+}
+
 void TQvProListView::LayoutCards() {
   if (!FScrollBox || !FItemsHost || FLayingOut) return;
-  FLayingOut = true;
-  const TQvProListViewSettings* s = ListSettings();
-  const float sp = s->ItemSpace();
-  const bool icon = s->ViewType() != lvList;
-  const bool horizontal = FListType == QLatin1String("horizontal");
-  TBounds* pad = FScrollBox->Padding();
-  pad->SetLeft(sp);
-  pad->SetTop(sp);
-  pad->SetRight(sp);
-  pad->SetBottom(sp);
-  const TPointF view = FScrollBox->ViewportPosition();
-  const TPointF keep = horizontal ? TPointF(view.X, 0) : TPointF(0, view.Y);
-  const float aw = std::max(120.0f, FScrollBox->Width() - pad->Left() - pad->Right());
-  QList<TQvProListCard*> shown;
-  for (TQvProListCard* c : FCards)
-    if (c->Visible()) shown << c;
-  if (horizontal) {
-    const float cw = std::max(140.0f, s->ItemWidth());
-    const float ch = std::max(icon ? 132.0f : 72.0f, s->ItemHeight());
-    float x = 0;
-    for (TQvProListCard* c : shown) {
-      c->SetBounds(x, 0, cw, ch);
-      c->ApplyGeometry(icon);
-      x += cw + sp;
-    }
-    FItemsHost->SetBounds(pad->Left(), pad->Top(), std::max(aw, x - sp + pad->Right()), ch + pad->Bottom());
-  } else if (!icon) {
-    const float ch = std::max(72.0f, s->ItemHeight());
-    float y = 0;
-    for (TQvProListCard* c : shown) {
-      c->SetBounds(0, y, aw, ch);
-      c->ApplyGeometry(false);
-      y += ch + sp;
-    }
-    FItemsHost->SetBounds(pad->Left(), pad->Top(), aw, std::max(0.0f, y - sp) + pad->Bottom());
-  } else {
-    const int cols = std::max(1, int(s->ColCount()));
-    const float cw = std::min(std::max(0.0f, s->ItemWidth()), (aw - sp * (cols - 1)) / cols);
-    const float x0 = std::max(0.0f, (aw - (cols * cw + sp * (cols - 1))) / 2);
-    const float ch = std::max(132.0f, s->ItemHeight());
-    for (int k = 0; k < shown.size(); ++k) {
-      shown[k]->SetBounds(x0 + (k % cols) * (cw + sp), (k / cols) * (ch + sp), cw, ch);
-      shown[k]->ApplyGeometry(true);
-    }
-    const int rows = int((shown.size() + cols - 1) / cols);
-    FItemsHost->SetBounds(pad->Left(), pad->Top(), aw, std::max(0.0f, rows * (ch + sp) - sp) + pad->Bottom());
+  if (FBulk > 0) {
+    FLayoutValid = false;
+    return;
   }
-  FScrollBox->RealignContent();
-  FScrollBox->SetViewportPosition(keep);
+  FLayingOut = true;
+  const float sp = ListSettings()->ItemSpace();
+  FScrollBox->Padding()->SetAll(sp, sp, sp, sp);
+  const TMetrics m = Metrics();
+  int n = 0;
+  // Inside the bracket a moved card does not make the host measure all its cards again.
+  FItemsHost->BeginUpdate();
+  if (m.Template) {
+    for (TRectangle* c : FTemplateCards)
+      if (c->Visible()) PlaceCard(m, n++, c);
+  } else {
+    for (TQvProListCard* c : FCards)
+      if (c->Visible()) PlaceCard(m, n++, c);
+  }
+  FItemsHost->EndUpdate();
+  FinishLayout(m, n);
+  FLastMetrics = m;
+  FShownCount = n;
+  FLayoutValid = true;
   FLayingOut = false;
   UpdateEmptyState();
 }
 
+// An add changes nothing before the new card: it takes the next place and the host grows.
+// When anything else changed since the last layout (the scroll box's size, the settings, the
+// first template card), everything is laid out.
+void TQvProListView::LayoutAdded(TRectangle* card) {
+  if (!FScrollBox || !FItemsHost || FLayingOut) return;
+  if (FBulk > 0) {
+    FLayoutValid = false;
+    return;
+  }
+  const float sp = ListSettings()->ItemSpace();
+  const TBounds* pad = FScrollBox->Padding();
+  if (!FLayoutValid || pad->Left() != sp || pad->Top() != sp || pad->Right() != sp || pad->Bottom() != sp) {
+    LayoutCards();
+    return;
+  }
+  const TMetrics m = Metrics();
+  if (!(m == FLastMetrics)) {
+    LayoutCards();
+    return;
+  }
+  const bool laidOut = m.Template ? !dynamic_cast<TQvProListCard*>(card) : dynamic_cast<TQvProListCard*>(card) != nullptr;
+  if (!laidOut || !card->Visible()) {
+    UpdateEmptyState();
+    return;
+  }
+  FLayingOut = true;
+  PlaceCard(m, FShownCount, card);
+  ++FShownCount;
+  FinishLayout(m, FShownCount);
+  FLayingOut = false;
+  FEmptyState->SetVisible(false);
+}
+
 void TQvProListView::UpdateEmptyState() {
   if (!FEmptyState) return;
-  const bool anyShown = std::any_of(FCards.begin(), FCards.end(), [](TQvProListCard* c) { return c->Visible(); });
+  auto shown = [](auto* c) { return c->Visible(); };
+  const bool anyShown = std::any_of(FCards.begin(), FCards.end(), shown) ||
+                        std::any_of(FTemplateCards.begin(), FTemplateCards.end(), shown);
   if (anyShown) {
     FEmptyState->SetVisible(false);
     return;
   }
-  FEmptyState->SetText(FCards.isEmpty() ? QString() : QString::fromUtf8(kQvProNoMatchText));
+  FEmptyState->SetText(FCards.isEmpty() && FTemplateCards.isEmpty() ? QString() : QString::fromUtf8(kQvProNoMatchText));
   FEmptyState->SetVisible(true);
 }
 
@@ -336,6 +623,12 @@ QV_END_CLASS
 QV_CLASS(TQvProListCard, TRectangle)
 QV_END_CLASS
 
+QV_CLASS(TQvProListViewDesignerPanel, TQvProVisualControl)
+  .Factory(ComponentFactory<TQvProListViewDesignerPanel>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TQvProListViewDesignerPanel(AOwner); }).Params({"AOwner"})
+  .Method("AddPanelObject", &TQvProListViewDesignerPanel::AddPanelObject).Params({"AComponent", "AItemBindParam"})
+QV_END_CLASS
+
 QV_CLASS(TQvProListView, TQvProVisualControl)
   .Factory(ComponentFactory<TQvProListView>())
   .Constructor("Create", [](TComponent* AOwner) { return new TQvProListView(AOwner); }).Params({"AOwner"})
@@ -347,9 +640,11 @@ QV_CLASS(TQvProListView, TQvProVisualControl)
   .Property("OnItemClick", &TQvProListView::OnItemClick, &TQvProListView::OnItemClick).Published()
   .Method("AddItem", [](TQvProListView& l, const QString& c, const QString& d, const QString& b, TAlphaColor a) { l.AddItem(c, d, b, a); }).Params({"ACaption", "ADetail", "ABadge", "AAccentColor"})
   .Method("qvAddItem", &TQvProListView::qvAddItem).Params({"ASourceItem"})
+  .Method("qvLoadProListViewDataFromDataset", &TQvProListView::qvLoadProListViewDataFromDataset).Params({"ASource"})
   .Method("ClearList", &TQvProListView::ClearList)
   .Method("Filter", &TQvProListView::Filter).Params({"AText"})
   .Method("SetListType", &TQvProListView::SetListType).Params({"Value"})
+  .Method("SetDesignerPanel", &TQvProListView::SetDesignerPanel).Params({"ADesignerPanel"})
   .Method("qvSelectedItem", &TQvProListView::qvSelectedItem)
   .Method("qvSelectedItemData", &TQvProListView::qvSelectedItemData).Params({"AItemField"})
 QV_END_CLASS

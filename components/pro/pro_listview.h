@@ -1,7 +1,8 @@
 #pragma once
-// The Pro list view: ready-made cards (caption, detail, badge, accent colour) laid out as a
-// list, an icon grid or a horizontal strip inside a scroll box, filtered by text, with an
-// empty-state message. Each card links the record it was made for, if any.
+// The Pro list view: ready-made cards (caption, detail, badge, accent colour) or cards drawn
+// from a template panel, laid out as a list, an icon grid or a horizontal strip inside a
+// scroll box, filtered by text, with an empty-state message. Each card links the record it was
+// made for, if any.
 
 #include "components/pro/pro_control.h"
 #include "platform/component/weakref.h"
@@ -9,6 +10,7 @@
 #include <QList>
 
 class TCircle;
+class TDataSet;
 class TLayout;
 class TScrollBox;
 
@@ -28,6 +30,8 @@ class TQvProItems : public TComponent {
   // The value of a binding number (0 caption, 1 text, 2..7 texts 1..6, 8 and 9 the picture
   // sources, 10 the record id); empty for any other.
   QString Field(int number) const;
+  // Sets the value of a binding number 0..10; any other number is ignored.
+  void SetField(int number, const QString& value);
   void CopyFrom(const TQvProItems& other);
 };
 
@@ -48,9 +52,31 @@ class TQvProListCard : public TRectangle {
   void ApplyGeometry(bool icon);
 };
 
+// The card template of a list view: the controls placed on it with a binding number each
+// (0 caption, 1 text, 2..7 texts 1..6, 8 and 9 the picture sources). Labels and images are
+// drawn again on every template card with the record's value of their binding.
+class TQvProListViewDesignerPanel : public TQvProVisualControl {
+  QV_OBJECT(TQvProListViewDesignerPanel)
+  explicit TQvProListViewDesignerPanel(TComponent* AOwner = nullptr);
+
+  struct TBinding {
+    TWeakRef<TControl> Control;
+    qint32 ItemBindParam = 0;
+  };
+  // In adding order; a freed control stays in the list and draws nothing.
+  const QList<TBinding>& Bindings() const { return FBindings; }
+  // Nothing for nil; the object is parented to the panel; a control gets hit test off and is
+  // bound to `AItemBindParam`.
+  void AddPanelObject(TFmxObject* AComponent, qint32 AItemBindParam);
+
+private:
+  QList<TBinding> FBindings;
+};
+
 class TQvProListView : public TQvProVisualControl {
   QV_OBJECT(TQvProListView)
   explicit TQvProListView(TComponent* AOwner = nullptr);
+  ~TQvProListView() override;
 
   TQvProListViewSettings* ListSettings() const { return static_cast<TQvProListViewSettings*>(ProSettings()); }
   void SetListSettings(TQvProListViewSettings* v) { SetqvProSettings(v); }
@@ -58,6 +84,11 @@ class TQvProListView : public TQvProVisualControl {
   void SetListType(const QString& Value);
   TQvProListCard* AddItem(const QString& ACaption, const QString& ADetail, const QString& ABadge, TAlphaColor AAccentColor);
   void qvAddItem(TQvProItems* ASourceItem);
+  // Clears the list and adds one record per row of an active dataset, laying out once.
+  void qvLoadProListViewDataFromDataset(TDataSet* ASource);
+  TQvProListViewDesignerPanel* DesignerPanel() const { return FDesignerPanel.Get(); }
+  // Stores the template and hides it (nil allowed).
+  void SetDesignerPanel(TQvProListViewDesignerPanel* ADesignerPanel);
   void ClearList();
   void Filter(const QString& AText);
   TQvProItems* qvSelectedItem() const;
@@ -65,10 +96,12 @@ class TQvProListView : public TQvProVisualControl {
   TNotifyEvent OnItemClick;
 
   const QList<TQvProListCard*>& Cards() const { return FCards; }
+  const QList<TRectangle*>& TemplateCards() const { return FTemplateCards; }
   TLayout* ItemsHost() const { return FItemsHost; }
   TScrollBox* ScrollBox() const { return FScrollBox; }
   TText* EmptyState() const { return FEmptyState; }
   qint32 SelectedItemIndex() const { return FSelectedItemIndex; }
+  // Lays every card out again.
   void LayoutCards();
 
 protected:
@@ -76,15 +109,45 @@ protected:
   void Resize() override;
 
 private:
+  // What places the cards: computed from the settings, the list type and the scroll box.
+  struct TMetrics {
+    bool Horizontal = false, Icon = false, Template = false;
+    float Space = 0, PadLeft = 0, PadTop = 0, PadRight = 0, PadBottom = 0;
+    float AW = 0, AH = 0, CW = 0, CH = 0, X0 = 0;
+    int Cols = 1, PerColumn = 1;
+    bool operator==(const TMetrics&) const = default;
+  };
+  TMetrics Metrics() const;
+  // Bounds of the k-th shown card, and of the items host for n shown cards.
+  QRectF CardBounds(const TMetrics& m, int k) const;
+  QRectF HostBounds(const TMetrics& m, int n) const;
+  void PlaceCard(const TMetrics& m, int k, TRectangle* card);
+  void FinishLayout(const TMetrics& m, int n);
+  // After an add: places only the new card when the last layout still holds, else lays out all.
+  void LayoutAdded(TRectangle* card);
   void UpdateEmptyState();
+  void FreeCards();
+  TRectangle* DrawTemplateCard(TQvProItems* item);
+  void WireCard(TRectangle* card);
+  TQvProItems* ItemOfCard(TRectangle* card) const;
   static void CardClick(void* self, TObject* sender);
+  static void ScrollWheel(void* self, TObject* sender, TShiftState shift, qint32 delta, bool& handled);
   TScrollBox* FScrollBox = nullptr;
   TLayout* FItemsHost = nullptr;
   TText* FEmptyState = nullptr;
   QList<TQvProListCard*> FCards;
+  QList<TRectangle*> FTemplateCards;
+  QList<TQvProItems*> FTemplateItems;  // the record of each template card, same index
   QList<TQvProItems*> FLegacyItems;
+  TWeakRef<TQvProListViewDesignerPanel> FDesignerPanel;
   qint32 FSelectedItemIndex = -1;
-  TWeakRef<TQvProListCard> FSelectedCard;
+  TWeakRef<TRectangle> FSelectedCard;
+  // The last layout: its metrics and how many cards it showed (valid until something but an add
+  // changes the cards).
+  TMetrics FLastMetrics;
+  int FShownCount = 0;
+  bool FLayoutValid = false;
+  int FBulk = 0;  // inside a load or clear: one layout at the end
   bool FClicked = false;
   QString FListType = QStringLiteral("vertical");
   bool FLayingOut = false;

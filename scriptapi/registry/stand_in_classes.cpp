@@ -8,11 +8,9 @@ struct TStandIn {
 };
 
 constexpr const char* kUiPack = "UI pack and media controls";
-constexpr const char* kPro = "Pro controls";
 
 constexpr TStandIn kStandIns[] = {
     {"TQvWebBrowser", kUiPack},
-    {"TQvProListViewDesignerPanel", kPro},
 };
 
 const TStandIn* Find(const QString& name) {

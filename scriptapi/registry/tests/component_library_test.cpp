@@ -334,7 +334,7 @@ namespace {
 // does has landed, and its line must go.
 TEST(StandInClasses, ListOnlyPlaceholders) {
   const QStringList names = QvStandInClasses();
-  EXPECT_EQ(names.size(), 2);
+  EXPECT_EQ(names.size(), 1);
   for (const QString& name : names) {
     EXPECT_TRUE(QvIsStandInClass(name.toLower())) << name.toStdString();
     EXPECT_FALSE(QvStandInPiece(name).isEmpty()) << name.toStdString();
