@@ -266,6 +266,34 @@ TEST_F(ScripterServiceTest, AFormUnitsEditorLinePausesAtItsStoredLine)
   FService.Halt();
 }
 
+// The same for a routine of the form unit, called from Main through the unit's name.
+TEST_F(ScripterServiceTest, AFormUnitRoutinesEditorLinePausesAtItsStoredLine)
+{
+  AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"), {"begin", "  Form1.Greet;", "end."});
+  TIDEDocument* form = AddUnit(QStringLiteral("Form1"), QStringLiteral("PROJECT.SCRIPT.UNIT"),
+                               {"//{$FORM TForm1, Form1.dfm}", "procedure Greet;", "begin", "  QuorvelLog('greet');",
+                                "end;", "", "begin", "end."});
+  form->Kind = ukForm;
+  form->ValStr = QStringLiteral("WyxFormCode");
+  for (const char* l : {"object Form1: TForm1", "  Caption = 'One'", "end"})
+    form->ContentDes().Add(QString::fromLatin1(l));
+  FProject.Breakpoints().Toggle(QStringLiteral("Form1"), 3);
+  QList<TQvDebugState> paused;
+  FService.OnDebugPaused = [&](const TQvDebugState& s) { paused << s; };
+  ASSERT_TRUE(FService.Execute(&FProject, true)) << FService.LastError().toStdString();
+  ASSERT_TRUE(MainQueue::PumpUntil([&] { return !paused.isEmpty(); }, 15000, 10)) << Dump().toStdString();
+  EXPECT_EQ(paused[0].UnitName, QStringLiteral("Form1"));
+  EXPECT_EQ(paused[0].Line, 4);
+  const TIDEDocument* doc = nullptr;
+  int line = 0;
+  ASSERT_TRUE(TIDEScripterService::EditorLocation(&FProject, paused[0].UnitName, paused[0].Line, &doc, &line));
+  EXPECT_EQ(doc, form);
+  EXPECT_EQ(line, 3);
+  FService.DebugContinue();
+  ASSERT_TRUE(WaitLogged(QStringLiteral("[Script] greet"))) << Dump().toStdString();
+  FService.Halt();
+}
+
 TEST_F(ScripterServiceTest, ClosingTheLastFormEndsTheRunWithAllItsLines)
 {
   AddUnit(QStringLiteral("Main"), QStringLiteral("PROJECT.SCRIPT"),
