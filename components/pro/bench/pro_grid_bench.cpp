@@ -2,6 +2,7 @@
 // offscreen. Each case times both in every iteration and reports the Pro grid's median with
 // the peer's median and their ratio beside it:
 //   build/fast/scriptapi/qv_scriptapi_bench --benchmark_filter=ProGrid
+#include "components/pro/bench/benchsupport.h"
 #include "components/pro/pro_grid.h"
 
 #include "platform/data/memtable.h"
@@ -25,23 +26,12 @@
 
 namespace {
 
+using probench::EnsureApp;
+using probench::Report;
+
 constexpr int kRows = 10000;
 constexpr int kCols = 10;
 constexpr int kSetCells = 100000;
-
-void EnsureApp() {
-  static std::unique_ptr<QTemporaryDir> data;
-  static std::unique_ptr<QvApplication> app;
-  if (QCoreApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  data = std::make_unique<QTemporaryDir>();
-  qputenv("QUORVEL_DATA_DIR", data->path().toUtf8());
-  static int argc = 1;
-  static char name[] = "progridbench";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QvApplication>(argc, argv);
-  MainQueue::SetMainThread();
-}
 
 QString CellText(int col, int row) { return QStringLiteral("r%1 c%2").arg(row).arg(col); }
 
@@ -95,18 +85,6 @@ struct TPeerView {
     View.setModel(Model.get());
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Report(benchmark::State& state, std::vector<double>& pro, std::vector<double>& peer) {
-  const double p = Median(pro), q = Median(peer);
-  state.counters["pro_ms"] = p * 1000;
-  state.counters["peer_ms"] = q * 1000;
-  state.counters["ratio"] = q > 0 ? p / q : 0;
-}
 
 TQVProGrid* NewGrid(TForm& form) {
   form.SetBounds(0, 0, 620, 420);

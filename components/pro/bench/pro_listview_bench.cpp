@@ -2,6 +2,7 @@
 // QSortFilterProxyModel) with the same data, offscreen. Each case times both in every
 // iteration and reports the list view's median with the peer's median and their ratio:
 //   build/fast/scriptapi/qv_scriptapi_bench --benchmark_filter=ProList
+#include "components/pro/bench/benchsupport.h"
 #include "components/pro/pro_listview.h"
 #include "components/pro/pro_searchedit.h"
 
@@ -29,21 +30,10 @@
 
 namespace {
 
-constexpr int kTexts = 8;
+using probench::EnsureApp;
+using probench::Report;
 
-void EnsureApp() {
-  static std::unique_ptr<QTemporaryDir> data;
-  static std::unique_ptr<QvApplication> app;
-  if (QCoreApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  data = std::make_unique<QTemporaryDir>();
-  qputenv("QUORVEL_DATA_DIR", data->path().toUtf8());
-  static int argc = 1;
-  static char name[] = "prolistbench";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QvApplication>(argc, argv);
-  MainQueue::SetMainThread();
-}
+constexpr int kTexts = 8;
 
 QString Text(int field, int row) { return QStringLiteral("row %1 text %2").arg(row).arg(field); }
 
@@ -81,18 +71,6 @@ struct TPeerList {
     View.setModel(&Proxy);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Report(benchmark::State& state, std::vector<double>& pro, std::vector<double>& peer) {
-  const double p = Median(pro), q = Median(peer);
-  state.counters["pro_ms"] = p * 1000;
-  state.counters["peer_ms"] = q * 1000;
-  state.counters["ratio"] = q > 0 ? p / q : 0;
-}
 
 TQvProListView* NewList(TForm& form) {
   form.SetBounds(0, 0, 620, 460);
