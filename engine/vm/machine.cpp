@@ -132,6 +132,38 @@ QList<Variant> InputToArgs(const Variant& input) {
 }
 
 // Counts an execution started inside another one of the same machine for as long as it lives.
+// The callers of the code running on this thread, and the machine running the innermost code.
+thread_local const TwsCallerFrame* tCallerFrames = nullptr;
+thread_local TwsVirtualMachine* tInnermostMachine = nullptr;
+
+// For as long as it lives, `callee` runs the innermost code of the thread. With a caller (a
+// machine running code at `call`), that caller is the innermost caller frame.
+struct CallerFrameScope {
+  TwsCallerFrame Frame;
+  const TwsCallerFrame* SavedFrames;
+  TwsVirtualMachine* SavedInnermost;
+  bool Pushed = false;
+  CallerFrameScope(TwsVirtualMachine* callee, TwsVirtualMachine* caller, const TSimplifiedCode* call)
+      : SavedFrames(tCallerFrames), SavedInnermost(tInnermostMachine) {
+    if (caller && caller->FPrepareInstruction) {
+      Frame = TwsCallerFrame{caller, call, caller->FPrepareInstruction, tCallerFrames};
+      tCallerFrames = &Frame;
+      Pushed = true;
+    }
+    tInnermostMachine = callee;
+  }
+  // An execution started by whatever code runs innermost now.
+  explicit CallerFrameScope(TwsVirtualMachine* callee)
+      : CallerFrameScope(callee, tInnermostMachine,
+                         tInnermostMachine ? tInnermostMachine->FCurrentInstruction : nullptr) {}
+  ~CallerFrameScope() {
+    tCallerFrames = SavedFrames;
+    tInnermostMachine = SavedInnermost;
+  }
+  CallerFrameScope(const CallerFrameScope&) = delete;
+  CallerFrameScope& operator=(const CallerFrameScope&) = delete;
+};
+
 struct NestedExecution {
   int& Count;
   const bool Nested;
@@ -146,6 +178,9 @@ struct NestedExecution {
 };
 
 }  // namespace
+
+const TwsCallerFrame* TwsVirtualMachine::CallerFrames() { return tCallerFrames; }
+TwsVirtualMachine* TwsVirtualMachine::InnermostMachine() { return tInnermostMachine; }
 
 // Counts one level of run-loop nesting for as long as it lives.
 struct TwsVirtualMachine::RunLoopGuard {
@@ -553,6 +588,7 @@ void TwsVirtualMachine::DoCall(TSimplifiedCode& in) {
     Halt();
     return;
   }
+  const CallerFrameScope frame(this, this, &in);
   FCurrentInstruction = target;
   FOutputBase = FStackTop + target->vInteger;
   RunInstructions(in.vByte);
@@ -639,6 +675,7 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
   const bool nested = FPrepareInstruction != nullptr;
   const NestedExecution nesting(FNestedExecutions, nested);
   const CallRegisters savedCall(*this);
+  const CallerFrameScope callerFrame(this);
   FRunning = true;
   unit.SetScripterCurrentUnit(&unit);
   const qint32 globals = FInitialized ? FInitialStackTop : 0;
@@ -755,6 +792,7 @@ Variant TwsVirtualMachine::ExecuteFromEntry(TSimplifiedCode* entry, int argCount
   FCurrentInstruction = savedCurrent;
   FNextInstruction = savedNext;
   const CallRegisters savedCall(*this);
+  const CallerFrameScope callerFrame(this);
   const qint32 argsBase = std::max(FStackTop - argCount, 0);
   FCurrentInstruction = entry;
   FNextInstruction = nullptr;

@@ -57,6 +57,17 @@ struct TwsMachineNotify {
   void operator()(TwsVirtualMachine* sender) const { Code(Data, sender); }
 };
 
+// One caller of the code that runs on this thread: the machine whose routine made a call (a
+// routine call, or a host call that started an execution of a routine), the instruction of that
+// call and the entry (inPrepare) of the routine it belongs to. The debugger lists them below
+// the paused position as the call stack.
+struct TwsCallerFrame {
+  TwsVirtualMachine* Machine = nullptr;
+  const TSimplifiedCode* CallInstruction = nullptr;
+  const TSimplifiedCode* Routine = nullptr;
+  const TwsCallerFrame* Caller = nullptr;  // the next one out; null for the outermost
+};
+
 class TwsVirtualMachine {
 public:
   static constexpr int kStackSize = 3000;
@@ -67,6 +78,11 @@ public:
   // compares both.
   static void SetFastPaths(bool on);
   static bool FastPaths();
+  // The innermost caller of the code running on this thread (null outside any call); each
+  // frame lives as long as its call.
+  static const TwsCallerFrame* CallerFrames();
+  // The machine whose code runs innermost on this thread (null outside any execution).
+  static TwsVirtualMachine* InnermostMachine();
 
   explicit TwsVirtualMachine(TwsVirtualMachines& collection);
   virtual ~TwsVirtualMachine();

@@ -7,6 +7,7 @@
 #include "engine/values/host_objects.h"
 #include "engine/values/object_ref.h"
 #include "engine/vm/instruction.h"
+#include "engine/vm/machine.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "runtime/core/blocking_wait.h"
@@ -117,7 +118,11 @@ void TQvEngineScriptRuntime::HandlePauseChanged() {
   // pause is reported there, and the steps go on from there.
   bool paused = FScripter->Paused();
   bool noRow = false;
-  if (TQvScripterMachine* waiting = TQvScripterMachine::WaitingMachine()) {
+  // Not waiting yet (a breakpoint announces its pause before the wait): the machine that runs
+  // innermost is the one that stopped.
+  TwsVirtualMachine* waiting = TQvScripterMachine::WaitingMachine();
+  if (!waiting) waiting = TwsVirtualMachine::InnermostMachine();
+  if (waiting) {
     auto* script = dynamic_cast<TwsScript*>(waiting->Script());
     if (script && script->Scripter() == FScripter.get() && script != FScripter->CurrentScript())
       FScripter->SetCurrentScript(script);
@@ -383,6 +388,27 @@ QString TQvEngineScriptRuntime::CurrentRoutineName(TwsScript* script) const {
   return script->ScriptInfo().MainRoutineName();
 }
 
+void TQvEngineScriptRuntime::AppendCallerFrames(QVector<TQvDebugFrame>& stack) const {
+  for (const TwsCallerFrame* f = TwsVirtualMachine::CallerFrames(); f; f = f->Caller) {
+    auto* script = f->Machine ? dynamic_cast<TwsScript*>(f->Machine->Script()) : nullptr;
+    if (!script) continue;
+    // A form instance's run unit is a copy of its unit's engine text: the unit names the frame.
+    const TwsScript* unit = script->OriginalScript() ? script->OriginalScript() : script;
+    const QString unitName = unit->UnitName().trimmed();
+    if (unitName.isEmpty()) continue;  // a watch's or the engine's own code
+    int line = 0;
+    try {
+      line = f->Machine->DebugExecutionLine(f->CallInstruction);
+    } catch (...) {
+      line = 0;
+    }
+    line = line < 1 ? 0 : LineMapOf(unitName).ToStored(line);
+    QString routine = f->Routine ? f->Routine->vString : QString();
+    if (routine.trimmed().isEmpty()) routine = script->ScriptInfo().MainRoutineName();
+    stack.push_back({unitName, line, routine});
+  }
+}
+
 TQvDebugState TQvEngineScriptRuntime::GetDebugState() {
   TQvDebugState st;
   if (!FScripter) return st;
@@ -400,6 +426,10 @@ TQvDebugState TQvEngineScriptRuntime::GetDebugState() {
   if (st.Line < 1 && FExceptionLine > 0) st.Line = FExceptionLine;
   if (!st.UnitName.isEmpty() || st.Line > 0)
     st.Stack.push_back({st.UnitName, st.Line, CurrentRoutineName(current ? current : debug)});
+  // Below the paused position: the calls that led to it, across units (a form unit's routine
+  // called from Main through the unit's name runs on the form's own machine). An exception
+  // pause has unwound its calls already.
+  if (!FExceptionPaused && !st.Stack.isEmpty() && FScripter->Paused()) AppendCallerFrames(st.Stack);
   for (const QString& e : FWatchExprs) {
     TQvWatchValue w;
     w.Expression = e;

@@ -107,6 +107,8 @@ private:
   int DebugLineOf(TwsScript* script) const;
   int NearestCodeLine(TwsScript* script, int engineLine) const;
   QString CurrentRoutineName(TwsScript* script) const;
+  // The frames of the calls that led to the paused position, innermost first.
+  void AppendCallerFrames(QVector<TQvDebugFrame>& stack) const;
   void EvaluateExpression(const QString& expression, QString& value, QString& error);
   void EvaluateOnMachine(TwsScript* current, TwsVirtualMachine& machine, const QString& expression, QString& value,
                          QString& error);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,55 @@ TEST(NestedRuns, ErrorOfANestedRunInsideAProtectedBlockIsWrappedWithItsOwnInstru
   p.Run();
   EXPECT_TRUE(nestedError.startsWith("Division by zero when evaluating instruction OperDiv")) << nestedError.toStdString();
   EXPECT_EQ(p.Machine->LastExceptionClassName(), "EwsScripterRuntime");
+  EXPECT_EQ(TwsVirtualMachine::CallerFrames(), nullptr) << "a failed run left its caller frames behind";
+}
+
+TEST(NestedRuns, CallerFramesListEveryCallOutToTheOutermostAcrossMachines) {
+  // Outer: the main block calls A, whose host call runs Deep on a second machine; inside Deep
+  // the callers are A's host call, then the main block's call of A.
+  TestProgram inner;
+  inner.Prepare(0);
+  inner.Ret();
+  inner.Prepare(0, "Deep");
+  TSimplifiedCode& deepStop = inner.Op(inBreakPoint);
+  inner.Ret();
+  TestProgram outer;
+  TSimplifiedCode& main = outer.Prepare(0);  // 0
+  TSimplifiedCode& callA = outer.Call(3, 0, "A");  // 1
+  outer.Ret();  // 2
+  TSimplifiedCode& a = outer.Prepare(0, "A");  // 3
+  TSimplifiedCode& hostCall = outer.Op(inBreakPoint);  // 4
+  outer.Ret();
+  struct Seen {
+    TwsVirtualMachine* Machine;
+    const TSimplifiedCode* Call;
+    const TSimplifiedCode* Routine;
+  };
+  std::vector<Seen> seen;
+  HostCall inDeep, inA;
+  inDeep.Run = [&](TwsVirtualMachine* m) {
+    EXPECT_EQ(TwsVirtualMachine::InnermostMachine(), m);
+    for (const TwsCallerFrame* f = TwsVirtualMachine::CallerFrames(); f; f = f->Caller)
+      seen.push_back({f->Machine, f->CallInstruction, f->Routine});
+  };
+  inA.Run = [&](TwsVirtualMachine*) { inner.Machine->ExecuteSubroutine("Deep"); };
+  deepStop.vProc = inDeep.Proc();
+  hostCall.vProc = inA.Proc();
+  outer.Run();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Machine, outer.Machine);
+  EXPECT_EQ(seen[0].Call, &hostCall);
+  EXPECT_EQ(seen[0].Routine, &a);
+  EXPECT_EQ(seen[1].Machine, outer.Machine);
+  EXPECT_EQ(seen[1].Call, &callA);
+  EXPECT_EQ(seen[1].Routine, &main);
+  EXPECT_EQ(outer.Machine->DebugExecutionLine(seen[1].Call), 2);
+  EXPECT_EQ(TwsVirtualMachine::CallerFrames(), nullptr);
+  EXPECT_EQ(TwsVirtualMachine::InnermostMachine(), nullptr);
+  // A top-level run of the second machine has no callers.
+  seen.clear();
+  inner.Run("Deep");
+  EXPECT_TRUE(seen.empty());
 }
 
 TEST(NestedRuns, ExecuteFromEntryAtTopLevel) {

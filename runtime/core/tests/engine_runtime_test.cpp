@@ -2,6 +2,7 @@
 // placement in stored lines and the debugger's text helpers.
 #include "engine/values/object_ref.h"
 #include "engine/values/reflected_objects.h"
+#include "engine/vm/machine.h"
 #include "platform/component/component.h"
 #include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
@@ -348,4 +349,35 @@ TEST_F(RuntimeTest, BreakpointsInUncompiledUnitsWaitForTheirCompile) {
   EXPECT_EQ(pauses[0].Line, 4);
   EXPECT_EQ(pauses[0].Stack.value(0).Routine, "Go");
   EXPECT_EQ(Log.last(), "[Script] go");
+}
+
+TEST_F(RuntimeTest, PauseListsTheCallersBelowThePausedRoutine) {
+  // Lib's routine called from Main's routine called from Main's block: three frames, each at
+  // the stored line of its call (Main's text gets a `uses` line in front).
+  TQvLineMap usesLine;
+  usesLine.InsertAtTop();
+  Rt->AddUnit("Lib", "procedure Work;\r\nbegin\r\n  QuorvelLog('work');\r\nend;\r\nbegin\r\nend.", "");
+  Rt->AddUnit("Main",
+              "uses Lib;\r\nprocedure Middle;\r\nbegin\r\n  Lib.Work;\r\nend;\r\nbegin\r\n  Middle;\r\n  Middle;\r\nend.", "",
+              usesLine);
+  Rt->Compile();
+  Rt->SetDebugEnabled(true);
+  QVector<TQvDebugState> pauses;
+  Rt->SetOnDebugPaused([&](const TQvDebugState& s) {
+    pauses << s;
+    MainQueue::ForceQueue([this] { Rt->DebugContinue(); });
+  });
+  Rt->SetBreakpoints({{"Lib", 3}});
+  Rt->RunUnit("Main");
+  ASSERT_EQ(pauses.size(), 2) << Log.join('\n').toStdString();
+  auto frames = [](const TQvDebugState& s) {
+    QStringList out;
+    for (const TQvDebugFrame& f : s.Stack) out << f.UnitName + ':' + QString::number(f.Line) + ' ' + f.Routine;
+    return out.join(" | ").toStdString();
+  };
+  EXPECT_EQ(QString(pauses[0].UnitName + QString::number(pauses[0].Line)).toStdString(), "Lib3");
+  EXPECT_EQ(frames(pauses[0]), "Lib:3 Work | Main:3 Middle | Main:6 ___MAIN___");
+  EXPECT_EQ(frames(pauses[1]), "Lib:3 Work | Main:3 Middle | Main:7 ___MAIN___");
+  // Once the run is over nothing of it is left to list.
+  EXPECT_EQ(TwsVirtualMachine::CallerFrames(), nullptr);
 }
