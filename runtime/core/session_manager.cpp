@@ -6,6 +6,7 @@
 #include "runtime/core/engine_script_runtime.h"
 #include "runtime/core/error_translator.h"
 #include "runtime/core/script_validator.h"
+#include "runtime/core/source_rewrites.h"
 #include "runtime/core/ui_language.h"
 #include "runtime/core/unit_ordering.h"
 #include "scriptapi/hooks/runtime_hooks.h"
@@ -161,7 +162,9 @@ void TQvSessionManager::RunEntry() {
   try {
     FSession->RunUnit(entry);
   } catch (...) {
-    const QString detail = ExceptionMessage(std::current_exception());
+    // The engine's stack dump stays out of this text as it stays out of the log: hosts show
+    // it and write it to their error output.
+    const QString detail = Qv::RedactStackContent(ExceptionMessage(std::current_exception()));
     DropSessionLater();
     throw EQuorvelException(Pick(QStringLiteral("A native error occurred while running unit '%1'. Compile succeeded. "
                                                 "Detail: %2|Unit '%1' çalışırken native hata oluştu. Derleme başarılıydı. "

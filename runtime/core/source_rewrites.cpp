@@ -184,16 +184,27 @@ QString AdjustErrorLine(const QString& message, const QString& scriptText) {
   return message;
 }
 
-QString MapSourcePosition(const QString& message, const TQvLineMap& map) {
-  if (map.IsEmpty()) return message;
+namespace {
+
+// Maps the line of each "L,C" run after `marker` (one that starts a line only, when
+// `lineStart`) to its stored line.
+QString MapPositionRuns(const QString& message, const QString& marker, bool lineStart, const TQvLineMap& map) {
   QString out = message;
   qsizetype from = 0;
   for (;;) {
-    const qsizetype at = out.indexOf(kSourcePosition, from);
+    const qsizetype at = out.indexOf(marker, from);
     if (at < 0) break;
-    qsizetype start = 0, end = 0;
-    if (!PositionRun(out, at, start, end)) {
-      from = at + kSourcePosition.size();
+    qsizetype i = at + marker.size();
+    if (lineStart && at > 0 && out[at - 1] != u'\n' && out[at - 1] != u'\r') {
+      from = i;
+      continue;
+    }
+    while (i < out.size() && (out[i] == u' ' || out[i] == u'\t')) ++i;
+    const qsizetype start = i;
+    while (i < out.size() && (out[i] == u' ' || out[i] == u'\t' || out[i] == u',' || out[i].isDigit())) ++i;
+    const qsizetype end = i;
+    if (end <= start) {
+      from = at + marker.size();
       continue;
     }
     const QString run = out.mid(start, end - start);
@@ -213,6 +224,16 @@ QString MapSourcePosition(const QString& message, const TQvLineMap& map) {
     from = start + replaced.size();
   }
   return out;
+}
+
+} // namespace
+
+QString MapSourcePosition(const QString& message, const TQvLineMap& map) {
+  if (map.IsEmpty()) return message;
+  // The engine's run-time errors end in a row of their own ("Position: L, C") below the
+  // "Source position:" one: both name the line.
+  return MapPositionRuns(MapPositionRuns(message, kSourcePosition, false, map), QStringLiteral("Position:"), true,
+                         map);
 }
 
 QString FormClassNameOfDesign(const QString& designText, const QString& unitName) {

@@ -21,7 +21,8 @@ bool ParseDfmEventLine(const QString& line, QString* event, QString* handler);
 QString ExtractDfmEvents(const QString& formText, const QString& unitName);
 // Moves a "Source position:" that points at a blank line after code up to that code line.
 QString AdjustErrorLine(const QString& message, const QString& scriptText);
-// Rewrites every "Source position: L,C" of the message to the stored line of L.
+// Rewrites every "Source position: L,C" of the message, and every "Position: L, C" that starts
+// a line (the engine's own row of a run-time error), to the stored line of L.
 QString MapSourcePosition(const QString& message, const TQvLineMap& map);
 
 // The class name a form text declares ("object Form1: TForm1"), else "T" + unit name.

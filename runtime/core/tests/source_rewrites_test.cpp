@@ -102,4 +102,8 @@ TEST(LineMap, RoundTripAndInsertedLines) {
   EXPECT_EQ(map.ToEngine(0), 0);
   EXPECT_EQ(Qv::MapSourcePosition("A.\r\nSource position: 4,9\r\nB Source position: 2,1", map),
             "A.\r\nSource position: 2,9\r\nB Source position: 1,1");
+  // A run-time error's own row maps with it; a "Position:" inside a line is no such row.
+  EXPECT_EQ(Qv::MapSourcePosition("RUNTIME ERROR\r\nx.\r\nSource position: 4,9\r\nPosition: 4, 9", map),
+            "RUNTIME ERROR\r\nx.\r\nSource position: 2,9\r\nPosition: 2, 9");
+  EXPECT_EQ(Qv::MapSourcePosition("Position: 7, 1\nSay Position: 4, 1", map), "Position: 5, 1\nSay Position: 4, 1");
 }
