@@ -4,6 +4,7 @@
 #include "runtime/cloud/asset_manager.h"
 #include "runtime/cloud/cloud_texts.h"
 #include "runtime/cloud/crash_reporter.h"
+#include "runtime/cloud/legacy_form_params.h"
 #include "runtime/cloud/project_script_service.h"
 #include "runtime/core/session_manager.h"
 #include "scriptapi/hooks/script_api_link.h"
@@ -14,8 +15,11 @@
 #include <chrono>
 #include <thread>
 
-// OpenProject takes callables, which the type information cannot describe: it is not published.
+// The published OpenProject takes the identity and the member profile; its callbacks stay unset
+// (the outcome shows in IsRunning and the identity).
 QV_CLASS(TProjectRunner, TObject)
+  .Method("OpenProject", qOverload<const QString&, const QString&, const QString&, int>(&TProjectRunner::OpenProject))
+    .Params({"AFirmGuid", "AProjectGuid", "AProjectName", "AMemberProfile"})
   .Method("CloseProject", &TProjectRunner::CloseProject)
   .Method("IsRunning", &TProjectRunner::IsRunning)
 QV_END_CLASS
@@ -88,6 +92,12 @@ void TProjectRunner::OpenProject(const QString& firmGuid, const QString& project
   GCloudSqlSelectHook.Install(me, [this](const QString& q) { return HandleCloudSqlSelect(q); });
   GProjectUserDataHook.Install(me, [this](const QString& id) { return HandleProjectUserData(id); });
   GGetNotificationsHook.Install(me, [this](const QString& g, const QString& f) { return HandleGetNotifications(g, f); });
+  GOpenLegacyFormHook.Install(me, [this](TOpenFormParams* params) {
+    if (!FManager || !params)
+      return false;
+    const TQvLegacyFormRequest request = ReadLegacyFormRequest(params);
+    return FManager->OpenLegacyForm(request.FormTemplate, request.CustomFormName) != 0;
+  });
   GSaveProjectAsHook.Install(me, [this](const QString& fileName) {
     if (FManager)
       FManager->SaveProjectAs(fileName);
@@ -126,6 +136,11 @@ void TProjectRunner::OpenProject(const QString& firmGuid, const QString& project
         if (onError)
           onError(message);
       });
+}
+
+void TProjectRunner::OpenProject(const QString& firmGuid, const QString& projectGuid, const QString& projectName,
+                                 int memberProfile) {
+  OpenProject(firmGuid, projectGuid, projectName, memberProfile, nullptr, nullptr, nullptr, nullptr);
 }
 
 void TProjectRunner::BuildSucceeded(const TQvProject& project, int memberProfile, const TProjectRunnerError& onError) {

@@ -38,6 +38,8 @@ public:
   void OpenProject(const QString& firmGuid, const QString& projectGuid, const QString& projectName, int memberProfile,
                    TProjectRunnerLog onLog, TProjectRunnerNotify onOpened, TProjectRunnerError onError,
                    TProjectRunnerNotify onConsoleReveal);
+  // The same without callbacks (as the type information publishes it).
+  void OpenProject(const QString& firmGuid, const QString& projectGuid, const QString& projectName, int memberProfile);
   // Closes the open project; while a script runs the close is retried every 50 ms.
   void CloseProject();
   bool IsRunning() const { return FRunning; }

@@ -280,13 +280,15 @@ void TQvSessionManager::RunBusyGuardTest() {
   session->LogMessage(Pick(QStringLiteral("[Demo] Main thread call finished|[Demo] Ana thread çağrısı tamamlandı")));
 }
 
-int TQvSessionManager::OpenLegacyForm(TFormTemplate formTemplate, const QString& customFormName) {
+int TQvSessionManager::OpenLegacyForm(int formTemplate, const QString& customFormName) {
   if (!FSession) return 0;
+  // By template, in the templates' stored order.
   static const char* const kBaseNames[] = {"",       "Item",   "Product",  "Customer",     "Task",       "Employee",
                                            "Thread", "Type",   "Member",   "Group",        "Master",     "Activity",
                                            "ThreadDetail", "BaseCustom", "ThreadsView", "Pollaro"};
+  constexpr int kTemplateCount = int(sizeof(kBaseNames) / sizeof(kBaseNames[0]));
   QString base = customFormName.trimmed();
-  if (base.isEmpty() && formTemplate >= ftNone && formTemplate <= ftPollaros)
+  if (base.isEmpty() && formTemplate >= 0 && formTemplate < kTemplateCount)
     base = QString::fromLatin1(kBaseNames[formTemplate]);
   if (base.isEmpty()) return 0;
   const QStringList candidates = {base, "u" + base, "Frm" + base, "u" + base + "Form", base + "Form"};

@@ -11,12 +11,6 @@
 
 #include <memory>
 
-// The legacy data-access form templates, in their stored order.
-enum TFormTemplate {
-  ftNone, ftItems, ftProducts, ftCustomers, ftTasks, ftEmployees, ftThreads, ftTypes, ftMembers, ftGroups,
-  ftMasters, ftActivities, ftThreadDetails, ftBaseCustoms, ftThreadsView, ftPollaros
-};
-
 class TQvSessionManager {
 public:
   TQvSessionManager() = default;
@@ -36,7 +30,9 @@ public:
   int CurrentObjectCount() const;
   bool IsCleanAfterClose() const;
   void RunBusyGuardTest();
-  int OpenLegacyForm(TFormTemplate formTemplate, const QString& customFormName);
+  // `formTemplate` is the ordinal of a legacy data form template (the TFormTemplate of the legacy
+  // services: 0 none, 1 items, 2 products, ... 15 pollaros, in their stored order).
+  int OpenLegacyForm(int formTemplate, const QString& customFormName);
   void SaveProjectAs(const QString& fileName);
   void ReloadFormData();
 

@@ -257,15 +257,17 @@ TEST_F(SessionTest, LegacyFormsAndSaveProjectAs) {
   TQvProject p = MainOnly("begin end.");
   p.Units.push_back({"uItem", "begin\r\n  QuorvelLog('item');\r\nend.", ""});
   ASSERT_EQ(Open(p), "");
-  EXPECT_EQ(Manager.OpenLegacyForm(ftItems, ""), 1);
+  constexpr int kNone = 0, kItems = 1, kProducts = 2;  // legacy form templates by ordinal
+  EXPECT_EQ(Manager.OpenLegacyForm(kItems, ""), 1);
   EXPECT_TRUE(Log.contains("[Script] item"));
   try {
-    Manager.OpenLegacyForm(ftProducts, "");
+    Manager.OpenLegacyForm(kProducts, "");
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Açılacak form unit'i projede bulunamadı: Product");
   }
-  EXPECT_EQ(Manager.OpenLegacyForm(ftNone, ""), 0);
+  EXPECT_EQ(Manager.OpenLegacyForm(kNone, ""), 0);
+  EXPECT_EQ(Manager.OpenLegacyForm(99, ""), 0);  // no such template
 
   QTemporaryDir docs;
   qputenv("QUORVEL_DOCUMENTS_DIR", docs.path().toUtf8());

@@ -10,6 +10,10 @@
 #include "scriptapi/forms/form_navigation.h"
 #include "scriptapi/hooks/script_api_link.h"
 #include "scriptapi/script_registry.h"
+#include "services/legacy/forms/form_templates.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace rtcloudtest;
 
@@ -269,9 +273,89 @@ TEST_F(ProjectRunnerTest, ABuildFailureReachesOnErrorAndLeavesTheRunnerIdle) {
   EXPECT_TRUE(GCloudQueryHook.Assigned());  // a failed build leaves the hooks installed
 }
 
+TEST_F(ProjectRunnerTest, TheLegacyFormHookRunsTheNamedFormUnitOfTheOpenProject) {
+  ASSERT_TRUE(ServeProjectRows());
+  auto out = std::make_shared<TOpenOutcome>();
+  Open(out);
+  ASSERT_TRUE(PumpUntil([out] { return out->Opened > 0 || !out->Errors.isEmpty(); }));
+  ASSERT_EQ(out->Opened, 1) << qPrintable(out->Errors.join('\n'));
+  ASSERT_TRUE(GOpenLegacyFormHook.Assigned());
+  EXPECT_FALSE(GOpenLegacyFormHook.Call(true, nullptr));  // no parameters: nothing opens
+  TOpenFormParams params;
+  params.CustomFormName = QStringLiteral("form1");  // unit names ignore case
+  EXPECT_TRUE(GOpenLegacyFormHook.Call(false, &params)) << qPrintable(out->Log.join('\n'));
+  // A template whose form unit the project lacks is an error for the calling script.
+  params.CustomFormName.clear();
+  params.OpenFormTemplate = ftCustomers;
+  try {
+    GOpenLegacyFormHook.Call(false, &params);
+    ADD_FAILURE() << "a missing form unit was reported as opened";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Açılacak form unit'i projede bulunamadı: Customer"));
+  }
+  ProjectRunner().CloseProject();
+  EXPECT_FALSE(GOpenLegacyFormHook.Assigned());
+}
+
+TEST_F(ProjectRunnerTest, CloseWhileTheEntryScriptRunsCompletesOnceAfterItReturned) {
+  // Main waits in a cloud query that the service holds back; two closes arrive meanwhile.
+  ASSERT_TRUE(Fault(QStringLiteral("POST"), QStringLiteral("/services/Products/listoff"), R"({"action":"stall","maxMs":20000})"));
+  ASSERT_TRUE(ServeProjectRows("begin\n  Quorvel.DBCloudQueryWith(2, '', '');\n  QuorvelLog('query back');\nend.\n"));
+  QStringList events;
+  auto out = std::make_shared<TOpenOutcome>();
+  ProjectRunner().OnAfterClose = [&events, out] {
+    events << (out->Log.contains(QStringLiteral("[Script] query back")) ? QStringLiteral("after:script done")
+                                                                         : QStringLiteral("after:script running"));
+  };
+  std::atomic<bool> stopWatching{false};
+  std::thread watcher([&] {
+    // Once the query waits at the service: two closes in the wait, then the service answers.
+    for (int i = 0; i < 400 && !stopWatching; ++i) {
+      auto l = cloud->Requests();
+      if (l && l->GetInteger(QStringLiteral("inFlight")) >= 1) {
+        MainQueue::Queue([&events] {
+          ProjectRunner().CloseProject();
+          ProjectRunner().CloseProject();
+          events << (ProjectRunner().OnAfterClose ? QStringLiteral("closes asked:pending") : QStringLiteral("closes asked:done"));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cloud->ClearFaults();  // releases the held query
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  });
+  Open(out);
+  const bool closed = PumpUntil([&events] { return events.size() >= 2; }, 15000);
+  stopWatching = true;
+  watcher.join();
+  ASSERT_TRUE(closed) << qPrintable(events.join('\n') + '\n' + out->Log.join('\n'));
+  PumpUntil([] { return false; }, 200);  // a second retry would have run by now
+  EXPECT_EQ(events, QStringList({QStringLiteral("closes asked:pending"), QStringLiteral("after:script done")}))
+      << qPrintable(out->Log.join('\n'));
+  EXPECT_FALSE(ProjectRunner().IsRunning());
+  EXPECT_TRUE(out->Errors.isEmpty()) << qPrintable(out->Errors.join('\n'));
+}
+
 }  // namespace
 
 namespace {
+
+TEST_F(ProjectRunnerTest, ThePublishedOpenProjectOpensWithoutCallbacks) {
+  ASSERT_TRUE(ServeProjectRows());
+  const TClassInfo* cls = ProjectRunner().ClassType();
+  const auto open = cls->FindMethods(QStringLiteral("OpenProject"));
+  ASSERT_EQ(open.size(), 1);
+  ASSERT_EQ(open[0]->Params.size(), 4);
+  EXPECT_EQ(open[0]->Params[0].Name, QStringLiteral("AFirmGuid"));
+  EXPECT_EQ(open[0]->Params[3].Name, QStringLiteral("AMemberProfile"));
+  Variant args[] = {Variant(kFirmA), Variant(kProjectA), Variant(QStringLiteral("Demo")), Variant(qint32(1))};
+  open[0]->InvokeVariant(&ProjectRunner(), args);
+  EXPECT_EQ(ProjectRunner().CurrentProjectGuid(), kProjectA);
+  ASSERT_TRUE(PumpUntil([] { return ProjectRunner().IsRunning(); }));
+  ASSERT_NE(ProjectRunner().SessionManager(), nullptr);
+  EXPECT_EQ(ProjectRunner().SessionManager()->Project().Units.size(), 2);
+}
 
 TEST(ProjectRunnerTypeInfo, CloseProjectAndIsRunningArePublished) {
   const TClassInfo* cls = ProjectRunner().ClassType();
