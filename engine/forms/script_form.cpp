@@ -6,8 +6,48 @@
 #include "engine/values/errors.h"
 #include "engine/values/messages.h"
 #include "engine/values/reflected_objects.h"
+#include "platform/objtext/objidents.h"
 
 #include <utility>
+
+namespace {
+
+QStringList ItemsOf(const TStringList& list) {
+  QStringList items;
+  for (int i = 0; i < list.Count(); ++i) items << list.Strings(i);
+  return items;
+}
+
+void AssignItems(TStringList& list, const QStringList& items) {
+  list.Clear();
+  for (const QString& item : items) list.Add(item);
+}
+
+// The two saved lists are published in form text as "SaveProps.Strings = ( ... )" and
+// "SaveEvents.Strings = ( ... )"; reading one assigns the list's content.
+[[maybe_unused]] const bool gSavedListsRegistered = [] {
+  RegisterObjListProperty(TScriptForm::StaticClass(),
+                          {QStringLiteral("SaveProps.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             items = ItemsOf(static_cast<const TScriptForm*>(o)->SaveProps());
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             AssignItems(static_cast<TScriptForm*>(o)->SaveProps(), items);
+                           }});
+  RegisterObjListProperty(TScriptForm::StaticClass(),
+                          {QStringLiteral("SaveEvents.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             items = ItemsOf(static_cast<const TScriptForm*>(o)->SaveEvents());
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             AssignItems(static_cast<TScriptForm*>(o)->SaveEvents(), items);
+                           }});
+  return true;
+}();
+
+}  // namespace
 
 TScriptForm::TScriptForm(TComponent* AOwner) : TForm(AOwner) {
   SetVisible(false);

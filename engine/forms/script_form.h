@@ -36,8 +36,12 @@ class TScriptForm : public TForm, public IScriptBasedForm {
     FOnReadStateData = data;
   }
 
+  // Published in form text as "SaveProps.Strings" and "SaveEvents.Strings" (reading one
+  // assigns the list's content).
   TStringList& SaveProps() { return FSaveProps; }
   TStringList& SaveEvents() { return FSaveEvents; }
+  const TStringList& SaveProps() const { return FSaveProps; }
+  const TStringList& SaveEvents() const { return FSaveEvents; }
   // A design-time unit a host may attach; only stored.
   TwsScript* DesignScript() const { return FDesignScript; }
   void SetDesignScript(TwsScript* script) { FDesignScript = script; }

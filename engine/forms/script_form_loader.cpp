@@ -25,73 +25,6 @@ qint64 ToInteger(const QString& text) {
   return v;
 }
 
-// The quoted items of one line of a saved-list block ('a''b' gives a'b; items joined by "+"
-// continue the previous one).
-void AppendQuotedItems(const QString& line, QStringList& items, bool& continued) {
-  qsizetype i = 0;
-  while (i < line.size()) {
-    const QChar c = line[i];
-    if (c == u'+') {
-      continued = true;
-      ++i;
-      continue;
-    }
-    if (c != u'\'') {
-      ++i;
-      continue;
-    }
-    QString item;
-    ++i;
-    while (i < line.size()) {
-      if (line[i] == u'\'') {
-        if (i + 1 < line.size() && line[i + 1] == u'\'') {
-          item += u'\'';
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      item += line[i++];
-    }
-    if (continued && !items.isEmpty()) items.last() += item;
-    else items << item;
-    continued = false;
-  }
-}
-
-// Takes the form's own "SaveEvents.Strings = ( ... )" and "SaveProps.Strings = ( ... )" blocks
-// out of a form text (their lines stay, blank, so line numbers hold) into the form's lists.
-QString TakeSavedLists(const QString& text, IScriptBasedForm& form) {
-  QStringList lines = text.split(u'\n');
-  int depth = 0;  // object nesting: only the root's own blocks are the form's lists
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString t = lines[i].trimmed();
-    const QString head = t.section(u' ', 0, 0).toLower();
-    if (head == u"object" || head == u"inherited" || head == u"inline") ++depth;
-    else if (t.compare(QLatin1String("end"), Qt::CaseInsensitive) == 0) --depth;
-    const bool events = t.startsWith(QLatin1String("SaveEvents.Strings"), Qt::CaseInsensitive);
-    const bool props = t.startsWith(QLatin1String("SaveProps.Strings"), Qt::CaseInsensitive);
-    if (depth != 1 || !(events || props) || !t.contains(u'(')) continue;
-    QStringList items;
-    bool continued = false;
-    for (qsizetype j = i; j < lines.size(); ++j) {
-      QString body = lines[j];
-      if (j == i) body = body.mid(body.indexOf(u'(') + 1);
-      const bool last = body.trimmed().endsWith(u')');
-      AppendQuotedItems(body, items, continued);
-      lines[j] = lines[j].endsWith(u'\r') ? QStringLiteral("\r") : QString();
-      if (last) {
-        i = j;
-        break;
-      }
-    }
-    TStringList& target = events ? form.GetSaveEvents() : form.GetSaveProps();
-    for (const QString& item : items) target.Add(item);
-  }
-  return lines.join(u'\n');
-}
-
 }  // namespace
 
 TScriptFormLoader::TScriptFormLoader(IScriptBasedForm* form) : FForm(form) {
@@ -128,7 +61,7 @@ void TScriptFormLoader::LoadFormResource(const QString& formRes, bool loadEvents
       handled = true;
     };
   }
-  reader.ReadRootComponent(TakeSavedLists(formRes, *FForm), root);
+  reader.ReadRootComponent(formRes, root);
   ApplySavedProps(*FForm, true);
 }
 

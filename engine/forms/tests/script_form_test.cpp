@@ -12,6 +12,7 @@
 #include "engine/values/errors.h"
 #include "engine/values/object_ref.h"
 #include "languages/wyxpascal/wyxpascal_unit.h"
+#include "platform/objtext/objidents.h"
 #include "platform/os/mainqueue.h"
 #include "platform/typeinfo/builder.h"
 #include "platform/ui/application.h"
@@ -288,6 +289,26 @@ TEST(ScriptForms, SavedListsInTheFormText) {
   EXPECT_EQ(form.SaveEvents().Strings(1), "Button1.OnClick=It'sClick");
   EXPECT_EQ(form.Width2, 12);
   EXPECT_EQ(form.Title, "T");
+}
+
+// Reading a saved list assigns it: a form text's own SaveProps replace the new form's
+// "Visible=False"; the lists are written back as they stand.
+TEST(ScriptForms, SavedListsAreAssignedAndWrittenAsPublishedLists) {
+  THostForm form;
+  ASSERT_EQ(form.SaveProps().Count(), 1);  // Visible=False of a new form
+  TScriptFormLoader loader(&form);
+  loader.LoadFormResource("object F: THostForm\r\n  SaveProps.Strings = ('Width2=7')\r\nend\r\n", true);
+  ASSERT_EQ(form.SaveProps().Count(), 1);
+  EXPECT_EQ(form.SaveProps().Strings(0), "Width2=7");
+  EXPECT_EQ(form.Width2, 7);
+  const TObjDefinedProperty* events = FindObjDefinedProperty(form.ClassType(), "saveevents.strings");
+  ASSERT_NE(events, nullptr);
+  TObjValue value;
+  EXPECT_FALSE(events->Write(&form, value));  // an empty list is left out
+  form.SaveEvents().Add("Self.OnShow=FormShow");
+  ASSERT_TRUE(events->Write(&form, value));
+  ASSERT_EQ(value.Items.size(), 1u);
+  EXPECT_EQ(value.Items[0].Text, "Self.OnShow=FormShow");
 }
 
 // ---- the user-interface machine ----
