@@ -328,7 +328,7 @@ void TQvProjectSession::ArmTimer(int intervalMs, void (TQvProjectSession::*step)
     try {
       (this->*step)();
     } catch (...) {
-      // The step's unit failed: the walkthrough stands still until it is stopped.
+      // Nothing of a step may leave the timer's handler (a close the form refused, say).
     }
   });
   FAutoTimer->start(intervalMs);
@@ -351,7 +351,12 @@ void TQvProjectSession::AutoOpenStep() {
                    .arg(Qv::MemoryLine())
                    .arg(ObjectCount()));
   }
-  RunUnit(unit);
+  try {
+    RunUnit(unit);
+  } catch (...) {
+    // The unit's failure is logged where it happened; the walkthrough goes on with its close
+    // step (which finds no new form) and the next screen.
+  }
   ArmTimer(FAutoStepDelayMs, &TQvProjectSession::AutoCloseStep);
 }
 

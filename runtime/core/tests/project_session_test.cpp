@@ -131,6 +131,19 @@ TEST_F(ProjectSessionTest, WalkthroughUnitListAndStates) {
   EXPECT_TRUE(Log.last().startsWith("[Test] Walkthrough finished: 1 laps — memory: "));
   EXPECT_TRUE(Log.last().endsWith("objects: 0 -> 0 (+0)"));
 
+  // A failing screen does not stop the walkthrough: its close step and the next screen follow.
+  Runtime->Calls.clear();
+  Runtime->OnRun = [](const QString& unit) {
+    if (unit == "A") throw EQuorvelException("RUNTIME ERROR in A");
+  };
+  Session->RunAutoWalkthroughCsv("A,B", 1, 1);
+  t.restart();
+  while (Session->WalkthroughRunning() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(Session->WalkthroughRunning());
+  EXPECT_EQ(Runtime->Calls.filter("RunUnit"), (QStringList{"RunUnit A", "RunUnit B"}));
+  EXPECT_TRUE(Log.last().startsWith("[Test] Walkthrough finished: 1 laps")) << Log.last().toStdString();
+  Runtime->OnRun = nullptr;
+
   // Six laps are quiet; stop ends it.
   Session->RunAutoWalkthroughCsv("A", 1000, 6);
   EXPECT_TRUE(Log.last().startsWith("[Test] Stress test starting: 6 laps x 1 screens = 6 steps — "));
