@@ -313,13 +313,12 @@ TEST_F(ProjectRunnerTest, CloseWhileTheEntryScriptRunsCompletesOnceAfterItReturn
     for (int i = 0; i < 400 && !stopWatching; ++i) {
       auto l = cloud->Requests();
       if (l && l->GetInteger(QStringLiteral("inFlight")) >= 1) {
-        MainQueue::Queue([&events] {
+        MainQueue::Queue([this, &events] {
           ProjectRunner().CloseProject();
           ProjectRunner().CloseProject();
           events << (ProjectRunner().OnAfterClose ? QStringLiteral("closes asked:pending") : QStringLiteral("closes asked:done"));
+          cloud->ClearFaults();  // releases the held query
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cloud->ClearFaults();  // releases the held query
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
