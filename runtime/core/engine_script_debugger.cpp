@@ -391,7 +391,7 @@ QString TQvEngineScriptRuntime::CurrentRoutineName(TwsScript* script) const {
 void TQvEngineScriptRuntime::AppendCallerFrames(QVector<TQvDebugFrame>& stack) const {
   for (const TwsCallerFrame* f = TwsVirtualMachine::CallerFrames(); f; f = f->Caller) {
     auto* script = f->Machine ? dynamic_cast<TwsScript*>(f->Machine->Script()) : nullptr;
-    if (!script) continue;
+    if (!script || script->Scripter() != FScripter.get()) continue;  // another scripter's code
     // A form instance's run unit is a copy of its unit's engine text: the unit names the frame.
     const TwsScript* unit = script->OriginalScript() ? script->OriginalScript() : script;
     const QString unitName = unit->UnitName().trimmed();
