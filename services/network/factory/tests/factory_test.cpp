@@ -7,12 +7,14 @@
 #include "platform/net/httpclient.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/ui/form.h"
+#include "platform/ui/stdctrls.h"
 #include "runtime/core/qv_scripter.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/script_registry.h"
 #include "services/mqtt/mqtt_channel.h"
 #include "services/mqtt/mqtt_client.h"
 #include "services/network/ai_engine.h"
+#include "services/network/browser/qvwebbrowser.h"
 #include "services/network/qvhttp.h"
 #include "services/network/rest.h"
 #include "services/tests/peers/service_stub_peer.h"
@@ -168,8 +170,32 @@ TEST_F(NetworkFactory, MqttNotifyKindsBindTheObjectsEvents) {
   EXPECT_TRUE(p->OnPublishReceived.Assigned());
 }
 
-TEST_F(NetworkFactory, ObjectsNotBuiltYetSayWhichOne) {
-  EXPECT_TRUE(Run(QStringLiteral("Form1.AddNewWebBrowser(Form1, 'B');")).Error.contains(QStringLiteral("TQvWebBrowser is not available yet")));
+// The browser: owned by the form, parented to the first argument, named when a name is given;
+// its Navigate takes loose addresses (loopback only here).
+TEST_F(NetworkFactory, WebBrowserIsOwnedByTheFormAndParentedToTheArgument) {
+  TLayout panel(nullptr);
+  panel.SetParent(&FForm);
+  FScripter.AddObject(QStringLiteral("Panel"), &panel, wsHostClassOf(TLayout::StaticClass()));
+  const TRun run = Run(QStringLiteral("b := Form1.AddNewWebBrowser(Panel, 'B1');\n"
+                                      "b.Navigate('[Docs]( 127.0.0.1:9/a )');\n"
+                                      "QuorvelLog(b.URL);\n"
+                                      "Form1.AddNewWebBrowser(nil, '').Navigate('   ');"),
+                       QStringLiteral("var b: TQvWebBrowser;\n"));
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  EXPECT_EQ(run.Log, QStringList{QStringLiteral("https://127.0.0.1:9/a")});
+  auto* b = dynamic_cast<TQvWebBrowser*>(FForm.FindComponent(QStringLiteral("B1")));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->Owner(), &FForm);
+  EXPECT_EQ(b->Parent(), &panel);
+  ASSERT_EQ(FCreated.size(), 2u);
+  EXPECT_EQ(FCreated[0], b);
+  auto* unnamed = dynamic_cast<TQvWebBrowser*>(FCreated[1]);
+  ASSERT_TRUE(unnamed);
+  EXPECT_TRUE(unnamed->Name().isEmpty());
+  EXPECT_EQ(unnamed->Owner(), &FForm);
+  EXPECT_FALSE(unnamed->HasEngine());
+  delete b;
+  delete unnamed;
 }
 
 }  // namespace
@@ -181,13 +207,16 @@ namespace {
 TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
   QvInitServices();
   for (const char* name : {"TIdHTTP", "TQvHttp", "TQVRest", "TqvMQTTClient", "TqvMQTT", "TqvMerkatoServices",
-                           "TqvOpenAIEngine", "TqvRemoteService"}) {
+                           "TqvOpenAIEngine", "TqvRemoteService", "TQvWebBrowser"}) {
     const TClassInfo* cls = GetClass(QLatin1String(name));
     ASSERT_TRUE(cls) << name;
     ASSERT_TRUE(cls->HasFactory()) << name;
     TObject* o = cls->CreateInstance(nullptr);
     ASSERT_TRUE(o) << name;
     EXPECT_EQ(THttpClient::AsyncInFlight(), 0) << name;
+    if (auto* web = dynamic_cast<TWebBrowser*>(o)) {
+      EXPECT_FALSE(web->HasEngine()) << name;
+    }
     delete o;
   }
 }
@@ -196,16 +225,15 @@ TEST(NetworkClasses, MakingAndFreeingEachOpensNothing) {
 
 namespace {
 
-// Every network proc of the component library has its body once the services have started,
-// but the web browser's (its class is not built yet); starting twice changes nothing.
-TEST(NetworkProcs, EveryEntryButTheWebBrowsersIsFilled) {
+// Every network proc of the component library has its body once the services have started;
+// starting twice changes nothing.
+TEST(NetworkProcs, EveryEntryIsFilled) {
   using Id = TQvNetworkFactory::TProcId;
   QvInitServices();
   QvInitServices();
   for (int i = 0; i < int(Id::Count); ++i) {
     const auto id = Id(i);
-    const bool web = TQvNetworkFactory::ScriptClass(id) == QStringLiteral("TQvWebBrowser");
-    EXPECT_EQ(TQvNetworkFactory::HasProc(id), !web) << TQvNetworkFactory::ProcName(id).toStdString();
+    EXPECT_TRUE(TQvNetworkFactory::HasProc(id)) << TQvNetworkFactory::ProcName(id).toStdString();
   }
 }
 
