@@ -5,6 +5,18 @@
 
 namespace {
 
+TQVRest::TStreamMaker GStreamMaker = nullptr;
+
+std::unique_ptr<TMemoryStream> MakeStream() {
+  return GStreamMaker ? GStreamMaker() : std::make_unique<TMemoryStream>();
+}
+
+}  // namespace
+
+void TQVRest::SetStreamMaker(TStreamMaker maker) { GStreamMaker = maker; }
+
+namespace {
+
 const QString kErrorPrefix = QStringLiteral("Error executing request: ");
 
 QByteArray ReadAll(TStream* stream) {
@@ -48,7 +60,7 @@ void TQVRest::AfterExecute() {
   FStreamResponse.reset();
   const QByteArray& raw = FRestResponse.RawBytes();
   if (!raw.isEmpty()) {
-    FStreamResponse = std::make_unique<TMemoryStream>();
+    FStreamResponse = MakeStream();
     FStreamResponse->Write(raw.constData(), raw.size());
     FStreamResponse->SetPosition(0);
   }
@@ -87,7 +99,7 @@ TStream* TQVRest::StreamBody() const {
 void TQVRest::SetStreamBody(TStream* stream) {
   FRestRequest.Params().Remove(kQvRestBodyName);
   // A copy: the script's stream may be freed before the request runs.
-  FStreamBodyCopy = std::make_unique<TMemoryStream>();
+  FStreamBodyCopy = MakeStream();
   const QByteArray bytes = ReadAll(stream);
   FStreamBodyCopy->Write(bytes.constData(), bytes.size());
   FStreamBodyCopy->SetPosition(0);

@@ -91,6 +91,12 @@ public:
   bool IsExecuting() const { return FRestRequest.IsExecuting(); }
   void CompletedTrigger() { OnCompleted.Invoke(this); }
 
+  // Makes the memory streams the object owns and hands out (the answer's bytes, the copy of a
+  // stream body). The script API sets a maker of script-visible streams at start-up; without
+  // one they are plain memory streams.
+  using TStreamMaker = std::unique_ptr<TMemoryStream> (*)();
+  static void SetStreamMaker(TStreamMaker maker);
+
   // The request as it stands (for callers in C++).
   TRESTRequest& Request() { return FRestRequest; }
   TRESTClient& Client() { return FRestClient; }

@@ -7,6 +7,7 @@
 #include "services/network/browser/qvwebbrowser.h"
 #include "services/network/factory/inapp_browser.h"
 #include "services/network/factory/member_procs.h"
+#include "services/network/factory/stream_members.h"
 #include "services/network/factory/network_factory.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
@@ -25,6 +26,8 @@ void QvInitServices() {
                                 TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass(),
                                 TQvWebBrowser::StaticClass()})
     RegisterClass(cls);
+  // The REST object's streams are script streams.
+  QvUseScriptStreamsForRest();
   // The bodies of the form's creation methods and of the classes' members.
   QvFillNetworkProcs();
   // Step 15 also defines what the component library leaves out (the HTTP object's base class),

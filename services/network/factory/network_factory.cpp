@@ -1,5 +1,7 @@
 #include "services/network/factory/network_factory.h"
 
+#include "services/network/factory/stream_members.h"
+
 #include "components/factories/creation_protocol.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/scripter.h"
@@ -111,4 +113,6 @@ void TQvNetworkServices::RegisterTo(TwsCustomScripter& s) {
   // The component library's registration defines the network classes and the form's creation
   // methods; the HTTP object's base class is not among its classes.
   s.DefineClassByRTTI(TIdHTTP::StaticClass(), QString(), kDefaultVisibilityFilter, false, roInclude);
+  // Members that take or hand out script streams.
+  QvRegisterNetworkStreamMembers(s);
 }

@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 struct TRun {
@@ -168,6 +173,51 @@ TEST_F(NetworkFactory, MqttNotifyKindsBindTheObjectsEvents) {
   EXPECT_TRUE(c->OnDisconnected.Assigned());
   EXPECT_TRUE(p->OnStatusChanged.Assigned());
   EXPECT_TRUE(p->OnPublishReceived.Assigned());
+}
+
+// The stream members reach the objects with the script's streams: a stream body is copied when
+// set (the script frees its stream before the request runs), the answer's bytes come back as a
+// script stream the object owns, and the MQTT objects take streams.
+TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
+  qvpeers::TServiceStubPeer stub;
+  ASSERT_TRUE(stub.Start(QStringLiteral("echo"))) << stub.Error().toStdString();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("body.bin"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+  }
+  const TRun run = Run(QStringLiteral("r := Form1.NewRest('R1');\n"
+                                      "r.BaseURL := '%1'; r.Resource := 'items'; r.Method := rmPOST;\n"
+                                      "ms := TMemoryStream.Create; ms.LoadFromFile('%2');\n"
+                                      "r.StreamBody := ms; ms.Free;\n"
+                                      "QuorvelLog(IntToStr(r.StreamBody.Size));\n"
+                                      "r.Execute;\n"
+                                      "QuorvelLog(r.Response);\n"
+                                      "QuorvelLog(IntToStr(r.StreamResponse.Size));\n"
+                                      "ms := TMemoryStream.Create; ms.LoadFromFile('%2');\n"
+                                      "r.AddStreamBody(ms, 'text/plain'); r.Execute;\n"
+                                      "QuorvelLog(r.Response);\n"
+                                      "p := Form1.NewMQTT('P1', 'C1');\n"
+                                      "p.SendStream(ms);\n"
+                                      "p.ReceivedStream := ms;\n"
+                                      "if p.ReceivedStream = ms then QuorvelLog('kept');\n"
+                                      "ms.Free;\n"
+                                      "if p.ReceivedStream = nil then QuorvelLog('gone');\n"
+                                      "r.Free;\n"
+                                      "c := Form1.AddNewMqttClient(Form1, 'M1');\n"
+                                      "c.SendStream(nil, True, 1, False);")
+                           .arg(stub.Url(QString()), file),
+                       QStringLiteral("var r: TQVRest; ms: TMemoryStream; p: TqvMQTT; c: TqvMQTTClient;\n"));
+  EXPECT_TRUE(run.Error.contains(QStringLiteral("MQTT bağlı değil (SendStream)."))) << run.Error.toStdString();
+  ASSERT_EQ(run.Log.size(), 6) << run.Log.join(u'|').toStdString();
+  EXPECT_EQ(run.Log[0], QStringLiteral("3"));
+  EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"body\":\"abc\""))) << run.Log[1].toStdString();
+  EXPECT_EQ(run.Log[2], QString::number(run.Log[1].toUtf8().size()));
+  EXPECT_TRUE(run.Log[3].contains(QStringLiteral("\"content-type\":\"text/plain\""))) << run.Log[3].toStdString();
+  EXPECT_EQ(run.Log[4], QStringLiteral("kept"));
+  EXPECT_EQ(run.Log[5], QStringLiteral("gone"));
 }
 
 // The browser: owned by the form, parented to the first argument, named when a name is given;
