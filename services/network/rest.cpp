@@ -6,6 +6,7 @@
 namespace {
 
 TQVRest::TStreamMaker GStreamMaker = nullptr;
+TQVRest::TListMaker GListMaker = nullptr;
 
 std::unique_ptr<TMemoryStream> MakeStream() {
   return GStreamMaker ? GStreamMaker() : std::make_unique<TMemoryStream>();
@@ -14,6 +15,7 @@ std::unique_ptr<TMemoryStream> MakeStream() {
 }  // namespace
 
 void TQVRest::SetStreamMaker(TStreamMaker maker) { GStreamMaker = maker; }
+void TQVRest::SetListMaker(TListMaker maker) { GListMaker = maker; }
 
 namespace {
 
@@ -37,7 +39,10 @@ QByteArray ReadAll(TStream* stream) {
 
 }  // namespace
 
-TQVRest::TQVRest() : TComponent(nullptr), FRestRequest(&FRestClient, &FRestResponse) {
+TQVRest::TQVRest()
+    : TComponent(nullptr),
+      FRestRequest(&FRestClient, &FRestResponse),
+      FHeaders(GListMaker ? GListMaker() : std::make_unique<TStringList>()) {
   FRestRequest.OnAfterExecute = [this] { AfterExecute(); };
   FRestClient.SetUserAgent(kQvRestUserAgent);
   FRestClient.SetContentType(FContentType);
@@ -67,9 +72,9 @@ void TQVRest::AfterExecute() {
 }
 
 TStringList* TQVRest::GetResponseHeaders() {
-  FHeaders.Clear();
-  for (const QString& line : FRestResponse.HeadersText()) FHeaders.Add(line);
-  return &FHeaders;
+  FHeaders->Clear();
+  for (const QString& line : FRestResponse.HeadersText()) FHeaders->Add(line);
+  return FHeaders.get();
 }
 
 QString TQVRest::Body() const { return Get(kQvRestBodyName, Kind::pkREQUESTBODY); }
@@ -77,10 +82,10 @@ QString TQVRest::Body() const { return Get(kQvRestBodyName, Kind::pkREQUESTBODY)
 void TQVRest::SetBody(const QString& text) { AddBody(text, FContentType); }
 
 TStringList* TQVRest::FormDataBody() {
-  FHeaders.Clear();
+  FHeaders->Clear();
   for (const TRESTRequestParameter& p : FRestRequest.Params())
-    if (p.Kind == Kind::pkGETorPOST) FHeaders.Add(p.Name + u'=' + p.Value);
-  return &FHeaders;
+    if (p.Kind == Kind::pkGETorPOST) FHeaders->Add(p.Name + u'=' + p.Value);
+  return FHeaders.get();
 }
 
 void TQVRest::SetFormDataBody(const TStringList& fields) {
@@ -149,10 +154,10 @@ QString TQVRest::Get(const QString& key, Kind kind) const {
 }
 
 TStringList* TQVRest::List(Kind kind) {
-  FHeaders.Clear();
+  FHeaders->Clear();
   for (const TRESTRequestParameter& p : FRestRequest.Params())
-    if (p.Kind == kind) FHeaders.Add(p.Name + u':' + p.Value);
-  return &FHeaders;
+    if (p.Kind == kind) FHeaders->Add(p.Name + u':' + p.Value);
+  return FHeaders.get();
 }
 
 TStringList* TQVRest::ListHeaders() { return List(Kind::pkHTTPHEADER); }

@@ -96,6 +96,10 @@ public:
   // one they are plain memory streams.
   using TStreamMaker = std::unique_ptr<TMemoryStream> (*)();
   static void SetStreamMaker(TStreamMaker maker);
+  // The same for the line list the listing members fill and hand out (ResponseHeaders,
+  // FormDataBody, ListHeaders, ...): one list per object, made with the object.
+  using TListMaker = std::unique_ptr<TStringList> (*)();
+  static void SetListMaker(TListMaker maker);
 
   // The request as it stands (for callers in C++).
   TRESTRequest& Request() { return FRestRequest; }
@@ -113,7 +117,7 @@ private:
   QString FResponse;
   std::unique_ptr<TMemoryStream> FStreamResponse;
   std::unique_ptr<TMemoryStream> FStreamBodyCopy;
-  TStringList FHeaders;
+  std::unique_ptr<TStringList> FHeaders;
   QString FContentType = QStringLiteral("application/json");
   QString FLastError;
   int FSecureProtocols = 0;

@@ -1,6 +1,7 @@
 #include "services/network/factory/stream_members.h"
 
 #include "components/legacy/stream_objects.h"
+#include "components/legacy/string_list_object.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/reflected_objects.h"
@@ -57,6 +58,31 @@ void RestAddStreamBody(M* m) {
   if (auto* r = Self<TQVRest>(m)) r->AddStreamBody(StreamArg(m, 0), B::InputString(m, 1));
 }
 
+// The object's line list (a script string list, QvUseScriptStreamsForRest).
+void ReturnList(M* m, TStringList* list) { m->ReturnOutputArg(HostObjectToVar(dynamic_cast<TObject*>(list))); }
+void RestResponseHeaders(M* m) {
+  if (auto* r = Self<TQVRest>(m)) ReturnList(m, r->GetResponseHeaders());
+}
+void RestFormDataBodyGet(M* m) {
+  if (auto* r = Self<TQVRest>(m)) ReturnList(m, r->FormDataBody());
+}
+void RestFormDataBodySet(M* m) {
+  auto* r = Self<TQVRest>(m);
+  if (!r) return;
+  // nil gives a body without fields.
+  const TStringList* lines = QvAsStringList(B::InputObject(m, 0));
+  r->SetFormDataBody(lines ? *lines : TStringList());
+}
+void RestListHeaders(M* m) {
+  if (auto* r = Self<TQVRest>(m)) ReturnList(m, r->ListHeaders());
+}
+void RestListQuery(M* m) {
+  if (auto* r = Self<TQVRest>(m)) ReturnList(m, r->ListQuery());
+}
+void RestListUrlSegment(M* m) {
+  if (auto* r = Self<TQVRest>(m)) ReturnList(m, r->ListUrlSegment());
+}
+
 // ---- TqvMQTTClient and TqvMQTT ----
 void ClientSendStream(M* m) {
   if (auto* c = Self<TqvMQTTClient>(m)) c->SendStream(StreamArg(m, 0), ArgBool(m, 1, true), ArgInt(m, 2, 0), ArgBool(m, 3, false));
@@ -94,6 +120,7 @@ void ChannelReceivedStreamSet(M* m) {
 
 void QvUseScriptStreamsForRest() {
   TQVRest::SetStreamMaker([]() -> std::unique_ptr<TMemoryStream> { return std::make_unique<TMemoryStreamObject>(); });
+  TQVRest::SetListMaker([]() -> std::unique_ptr<TStringList> { return std::make_unique<TStringListObject>(); });
 }
 
 void QvRegisterNetworkStreamMembers(TwsCustomScripter& s) {
@@ -102,6 +129,13 @@ void QvRegisterNetworkStreamMembers(TwsCustomScripter& s) {
   if (TwsClass* rest = s.ClassByName(QStringLiteral("TQVRest"))) {
     rest->DefineObjectProp(QStringLiteral("StreamResponse"), QvProc<&RestStreamResponseGet>(), TMachineProc{}, memory);
     rest->DefineObjectProp(QStringLiteral("StreamBody"), QvProc<&RestStreamBodyGet>(), QvProc<&RestStreamBodySet>(), stream);
+    const TwsHostClass* list = wsHostClassOf(TStringListObject::StaticClass());
+    rest->DefineObjectProp(QStringLiteral("ResponseHeaders"), QvProc<&RestResponseHeaders>(), TMachineProc{}, list);
+    rest->DefineObjectProp(QStringLiteral("FormDataBody"), QvProc<&RestFormDataBodyGet>(), QvProc<&RestFormDataBodySet>(), list);
+    rest->DefineMethod(QStringLiteral("GetResponseHeaders"), 0, tkClass, list, QvProc<&RestResponseHeaders>());
+    rest->DefineMethod(QStringLiteral("ListHeaders"), 0, tkClass, list, QvProc<&RestListHeaders>());
+    rest->DefineMethod(QStringLiteral("ListQuery"), 0, tkClass, list, QvProc<&RestListQuery>());
+    rest->DefineMethod(QStringLiteral("ListUrlSegment"), 0, tkClass, list, QvProc<&RestListUrlSegment>());
     rest->DefineMethod(QStringLiteral("AddStreamBody"), 2, tkNone, nullptr, QvProc<&RestAddStreamBody>(), false, 2,
                        QStringLiteral("ABody:TStream; AContentType:String"));
   }

@@ -196,6 +196,10 @@ TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
                                       "r.Execute;\n"
                                       "QuorvelLog(r.Response);\n"
                                       "QuorvelLog(IntToStr(r.StreamResponse.Size));\n"
+                                      "if r.ResponseHeaders.Count > 0 then QuorvelLog('headers');\n"
+                                      "r.AddQuery('k', 'v'); QuorvelLog(r.ListQuery.Text);\n"
+                                      "sl := TStringList.Create; sl.Add('a=1'); sl.Add('b=2');\n"
+                                      "r.FormDataBody := sl; sl.Free; QuorvelLog(r.FormDataBody.Text);\n"
                                       "ms := TMemoryStream.Create; ms.LoadFromFile('%2');\n"
                                       "r.AddStreamBody(ms, 'text/plain'); r.Execute;\n"
                                       "QuorvelLog(r.Response);\n"
@@ -209,15 +213,18 @@ TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
                                       "c := Form1.AddNewMqttClient(Form1, 'M1');\n"
                                       "c.SendStream(nil, True, 1, False);")
                            .arg(stub.Url(QString()), file),
-                       QStringLiteral("var r: TQVRest; ms: TMemoryStream; p: TqvMQTT; c: TqvMQTTClient;\n"));
+                       QStringLiteral("var r: TQVRest; ms: TMemoryStream; p: TqvMQTT; c: TqvMQTTClient; sl: TStringList;\n"));
   EXPECT_TRUE(run.Error.contains(QStringLiteral("MQTT bağlı değil (SendStream)."))) << run.Error.toStdString();
-  ASSERT_EQ(run.Log.size(), 6) << run.Log.join(u'|').toStdString();
+  ASSERT_EQ(run.Log.size(), 9) << run.Log.join(u'|').toStdString();
   EXPECT_EQ(run.Log[0], QStringLiteral("3"));
   EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"body\":\"abc\""))) << run.Log[1].toStdString();
   EXPECT_EQ(run.Log[2], QString::number(run.Log[1].toUtf8().size()));
-  EXPECT_TRUE(run.Log[3].contains(QStringLiteral("\"content-type\":\"text/plain\""))) << run.Log[3].toStdString();
-  EXPECT_EQ(run.Log[4], QStringLiteral("kept"));
-  EXPECT_EQ(run.Log[5], QStringLiteral("gone"));
+  EXPECT_EQ(run.Log[3], QStringLiteral("headers"));
+  EXPECT_EQ(run.Log[4], QStringLiteral("k:v\r\n"));
+  EXPECT_EQ(run.Log[5], QStringLiteral("a=1\r\nb=2\r\n"));
+  EXPECT_TRUE(run.Log[6].contains(QStringLiteral("\"content-type\":\"text/plain\""))) << run.Log[6].toStdString();
+  EXPECT_EQ(run.Log[7], QStringLiteral("kept"));
+  EXPECT_EQ(run.Log[8], QStringLiteral("gone"));
 }
 
 // The browser: owned by the form, parented to the first argument, named when a name is given;
