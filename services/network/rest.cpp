@@ -63,12 +63,19 @@ void TQVRest::SetMethod(int v) {
 void TQVRest::AfterExecute() {
   FResponse = FRestResponse.Content();
   FStreamResponse.reset();
+  FJSONView.reset();
   const QByteArray& raw = FRestResponse.RawBytes();
   if (!raw.isEmpty()) {
     FStreamResponse = MakeStream();
     FStreamResponse->Write(raw.constData(), raw.size());
     FStreamResponse->SetPosition(0);
   }
+}
+
+TJSONValue* TQVRest::JSONResponseView() {
+  if (!FJSONView)
+    if (const JsonValue* json = FRestResponse.JSONValue()) FJSONView = TJSONValue::MakeRoot(json->Clone());
+  return FJSONView.get();
 }
 
 TStringList* TQVRest::GetResponseHeaders() {
@@ -217,6 +224,7 @@ QV_CLASS(TQVRest, TComponent)
   .Property("Accept", &TQVRest::Accept, &TQVRest::SetAccept).Published()
   .Property("Resource", &TQVRest::GetResource, &TQVRest::SetResource).Published()
   .Property("Response", &TQVRest::Response).Published()
+  .Property("JSONResponse", &TQVRest::JSONResponseView)
   .Property("StatusCode", &TQVRest::StatusCode).Published()
   .Property("StatusText", &TQVRest::StatusText).Published()
   .Property("LastError", &TQVRest::LastError).Published()

@@ -15,6 +15,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/typeinfo/typeof.h"
+#include "services/network/json_answer.h"
 
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
   const QString& Response() const { return FResponse; }
   // The answer parsed as JSON, or null when it was empty or not JSON.
   const JsonValue* JSONResponse() const { return FRestResponse.JSONValue(); }
+  // The same as a script view (made when first asked for, until the next answer).
+  TJSONValue* JSONResponseView();
   // Raw answer bytes (position 0), or null when the answer had none.
   TMemoryStream* StreamResponse() const { return FStreamResponse.get(); }
   int StatusCode() const { return FRestResponse.StatusCode(); }
@@ -116,6 +119,7 @@ private:
   TRESTRequest FRestRequest;
   QString FResponse;
   std::unique_ptr<TMemoryStream> FStreamResponse;
+  std::unique_ptr<TJSONValue> FJSONView;
   std::unique_ptr<TMemoryStream> FStreamBodyCopy;
   std::unique_ptr<TStringList> FHeaders;
   QString FContentType = QStringLiteral("application/json");

@@ -24,7 +24,8 @@ void QvInitServices() {
   for (const TClassInfo* cls : {TIdHTTP::StaticClass(), TQvHttp::StaticClass(), TQVRest::StaticClass(),
                                 TqvMQTTClient::StaticClass(), TqvMQTT::StaticClass(), TqvMerkatoServices::StaticClass(),
                                 TqvOpenAIEngine::StaticClass(), TqvRemoteService::StaticClass(),
-                                TQvWebBrowser::StaticClass()})
+                                TQvWebBrowser::StaticClass(), TJSONValue::StaticClass(), TJSONObject::StaticClass(),
+                                TJSONArray::StaticClass()})
     RegisterClass(cls);
   // The REST object's streams are script streams.
   QvUseScriptStreamsForRest();

@@ -188,7 +188,7 @@ TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("abc");
   }
-  const TRun run = Run(QStringLiteral("r := Form1.NewRest('R1');\n"
+  TRun run = Run(QStringLiteral("r := Form1.NewRest('R1');\n"
                                       "r.BaseURL := '%1'; r.Resource := 'items'; r.Method := rmPOST;\n"
                                       "ms := TMemoryStream.Create; ms.LoadFromFile('%2');\n"
                                       "r.StreamBody := ms; ms.Free;\n"
@@ -197,6 +197,8 @@ TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
                                       "QuorvelLog(r.Response);\n"
                                       "QuorvelLog(IntToStr(r.StreamResponse.Size));\n"
                                       "if r.ResponseHeaders.Count > 0 then QuorvelLog('headers');\n"
+                                      "QuorvelLog(r.JSONResponse.FindValue('headers.user-agent').Value);\n"
+                                      "if r.JSONResponse.FindValue('no.such') = nil then QuorvelLog('nil');\n"
                                       "r.AddQuery('k', 'v'); QuorvelLog(r.ListQuery.Text);\n"
                                       "sl := TStringList.Create; sl.Add('a=1'); sl.Add('b=2');\n"
                                       "r.FormDataBody := sl; sl.Free; QuorvelLog(r.FormDataBody.Text);\n"
@@ -215,7 +217,10 @@ TEST_F(NetworkFactory, StreamMembersTakeAndHandOutScriptStreams) {
                            .arg(stub.Url(QString()), file),
                        QStringLiteral("var r: TQVRest; ms: TMemoryStream; p: TqvMQTT; c: TqvMQTTClient; sl: TStringList;\n"));
   EXPECT_TRUE(run.Error.contains(QStringLiteral("MQTT bağlı değil (SendStream)."))) << run.Error.toStdString();
-  ASSERT_EQ(run.Log.size(), 9) << run.Log.join(u'|').toStdString();
+  ASSERT_EQ(run.Log.size(), 11) << run.Log.join(u'|').toStdString();
+  EXPECT_EQ(run.Log[4], QStringLiteral("Quorvel TqvRest/1.0"));
+  EXPECT_EQ(run.Log[5], QStringLiteral("nil"));
+  run.Log.remove(4, 2);
   EXPECT_EQ(run.Log[0], QStringLiteral("3"));
   EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"body\":\"abc\""))) << run.Log[1].toStdString();
   EXPECT_EQ(run.Log[2], QString::number(run.Log[1].toUtf8().size()));
