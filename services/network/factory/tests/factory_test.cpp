@@ -140,12 +140,17 @@ TEST_F(NetworkFactory, RestAndAiMembersCallTheObjects) {
                                       "r.Execute;\n"
                                       "QuorvelLog(IntToStr(r.StatusCode)); QuorvelLog(r.Response);\n"
                                       "r.Free;\n"
+                                      "r := Form1.NewRest('R2');\n"
+                                      "r.SetProxyServer('127.0.0.1'); r.SetProxyPort(3128); r.SetProxyPassword('secret');\n"
+                                      "QuorvelLog(r.GetProxyServer + ':' + IntToStr(r.GetProxyPort) + ' ' + r.GetProxyPassword);\n"
+                                      "r.Free;\n"
                                       "a := Form1.NewOpenAIEngine('AI1');\n"
                                       "a.SetModel('m-1'); a.SetTemperature(0.25); a.SetToken('k');")
                            .arg(stub.Url(QString())),
                        QStringLiteral("var r: TQVRest; a: TqvOpenAIEngine;\n"));
   ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
-  ASSERT_EQ(run.Log.size(), 2);
+  ASSERT_EQ(run.Log.size(), 3);
+  EXPECT_EQ(run.Log[2], QStringLiteral("127.0.0.1:3128 ********"));  // the password never reads back
   EXPECT_EQ(run.Log[0], QStringLiteral("200"));
   EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"query\":\"k=v\""))) << run.Log[1].toStdString();
   EXPECT_TRUE(run.Log[1].contains(QStringLiteral("\"two\""))) << run.Log[1].toStdString();
