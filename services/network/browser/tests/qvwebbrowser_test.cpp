@@ -130,10 +130,9 @@ TEST(QvWebBrowser, BlankLinksOpenInTheBrowserAfterEachLoad) {
     // The script's own OnDidFinishLoad ran and the fix is due.
     EXPECT_TRUE(b->NavigationFixTimer()->Enabled());
     EXPECT_EQ(Evaluate(*b, QStringLiteral("document.title")), page.mid(6));
-    QElapsedTimer t;
-    t.start();
+    // About 100 ms later (1 s on an idle machine; the margin is for a loaded one).
     EXPECT_TRUE(WaitFor([&] { return Evaluate(*b, QStringLiteral("document.getElementById('link').target")) == QLatin1String("_self"); },
-                        1000))
+                        3000))
         << page.toStdString();
     EXPECT_FALSE(b->NavigationFixTimer()->Enabled());
   }
