@@ -27,7 +27,7 @@ void QvInitServices() {
                                 TQvWebBrowser::StaticClass(), TJSONValue::StaticClass(), TJSONObject::StaticClass(),
                                 TJSONArray::StaticClass()})
     RegisterClass(cls);
-  // The REST object's streams are script streams.
+  // The REST object's streams and line list are script objects.
   QvUseScriptStreamsForRest();
   // The bodies of the form's creation methods and of the classes' members.
   QvFillNetworkProcs();
