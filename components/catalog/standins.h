@@ -1,7 +1,8 @@
-// Placeholders for the product's control classes whose real versions are not in the tree yet.
-// Each carries its final class name and sits on the base chain its real version will have, so
-// form texts naming it read, place and write back like any other control; none adds anything of
-// its own. A class moves out of this file when its real version lands.
+// The headers of the catalogue's control classes, for code that names several of them. No
+// placeholder is left: every class of the table has its real version (the last one, the web
+// browser, lives in services/network/browser). A class that is registered before its real
+// version lands gets a placeholder line here again: final name, final base chain, nothing of
+// its own.
 #pragma once
 
 #include "components/native/native_chart.h"
@@ -20,16 +21,4 @@
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
-
-#define QV_CATALOG_STANDIN(Name, Base)                          \
-  class Name : public Base {                                    \
-    QV_OBJECT(Name)                                             \
-    explicit Name(TComponent* AOwner = nullptr) : Base(AOwner) {} \
-  };
-
-// Wrappers of platform controls.
-// Controls of the UI pack and the media controls (their platform versions are not in the tree:
-// a styled control stands for them).
-QV_CATALOG_STANDIN(TQvWebBrowser, TStyledControl)
-
-#undef QV_CATALOG_STANDIN
+#include "services/network/browser/qvwebbrowser.h"

@@ -1,5 +1,7 @@
 #include "scriptapi/registry/stand_in_classes.h"
 
+#include <array>
+
 namespace {
 
 struct TStandIn {
@@ -7,11 +9,9 @@ struct TStandIn {
   const char* Piece;
 };
 
-constexpr const char* kUiPack = "UI pack and media controls";
-
-constexpr TStandIn kStandIns[] = {
-    {"TQvWebBrowser", kUiPack},
-};
+// Empty while every class of the component library has its real version; a class that is
+// registered before its real version lands gets a line {"TName", "what it waits for"}.
+constexpr std::array<TStandIn, 0> kStandIns{};
 
 const TStandIn* Find(const QString& name) {
   for (const TStandIn& s : kStandIns)

@@ -5,6 +5,20 @@
 
 namespace {
 
+TQVRest::TStreamMaker GStreamMaker = nullptr;
+TQVRest::TListMaker GListMaker = nullptr;
+
+std::unique_ptr<TMemoryStream> MakeStream() {
+  return GStreamMaker ? GStreamMaker() : std::make_unique<TMemoryStream>();
+}
+
+}  // namespace
+
+void TQVRest::SetStreamMaker(TStreamMaker maker) { GStreamMaker = maker; }
+void TQVRest::SetListMaker(TListMaker maker) { GListMaker = maker; }
+
+namespace {
+
 const QString kErrorPrefix = QStringLiteral("Error executing request: ");
 
 QByteArray ReadAll(TStream* stream) {
@@ -25,7 +39,10 @@ QByteArray ReadAll(TStream* stream) {
 
 }  // namespace
 
-TQVRest::TQVRest() : TComponent(nullptr), FRestRequest(&FRestClient, &FRestResponse) {
+TQVRest::TQVRest()
+    : TComponent(nullptr),
+      FRestRequest(&FRestClient, &FRestResponse),
+      FHeaders(GListMaker ? GListMaker() : std::make_unique<TStringList>()) {
   FRestRequest.OnAfterExecute = [this] { AfterExecute(); };
   FRestClient.SetUserAgent(kQvRestUserAgent);
   FRestClient.SetContentType(FContentType);
@@ -46,18 +63,25 @@ void TQVRest::SetMethod(int v) {
 void TQVRest::AfterExecute() {
   FResponse = FRestResponse.Content();
   FStreamResponse.reset();
+  FJSONView.reset();
   const QByteArray& raw = FRestResponse.RawBytes();
   if (!raw.isEmpty()) {
-    FStreamResponse = std::make_unique<TMemoryStream>();
+    FStreamResponse = MakeStream();
     FStreamResponse->Write(raw.constData(), raw.size());
     FStreamResponse->SetPosition(0);
   }
 }
 
+TJSONValue* TQVRest::JSONResponseView() {
+  if (!FJSONView)
+    if (const JsonValue* json = FRestResponse.JSONValue()) FJSONView = TJSONValue::MakeRoot(json->Clone());
+  return FJSONView.get();
+}
+
 TStringList* TQVRest::GetResponseHeaders() {
-  FHeaders.Clear();
-  for (const QString& line : FRestResponse.HeadersText()) FHeaders.Add(line);
-  return &FHeaders;
+  FHeaders->Clear();
+  for (const QString& line : FRestResponse.HeadersText()) FHeaders->Add(line);
+  return FHeaders.get();
 }
 
 QString TQVRest::Body() const { return Get(kQvRestBodyName, Kind::pkREQUESTBODY); }
@@ -65,10 +89,10 @@ QString TQVRest::Body() const { return Get(kQvRestBodyName, Kind::pkREQUESTBODY)
 void TQVRest::SetBody(const QString& text) { AddBody(text, FContentType); }
 
 TStringList* TQVRest::FormDataBody() {
-  FHeaders.Clear();
+  FHeaders->Clear();
   for (const TRESTRequestParameter& p : FRestRequest.Params())
-    if (p.Kind == Kind::pkGETorPOST) FHeaders.Add(p.Name + u'=' + p.Value);
-  return &FHeaders;
+    if (p.Kind == Kind::pkGETorPOST) FHeaders->Add(p.Name + u'=' + p.Value);
+  return FHeaders.get();
 }
 
 void TQVRest::SetFormDataBody(const TStringList& fields) {
@@ -87,7 +111,7 @@ TStream* TQVRest::StreamBody() const {
 void TQVRest::SetStreamBody(TStream* stream) {
   FRestRequest.Params().Remove(kQvRestBodyName);
   // A copy: the script's stream may be freed before the request runs.
-  FStreamBodyCopy = std::make_unique<TMemoryStream>();
+  FStreamBodyCopy = MakeStream();
   const QByteArray bytes = ReadAll(stream);
   FStreamBodyCopy->Write(bytes.constData(), bytes.size());
   FStreamBodyCopy->SetPosition(0);
@@ -137,10 +161,10 @@ QString TQVRest::Get(const QString& key, Kind kind) const {
 }
 
 TStringList* TQVRest::List(Kind kind) {
-  FHeaders.Clear();
+  FHeaders->Clear();
   for (const TRESTRequestParameter& p : FRestRequest.Params())
-    if (p.Kind == kind) FHeaders.Add(p.Name + u':' + p.Value);
-  return &FHeaders;
+    if (p.Kind == kind) FHeaders->Add(p.Name + u':' + p.Value);
+  return FHeaders.get();
 }
 
 TStringList* TQVRest::ListHeaders() { return List(Kind::pkHTTPHEADER); }
@@ -200,6 +224,7 @@ QV_CLASS(TQVRest, TComponent)
   .Property("Accept", &TQVRest::Accept, &TQVRest::SetAccept).Published()
   .Property("Resource", &TQVRest::GetResource, &TQVRest::SetResource).Published()
   .Property("Response", &TQVRest::Response).Published()
+  .Property("JSONResponse", &TQVRest::JSONResponseView)
   .Property("StatusCode", &TQVRest::StatusCode).Published()
   .Property("StatusText", &TQVRest::StatusText).Published()
   .Property("LastError", &TQVRest::LastError).Published()
@@ -231,4 +256,13 @@ QV_CLASS(TQVRest, TComponent)
   .Method("SetResource", &TQVRest::SetResource).Params({"Value"})
   .Method("GetConnectTimeout", &TQVRest::GetConnectTimeout)
   .Method("SetConnectTimeout", &TQVRest::SetConnectTimeout).Params({"Value"})
+  .Method("SetSecureProtocols", &TQVRest::SetSecureProtocols).Params({"Value"})
+  .Method("GetProxyServer", &TQVRest::ProxyServer)
+  .Method("SetProxyServer", &TQVRest::SetProxyServer).Params({"Value"})
+  .Method("GetProxyPort", &TQVRest::ProxyPort)
+  .Method("SetProxyPort", &TQVRest::SetProxyPort).Params({"Value"})
+  .Method("GetProxyUsername", &TQVRest::ProxyUsername)
+  .Method("SetProxyUsername", &TQVRest::SetProxyUsername).Params({"Value"})
+  .Method("GetProxyPassword", &TQVRest::ProxyPassword)
+  .Method("SetProxyPassword", &TQVRest::SetProxyPassword).Params({"Value"})
 QV_END_CLASS

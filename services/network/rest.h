@@ -15,6 +15,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/typeinfo/typeof.h"
+#include "services/network/json_answer.h"
 
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
   const QString& Response() const { return FResponse; }
   // The answer parsed as JSON, or null when it was empty or not JSON.
   const JsonValue* JSONResponse() const { return FRestResponse.JSONValue(); }
+  // The same as a script view (made when first asked for, until the next answer).
+  TJSONValue* JSONResponseView();
   // Raw answer bytes (position 0), or null when the answer had none.
   TMemoryStream* StreamResponse() const { return FStreamResponse.get(); }
   int StatusCode() const { return FRestResponse.StatusCode(); }
@@ -91,6 +94,16 @@ public:
   bool IsExecuting() const { return FRestRequest.IsExecuting(); }
   void CompletedTrigger() { OnCompleted.Invoke(this); }
 
+  // Makes the memory streams the object owns and hands out (the answer's bytes, the copy of a
+  // stream body). The script API sets a maker of script-visible streams at start-up; without
+  // one they are plain memory streams.
+  using TStreamMaker = std::unique_ptr<TMemoryStream> (*)();
+  static void SetStreamMaker(TStreamMaker maker);
+  // The same for the line list the listing members fill and hand out (ResponseHeaders,
+  // FormDataBody, ListHeaders, ...): one list per object, made with the object.
+  using TListMaker = std::unique_ptr<TStringList> (*)();
+  static void SetListMaker(TListMaker maker);
+
   // The request as it stands (for callers in C++).
   TRESTRequest& Request() { return FRestRequest; }
   TRESTClient& Client() { return FRestClient; }
@@ -106,8 +119,9 @@ private:
   TRESTRequest FRestRequest;
   QString FResponse;
   std::unique_ptr<TMemoryStream> FStreamResponse;
+  std::unique_ptr<TJSONValue> FJSONView;
   std::unique_ptr<TMemoryStream> FStreamBodyCopy;
-  TStringList FHeaders;
+  std::unique_ptr<TStringList> FHeaders;
   QString FContentType = QStringLiteral("application/json");
   QString FLastError;
   int FSecureProtocols = 0;

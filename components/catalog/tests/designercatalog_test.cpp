@@ -49,7 +49,19 @@ TEST(DesignerCatalog, EveryClassIsAStreamableControlUnderItsOwnName) {
   for (const TClassInfo* cls : DesignerPartClasses()) EXPECT_EQ(GetClass(cls->ClassName()), cls);
 }
 
-TEST(DesignerCatalog, StandInsKeepTheirBaseChain) {
+// The web browser row is the scripts' browser on the UI pack's one (no longer a placeholder).
+TEST(DesignerCatalog, TheWebBrowserRowIsTheRealBrowser) {
+  const auto rows = BuildDesignerCatalog();
+  ASSERT_EQ(rows[56].CompClass, TQvWebBrowser::StaticClass());
+  EXPECT_TRUE(rows[56].CompClass->InheritsFrom(TWebBrowser::StaticClass()));
+  EXPECT_EQ(rows[56].DefaultWidth, 240);
+  std::unique_ptr<TObject> obj(rows[56].CompClass->CreateInstance(nullptr));
+  auto* browser = dynamic_cast<TQvWebBrowser*>(obj.get());
+  ASSERT_TRUE(browser);
+  EXPECT_FALSE(browser->HasEngine());
+}
+
+TEST(DesignerCatalog, ProductClassesKeepTheirBaseChain) {
   EXPECT_TRUE(TQvMenuFrame::StaticClass()->InheritsFrom(TQvLayout::StaticClass()));
   EXPECT_TRUE(TqvButton::StaticClass()->InheritsFrom(TButton::StaticClass()));
   EXPECT_TRUE(TQvProDateEdit::StaticClass()->InheritsFrom(TQvProEdit::StaticClass()));
@@ -63,7 +75,7 @@ TEST(DesignerCatalog, RegisteringATakenNameChangesNothing) {
   EXPECT_EQ(GetClass("TqvButton"), before);
 }
 
-TEST(DesignerCatalog, AStandInReadsAndWritesBack) {
+TEST(DesignerCatalog, AProductClassReadsAndWritesBack) {
   RegisterDesignerCatalogClasses();
   const QString text =
       "object Form1: TForm\r\n"

@@ -97,7 +97,7 @@ TEST_F(ComponentLibrary, StepFifteenIsNoLongerAStandIn) {
 const QStringList kPlaceholdersOnOtherBases = {
     QStringLiteral("TQvPageControl"), QStringLiteral("TQvPageControlContainer"), QStringLiteral("TQvRadioGroup"),
     QStringLiteral("TQvHTMLText"),    QStringLiteral("TQvSyntaxMemo"),           QStringLiteral("TQvQRCodeGenerator"),
-    QStringLiteral("TQVChart"),       QStringLiteral("TQVAnimatedImage"),        QStringLiteral("TQvWebBrowser")};
+    QStringLiteral("TQVChart"),       QStringLiteral("TQVAnimatedImage")};
 
 TEST_F(ComponentLibrary, ClassesEqualTheFixture) {
   QStringList missing;
@@ -334,7 +334,7 @@ namespace {
 // does has landed, and its line must go.
 TEST(StandInClasses, ListOnlyPlaceholders) {
   const QStringList names = QvStandInClasses();
-  EXPECT_EQ(names.size(), 1);
+  EXPECT_TRUE(names.isEmpty()) << names.join(u' ').toStdString();
   for (const QString& name : names) {
     EXPECT_TRUE(QvIsStandInClass(name.toLower())) << name.toStdString();
     EXPECT_FALSE(QvStandInPiece(name).isEmpty()) << name.toStdString();
@@ -346,6 +346,11 @@ TEST(StandInClasses, ListOnlyPlaceholders) {
   }
   EXPECT_FALSE(QvIsStandInClass(QStringLiteral("TQvProButton")));
   EXPECT_TRUE(QvStandInPiece(QStringLiteral("TQvProButton")).isEmpty());
+  // The last placeholder, the web browser, has its real class on the UI pack's browser.
+  EXPECT_FALSE(QvIsStandInClass(QStringLiteral("TQvWebBrowser")));
+  const TClassInfo* web = GetClass(QStringLiteral("TQvWebBrowser"));
+  ASSERT_TRUE(web);
+  EXPECT_TRUE(web->InheritsFrom(QStringLiteral("TWebBrowser")));
 }
 
 } // namespace

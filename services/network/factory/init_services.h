@@ -5,6 +5,7 @@
 
 // Makes the service classes known by name (type information, streaming), so the component
 // library's registration (step 15, which it extends with the HTTP object's base class) finds
-// them, and fills the component library's network procs. Call it
+// them, and fills the component library's network procs; registration step 17 also gives the
+// "InAppBrowser" object its Open and Close. Call it
 // before the first registration; calling it again is harmless.
 void QvInitServices();

@@ -8,6 +8,7 @@
 #include "services/mqtt/mqtt_channel.h"
 #include "services/mqtt/mqtt_client.h"
 #include "services/network/ai_engine.h"
+#include "services/network/browser/qvwebbrowser.h"
 #include "services/network/factory/network_factory.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
@@ -61,6 +62,11 @@ void QvFillNetworkProcs() {
   set(Id::NewMerkatoServicesProc, &S::NewMerkatoServicesProc);
   set(Id::NewOpenAIEngineProc, &S::NewOpenAIEngineProc);
   set(Id::AddNewMQTTConnectionProc, &S::AddNewMQTTConnectionProc);
+  set(Id::AddNewWebBrowserProc, &S::AddNewWebBrowserProc);
+
+  // TQvWebBrowser
+  set(Id::WebBrowserNavigateProc,
+      Calling<TQvWebBrowser>([](TQvWebBrowser* b, M* m) { b->ScriptNavigate(Str(m, 0)); }));
 
   // TQvHttp
   set(Id::HttpGetRequestProc, Returning<TQvHttp>([](TQvHttp* h, M* m) { return h->GetRequest(Str(m, 0)); }));

@@ -1,5 +1,8 @@
 #include "services/network/factory/network_factory.h"
 
+#include "services/network/factory/stream_members.h"
+
+#include "components/factories/creation_protocol.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/scripter.h"
 #include "engine/values/reflected_objects.h"
@@ -9,11 +12,11 @@
 #include "scriptapi/hooks/rtti_bridge.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/registry/member_catalog.h"
-#include "scriptapi/stand_ins.h"
 #include "scriptapi/system_globals.h"
 #include "services/mqtt/mqtt_channel.h"
 #include "services/mqtt/mqtt_client.h"
 #include "services/network/ai_engine.h"
+#include "services/network/browser/qvwebbrowser.h"
 #include "services/network/merkato_services.h"
 #include "services/network/qvhttp.h"
 #include "services/network/remote_service.h"
@@ -56,7 +59,21 @@ QString QvMqttComponentName(const QString& clientGuid) {
   return out;
 }
 
-void TQvNetworkServices::AddNewWebBrowserProc(M*) { QvNotAvailableYet("TQvWebBrowser"); }
+void TQvNetworkServices::AddNewWebBrowserProc(M* m) {
+  TComponent* form = FormOf(m);
+  TComponent* parent = TQvCreation::ParentArgument(m, 0);
+  const QString name = B::InputString(m, 1);
+  auto* browser = new TQvWebBrowser(form);
+  try {
+    B::SetComponentName(browser, name);
+  } catch (...) {
+    delete browser;
+    throw;
+  }
+  TQvCreation::SetParentIfFmx(browser, parent);
+  GComponentCreatedHook.Invoke(browser);
+  m->ReturnOutputArg(HostObjectToVar(browser));
+}
 
 void TQvNetworkServices::AddNewHttpProc(M* m) { CreateOwned<TQvHttp>(m, 1); }  // the first argument is not used
 
@@ -96,4 +113,6 @@ void TQvNetworkServices::RegisterTo(TwsCustomScripter& s) {
   // The component library's registration defines the network classes and the form's creation
   // methods; the HTTP object's base class is not among its classes.
   s.DefineClassByRTTI(TIdHTTP::StaticClass(), QString(), kDefaultVisibilityFilter, false, roInclude);
+  // Members that take or hand out script streams.
+  QvRegisterNetworkStreamMembers(s);
 }

@@ -24,7 +24,8 @@ public:
   static void NewMerkatoServicesProc(TwsVirtualMachine* m);
   static void NewOpenAIEngineProc(TwsVirtualMachine* m);
 
-  // What the component library's registration leaves out: the HTTP object's base class.
+  // What the component library's registration leaves out: the HTTP object's base class and
+  // the members that take or hand out script streams.
   static void RegisterTo(TwsCustomScripter& scripter);
 };
 
