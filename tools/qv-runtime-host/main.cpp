@@ -12,6 +12,7 @@
 // switching debugging off. Exit 1: loading or compiling failed; 2: the entry run failed (the
 // message on stderr); 3: bad usage.
 #include "engine/forms/script_form.h"
+#include "platform/kit/web/webstart.h"
 #include "platform/os/mainqueue.h"
 #include "platform/json/json_writer.h"
 #include "platform/rtl/exceptions.h"
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (!opt.Show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QvPrepareWebAndMedia();  // scripts may make web browsers and media players: before the application
   QvApplication app(argc, argv);
   MainQueue::SetMainThread();
   QvInitScriptApi();
