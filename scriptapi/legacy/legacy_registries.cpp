@@ -112,6 +112,11 @@ void TQvLegacyInfrastructureRegistry::RegisterTo(TwsCustomScripter& s) {
                                 TqvPythonEngine::StaticClass(), TqvShareService::StaticClass(),
                                 TqvValue::StaticClass()})
     ByRtti(s, cls);
+  // The Python runner sits below the script API and cannot name the script string-list class;
+  // its ExecStrings takes one, so the script sees that type.
+  if (TwsClass* python = s.ClassByName(QStringLiteral("TPythonEngine")))
+    if (TwsMethod* exec = python->Methods().MethodByName(QStringLiteral("ExecStrings")))
+      exec->UpdateParameterHints(QStringLiteral("AStrings: TStrings"));
   TwsClass* value = s.DefineClass(TqvValue::StaticClass());
   value->SetProp(QStringLiteral("SourceValue"), tkVariant, QvProc<&SourceValueGet>(), QvProc<&SourceValueSet>());
   for (int i = 0; i < int(std::size(kBasisEvents)); ++i) s.AddConstant(QLatin1String(kBasisEvents[i]), Variant(qint32(i)));
