@@ -11,7 +11,7 @@
 #include "scriptapi/legacy/legacy_services.h"
 #include "scriptapi/legacy/printer_services.h"
 #include "scriptapi/legacy/share_service.h"
-#include "scriptapi/legacy/legacy_stand_ins.h"
+#include "services/legacy/core/basis_control.h"
 #include "scriptapi/legacy/legacy_streams.h"
 #include "scriptapi/legacy/legacy_value.h"
 #include "scriptapi/registry/member_catalog.h"
@@ -44,7 +44,7 @@ constexpr const char* kBasisEvents[] = {
     "tbeOnMQTTClientDisconnected", "tbeOnMQTTClientMessage", "tbeOnProWebBrowserBeforeNavigate",
     "tbeOnProWebBrowserNavigateComplete", "tbeOnTap", "tbeOnKeyUp",
     "tbeOnKeyDown"};
-static_assert(std::size(kBasisEvents) == 40);
+static_assert(std::size(kBasisEvents) == kBasisEventCount);
 
 TqvValue* CurrentValue(M* m) { return dynamic_cast<TqvValue*>(static_cast<TObject*>(m->CurrentObject())); }
 

@@ -69,7 +69,6 @@ QByteArray FittedIv(const QByteArray& iv, int size) {
 }
 
 unsigned char* U(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
-const unsigned char* U(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 
 void CheckLengths(const TQvAesSetup& setup, qsizetype length) {
   if (setup.Key.size() != 16 && setup.Key.size() != 24 && setup.Key.size() != 32)
@@ -79,6 +78,69 @@ void CheckLengths(const TQvAesSetup& setup, qsizetype length) {
   if (setup.Mode == TQvAesMode::Cts && length < kAesBlock) Raise("AES-CTS needs at least 16 bytes of data.");
 }
 
+} // namespace
+
+// A run's context: the kept one when it is free (only its IV is set again while cipher, key
+// and direction stay), else one for this run alone. A run that fails leaves the kept one to be
+// keyed afresh.
+struct TQvAesContextUse {
+  explicit TQvAesContextUse(TQvAesContext* kept) {
+    if (kept && kept->FLock.try_lock()) FKept = kept;
+  }
+  ~TQvAesContextUse() {
+    if (FKept) {
+      if (!FOk) FKept->FCipher = nullptr;
+      FKept->FLock.unlock();
+    }
+  }
+  TQvAesContextUse(const TQvAesContextUse&) = delete;
+  TQvAesContextUse& operator=(const TQvAesContextUse&) = delete;
+
+  EVP_CIPHER_CTX* Begin(EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& iv, bool encrypt,
+                        const OSSL_PARAM* params) {
+    const unsigned char* ivBytes = iv.isEmpty() ? nullptr : reinterpret_cast<const unsigned char*>(iv.constData());
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
+    EVP_CIPHER_CTX* ctx = nullptr;
+    if (FKept) {
+      if (!FKept->FCtx) FKept->FCtx = EVP_CIPHER_CTX_new();
+      ctx = FKept->FCtx;
+      if (ctx && FKept->FCipher == cipher && FKept->FEncrypt == int(encrypt) && FKept->FKey == key) {
+        if (!EVP_CipherInit_ex2(ctx, nullptr, nullptr, ivBytes, encrypt ? 1 : 0, params))
+          QvRaiseEvp(QStringLiteral("AES set-up failed"));
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        return ctx;
+      }
+      FKept->FCipher = nullptr;
+    } else {
+      FOwn.reset(EVP_CIPHER_CTX_new());
+      ctx = FOwn.get();
+    }
+    if (!ctx || !EVP_CipherInit_ex2(ctx, cipher, keyBytes, ivBytes, encrypt ? 1 : 0, params))
+      QvRaiseEvp(QStringLiteral("AES set-up failed"));
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    if (FKept) {
+      OPENSSL_cleanse(FKept->FKey.data(), size_t(FKept->FKey.size()));
+      FKept->FKey = QByteArray(key.constData(), key.size());  // a copy of its own, wiped later
+      FKept->FEncrypt = int(encrypt);
+      FKept->FCipher = cipher;
+    }
+    return ctx;
+  }
+  void Succeeded() { FOk = true; }
+
+private:
+  TQvAesContext* FKept = nullptr;
+  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> FOwn;
+  bool FOk = false;
+};
+
+TQvAesContext::~TQvAesContext() {
+  OPENSSL_cleanse(FKey.data(), size_t(FKey.size()));
+  EVP_CIPHER_CTX_free(FCtx);  // wipes the key schedule
+}
+
+namespace {
+
 // Runs the cipher once over `size` bytes at `in` (the IV already chosen), appending to `out`
 // (which may hold a prefix and has room reserved); for GCM `tag` is written on encryption and
 // checked on decryption.
@@ -86,34 +148,32 @@ void Run(const TQvAesSetup& setup, const QByteArray& iv, const char* in, qsizety
          QByteArray& out, const char* tagIn, char* tagOut) {
   EVP_CIPHER* cipher = FetchCipher(setup.Mode, setup.Key.size());
   if (!cipher) QvRaiseEvp(QStringLiteral("AES mode is not available"));
-  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
   OSSL_PARAM params[2] = {OSSL_PARAM_construct_end(), OSSL_PARAM_construct_end()};
   char cs3[] = "CS3";
   if (setup.Mode == TQvAesMode::Cts)
     params[0] = OSSL_PARAM_construct_utf8_string(OSSL_CIPHER_PARAM_CTS_MODE, cs3, 0);
-  if (!ctx || !EVP_CipherInit_ex2(ctx.get(), cipher, U(setup.Key), iv.isEmpty() ? nullptr : U(iv), encrypt ? 1 : 0,
-                                  params))
-    QvRaiseEvp(QStringLiteral("AES set-up failed"));
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  TQvAesContextUse use(setup.Context);
+  EVP_CIPHER_CTX* ctx = use.Begin(cipher, setup.Key, iv, encrypt, params);
   const qsizetype start = out.size();
   out.resize(start + size + 2 * kAesBlock);
   unsigned char* dest = U(out) + start;
   int len = 0, total = 0;
-  if (size > 0 && !EVP_CipherUpdate(ctx.get(), dest, &len, reinterpret_cast<const unsigned char*>(in), int(size)))
+  if (size > 0 && !EVP_CipherUpdate(ctx, dest, &len, reinterpret_cast<const unsigned char*>(in), int(size)))
     QvRaiseEvp(QStringLiteral("AES failed"));
   total = len;
   if (setup.Mode == TQvAesMode::Gcm && !encrypt &&
-      !EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTag, const_cast<char*>(tagIn)))
+      !EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kGcmTag, const_cast<char*>(tagIn)))
     QvRaiseEvp(QStringLiteral("AES-GCM tag"));
-  if (!EVP_CipherFinal_ex(ctx.get(), dest + total, &len)) {
+  if (!EVP_CipherFinal_ex(ctx, dest + total, &len)) {
     if (setup.Mode == TQvAesMode::Gcm) Raise("AES-GCM authentication failed.");
     QvRaiseEvp(QStringLiteral("AES failed"));
   }
   total += len;
   out.resize(start + total);
   if (setup.Mode == TQvAesMode::Gcm && encrypt &&
-      !EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTag, tagOut))
+      !EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kGcmTag, tagOut))
     QvRaiseEvp(QStringLiteral("AES-GCM tag"));
+  use.Succeeded();
 }
 
 } // namespace

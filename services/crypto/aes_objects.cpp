@@ -50,6 +50,7 @@ TQvAesSetup TAESEncryption::Setup() const {
     Raise(QStringLiteral("AES key must be %1 bytes for a %2-bit key.").arg(want).arg(FKeyLength));
   s.IvSource = IvSource;
   s.UserIv = QvCryptoTextBytes(FIV, umNoUni);
+  s.Context = &FContext;
   return s;
 }
 

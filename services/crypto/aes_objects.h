@@ -49,6 +49,7 @@ class TAESEncryption : public TComponent {
 
 private:
   TQvAesSetup Setup() const;
+  mutable TQvAesContext FContext;  // the cipher keyed by the last run
   QString FKey;
   QString FIV;
   int FKeyLength = 128;
