@@ -52,14 +52,3 @@ void BM_DataSetToJSONString(benchmark::State& state) {
 
 BENCHMARK(BM_CreateFromJSON)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DataSetToJSONString)->Unit(benchmark::kMillisecond)->Iterations(3);
-#include "platform/json/json.h"
-namespace {
-void BM_TmpParseOnly(benchmark::State& state) {
-  for (auto _ : state) { auto d = ParseJson(QStringView(RowsText())); benchmark::DoNotOptimize(d.get()); }
-}
-void BM_TmpSetTextOnly(benchmark::State& state) {
-  for (auto _ : state) { TStringList l; l.SetText(RowsText()); benchmark::DoNotOptimize(l.Text()); }
-}
-}
-BENCHMARK(BM_TmpParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TmpSetTextOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
