@@ -44,7 +44,7 @@ class TAESEncryption : public TComponent {
 
   // Padding of the data before encryption and after decryption (ISO 10126 in every mode,
   // PKCS #7 in ECB, CBC and full-block CFB).
-  QByteArray Pad(const QByteArray& data) const;
+  QByteArray Pad(QByteArray data) const;
   QByteArray Unpad(const QByteArray& data) const;
 
 private:

@@ -177,16 +177,22 @@ TQvJsonQuery* TQvJsonQuery::CreateFromJSON(const QString& json, TComponent* owne
 
 void TQvJsonQuery::SetJSONText(const QString& json) {
   FJSON->SetText(json);
-  UpdateDataset();
+  // The lines joined again differ from the text only in line breaks between tokens (a JSON
+  // string holds none), so the text given is read as it is.
+  UpdateDatasetFrom(json);
 }
 
 void TQvJsonQuery::UpdateDataset() {
+  QString text = FJSON->Text();
+  if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
+  UpdateDatasetFrom(text);
+}
+
+void TQvJsonQuery::UpdateDatasetFrom(QStringView text) {
   Close();
   DestroyFields();
   FieldDefs()->Clear();
-  QString text = FJSON->Text();
-  if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
-  std::unique_ptr<JsonValue> doc = ParseJson(QStringView(text));
+  std::unique_ptr<JsonValue> doc = ParseJson(text);
   const JsonArray* rows = RowArray(doc.get());
   if (!rows || rows->IsEmpty()) return;
 
