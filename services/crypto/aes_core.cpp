@@ -97,7 +97,7 @@ struct TQvAesContextUse {
   TQvAesContextUse& operator=(const TQvAesContextUse&) = delete;
 
   EVP_CIPHER_CTX* Begin(EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& iv, bool encrypt,
-                        const OSSL_PARAM* params) {
+                        const OSSL_PARAM* params, bool unpadded) {
     const unsigned char* ivBytes = iv.isEmpty() ? nullptr : reinterpret_cast<const unsigned char*>(iv.constData());
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
     EVP_CIPHER_CTX* ctx = nullptr;
@@ -107,7 +107,7 @@ struct TQvAesContextUse {
       if (ctx && FKept->FCipher == cipher && FKept->FEncrypt == int(encrypt) && FKept->FKey == key) {
         if (!EVP_CipherInit_ex2(ctx, nullptr, nullptr, ivBytes, encrypt ? 1 : 0, params))
           QvRaiseEvp(QStringLiteral("AES set-up failed"));
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        if (unpadded) EVP_CIPHER_CTX_set_padding(ctx, 0);
         return ctx;
       }
       FKept->FCipher = nullptr;
@@ -117,7 +117,7 @@ struct TQvAesContextUse {
     }
     if (!ctx || !EVP_CipherInit_ex2(ctx, cipher, keyBytes, ivBytes, encrypt ? 1 : 0, params))
       QvRaiseEvp(QStringLiteral("AES set-up failed"));
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    if (unpadded) EVP_CIPHER_CTX_set_padding(ctx, 0);
     if (FKept) {
       OPENSSL_cleanse(FKept->FKey.data(), size_t(FKept->FKey.size()));
       FKept->FKey = QByteArray(key.constData(), key.size());  // a copy of its own, wiped later
@@ -153,7 +153,10 @@ void Run(const TQvAesSetup& setup, const QByteArray& iv, const char* in, qsizety
   if (setup.Mode == TQvAesMode::Cts)
     params[0] = OSSL_PARAM_construct_utf8_string(OSSL_CIPHER_PARAM_CTS_MODE, cs3, 0);
   TQvAesContextUse use(setup.Context);
-  EVP_CIPHER_CTX* ctx = use.Begin(cipher, setup.Key, iv, encrypt, params);
+  // Only the block modes pad; the others skip the parameter calls.
+  const bool blockMode = setup.Mode == TQvAesMode::Ecb || setup.Mode == TQvAesMode::Cbc || setup.Mode == TQvAesMode::Cts;
+  EVP_CIPHER_CTX* ctx =
+      use.Begin(cipher, setup.Key, iv, encrypt, setup.Mode == TQvAesMode::Cts ? params : nullptr, blockMode);
   const qsizetype start = out.size();
   out.resize(start + size + 2 * kAesBlock);
   unsigned char* dest = U(out) + start;
