@@ -235,7 +235,18 @@ TProcessResult RunProcessWith(const QString& program, const QStringList& args, c
     bool eof = false;
     int status = 0;
     bool reaped = false;
-    while (!eof) {
+    const qint64 limit = options ? options->maxOutputBytes : 0;
+    // Appends what was read; false once the limit is passed (the excess is dropped).
+    auto take = [&](const char* data, qint64 size) {
+        if (limit > 0 && result.output.size() + size > limit) {
+            result.output.append(data, limit - result.output.size());
+            result.outputLimited = true;
+            return false;
+        }
+        result.output.append(data, size);
+        return true;
+    };
+    while (!eof && !result.outputLimited) {
         int wait = 50;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -252,7 +263,7 @@ TProcessResult RunProcessWith(const QString& program, const QStringList& args, c
         if (n > 0) {
             const ssize_t got = read(fd, buf, sizeof(buf));
             if (got > 0)
-                result.output.append(buf, got);
+                take(buf, got);
             else if (got == 0 || (errno != EINTR && errno != EAGAIN))
                 eof = true;
             continue;
@@ -264,14 +275,21 @@ TProcessResult RunProcessWith(const QString& program, const QStringList& args, c
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             for (;;) {
                 const ssize_t got = read(fd, buf, sizeof(buf));
-                if (got <= 0)
+                if (got <= 0 || !take(buf, got))
                     break;
-                result.output.append(buf, got);
             }
             break;
         }
     }
     close(fd);
+    if (result.outputLimited) {
+        if (!reaped) {
+            KillGroup(pid);
+            ReapWithin(pid, 2000, status);
+        }
+        result.exitCode = reaped ? StatusToCode(status) : -1;
+        return result;
+    }
     if (result.timedOut) {
         if (!reaped)
             KillGroup(pid);

@@ -23,6 +23,7 @@
 struct TProcessResult {
     bool started = false;     // false: the program could not be started (see error)
     bool timedOut = false;    // the deadline passed and the child was killed
+    bool outputLimited = false;  // the child wrote more than options.maxOutputBytes and was killed
     int exitCode = -1;        // exit status; 128 + signal number when a signal ended it; -1 when not started
     QByteArray output;        // everything the child wrote to standard output and standard error
     QString error;            // why it did not start
@@ -36,6 +37,9 @@ struct TProcessOptions {
     QList<QPair<QString, QString>> setEnv;
     // Variables removed from it (applied before setEnv).
     QStringList removeEnv;
+    // Most output kept (0: no limit, the default). Once the child writes more, it and its process
+    // group are killed and reaped, outputLimited is set and output holds exactly this many bytes.
+    qint64 maxOutputBytes = 0;
 };
 
 // Runs a program to its end, collecting its merged output. At the deadline (timeoutMs, at least

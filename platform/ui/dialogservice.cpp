@@ -3,6 +3,8 @@
 #include "platform/ui/application.h"
 
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -125,6 +127,15 @@ public:
   bool OpenFileRequest(const TFileDialogRequest& r, QString& fileName) override { return Run(r, fileName, false); }
   bool SaveFile(const TFileDialogRequest& r, QString& fileName) override { return Run(r, fileName, true); }
 
+  bool PrintDialog(QPrinter* printer, QString& printerName) override {
+    CheckDisplay(QStringLiteral("print"));
+    if (!printer) return false;
+    QPrintDialog dialog(printer);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printerName = printer->printerName();
+    return true;
+  }
+
 private:
   static bool Run(const TFileDialogRequest& r, QString& fileName, bool save) {
     CheckDisplay(save ? QStringLiteral("save") : QStringLiteral("open"));
@@ -198,4 +209,8 @@ bool SaveFile(const TFileDialogRequest& request, QString& fileName) {
   fileName = chosen;
   return true;
 }
+}  // namespace DialogService
+
+namespace DialogService {
+bool PrintDialog(QPrinter* printer, QString& printerName) { return Answerer()->PrintDialog(printer, printerName); }
 }  // namespace DialogService

@@ -1,5 +1,5 @@
 // DialogService: the dialogs scripts and the IDE use (message, message dialog with buttons,
-// confirm, input query, open and save file). Every call goes to the current answerer: by
+// confirm, input query, open and save file, print). Every call goes to the current answerer: by
 // default one that shows Qt dialogs; tests and headless hosts install their own that answers
 // at once. Without a display (the offscreen platform) and without an answerer, a dialog
 // raises EInvalidOperation instead of blocking on a window nobody can see.
@@ -7,6 +7,8 @@
 
 #include "platform/typeinfo/builder.h"
 #include "platform/ui/uitypes.h"
+
+class QPrinter;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 QV_ENUM(TMsgDlgType, "mtWarning", "mtError", "mtInformation", "mtConfirmation", "mtCustom")
@@ -63,6 +65,14 @@ public:
     (void)fileName;
     return false;
   }
+  // The print dialog for `printer` (null for a printer that is no Qt printer); `printerName`
+  // comes in as the active printer and leaves with the one chosen. True when confirmed; by
+  // default it is cancelled.
+  virtual bool PrintDialog(QPrinter* printer, QString& printerName) {
+    (void)printer;
+    (void)printerName;
+    return false;
+  }
 };
 
 namespace DialogService {
@@ -84,4 +94,6 @@ TModalResult MessageDialog(const QString& caption, const QString& message, TMsgD
 // file is chosen. `fileName` comes in as the initial name and leaves with the chosen one.
 bool OpenFile(const TFileDialogRequest& request, QString& fileName);
 bool SaveFile(const TFileDialogRequest& request, QString& fileName);
+// The print dialog; see TDialogAnswerer::PrintDialog.
+bool PrintDialog(QPrinter* printer, QString& printerName);
 }  // namespace DialogService

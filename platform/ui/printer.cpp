@@ -1,10 +1,9 @@
 #include "platform/ui/printer.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/dialogservice.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -30,11 +29,14 @@ public:
   }
   int PageWidth() const override { return FPrinter.pageLayout().paintRectPixels(FPrinter.resolution()).width(); }
   int PageHeight() const override { return FPrinter.pageLayout().paintRectPixels(FPrinter.resolution()).height(); }
+  // Through the dialog layer, so an installed answerer answers it; a printer chosen there
+  // becomes the active one.
   bool ShowPrintDialog() override {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-      throw EInvalidOperation(QStringLiteral("Cannot show the print dialog: there is no display"));
-    QPrintDialog dialog(&FPrinter);
-    return dialog.exec() == QDialog::Accepted;
+    QString name = FNames.value(FIndex);
+    if (!DialogService::PrintDialog(&FPrinter, name)) return false;
+    const int chosen = int(FNames.indexOf(name));
+    if (chosen >= 0 && chosen != FIndex) SetPrinterIndex(chosen);
+    return true;
   }
   void BeginDoc() override {
     FPainter = std::make_unique<QPainter>();

@@ -7,7 +7,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/strutils.h"
+#include "platform/component/weakref.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/fmxobject.h"
 #include "scriptapi/hooks/rtti_bridge.h"
@@ -15,6 +17,7 @@
 #include "scriptapi/legacy/legacy_text_routines.h"
 #include "scriptapi/legacy/script_input_query.h"
 #include "scriptapi/legacy/super_record.h"
+#include "runtime/core/blocking_wait.h"
 #include "scriptapi/registry/member_catalog.h"
 
 #include <QFileInfo>
@@ -107,10 +110,21 @@ void AnimateFloat(M* m) {
   if (ReadAnimation(m, false, a)) TAnimator::AnimateFloat(a.Target, a.Path, a.Value, a.Duration, a.Type, a.Interpolation);
 }
 
+// Runs the animation to its end, pumping like a modal wait; it ends early when the object (and
+// with it the animation) is freed, the application terminates or the run is asked to stop.
 void AnimateFloatWait(M* m) {
   TAnimationArgs a;
-  if (ReadAnimation(m, false, a))
-    TAnimator::AnimateFloatWait(a.Target, a.Path, a.Value, a.Duration, a.Type, a.Interpolation);
+  if (!ReadAnimation(m, false, a) || !a.Target) return;
+  const int before = a.Target->ChildrenCount();
+  TAnimator::AnimateFloat(a.Target, a.Path, a.Value, a.Duration, a.Type, a.Interpolation);
+  // The one-off animation is the child it added last.
+  if (a.Target->ChildrenCount() <= before) return;
+  TWeakRef<TFloatAnimation> animation(dynamic_cast<TFloatAnimation*>(a.Target->Children(a.Target->ChildrenCount() - 1)));
+  TApplication* app = Application();
+  while (TFloatAnimation* running = animation.Get()) {
+    if (!running->Running() || app->Terminated() || QvStopRequested()) break;
+    app->HandleMessage();
+  }
 }
 
 void AnimateFloatDelay(M* m) {

@@ -11,7 +11,7 @@
 #include "scriptapi/legacy/legacy_services.h"
 #include "scriptapi/legacy/printer_services.h"
 #include "scriptapi/legacy/share_service.h"
-#include "scriptapi/legacy/legacy_stand_ins.h"
+#include "services/legacy/core/basis_control.h"
 #include "scriptapi/legacy/legacy_streams.h"
 #include "scriptapi/legacy/legacy_value.h"
 #include "scriptapi/registry/member_catalog.h"
@@ -44,7 +44,7 @@ constexpr const char* kBasisEvents[] = {
     "tbeOnMQTTClientDisconnected", "tbeOnMQTTClientMessage", "tbeOnProWebBrowserBeforeNavigate",
     "tbeOnProWebBrowserNavigateComplete", "tbeOnTap", "tbeOnKeyUp",
     "tbeOnKeyDown"};
-static_assert(std::size(kBasisEvents) == 40);
+static_assert(std::size(kBasisEvents) == kBasisEventCount);
 
 TqvValue* CurrentValue(M* m) { return dynamic_cast<TqvValue*>(static_cast<TObject*>(m->CurrentObject())); }
 
@@ -112,6 +112,11 @@ void TQvLegacyInfrastructureRegistry::RegisterTo(TwsCustomScripter& s) {
                                 TqvPythonEngine::StaticClass(), TqvShareService::StaticClass(),
                                 TqvValue::StaticClass()})
     ByRtti(s, cls);
+  // The Python runner sits below the script API and cannot name the script string-list class;
+  // its ExecStrings takes one, so the script sees that type.
+  if (TwsClass* python = s.ClassByName(QStringLiteral("TPythonEngine")))
+    if (TwsMethod* exec = python->Methods().MethodByName(QStringLiteral("ExecStrings")))
+      exec->UpdateParameterHints(QStringLiteral("AStrings: TStrings"));
   TwsClass* value = s.DefineClass(TqvValue::StaticClass());
   value->SetProp(QStringLiteral("SourceValue"), tkVariant, QvProc<&SourceValueGet>(), QvProc<&SourceValueSet>());
   for (int i = 0; i < int(std::size(kBasisEvents)); ++i) s.AddConstant(QLatin1String(kBasisEvents[i]), Variant(qint32(i)));

@@ -8,6 +8,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/graphics/bitmap.h"
 #include "scriptapi/legacy/legacy_text_routines.h"
+#include "services/legacy/core/file_manager.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,9 @@ void TqvShareService::Share() {
     if (item.startsWith(kTextItem)) texts << item.mid(kTextItem.size());
   if (!texts.isEmpty() && Clipboard::Available()) Clipboard::SetText(texts.join(u'\n'));
   if (FLastFilePath.isEmpty()) return;
-  // The folder of the last file, through the desktop's opener (never a command line).
+  // The last file selected in the desktop's file manager; without one answering on the session
+  // bus, its folder through the desktop's opener (never a command line).
+  if (QvShowItemsInFileManager({FLastFilePath})) return;
   QString error;
   if (!ShellOpen::Open(QFileInfo(FLastFilePath).absolutePath(), &error)) throw EInvalidOperation(error);
 }

@@ -50,17 +50,18 @@ TQvAesSetup TAESEncryption::Setup() const {
     Raise(QStringLiteral("AES key must be %1 bytes for a %2-bit key.").arg(want).arg(FKeyLength));
   s.IvSource = IvSource;
   s.UserIv = QvCryptoTextBytes(FIV, umNoUni);
+  s.Context = &FContext;
   return s;
 }
 
-QByteArray TAESEncryption::Pad(const QByteArray& data) const {
+QByteArray TAESEncryption::Pad(QByteArray data) const {
   const bool iso = Padding == TQvAesPadding::Iso10126;
   if (!iso && !(Padding == TQvAesPadding::Pkcs7 && BlockMode(Mode))) return data;
   const int c = kAesBlock - int(data.size() % kAesBlock);
-  QByteArray out = data;
-  out += iso ? QvRandomBytes(c - 1) : QByteArray(c - 1, char(c));
-  out += char(c);
-  return out;
+  // Appended in place: a long text is not copied for its last block.
+  data += iso ? QvRandomBytes(c - 1) : QByteArray(c - 1, char(c));
+  data += char(c);
+  return data;
 }
 
 QByteArray TAESEncryption::Unpad(const QByteArray& data) const {
@@ -80,8 +81,8 @@ QByteArray TAESEncryption::Unpad(const QByteArray& data) const {
 
 QString TAESEncryption::Encrypt(const QString& s) const {
   const TQvAesSetup setup = Setup();
-  const QByteArray plain = QvCryptoInputBytes(s, inputFormat, Unicode);
-  const QByteArray out = QvAesEncrypt(setup, Pad(plain));
+  QByteArray plain = QvCryptoInputBytes(s, inputFormat, Unicode);
+  const QByteArray out = QvAesEncrypt(setup, Pad(std::move(plain)));
   return out.isEmpty() ? QString() : QvCryptoEncode(out, outputFormat);
 }
 

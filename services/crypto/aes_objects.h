@@ -44,11 +44,12 @@ class TAESEncryption : public TComponent {
 
   // Padding of the data before encryption and after decryption (ISO 10126 in every mode,
   // PKCS #7 in ECB, CBC and full-block CFB).
-  QByteArray Pad(const QByteArray& data) const;
+  QByteArray Pad(QByteArray data) const;
   QByteArray Unpad(const QByteArray& data) const;
 
 private:
   TQvAesSetup Setup() const;
+  mutable TQvAesContext FContext;  // the cipher keyed by the last run
   QString FKey;
   QString FIV;
   int FKeyLength = 128;

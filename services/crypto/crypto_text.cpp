@@ -141,7 +141,17 @@ bool QvCryptoIsPlain(TConvertType format) { return format == ctRaw || format == 
 QString QvCryptoEncode(const QByteArray& bytes, TConvertType format) {
   switch (format) {
   case ctBase64: return QString::fromLatin1(bytes.toBase64());
-  case ctHexa: return QString::fromLatin1(bytes.toHex());
+  case ctHexa: {
+    // Straight into the text (lower case), without a byte array of the digits first.
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    QString out(bytes.size() * 2, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (const char b : bytes) {
+      *d++ = kDigits[quint8(b) >> 4];
+      *d++ = kDigits[quint8(b) & 15];
+    }
+    return out;
+  }
   case ctBase64Url:
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
   case ctBase32: return EncodeBase32(bytes);

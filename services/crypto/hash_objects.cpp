@@ -55,11 +55,40 @@ std::function<bool(QByteArray&)> Once(const QByteArray& data) {
   };
 }
 
+// The bytes of plain text in pieces of at most 32 Ki characters, converted one at a time so a
+// long text is hashed while its bytes are still in the cache (a surrogate pair is never cut).
+std::function<bool(QByteArray&)> TextPieces(const QString& text, TUnicodeMode unicode) {
+  static constexpr qsizetype kPiece = 32 * 1024;
+  struct State {
+    qsizetype At = 0;
+    bool Done = false;
+  };
+  auto st = std::make_shared<State>();
+  return [text, unicode, st](QByteArray& piece) {
+    if (st->Done) return false;
+    qsizetype n = std::min(kPiece, text.size() - st->At);
+    if (n > 0 && st->At + n < text.size() && text[st->At + n - 1].isHighSurrogate()) ++n;
+    const QStringView part = QStringView(text).mid(st->At, n);
+    if (unicode == umYesUni) {
+      piece = part.toUtf8();
+    } else {  // as QvCryptoTextBytes: the low byte of each character
+      piece.resize(part.size());
+      for (qsizetype i = 0; i < part.size(); ++i) piece[i] = char(part[i].unicode() & 0xFF);
+    }
+    st->At += n;
+    st->Done = st->At >= text.size();
+    return true;
+  };
+}
+
 } // namespace
 
 // ---- shared ----
 
-QString TQvHashBase::Hash(const QString& s) const { return Output(Digest(Once(InputBytes(s)))); }
+QString TQvHashBase::Hash(const QString& s) const {
+  if (QvCryptoIsPlain(inputFormat)) return Output(Digest(TextPieces(s, Unicode)));
+  return Output(Digest(Once(InputBytes(s))));
+}
 
 QString TQvHashBase::HashFile(const QString& path) const {
   QFile file(path);

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+
+#include <atomic>
 #include <QHash>
 #include <QThread>
 
@@ -117,7 +119,8 @@ std::shared_ptr<TSQLServerState> EnsureServerState(const TQuorvelGlobalObj& g) {
 }
 
 constexpr int kConnectStepMs = 25;
-constexpr int kConnectGraceSeconds = 5;
+constexpr int kConnectGraceMs = 5000;
+std::atomic<int> GConnectGraceMs{kConnectGraceMs};
 
 // ---- script callbacks (current-object guard of the global object) ----
 
@@ -288,7 +291,7 @@ bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& providerName, const Q
   st->Pending = true;
   QElapsedTimer clock;
   clock.start();
-  const qint64 deadlineMs = (qint64(c.LoginTimeoutSeconds()) + kConnectGraceSeconds) * 1000;
+  const qint64 deadlineMs = qint64(c.LoginTimeoutSeconds()) * 1000 + GConnectGraceMs.load();
   while (c.Connecting() && clock.elapsed() < deadlineMs) {
     QThread::msleep(kConnectStepMs);
     if (c.Connecting()) Application()->ProcessMessages();
@@ -305,6 +308,8 @@ bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& providerName, const Q
   if (!error.isEmpty()) fail(error);
   return false;
 }
+
+void SetSQLServerConnectGraceMs(int ms) { GConnectGraceMs.store(ms); }
 
 TqvSQLQuery* SQLServerQueryWith(TQuorvelGlobalObj& g, const QString& sql) {
   auto it = ServerStates().constFind(&g);

@@ -41,6 +41,10 @@ QString DatasetAsJSON(const TDataSet* dataSet);
 bool SQLServerConnect(TQuorvelGlobalObj& g, const QString& provider, const QString& server, const QString& user,
                       const QString& password, const QString& database, int port, const QString& applicationName,
                       const QString& workstationId);
+// The time past the login time-out that SQLServerConnect still waits for an outcome
+// (5000 ms). Tests shorten it (even below zero, down to minus the login time-out) to reach
+// the late path against a peer that never answers.
+void SetSQLServerConnectGraceMs(int ms);
 // A new open query on the object's open connection (the caller owns it).
 TqvSQLQuery* SQLServerQueryWith(TQuorvelGlobalObj& g, const QString& sql);
 // The object's connection, made when missing, and its own query on it (null before).

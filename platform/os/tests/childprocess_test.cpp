@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -249,6 +250,39 @@ TEST(RunProcess, APathInTheOptionsIsWhereTheProgramIsFound)
                                       QString(), 10000, bin);
     ASSERT_TRUE(found.started);
     EXPECT_EQ(found.output, QByteArray("/usr/bin:/bin\n"));
+}
+
+TEST(RunProcess, AChildPassingTheOutputLimitIsStoppedAndNothingMoreIsKept)
+{
+    TProcessOptions options;
+    options.maxOutputBytes = 100000;
+    // The shell prints its pid, then becomes a writer that never stops.
+    const auto t0 = steady_clock::now();
+    TProcessResult r = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$; exec yes")},
+                                  QString(), 20000, options);
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - t0).count();
+    ASSERT_TRUE(r.started) << r.error.toStdString();
+    EXPECT_TRUE(r.outputLimited);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, -1);
+    EXPECT_EQ(r.output.size(), 100000);
+    EXPECT_LT(took, 10000);
+    const pid_t pid = pid_t(r.output.left(r.output.indexOf('\n')).toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+
+    // Output up to the limit, and no limit at all, leave the child alone.
+    options.maxOutputBytes = 6;
+    TProcessResult exact = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf abcdef; exit 4")},
+                                      QString(), 10000, options);
+    EXPECT_FALSE(exact.outputLimited);
+    EXPECT_EQ(exact.exitCode, 4);
+    EXPECT_EQ(exact.output, QByteArray("abcdef"));
+    TProcessResult unlimited = RunProcess(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("head -c 300000 /dev/zero")},
+                                          QString(), 10000, TProcessOptions());
+    EXPECT_FALSE(unlimited.outputLimited);
+    EXPECT_EQ(unlimited.output.size(), 300000);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Dialogs: captions, the file filter syntax, open and save checks, and no blocking headless.
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/printer.h"
 
 #include "ui_test_support.h"
 
@@ -79,6 +80,66 @@ TEST(DialogService, HeadlessWithoutAnAnswererRaisesInsteadOfBlocking) {
   EXPECT_FALSE(message([&] { DialogService::SaveFile(TFileDialogRequest{}, file); }).isEmpty());
   EXPECT_FALSE(message([&] { DialogService::Confirm(QStringLiteral("?")); }).isEmpty());
   DialogService::SetAnswerer(old);
+}
+
+// The system printer's dialog goes through the dialog layer: an answerer sees the active
+// printer and the Qt printer, and its answer (and a printer it names) is what the job gets.
+class TPrintAnswerer : public TDialogAnswerer {
+public:
+  TPrintAnswerer() { FPrevious = DialogService::SetAnswerer(this); }
+  ~TPrintAnswerer() override { DialogService::SetAnswerer(FPrevious); }
+  void ShowMessage(const QString&) override {}
+  TModalResult MessageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override { return mrCancel; }
+  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+  bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+  bool PrintDialog(QPrinter* printer, QString& printerName) override {
+    Asked << printerName;
+    GotPrinter = printer != nullptr;
+    if (!Choose.isEmpty()) printerName = Choose;
+    return Answer;
+  }
+  bool Answer = true;
+  QString Choose;
+  QStringList Asked;
+  bool GotPrinter = false;
+
+private:
+  TDialogAnswerer* FPrevious = nullptr;
+};
+
+TEST(DialogService, ThePrintDialogIsAnsweredByTheAnswerer) {
+  ASSERT_EQ(Printers::SetPrinter(nullptr), nullptr);
+  TPrinter& system = Printers::Current();
+  system.Refresh();
+  const QString active = system.PrinterNames().value(system.PrinterIndex());
+  {
+    TPrintAnswerer answers;
+    EXPECT_TRUE(system.ShowPrintDialog());
+    answers.Answer = false;
+    answers.Choose = QStringLiteral("qv-no-such-printer");
+    EXPECT_FALSE(system.ShowPrintDialog());
+    EXPECT_EQ(answers.Asked, (QStringList{active, active}));
+    EXPECT_TRUE(answers.GotPrinter);
+    // A name that is no printer leaves the active one.
+    answers.Answer = true;
+    EXPECT_TRUE(system.ShowPrintDialog());
+    EXPECT_EQ(system.PrinterNames().value(system.PrinterIndex()), active);
+  }
+  // An answerer that does not know the print dialog cancels it; headless without one it raises.
+  {
+    TScriptedAnswerer plain;
+    QString name;
+    EXPECT_FALSE(DialogService::PrintDialog(nullptr, name));
+  }
+  TDialogAnswerer* old = DialogService::SetAnswerer(nullptr);
+  QString raised;
+  try {
+    system.ShowPrintDialog();
+  } catch (const EInvalidOperation& e) {
+    raised = e.Message();
+  }
+  DialogService::SetAnswerer(old);
+  EXPECT_EQ(raised, QStringLiteral("Cannot show the print dialog: there is no display and no dialog answerer is installed"));
 }
 
 #include "platform/ui/dialogs.h"

@@ -6,7 +6,11 @@
 #include "platform/ui/dialogservice.h"
 #include "scriptapi/legacy/legacy_global_functions.h"
 
+#include "runtime/core/blocking_wait.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -348,6 +352,23 @@ TEST(LegacyAnimation, WaitRunsTheAnimationToItsEnd) {
       "  R.Free;\nend."));
   EXPECT_EQ(r.Error, QString());
   EXPECT_EQ(r.Log, (QStringList{"0.25", "0.25"}));
+}
+
+TEST(LegacyAnimation, WaitEndsWhenTheRunIsAskedToStop) {
+  // A 30-second animation; the stop request comes 100 ms in.
+  QTimer::singleShot(100, [] { QvRequestStop(); });
+  QElapsedTimer clock;
+  clock.start();
+  const TScriptRun r = RunScript(QStringLiteral(
+      "var R: TRectangle;\nbegin\n"
+      "  R := TRectangle.Create(nil);\n"
+      "  qvAnimateFloatWait(R, 'Opacity', 0.25, 30, 0, 0);\n"
+      "  R.Free;\nend."));
+  const qint64 took = clock.elapsed();
+  QvClearStopRequest();
+  EXPECT_GE(took, 90);
+  EXPECT_LT(took, 10000);
+  (void)r;  // the halted run may report its halt; it must not wait the animation out
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "scriptapi/legacy/legacy_registries.h"
 #include "scriptapi/legacy/legacy_services.h"
 
+#include "services/legacy/core/basis_control.h"
+#include "platform/ui/form.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -132,11 +135,29 @@ TEST_F(OpenerCapture, QuorvelOSAddresses) {
                                 "EArgumentException"}));
 }
 
-TEST(LegacyRegistries, StandInsRaiseOnCreate) {
-  for (const char* cls : {"TBasisControl"}) {
-    const TScriptRun r = RunScript(Pas(QStringLiteral("%1.Create;").arg(QLatin1String(cls))));
-    EXPECT_TRUE(r.Error.contains(QStringLiteral("%1 is not available yet").arg(QLatin1String(cls)))) << r.Error.toStdString();
-  }
+TEST(LegacyRegistries, BasisControlRecordsItsLastEvent) {
+  const TScriptRun r = RunScript(Pas(QStringLiteral(
+      "B := TBasisControl.Create(nil);\n"
+      "if B.OwnerForm = nil then QuorvelLog(IntToStr(Ord(B.LastBasisEvent)) + '|' + B.LastEventCode + '|nil');\n"
+      "B.Event(tbeOnKeyDown, 'Enter');\n"
+      "QuorvelLog(IntToStr(Ord(B.LastBasisEvent)) + '|' + B.LastEventCode);\n"
+      "B.Event(tbeOnFormShow, '');\n"
+      "QuorvelLog(IntToStr(Ord(B.LastBasisEvent)) + '|' + B.LastEventCode);\n"
+      "B.Free;\n"
+      "F := TForm.Create(nil);\n"
+      "B := TBasisControl.Create(F);\n"
+      "if B.OwnerForm = F then QuorvelLog('owner');\n"
+      "F.Free;"), QStringLiteral("B: TBasisControl; F: TForm")));
+  EXPECT_EQ(r.Error, QString());
+  EXPECT_EQ(r.Log, (QStringList{"0||nil", "39|Enter", "14|", "owner"}));
+  // A control taken from its form and outliving it names no form that is gone.
+  auto* form = new TForm(nullptr);
+  auto* basis = new TBasisControl(form);
+  EXPECT_EQ(basis->OwnerForm(), form);
+  form->RemoveComponent(basis);
+  delete form;
+  EXPECT_EQ(basis->OwnerForm(), nullptr);
+  delete basis;
 }
 
 TEST(LegacyRegistries, KitClassesArePresent) { EXPECT_EQ(TQvLegacyKitRegistry::MissingClasses(), QStringList()); }

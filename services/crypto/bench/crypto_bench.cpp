@@ -18,6 +18,8 @@ void AesMode(benchmark::State& state, TQvAesMode mode) {
   setup.Key = QByteArray(16, 'k');
   setup.IvSource = TQvAesIv::User;
   setup.UserIv = QByteArray(16, 'i');
+  TQvAesContext context;  // as an AES object keeps it
+  setup.Context = &context;
   for (auto _ : state) benchmark::DoNotOptimize(QvAesEncrypt(setup, kBlock));
   state.SetBytesProcessed(int64_t(state.iterations()) * kBlock.size());
 }

@@ -219,6 +219,23 @@ TEST(Hash, HashFileReadsTheBytes) {
   EXPECT_EQ(Message([&] { h.SetHashSize(224); }), "Unsupported hash size");
 }
 
+TEST(Hash, LongTextIsHashedInPiecesAsOneWhole) {
+  // Over two pieces of 32 Ki characters, with a surrogate pair across the first boundary and
+  // non-ASCII text: the digest is the one of the whole text's bytes.
+  QString text = QString(32 * 1024 - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(40000, u'\u015f');
+  for (TUnicodeMode mode : {umYesUni, umNoUni}) {
+    TQVSHA2Hash h;
+    h.Unicode = mode;
+    h.inputFormat = ctHexa;
+    const QByteArray bytes = QvCryptoTextBytes(text, mode);
+    const QString whole = h.Hash(QString::fromLatin1(bytes.toHex()));
+    h.inputFormat = ctRaw;
+    EXPECT_EQ(h.Hash(text), whole) << int(mode);
+  }
+  TQVSHA2Hash empty;
+  EXPECT_EQ(empty.Hash(QString()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 // ---- JWT, checked by PyJWT ----
 
 QString PyJwtDecode(const QString& token, const QString& secret, const QString& alg) {

@@ -201,6 +201,27 @@ TEST_P(AesVectors, EncryptAndDecryptWithoutPadding) {
 INSTANTIATE_TEST_SUITE_P(Nist, AesVectors, ::testing::ValuesIn(kAes),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// One object keeps its keyed cipher between calls: switching key, mode and direction, in
+// turns and twice over, still gives every vector.
+TEST(AesVectorsOneObject, KeyModeAndDirectionChangesAreSeen) {
+  TQVAES aes;
+  aes.Unicode = umNoUni;
+  aes.SetIVMode(1);
+  aes.SetPaddingMode(1);
+  aes.inputFormat = ctHexa;
+  for (int round = 0; round < 2; ++round)
+    for (const AesCase& c : kAes) {
+      const QByteArray key = Hex(c.Key);
+      aes.SetKeyLength(int(key.size()) * 8);
+      aes.SetKey(QString::fromLatin1(key));
+      aes.SetAType(c.AType);
+      aes.SetIV(QString::fromLatin1(Hex(c.Iv)));
+      EXPECT_EQ(aes.Encrypt(QString::fromLatin1(c.Plain)), QString::fromLatin1(c.Cipher)) << c.Name;
+      EXPECT_EQ(aes.Encrypt(QString::fromLatin1(c.Plain)), QString::fromLatin1(c.Cipher)) << c.Name;
+      EXPECT_EQ(aes.Decrypt(QString::fromLatin1(c.Cipher)), QString::fromLatin1(c.Plain)) << c.Name;
+    }
+}
+
 // SP 800-38D (GCM spec) test cases 3 and 4: 96-bit IV, tag checked.
 TEST(AesGcm, Sp80038dCases) {
   TQVAES aes;
@@ -230,6 +251,9 @@ TEST(AesGcm, Sp80038dCases) {
   };
   EXPECT_EQ(message(tampered), "AES-GCM authentication failed.");
   EXPECT_EQ(message(expected.left(expected.size() - 2) + "00"), "AES-GCM authentication failed.");
+  // A failed run leaves the object usable.
+  EXPECT_EQ(aes.Decrypt(expected), plain);
+  EXPECT_EQ(aes.Encrypt(plain), expected);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_number.h"
 
+#include <charconv>
 #include <cmath>
 #include "platform/rtl/datetime.h"
 #include "platform/typeinfo/builder.h"
@@ -42,6 +43,30 @@ struct Column {
   QString Name;
   Kind K = Kind::None;
   qsizetype Size = 0;
+  bool HasScalars = false;  // numbers or Booleans met: their text counts only if the column turns wide
+};
+
+// Rows of one array mostly repeat the same keys in the same order. This remembers the last
+// row's names and what was found for them, so such a row needs no folding or searching.
+class RowLayout {
+public:
+  // True when `row` has exactly the remembered names.
+  bool Matches(const JsonObject& row) const {
+    if (row.Count() != FNames.size()) return false;
+    for (qsizetype i = 0; i < FNames.size(); ++i)
+      if (row.NameAt(i) != FNames[i]) return false;
+    return true;
+  }
+  void Remember(const JsonObject& row, QList<int> found) {
+    FNames.resize(row.Count());
+    for (qsizetype i = 0; i < row.Count(); ++i) FNames[i] = row.NameAt(i);
+    FFound = std::move(found);
+  }
+  const QList<int>& Found() const { return FFound; }
+
+private:
+  QList<QString> FNames;
+  QList<int> FFound;
 };
 
 // A value's text as a wide-string column holds it: a string's own text, a container's
@@ -68,11 +93,25 @@ const JsonArray* RowArray(const JsonValue* doc) {
 }
 
 // The member for a column: exactly its name, else the first matching it ignoring case.
-const JsonValue* MemberFor(const JsonObject& row, const QString& name) {
-  if (const JsonValue* v = row.Find(name)) return v;
+qsizetype MemberFor(const JsonObject& row, const QString& name) {
+  const qsizetype exact = row.IndexOf(name);
+  if (exact >= 0) return exact;
   for (qsizetype i = 0; i < row.Count(); ++i)
-    if (row.NameAt(i).compare(name, Qt::CaseInsensitive) == 0) return row.ValueAt(i);
-  return nullptr;
+    if (row.NameAt(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void AppendInteger(QString& out, qint64 n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
+  out += QLatin1StringView(digits, end - digits);
+}
+
+// A float as the JSON writer gives it. Whole numbers below 1E15 (the common case of ids and
+// counts) are written here directly: the writer gives them as plain digits too.
+void AppendFloat(QString& out, double d) {
+  if (d != 0.0 && std::fabs(d) < 1e15 && d == std::trunc(d)) return AppendInteger(out, qint64(d));
+  out += std::isfinite(d) ? FormatJsonFloat(d) : QStringLiteral("null");
 }
 
 bool IsIntegerType(TFieldType t) {
@@ -138,42 +177,81 @@ TQvJsonQuery* TQvJsonQuery::CreateFromJSON(const QString& json, TComponent* owne
 
 void TQvJsonQuery::SetJSONText(const QString& json) {
   FJSON->SetText(json);
-  UpdateDataset();
+  // The lines joined again differ from the text only in line breaks between tokens (a JSON
+  // string holds none), so the text given is read as it is.
+  UpdateDatasetFrom(json);
 }
 
 void TQvJsonQuery::UpdateDataset() {
+  QString text = FJSON->Text();
+  if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
+  UpdateDatasetFrom(text);
+}
+
+void TQvJsonQuery::UpdateDatasetFrom(QStringView text) {
   Close();
   DestroyFields();
   FieldDefs()->Clear();
-  QString text = FJSON->Text();
-  if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
-  std::unique_ptr<JsonValue> doc = ParseJson(QStringView(text));
+  std::unique_ptr<JsonValue> doc = ParseJson(text);
   const JsonArray* rows = RowArray(doc.get());
   if (!rows || rows->IsEmpty()) return;
 
   QList<Column> columns;
   QHash<QString, int> index;  // case-folded key -> column
-  for (qsizetype r = 0; r < rows->Count(); ++r) {
-    const JsonObject* row = rows->At(r)->AsObject();
-    if (!row) continue;
-    for (qsizetype m = 0; m < row->Count(); ++m) {
-      const QString key = row->NameAt(m);
-      // A field needs a name: a member named "" gives no column.
+  // The column of each member of a row (-1: a member named "", which gives no column).
+  auto columnsOf = [&](const JsonObject& row) {
+    QList<int> found(row.Count(), -1);
+    for (qsizetype m = 0; m < row.Count(); ++m) {
+      const QString key = row.NameAt(m);
       if (key.isEmpty()) continue;
       const QString folded = key.toCaseFolded();
       auto it = index.find(folded);
       if (it == index.end()) {
         it = index.insert(folded, int(columns.size()));
-        columns.append(Column{key, Kind::None, 0});
+        columns.append(Column{key, Kind::None, 0, false});
       }
-      Column& c = columns[*it];
+      found[m] = *it;
+    }
+    return found;
+  };
+  RowLayout layout;
+  // The layout of names each row has (an index into shapes, one row standing for each), so the
+  // loading pass below need not compare the names again.
+  QList<int> rowShape(rows->Count(), -1);
+  QList<const JsonObject*> shapes;
+  for (qsizetype r = 0; r < rows->Count(); ++r) {
+    const JsonObject* row = rows->At(r)->AsObject();
+    if (!row) continue;
+    if (shapes.isEmpty() || !layout.Matches(*row)) {
+      layout.Remember(*row, columnsOf(*row));
+      shapes.append(row);
+    }
+    rowShape[r] = int(shapes.size()) - 1;
+    const QList<int>& found = layout.Found();
+    for (qsizetype m = 0; m < row->Count(); ++m) {
+      if (found[m] < 0) continue;
+      Column& c = columns[found[m]];
       const JsonValue& v = *row->ValueAt(m);
       const Kind k = KindOf(v);
-      if (k != Kind::None) {
-        if (c.K == Kind::None) c.K = k;
-        else if (c.K != k) c.K = Kind::Wide;
+      if (k == Kind::None) continue;
+      if (c.K == Kind::None) c.K = k;
+      else if (c.K != k) c.K = Kind::Wide;
+      if (v.IsString()) c.Size = std::max(c.Size, v.AsString().size());
+      else if (k == Kind::Wide) c.Size = std::max(c.Size, TextOf(v).size());
+      else c.HasScalars = true;
+    }
+  }
+  // A column that turned wide also holds the text of its numbers and Booleans.
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i].K != Kind::Wide || !columns[i].HasScalars) continue;
+    for (qsizetype r = 0; r < rows->Count(); ++r) {
+      const JsonObject* row = rows->At(r)->AsObject();
+      if (!row) continue;
+      for (qsizetype m = 0; m < row->Count(); ++m) {
+        const JsonValue& v = *row->ValueAt(m);
+        if ((v.IsNumber() || v.IsBoolean()) && index.value(row->NameAt(m).toCaseFolded(), -1) == i)
+          columns[i].Size = std::max(columns[i].Size, TextOf(v).size());
       }
-      if (!v.IsNull()) c.Size = std::max(c.Size, TextOf(v).size());
     }
   }
   if (columns.isEmpty()) return;
@@ -190,17 +268,45 @@ void TQvJsonQuery::UpdateDataset() {
   CreateDataSet();
   DisableControls();
   try {
+    // The member each column reads, found once for each layout of names.
+    auto membersOf = [&](const JsonObject& row) {
+      QList<int> member(columns.size());
+      for (int i = 0; i < columns.size(); ++i) member[i] = int(MemberFor(row, columns[i].Name));
+      return member;
+    };
+    // Text, Boolean and float columns take their values as the fields would store them, so
+    // the rows go straight into the table; a memo column (stored as bytes) goes through its field.
+    bool direct = true;
+    for (int i = 0; i < columns.size(); ++i)
+      if (Fields(i)->DataType() == ftWideMemo) direct = false;
+    QList<QList<int>> shapeMembers(shapes.size());
+    FRecords.reserve(rows->Count());
     for (qsizetype r = 0; r < rows->Count(); ++r) {
       const JsonObject* row = rows->At(r)->AsObject();
       if (!row) continue;
+      QList<int>& member = shapeMembers[rowShape[r]];
+      if (member.isEmpty()) member = membersOf(*shapes[rowShape[r]]);
+      if (direct) {
+        TRecord record(columns.size(), Variant::Null());
+        for (int i = 0; i < columns.size(); ++i) {
+          const JsonValue* v = row->ValueAt(member[i]);
+          if (!v || v->IsNull()) continue;
+          if (columns[i].K == Kind::Boolean) record[i] = Variant(v->AsBoolean());
+          else if (columns[i].K == Kind::Float) record[i] = Variant(v->AsFloat());
+          else record[i] = Variant(TextOf(*v));
+        }
+        FRecords.append(std::move(record));
+        continue;
+      }
       Append();
       for (int i = 0; i < columns.size(); ++i) {
         TField* f = Fields(i);
-        const JsonValue* v = MemberFor(*row, columns[i].Name);
+        const JsonValue* v = row->ValueAt(member[i]);
         if (!v || v->IsNull()) {
           f->Clear();
         } else if (columns[i].K == Kind::Boolean) {
-          f->SetAsBoolean(TextOf(*v).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+          // A Boolean column holds only Booleans (and nulls).
+          f->SetAsBoolean(v->AsBoolean());
         } else if (columns[i].K == Kind::Float) {
           f->SetAsFloat(v->AsFloat());
         } else {
@@ -294,12 +400,10 @@ QString TQvJsonQuery::DataSetToJSONString(const TDataSet* dataSet) {
         const Variant& v = dataSet->RecordValue(r, i);
         const TFieldType t = types[i];
         if (VarIsNull(v) || VarIsEmpty(v)) out += QLatin1String("null");
-        else if (IsIntegerType(t)) out += QString::number(VarToInt64(v));
+        else if (IsIntegerType(t)) AppendInteger(out, VarToInt64(v));
         else if (t == ftBoolean) out += VarToBool(v) ? QLatin1String("true") : QLatin1String("false");
-        else if (IsFloatType(t)) {
-          const double d = VarToDouble(v);
-          out += std::isfinite(d) ? FormatJsonFloat(d) : QStringLiteral("null");
-        } else AppendJsonString(out, dataSet->Fields(i)->TextOf(v), true);
+        else if (IsFloatType(t)) AppendFloat(out, VarToDouble(v));
+        else AppendJsonString(out, dataSet->Fields(i)->TextOf(v), true);
       }
       out += u'}';
     }

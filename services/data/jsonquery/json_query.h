@@ -67,6 +67,7 @@ class TQvJsonQuery : public TFDMemTable {
   static QString DataSetToJSONString(const TDataSet* dataSet);
 
 private:
+  void UpdateDatasetFrom(QStringView text);
   TPersistent* FJSONObject = nullptr;  // owned
   TStringList* FJSON = nullptr;        // the same object as a string list
 };

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -191,6 +192,40 @@ TEST_F(SQLServerMembers, SilentPeerTimesOutWhileTheUiRuns) {
   EXPECT_EQ(G().FDBLastError, G().FGlobalResult);
   EXPECT_GE(ticks, 30);
   EXPECT_EQ(nested, (QStringList{"0", "DBSQLServerConnect: bağlantı denemesi zaten sürüyor."}));
+}
+
+TEST_F(SQLServerMembers, AnAttemptPastItsDeadlineIsNotFinishedInTimeAndItsLateOutcomeDropped) {
+  Peer peer({"--silent"});
+  ASSERT_GT(peer.Port(), 0);
+  // The connect's login time-out is 5 s; with a grace of -4.5 s the wait gives up after 0.5 s
+  // while the attempt goes on.
+  QvLocalDatabases::SetSQLServerConnectGraceMs(-4500);
+  struct RestoreGrace {
+    ~RestoreGrace() { QvLocalDatabases::SetSQLServerConnectGraceMs(5000); }
+  } restore;
+  TqvSQLServerConnection* c = QvLocalDatabases::SQLServerConnection(G());
+  c->SetEncrypt(false);
+  auto connect = [&] {
+    return QvLocalDatabases::SQLServerConnect(G(), QString(), QStringLiteral("127.0.0.1"), QStringLiteral("sa"),
+                                              QStringLiteral("x"), QStringLiteral("db"), peer.Port(), {}, {});
+  };
+  const QString late = QStringLiteral("DBSQLServerConnect: bağlantı denemesi zamanında bitmedi.");
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(connect());
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(G().FDBLastError, late);
+  EXPECT_EQ(G().FGlobalResult, late);
+  // The attempt still runs: another connect is refused as in progress.
+  EXPECT_FALSE(connect());
+  EXPECT_EQ(G().FDBLastError, QStringLiteral("DBSQLServerConnect: bağlantı denemesi zaten sürüyor."));
+  // Once it has ended on its own, its outcome (the data layer's time-out) is dropped: the next
+  // connect starts afresh and reports its own result.
+  while (c->Connecting() && clock.elapsed() < 15000) QThread::msleep(25);
+  ASSERT_FALSE(c->Connecting());
+  EXPECT_FALSE(connect());
+  EXPECT_EQ(G().FDBLastError, late);
+  EXPECT_FALSE(c->Connected());
 }
 
 TEST_F(SQLServerMembers, ResetDuringAPendingConnect) {

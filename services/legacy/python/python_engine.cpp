@@ -60,6 +60,7 @@ TProcessResult RunInterpreter(const QString& interpreter, const QString& file, i
   options.stdinNull = true;
   options.setEnv = {{QStringLiteral("PYTHONUTF8"), QStringLiteral("1")},
                     {QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}};
+  options.maxOutputBytes = kQvPythonMaxOutput;
   const int deadline = timeoutMs > 0 ? timeoutMs : -1;
   if (!MainQueue::IsMainThread()) return RunProcess(interpreter, {file}, QString(), deadline, options);
   // On the UI thread the child runs from a worker while the UI keeps its queue and timers.
@@ -114,7 +115,8 @@ QString TPythonEngine::Run(const QString& code) {
   const TProcessResult r = RunInterpreter(PythonExecutable, file.fileName(), TimeoutMs);
   if (!r.started) return QStringLiteral("Python execution failed: ") + r.error;
   if (r.timedOut) return QStringLiteral("Python execution timed out after %1 ms.").arg(TimeoutMs);
-  QByteArray bytes = r.output.left(kQvPythonMaxOutput);
+  if (r.outputLimited) return QStringLiteral("Python execution failed: the output passed 16 MiB.");
+  QByteArray bytes = r.output;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   const QString text = QString::fromUtf8(bytes);
   if (r.exitCode != 0 && text.isEmpty()) return QStringLiteral("Python process exited with code %1.").arg(r.exitCode);

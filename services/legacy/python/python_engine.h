@@ -5,7 +5,7 @@
 // given paths must be absolute paths of executables. The code goes to a 0600 file in a fresh
 // 0700 folder, removed in every case; the child gets no shell, /dev/null as input and UTF-8
 // output (PYTHONUTF8=1, PYTHONIOENCODING=utf-8). Standard output and error come back merged,
-// as written, at most 16 MiB. TimeoutMs (0: none) ends a run by killing its process group.
+// as written, at most 16 MiB (a child writing more is killed there and the run fails). TimeoutMs (0: none) ends a run by killing its process group.
 // Python runs with the user's full rights: it is not sandboxed.
 //
 // Failures come back as the result text; nothing is raised to the script.

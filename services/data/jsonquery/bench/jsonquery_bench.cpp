@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 namespace {
 
 const QString& RowsText() {
@@ -36,6 +38,14 @@ void BM_CreateFromJSON(benchmark::State& state) {
 void BM_DataSetToJSONString(benchmark::State& state) {
   std::unique_ptr<TQvJsonQuery> q(TQvJsonQuery::CreateFromJSON(RowsText()));
   for (auto _ : state) benchmark::DoNotOptimize(q->GetJSONString());
+  // The input and the output for the peer (bench/jsonquery_peer.py DIR), which loads the same
+  // rows and compares its own text with ours.
+  const QString dir = qEnvironmentVariable("QV_JSONQUERY_BENCH_DIR");
+  if (!dir.isEmpty()) {
+    QFile in(dir + QStringLiteral("/rows.json")), out(dir + QStringLiteral("/ours.json"));
+    if (in.open(QIODevice::WriteOnly)) in.write(RowsText().toUtf8());
+    if (out.open(QIODevice::WriteOnly)) out.write(q->GetJSONString().toUtf8());
+  }
 }
 
 } // namespace

@@ -57,6 +57,17 @@ TEST_F(PythonRun, ExitCodesAndTimeOut) {
   EXPECT_EQ(FEngine.ExecuteScript("import sys\nprint(repr(sys.stdin.read()))"), "''\n");
 }
 
+TEST_F(PythonRun, OutputPastTheCapStopsTheRun) {
+  // A writer that never ends is stopped at 16 MiB instead of filling memory until the time-out.
+  FEngine.TimeoutMs = 0;
+  EXPECT_EQ(FEngine.ExecuteScript("import sys\nwhile True: sys.stdout.write('x' * 65536)"),
+            "Python execution failed: the output passed 16 MiB.");
+  EXPECT_TRUE(TempIsEmpty());
+  // Exactly the cap is still an answer.
+  FEngine.TimeoutMs = 60000;
+  EXPECT_EQ(FEngine.ExecuteScript("import sys\nsys.stdout.write('y' * (16 * 1024 * 1024))").size(), 16 * 1024 * 1024);
+}
+
 TEST_F(PythonRun, WorksOffTheUiThreadToo) {
   QString out;
   std::thread t([&] { out = FEngine.ExecuteScript("print(6*7)"); });
