@@ -17,6 +17,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-multimedia-dev libqrencode-dev libzxing-dev librlottie-dev
   qt6-positioning-dev libpaho-mqtt-dev mosquitto mosquitto-clients curl
   python3-jwt lua5.4
+  dbus-daemon  # a private session bus for the file-manager share tests
 )
 
 missing=()
