@@ -88,6 +88,11 @@ function(qv_benchmarks target)
 endfunction()
 
 option(QV_FUZZ "Build libFuzzer binaries of the fuzz targets (clang only)" OFF)
+# The fuzz build instruments every library for coverage, so a fuzzer is guided by the branches
+# of the code it feeds, not only by its own harness.
+if(QV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 function(qv_fuzzer name)
   cmake_parse_arguments(QV "" "SOURCE;CORPUS" "DEPS" ${ARGN})
