@@ -103,6 +103,7 @@ TKitTabSetTab* TKitTabSet::InsertTab(qint32 index, const QString& caption) {
   index = std::clamp(index, 0, TabCount());
   auto tab = std::make_unique<TKitTabSetTab>(this);
   tab->FCaption = caption;
+  tab->FShowClose = FNewTabsClose;
   TKitTabSetTab* raw = tab.get();
   FTabs.insert(FTabs.begin() + index, std::move(tab));
   ++FVersion;
@@ -380,6 +381,7 @@ QV_CLASS(TKitTabSet, TStyledControl)
   .Property("CloseAction", &TKitTabSet::CloseAction, &TKitTabSet::SetCloseAction).Published().Default(int(tcaClose))
   .Property("InsertMode", &TKitTabSet::InsertMode, &TKitTabSet::SetInsertMode).Published().Default(int(timNone))
   .Property("CloseMode", &TKitTabSet::CloseMode, &TKitTabSet::SetCloseMode).Published().Default(int(tcmTabs))
+  .Property("NewTabsShowCloseButton", &TKitTabSet::NewTabsShowCloseButton, &TKitTabSet::SetNewTabsShowCloseButton).Published().Default(false)
   .Property("ShowTabListButton", &TKitTabSet::ShowTabListButton, &TKitTabSet::SetShowTabListButton).Published().Default(false)
   .Property("KeyboardEditing", &TKitTabSet::KeyboardEditing, &TKitTabSet::SetKeyboardEditing).Published().Default(true)
   .Property("AllowReorder", &TKitTabSet::AllowReorder, &TKitTabSet::SetAllowReorder).Published().Default(false)
@@ -545,6 +547,27 @@ void TKitPageControl::SetContainerClass(const TClassInfo* v) {
   FContainerClass = v;
 }
 
+void TKitPageControl::SetFillColor(TAlphaColor v) {
+  if (FFillColor == v) return;
+  FFillColor = v;
+  Repaint();
+}
+
+void TKitPageControl::SetStrokeColor(TAlphaColor v) {
+  if (FStrokeColor == v) return;
+  FStrokeColor = v;
+  Repaint();
+}
+
+void TKitPageControl::Paint(QPainter& painter) {
+  if (FFillColor) painter.fillRect(LocalRect(), ToQColor(FFillColor));
+  if (FStrokeColor) {
+    painter.setPen(QPen(ToQColor(FStrokeColor), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+}
+
 TKitPageControlContainer* TKitPageControl::AddContainer(const QString& text) {
   TObject* made = FContainerClass->CreateInstance(Owner() ? Owner() : this);
   auto* c = dynamic_cast<TKitPageControlContainer*>(made);
@@ -695,6 +718,8 @@ QV_CLASS(TKitPageControl, TStyledControl)
   .Property("BlockWheel", &TKitPageControl::BlockWheel, &TKitPageControl::SetBlockWheel).Published().Default(false)
   .Property("TabTopMargin", &TKitPageControl::TabTopMargin, &TKitPageControl::SetTabTopMargin).Published().Default(0.0)
   .Property("CloseMode", &TKitPageControl::CloseMode, &TKitPageControl::SetCloseMode).Published().Default(int(tcmNone))
+  .Property("FillColor", &TKitPageControl::FillColor, &TKitPageControl::SetFillColor).As("TAlphaColor").Published().Default(0)
+  .Property("StrokeColor", &TKitPageControl::StrokeColor, &TKitPageControl::SetStrokeColor).As("TAlphaColor").Published().Default(0)
   .Property("InsertMode", &TKitPageControl::InsertMode, &TKitPageControl::SetInsertMode).Published().Default(int(timNone))
   .Property("ShowTabListButton", &TKitPageControl::ShowTabListButton, &TKitPageControl::SetShowTabListButton).Published().Default(false)
   .Property("KeyboardEditing", &TKitPageControl::KeyboardEditing, &TKitPageControl::SetKeyboardEditing).Published().Default(true)

@@ -122,6 +122,10 @@ class TKitTabSet : public TStyledControl {
   void SetInsertMode(TKitTabInsertMode v) { FInsertMode = v; Changed(); }
   TKitTabCloseMode CloseMode() const { return FCloseMode; }
   void SetCloseMode(TKitTabCloseMode v) { FCloseMode = v; Changed(); }
+  // Tabs added from now on start with their close button shown (tabs already there keep
+  // theirs).
+  bool NewTabsShowCloseButton() const { return FNewTabsClose; }
+  void SetNewTabsShowCloseButton(bool v) { FNewTabsClose = v; }
   bool ShowTabListButton() const { return FShowTabList; }
   void SetShowTabListButton(bool v) { FShowTabList = v; Changed(); }
   bool KeyboardEditing() const { return FKeyboardEditing; }
@@ -225,6 +229,7 @@ private:
   TKitTabInsertMode FInsertMode = timNone;
   TKitTabCloseMode FCloseMode = tcmTabs;
   bool FShowTabList = false, FKeyboardEditing = true, FAllowReorder = false, FSelectByWheel = false;
+  bool FNewTabsClose = false;
   TKitTabShape FShape = tsRect;
   float FRounding = 0, FSlope = 0, FOverlap = 0, FSpacing = 0, FTextSpacing = 8, FTopMargin = 0, FFontSize = 12;
   TAlphaColor FColors[14] = {0, 0xFFFFFFFF, 0xFFE9EDF2, 0xFFEFF6FC, 0xFFB8D7F4, 0xFF64748B,
@@ -324,6 +329,13 @@ class TKitPageControl : public TStyledControl {
   bool BlockWheel() const { return FBlockWheel; }
   // True: wheel turns over the tabs are swallowed (the shared blocker).
   void SetBlockWheel(bool v);
+  // The control's own fill (under the pages and the strip) and its 1-px outline; 0 draws
+  // none.
+  TAlphaColor FillColor() const { return FFillColor; }
+  void SetFillColor(TAlphaColor v);
+  TAlphaColor StrokeColor() const { return FStrokeColor; }
+  void SetStrokeColor(TAlphaColor v);
+  void Paint(QPainter& painter) override;
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -348,5 +360,6 @@ private:
   const TClassInfo* FContainerClass = nullptr;
   float FTabHeight = 32;
   bool FBlockWheel = false;
+  TAlphaColor FFillColor = 0, FStrokeColor = 0;
   qint32 FPendingActive = -2;  // -2: nothing waits
 };

@@ -171,6 +171,8 @@ void KitStyleTabSet(TKitTabSet* ATabs) {
   ATabs->SetOverlap(0);
   ATabs->SetSlope(0);
   ATabs->SetSpacing(4);
+  // Every tab shows its close button, also the tabs the owner adds later.
+  ATabs->SetNewTabsShowCloseButton(true);
   for (qint32 i = 0; i < ATabs->TabCount(); ++i) ATabs->Tabs(i)->SetShowCloseButton(true);
   ATabs->EndUpdate();
 }
