@@ -115,12 +115,28 @@ void TKitGrid::EndUpdate() {
 
 // ---- sizes ----
 
+// A grid that shrinks forgets what lay beyond its new edge: the cells, their looks and the
+// sizes of the columns or rows that went, so growing again shows them empty and default.
+void TKitGrid::DropBeyond(qint32 cols, qint32 rows) {
+  if (IsEditing() && (FEditCol >= cols || FEditRow >= rows)) EndEdit(false);
+  for (auto it = FCells.begin(); it != FCells.end();) {
+    const qint32 col = qint32(quint32(it->first)), row = qint32(quint32(it->first >> 32));
+    if (col >= cols || row >= rows) it = FCells.erase(it);
+    else ++it;
+  }
+  FColWidths.erase(FColWidths.lower_bound(cols), FColWidths.end());
+  FRowHeights.erase(FRowHeights.lower_bound(rows), FRowHeights.end());
+  if (FFocusCol >= cols || FFocusRow >= rows) FFocusCol = FFocusRow = -1;
+  if (FSelection.EndCol >= cols || FSelection.EndRow >= rows) FSelection = {};
+  if (FClickCol >= cols || FClickRow >= rows) FClickCol = FClickRow = -1;
+}
+
 void TKitGrid::SetColumnCount(qint32 v) {
   if (v < 0) return;
   v = std::min(v, kMaxColumns);
   if (v == FColCount) return;
+  if (v < FColCount) DropBeyond(v, FRowCount);
   FColCount = v;
-  if (FFocusCol >= v) FFocusCol = -1;
   Changed(true);
 }
 
@@ -128,9 +144,8 @@ void TKitGrid::SetRowCount(qint32 v) {
   if (v < 0) return;
   v = std::min(v, kMaxRows);
   if (v == FRowCount) return;
+  if (v < FRowCount) DropBeyond(FColCount, v);
   FRowCount = v;
-  if (FFocusRow >= v) FFocusRow = -1;
-  if (FSelection.EndRow >= v) FSelection = {};
   Changed(true);
 }
 

@@ -67,7 +67,8 @@ class TKitGrid : public TStyledControl {
   static constexpr qint32 kMaxRows = 50000000;
 
   qint32 ColumnCount() const { return FColCount; }
-  // Negative values are ignored; counts above the limits are cut to them.
+  // Negative values are ignored; counts above the limits are cut to them. A smaller count
+  // drops the cells, looks and sizes beyond the new edge.
   void SetColumnCount(qint32 v);
   qint32 RowCount() const { return FRowCount; }
   void SetRowCount(qint32 v);
@@ -198,6 +199,7 @@ private:
   const Cell* Find(qint32 col, qint32 row) const;
   Cell* Edit(qint32 col, qint32 row);  // null outside the grid
   void Prune(qint32 col, qint32 row);
+  void DropBeyond(qint32 cols, qint32 rows);
   void Changed(bool geometry = false);
   float FixedWidth() const;
   float FixedHeight() const;

@@ -146,6 +146,7 @@ class TKitListBox : public TStyledControl {
   void EndUpdate() override;
   void Paint(QPainter& painter) override;
   void Resize() override;
+  void Loaded() override;
 
   TNotifyEvent OnChange;
   TKitListItemEvent OnItemClick, OnItemDblClick;
@@ -167,6 +168,7 @@ private:
   qint32 FItemIndex = -1;
   float FFixedItemHeight = 0, FHeaderHeight = 24, FScroll = 0, FFontSize = 12;
   bool FShowHeader = false, FAllowReorder = false, FShowFocus = true;
+  qint32 FLoadedIndex = -2;  // -2: no index read yet
   QString FHeaderText;
   TKitDragDropMode FDragDropMode = TKitDragDropMode::ddmNone;
   TAlphaColor FColors[8] = {0xFFFFFFFF, 0xFFD4DBE4, 0xFFFFFFFF, 0, 0xFF141A24, 0xFF1F61B0, 0xFFFFFFFF, 0xFFF4F6F8};

@@ -1,5 +1,7 @@
 #include "platform/kit/kitradiogroup.h"
 
+#include "platform/objtext/objidents.h"
+
 #include <QPainter>
 
 // ---- TKitRadioGroupTitle ----
@@ -151,7 +153,7 @@ void TKitRadioGroup::Paint(QPainter& painter) {
 QV_CLASS(TKitRadioGroup, TStyledControl)
   .Factory(ComponentFactory<TKitRadioGroup>())
   .Constructor("Create", [](TComponent* AOwner) { return new TKitRadioGroup(AOwner); }).Params({"AOwner"})
-  .Property("ItemsText", &TKitRadioGroup::ItemsText, &TKitRadioGroup::SetItemsText).Published().Default("")
+  .Property("ItemsText", &TKitRadioGroup::ItemsText, &TKitRadioGroup::SetItemsText)
   .Property("ItemIndex", &TKitRadioGroup::ItemIndex, &TKitRadioGroup::SetItemIndex).Published().Default(-1)
   .Property("Title", &TKitRadioGroup::Title, &TKitRadioGroup::SetTitle).Published()
   .Property("ItemHeight", &TKitRadioGroup::ItemHeight, &TKitRadioGroup::SetItemHeight).Published().Default(24.0)
@@ -161,3 +163,24 @@ QV_CLASS(TKitRadioGroup, TStyledControl)
   .Property("OnChange", &TKitRadioGroup::OnChange, &TKitRadioGroup::OnChange).Published()
   .Method("ItemAtPoint", &TKitRadioGroup::ItemAtPoint).Params({"X", "Y"})
 QV_END_CLASS
+
+namespace {
+// "Items.Strings = ( 'a' 'b' )", as the platform's lists write their items.
+[[maybe_unused]] const bool gItemsRegistered = [] {
+  RegisterObjListProperty(TKitRadioGroup::StaticClass(),
+                          {QStringLiteral("Items.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             const TStringList* l = static_cast<const TKitRadioGroup*>(o)->Items();
+                             for (int i = 0; i < l->Count(); ++i) items << l->Strings(i);
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             TStringList* l = static_cast<TKitRadioGroup*>(o)->Items();
+                             l->BeginUpdate();
+                             l->Clear();
+                             l->AddStrings(items);
+                             l->EndUpdate();
+                           }});
+  return true;
+}();
+}  // namespace

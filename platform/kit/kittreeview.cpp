@@ -1,5 +1,7 @@
 #include "platform/kit/kittreeview.h"
 
+#include "platform/kit/kitformtext.h"
+#include "platform/objtext/objidents.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/graphics/font.h"
 
@@ -548,3 +550,124 @@ QV_CLASS(TKitTreeView, TStyledControl)
   .Method("BeginUpdate", &TKitTreeView::BeginUpdate)
   .Method("EndUpdate", &TKitTreeView::EndUpdate)
 QV_END_CLASS
+
+namespace {
+// A node as form text holds it: "item Text = 'a' Expanded = True Nodes = < ... > end", or
+// "Texts = ( 'a' 'b' )" for a node with texts in more than one column.
+std::vector<TObjProperty> NodeToItem(const TKitTreeNode* n) {
+  std::vector<TObjProperty> props;
+  QStringList texts = n->AllTexts();
+  while (texts.size() > 1 && texts.last().isEmpty()) texts.removeLast();
+  if (texts.size() > 1) {
+    TObjValue list;
+    list.Kind = TObjValueKind::List;
+    for (const QString& t : texts) list.Items.push_back(TObjValue::String(t));
+    props.push_back({QStringLiteral("Texts"), list, 0});
+  } else if (!texts.value(0).isEmpty()) {
+    props.push_back({QStringLiteral("Text"), TObjValue::String(texts.value(0)), 0});
+  }
+  if (n->Expanded()) props.push_back({QStringLiteral("Expanded"), KitFormText::Boolean(true), 0});
+  if (n->Count() > 0) {
+    TObjValue children = KitFormText::Collection();
+    for (qint32 i = 0; i < n->Count(); ++i) children.CollectionItems.push_back(NodeToItem(n->Items(i)));
+    props.push_back({QStringLiteral("Nodes"), std::move(children), 0});
+  }
+  return props;
+}
+
+struct ReadNode {
+  QStringList Texts;
+  bool Expanded = false;
+  std::vector<ReadNode> Children;
+};
+
+// The parser bounds the nesting, so the walk is bounded too.
+void ItemsToNodes(const std::vector<std::vector<TObjProperty>>& AItems, std::vector<ReadNode>& AOut, int ADepth) {
+  for (const auto& props : AItems) {
+    ReadNode n;
+    for (const TObjProperty& p : props) {
+      if (p.Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+        if (n.Texts.isEmpty()) n.Texts << QString();
+        n.Texts[0] = KitFormText::String(p.Value, "Text");
+      } else if (p.Name.compare(QLatin1String("Texts"), Qt::CaseInsensitive) == 0) {
+        if (p.Value.Kind != TObjValueKind::List) throw EConvertError(QStringLiteral("Texts needs a list of texts"));
+        n.Texts.clear();
+        for (const TObjValue& t : p.Value.Items) n.Texts << KitFormText::String(t, "Texts");
+      } else if (p.Name.compare(QLatin1String("Expanded"), Qt::CaseInsensitive) == 0) {
+        n.Expanded = KitFormText::Boolean(p.Value, "Expanded");
+      } else if (p.Name.compare(QLatin1String("Nodes"), Qt::CaseInsensitive) == 0) {
+        ItemsToNodes(KitFormText::Items(p.Value, "Nodes"), n.Children, ADepth + 1);
+      } else {
+        throw EConvertError(QStringLiteral("Unknown node property %1").arg(p.Name));
+      }
+    }
+    AOut.push_back(std::move(n));
+  }
+}
+
+void AddRead(TKitTreeView* ATree, TKitTreeNode* AParent, const std::vector<ReadNode>& ANodes) {
+  for (const ReadNode& r : ANodes) {
+    TKitTreeNode* n = ATree->AddNode(AParent, r.Texts.value(0));
+    for (qint32 c = 1; c < r.Texts.size(); ++c) n->SetTexts(c, r.Texts[c]);
+    AddRead(ATree, n, r.Children);
+    n->SetExpanded(r.Expanded);
+  }
+}
+
+// "Columns = < item Caption = 'Name' Width = 120 end >" and the nodes, in order.
+[[maybe_unused]] const bool gTreeRegistered = [] {
+  RegisterObjDefinedProperty(
+      TKitTreeView::StaticClass(),
+      {QStringLiteral("Columns"),
+       [](const TObject* o, TObjValue& v) {
+         auto* tree = static_cast<const TKitTreeView*>(o);
+         if (tree->ColumnCount() == 0) return false;
+         v = KitFormText::Collection();
+         for (qint32 i = 0; i < tree->ColumnCount(); ++i) {
+           const TKitTreeColumn* c = tree->Columns(i);
+           std::vector<TObjProperty> props;
+           if (!c->Caption().isEmpty()) props.push_back({QStringLiteral("Caption"), TObjValue::String(c->Caption()), 0});
+           if (c->Width() != TKitTreeColumn().Width()) props.push_back({QStringLiteral("Width"), TObjValue::Float(c->Width(), true), 0});
+           v.CollectionItems.push_back(std::move(props));
+         }
+         return true;
+       },
+       [](TObject* o, const TObjValue& v) {
+         auto* tree = static_cast<TKitTreeView*>(o);
+         std::vector<std::pair<QString, float>> read;
+         for (const auto& props : KitFormText::Items(v, "Columns")) {
+           std::pair<QString, float> c{QString(), TKitTreeColumn().Width()};
+           for (const TObjProperty& p : props) {
+             if (p.Name.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) c.first = KitFormText::String(p.Value, "Caption");
+             else if (p.Name.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+               c.second = float(KitFormText::Number(p.Value, "Width"));
+             else throw EConvertError(QStringLiteral("Unknown column property %1").arg(p.Name));
+           }
+           read.push_back(c);
+         }
+         tree->BeginUpdate();
+         tree->ClearColumns();
+         for (const auto& c : read) tree->AddColumn(c.first)->SetWidth(c.second);
+         tree->EndUpdate();
+       }});
+  RegisterObjDefinedProperty(TKitTreeView::StaticClass(),
+                             {QStringLiteral("Nodes"),
+                              [](const TObject* o, TObjValue& v) {
+                                auto* tree = static_cast<const TKitTreeView*>(o);
+                                if (tree->NodeCount() == 0) return false;
+                                v = KitFormText::Collection();
+                                for (qint32 i = 0; i < tree->NodeCount(); ++i) v.CollectionItems.push_back(NodeToItem(tree->Nodes(i)));
+                                return true;
+                              },
+                              [](TObject* o, const TObjValue& v) {
+                                auto* tree = static_cast<TKitTreeView*>(o);
+                                std::vector<ReadNode> read;
+                                ItemsToNodes(KitFormText::Items(v, "Nodes"), read, 1);
+                                tree->BeginUpdate();
+                                tree->Clear();
+                                AddRead(tree, nullptr, read);
+                                tree->EndUpdate();
+                              }});
+  return true;
+}();
+}  // namespace

@@ -25,6 +25,8 @@ class TKitTreeNode : public TPersistent {
   // The text shown in a column (empty beyond those set).
   QString Texts(qint32 column) const;
   void SetTexts(qint32 column, const QString& v);
+  // The texts of every column set so far.
+  const QStringList& AllTexts() const { return FTexts; }
   // An object the node carries (not owned).
   TObject* Data() const { return FData; }
   void SetData(TObject* v) { FData = v; }

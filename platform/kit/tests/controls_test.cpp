@@ -3,7 +3,9 @@
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitclasses.h"
 #include "platform/kit/kitedits.h"
+#include "platform/kit/kitlistbox.h"
 #include "platform/kit/kitradiogroup.h"
+#include "platform/kit/kittreeview.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/typeinfo/classinfo.h"
@@ -164,6 +166,8 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   TFormText writer;
   const QString text = writer.Write(&form);
   EXPECT_FALSE(text.contains(QStringLiteral("CanFocus"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Items.Strings = (")) && !text.contains(QStringLiteral("ItemsText")))
+      << text.toStdString();
   TForm back;
   TFormText reader;
   reader.Read(text, &back);
@@ -178,6 +182,78 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   EXPECT_EQ(g2->Items()->Count(), 2);
   EXPECT_EQ(g2->ItemIndex(), 1);
   EXPECT_EQ(g2->Title()->Text(), QStringLiteral("Pick"));
+}
+
+// List box items, tree columns and nodes (nested, expanded, texts in several columns) and the
+// list's ItemIndex, which the text holds before the items, come back as they were.
+TEST(KitClasses, FormTextKeepsListItemsTreeColumnsAndNodes) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  auto* l = new TKitListBox(&form);
+  l->SetName(QStringLiteral("L"));
+  l->SetParent(&form);
+  l->AddItem(QStringLiteral("<b>Main</b>"))->SetTag(7);
+  TKitListBoxItem* second = l->AddItem(QStringLiteral("It's"));
+  second->SetDataString(QStringLiteral("form:1"));
+  second->SetEnabled(false);
+  l->AddItem(QString());
+  l->SetItemIndex(1);
+  auto* t = new TKitTreeView(&form);
+  t->SetName(QStringLiteral("T"));
+  t->SetParent(&form);
+  t->AddColumn(QStringLiteral("Name"))->SetWidth(150);
+  t->AddColumn(QStringLiteral("Kind"));
+  TKitTreeNode* root = t->AddNode(nullptr, QStringLiteral("Project"));
+  TKitTreeNode* unit = root->AddChild(QStringLiteral("Unit1"));
+  unit->SetTexts(1, QStringLiteral("Code"));
+  unit->AddChild(QStringLiteral("Form1"));
+  root->Expand();
+  t->AddNode(nullptr, QStringLiteral("Assets"));
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString() << text.toStdString();
+  auto* l2 = dynamic_cast<TKitListBox*>(back.FindComponent(QStringLiteral("L")));
+  ASSERT_NE(l2, nullptr);
+  ASSERT_EQ(l2->Count(), 3) << text.toStdString();
+  EXPECT_EQ(l2->Items(0)->Text(), QStringLiteral("<b>Main</b>"));
+  EXPECT_EQ(l2->Items(0)->Tag(), 7);
+  EXPECT_EQ(l2->Items(1)->Text(), QStringLiteral("It's"));
+  EXPECT_EQ(l2->Items(1)->DataString(), QStringLiteral("form:1"));
+  EXPECT_FALSE(l2->Items(1)->Enabled());
+  EXPECT_TRUE(l2->Items(2)->Enabled());
+  EXPECT_EQ(l2->ItemIndex(), 1);
+  auto* t2 = dynamic_cast<TKitTreeView*>(back.FindComponent(QStringLiteral("T")));
+  ASSERT_NE(t2, nullptr);
+  ASSERT_EQ(t2->ColumnCount(), 2);
+  EXPECT_EQ(t2->Columns(0)->Caption(), QStringLiteral("Name"));
+  EXPECT_EQ(t2->Columns(0)->Width(), 150);
+  EXPECT_EQ(t2->Columns(1)->Width(), TKitTreeColumn().Width());
+  ASSERT_EQ(t2->NodeCount(), 2);
+  EXPECT_EQ(t2->TotalNodeCount(), 4);
+  TKitTreeNode* r2 = t2->Nodes(0);
+  EXPECT_TRUE(r2->Expanded());
+  ASSERT_EQ(r2->Count(), 1);
+  EXPECT_EQ(r2->Items(0)->Texts(1), QStringLiteral("Code"));
+  EXPECT_FALSE(r2->Items(0)->Expanded());
+  EXPECT_EQ(r2->Items(0)->Items(0)->Text(), QStringLiteral("Form1"));
+  EXPECT_EQ(t2->Nodes(1)->Text(), QStringLiteral("Assets"));
+
+  // A value of the wrong kind is that line's error; the list keeps what it had and the rest
+  // of the form reads.
+  TForm bad;
+  TFormText badReader;
+  badReader.Read(QStringLiteral("object F: TForm\r\n  object L: TKitListBox\r\n    Items = <\r\n      item\r\n"
+                                "        Tag = 'seven'\r\n      end>\r\n    FontSize = 14.000000000000000000\r\n  end\r\nend\r\n"),
+                 &bad);
+  auto* l3 = dynamic_cast<TKitListBox*>(bad.FindComponent(QStringLiteral("L")));
+  ASSERT_NE(l3, nullptr);
+  EXPECT_EQ(badReader.Errors.size(), 1) << badReader.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(l3->Count(), 0);
+  EXPECT_EQ(l3->FontSize(), 14);
 }
 
 TEST(KitClasses, EveryClassWithAFactoryCreatesAndFreesUnshown) {

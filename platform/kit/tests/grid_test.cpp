@@ -87,6 +87,37 @@ TEST(KitGrid, CellsAreSparseAndBoundsGiveDefaults) {
   EXPECT_EQ(g->StoredCellCount(), 0);
 }
 
+// Shrinking drops what lies beyond the new edge: growing again shows empty, default cells.
+TEST(KitGrid, ShrinkingDropsCellsLooksAndSizesBeyondTheEdge) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 6, 10);
+  g->SetCells(1, 1, QStringLiteral("kept"));
+  g->SetCells(5, 1, QStringLiteral("col 5"));
+  g->SetColors(4, 2, 0xFF00FF00);
+  g->SetCells(1, 8, QStringLiteral("row 8"));
+  g->SetColumnWidths(5, 200);
+  g->SetRowHeights(8, 50);
+  ASSERT_TRUE(g->SelectCell(5, 8));
+  g->SetColumnCount(4);
+  g->SetRowCount(5);
+  EXPECT_EQ(g->StoredCellCount(), 1);
+  EXPECT_EQ(g->Selection(), TKitGridCellRecRange{});
+  EXPECT_EQ(g->FocusedCol(), -1);
+  g->SetColumnCount(6);
+  g->SetRowCount(10);
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("kept"));
+  EXPECT_EQ(g->Cells(5, 1), QString());
+  EXPECT_EQ(g->Colors(4, 2), 0u);
+  EXPECT_EQ(g->Cells(1, 8), QString());
+  EXPECT_EQ(g->ColumnWidths(5), g->DefaultColumnWidth());
+  EXPECT_EQ(g->RowHeights(8), g->DefaultRowHeight());
+  // The column limit: counts beyond it are cut to it, writes beyond it store nothing.
+  g->SetColumnCount(TKitGrid::kMaxColumns + 5);
+  EXPECT_EQ(g->ColumnCount(), TKitGrid::kMaxColumns);
+  g->SetCells(TKitGrid::kMaxColumns, 1, QStringLiteral("x"));
+  EXPECT_EQ(g->StoredCellCount(), 1);
+}
+
 TEST(KitGrid, GeometryWithExceptionsAndScrolling) {
   TForm form;
   TKitGrid* g = MakeGrid(form, 10, 100);
