@@ -330,7 +330,7 @@ class TKitPageControl : public TStyledControl {
   // True: wheel turns over the tabs are swallowed (the shared blocker).
   void SetBlockWheel(bool v);
   // The control's own fill (under the pages and the strip) and its 1-px outline; 0 draws
-  // none.
+  // none. Set by the painters in code; not streamed and not seen by scripts.
   TAlphaColor FillColor() const { return FFillColor; }
   void SetFillColor(TAlphaColor v);
   TAlphaColor StrokeColor() const { return FStrokeColor; }

@@ -304,6 +304,22 @@ float TKitTreeView::ColumnLeft(qint32 column) const {
   return x;
 }
 
+qint32 TKitTreeView::HeaderColumnAt(float x, float y) const {
+  if (FHeaderTop <= 0 || y < 0 || y >= FHeaderTop || x < 0 || x >= Width()) return -1;
+  const qint32 n = std::max<qint32>(1, ColumnCount());
+  for (qint32 c = 0; c < n; ++c)
+    if (x < ColumnLeft(c) + ColumnWidthShown(c)) return c;
+  return -1;
+}
+
+qint32 TKitTreeView::SizingColumnAt(float x, float y) const {
+  if (!FColumnSizing || FHeaderTop <= 0 || y < 0 || y >= FHeaderTop || FColumns.empty()) return -1;
+  const qint32 last = FStretch ? ColumnCount() - 2 : ColumnCount() - 1;
+  for (qint32 c = 0; c <= last; ++c)
+    if (std::abs(x - (ColumnLeft(c) + ColumnWidthShown(c))) <= kColumnSizingMargin) return c;
+  return -1;
+}
+
 QRectF TKitTreeView::NodeRect(const TKitTreeNode* node) const {
   const auto& shown = Shown();
   const auto it = std::find(shown.begin(), shown.end(), node);
@@ -428,6 +444,19 @@ void TKitTreeView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
     SetScrollOffset(offset);
     return;
   }
+  FSizingCol = FHeaderPressed = -1;
+  if (b == mbLeft && y >= 0 && y < FHeaderTop) {
+    FSizingCol = SizingColumnAt(x, y);
+    if (FSizingCol >= 0) {
+      // Shown widths: with stretched columns the edge moves between this column and the next.
+      FSizingStartX = x;
+      FSizingStartWidth = ColumnWidthShown(FSizingCol);
+      FSizingNextWidth = FStretch ? ColumnWidthShown(FSizingCol + 1) : 0;
+    } else {
+      FHeaderPressed = HeaderColumnAt(x, y);
+    }
+    return;
+  }
   TKitTreeNode* n = NodeAtPoint(x, y);
   if (!n) return;
   if (b == mbLeft && n->Count() > 0 && ExpanderRect(n, NodeRect(n)).adjusted(-2, -2, 2, 2).contains(QPointF(x, y))) {
@@ -448,6 +477,26 @@ void TKitTreeView::MouseMove(TShiftState s, float x, float y) {
     SetScrollOffset(FBar.Drag(x, y));
     return;
   }
+  if (FSizingCol >= 0 && s.Contains(ssLeft)) {
+    const float dx = x - FSizingStartX;
+    if (FStretch) {
+      // The pair keeps its sum, so the columns still fill the width; every column is stored
+      // at its shown width, which keeps the proportions the drag made.
+      const float pair = FSizingStartWidth + FSizingNextWidth;
+      const float w = std::clamp(FSizingStartWidth + dx, kMinColumnWidth, std::max(kMinColumnWidth, pair - kMinColumnWidth));
+      std::vector<float> shown;
+      for (qint32 c = 0; c < ColumnCount(); ++c) shown.push_back(ColumnWidthShown(c));
+      shown[size_t(FSizingCol)] = w;
+      shown[size_t(FSizingCol) + 1] = pair - w;
+      for (qint32 c = 0; c < ColumnCount(); ++c) FColumns[size_t(c)]->SetWidth(shown[size_t(c)]);
+    } else {
+      FColumns[size_t(FSizingCol)]->SetWidth(std::max(kMinColumnWidth, FSizingStartWidth + dx));
+    }
+    Repaint();
+    return;
+  }
+  if (y >= 0 && y < FHeaderTop) SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : crDefault);
+  else if (FHeaderTop > 0 && Cursor() == crHSplit) SetCursor(crDefault);
   if (!FDragNode || FDragMode != TKitDragDropMode::ddmMove || !s.Contains(ssLeft)) return;
   if (!FDragging && (std::abs(x - FPressAt.x()) > kDragThreshold || std::abs(y - FPressAt.y()) > kDragThreshold)) FDragging = true;
 }
@@ -457,6 +506,18 @@ void TKitTreeView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (FBarDragging) {
     FBarDragging = false;
     FBar.Release();
+    return;
+  }
+  if (FSizingCol >= 0) {
+    const qint32 col = FSizingCol;
+    FSizingCol = -1;
+    if (ColumnWidthShown(col) != FSizingStartWidth) OnColumnResized.Invoke(this, col);
+    return;
+  }
+  if (FHeaderPressed >= 0) {
+    const qint32 col = FHeaderPressed;
+    FHeaderPressed = -1;
+    if (b == mbLeft && HeaderColumnAt(x, y) == col) OnHeaderClick.Invoke(this, col);
     return;
   }
   TKitTreeNode* source = FDragNode;
@@ -521,6 +582,10 @@ QV_CLASS(TKitTreeView, TStyledControl)
   .IndexedProperty("Columns", &TKitTreeView::Columns).Params({"Index"})
   .Property("StretchColumns", &TKitTreeView::StretchColumns, &TKitTreeView::SetStretchColumns).Published().Default(true)
   .Property("HeaderTopSize", &TKitTreeView::HeaderTopSize, &TKitTreeView::SetHeaderTopSize).Published().Default(0.0)
+  .Property("ColumnSizing", &TKitTreeView::ColumnSizing, &TKitTreeView::SetColumnSizing).Published().Default(true)
+  .Property("OnHeaderClick", &TKitTreeView::OnHeaderClick, &TKitTreeView::OnHeaderClick).Published()
+  .Property("OnColumnResized", &TKitTreeView::OnColumnResized, &TKitTreeView::OnColumnResized).Published()
+  .Method("HeaderColumnAt", &TKitTreeView::HeaderColumnAt).Params({"X", "Y"})
   .Property("HeaderBottomSize", &TKitTreeView::HeaderBottomSize, &TKitTreeView::SetHeaderBottomSize).Published().Default(0.0)
   .Property("ShowNodeLines", &TKitTreeView::ShowNodeLines, &TKitTreeView::SetShowNodeLines).Published().Default(true)
   .Property("NodeHeight", &TKitTreeView::NodeHeight, &TKitTreeView::SetNodeHeight).Published().Default(24.0)
