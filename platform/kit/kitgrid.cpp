@@ -634,6 +634,21 @@ qint32 TKitGrid::SizingColumnAt(float x, float y) const {
   return -1;
 }
 
+qint32 TKitGrid::SizingRowAt(float x, float y) const {
+  if (!FOptions->Mouse()->RowSizing() || x >= FixedWidth() || FFixedCols == 0) return -1;
+  const float margin = std::max(1.0f, FOptions->Mouse()->SizingMargin());
+  // Only the rows near the point: found from the position, not by walking the grid.
+  const float fh = FixedHeight();
+  const float contentY = y < fh ? y : y + FScrollY;
+  const qint32 near = RowAtContentY(std::max(0.0f, contentY - margin));
+  for (qint32 r = std::max(0, near); r >= 0 && r < FRowCount; ++r) {
+    const QRectF rect = CellRect(0, r);
+    if (rect.top() > y + margin) break;
+    if (std::abs(float(rect.bottom()) - y) <= margin / 2 + 0.5f) return r;
+  }
+  return -1;
+}
+
 void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   FClickCol = FClickRow = -1;
@@ -651,6 +666,12 @@ void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   if (FSizingCol >= 0) {
     FSizingStartX = x;
     FSizingStartWidth = ColumnWidths(FSizingCol);
+    return;
+  }
+  FSizingRow = SizingRowAt(x, y);
+  if (FSizingRow >= 0) {
+    FSizingStartY = y;
+    FSizingStartHeight = RowHeights(FSizingRow);
     return;
   }
   FTouchDragging = false;
@@ -675,7 +696,11 @@ void TKitGrid::MouseMove(TShiftState s, float x, float y) {
     SetColumnWidths(FSizingCol, std::max(4.0f, FSizingStartWidth + x - FSizingStartX));
     return;
   }
-  SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : crDefault);
+  if (FSizingRow >= 0 && s.Contains(ssLeft)) {
+    SetRowHeights(FSizingRow, std::max(4.0f, FSizingStartHeight + y - FSizingStartY));
+    return;
+  }
+  SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : SizingRowAt(x, y) >= 0 ? crVSplit : crDefault);
   if (FOptions->Mouse()->TouchScrolling() && s.Contains(ssLeft)) {
     const QPointF d = QPointF(x, y) - FTouchStart;
     if (!FTouchDragging && (std::abs(d.x()) > kTouchThreshold || std::abs(d.y()) > kTouchThreshold)) FTouchDragging = true;
@@ -690,8 +715,8 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
     FBarDrag = nullptr;
     return;
   }
-  if (FSizingCol >= 0) {
-    FSizingCol = -1;
+  if (FSizingCol >= 0 || FSizingRow >= 0) {
+    FSizingCol = FSizingRow = -1;
     return;
   }
   if (b != mbLeft || FTouchDragging) {

@@ -209,6 +209,9 @@ private:
   const TKitGridLayout* LayoutFor(qint32 col, qint32 row) const;
   void PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF& r);
   qint32 SizingColumnAt(float x, float y) const;
+  // The row whose bottom edge a point of the fixed columns is on (Options.Mouse.RowSizing,
+  // within SizingMargin), or -1.
+  qint32 SizingRowAt(float x, float y) const;
   void UpdateBars() const;
   mutable TKitScrollBar FVBar, FHBar;
   void PlaceEditor();
@@ -229,6 +232,8 @@ private:
   // Mouse state: the column being sized, the drag-scroll origin.
   qint32 FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
+  qint32 FSizingRow = -1;
+  float FSizingStartY = 0, FSizingStartHeight = 0;
   bool FTouchDragging = false;
   QPointF FTouchStart, FTouchScrollStart;
   qint32 FClickCol = -1, FClickRow = -1;

@@ -118,6 +118,32 @@ TEST(KitGrid, ShrinkingDropsCellsLooksAndSizesBeyondTheEdge) {
   EXPECT_EQ(g->StoredCellCount(), 1);
 }
 
+// A drag on a column edge of the fixed row sizes the column; with RowSizing a drag on a row
+// edge of the fixed column sizes the row, also for a scrolled row. Neither selects a cell.
+TEST(KitGrid, DragsOnHeaderEdgesSizeColumnsAndRows) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 5, 100);  // 64 x 24 cells, one fixed row and column
+  auto drag = [g](QPointF from, QPointF to) {
+    g->MouseDown(mbLeft, {}, float(from.x()), float(from.y()));
+    g->MouseMove(TShiftState{ssLeft}, float(to.x()), float(to.y()));
+    g->MouseUp(mbLeft, {}, float(to.x()), float(to.y()));
+  };
+  drag(QPointF(128, 10), QPointF(168, 10));  // the right edge of column 1
+  EXPECT_FLOAT_EQ(g->ColumnWidths(1), 104);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(2), 64);
+  drag(QPointF(20, 48), QPointF(20, 68));  // row 1's bottom edge: rows do not size by default
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 24);
+  g->Options()->Mouse()->SetRowSizing(true);
+  drag(QPointF(20, 48), QPointF(20, 68));
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 44);
+  EXPECT_FLOAT_EQ(g->RowHeights(2), 24);
+  g->SetTopRow(10);
+  const float edge = float(g->CellRect(0, 10).bottom());
+  drag(QPointF(20, edge), QPointF(20, edge - 10));
+  EXPECT_FLOAT_EQ(g->RowHeights(10), 14);
+  EXPECT_EQ(g->Selection(), TKitGridCellRecRange{});
+}
+
 TEST(KitGrid, GeometryWithExceptionsAndScrolling) {
   TForm form;
   TKitGrid* g = MakeGrid(form, 10, 100);
