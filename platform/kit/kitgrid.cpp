@@ -1,10 +1,12 @@
 #include "platform/kit/kitgrid.h"
 
+#include "platform/os/shellopen.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/formtext.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPainter>
 
 #include <algorithm>
@@ -500,6 +502,82 @@ void TKitGrid::PlaceEditor() {
   FEditor->SetBounds(float(r.left()), float(r.top()), float(r.width()), float(r.height()));
 }
 
+// ---- URL cells ----
+
+bool TKitGrid::IsUrlText(const QString& text) {
+  const QString t = text.trimmed();
+  if (!t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) && !t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    return false;
+  for (QChar c : t)
+    if (c.isSpace()) return false;
+  return t.size() > 8;
+}
+
+// ---- sorting ----
+
+namespace {
+// <0, 0, >0 as a sorts before, with or after b (ascending).
+int CompareKeys(const QString& a, const QString& b) {
+  bool na = false, nb = false;
+  const double da = a.trimmed().toDouble(&na), db = b.trimmed().toDouble(&nb);
+  if (na && nb) return da < db ? -1 : da > db ? 1 : 0;
+  return a.compare(b, Qt::CaseInsensitive);
+}
+}  // namespace
+
+void TKitGrid::SortByColumn(qint32 col, bool ascending) {
+  if (col < 0 || col >= FColCount || FRowCount - FFixedRows < 1) return;
+  if (IsEditing()) EndEdit(false);
+  // The rows that hold something; the empty rows between them only move to make room, so
+  // a sparse grid sorts in the time of its stored cells, not of its row count.
+  std::vector<qint32> content;
+  for (const auto& [key, cell] : FCells) {
+    const qint32 row = qint32(quint32(key >> 32));
+    if (row >= FFixedRows) content.push_back(row);
+  }
+  std::sort(content.begin(), content.end());
+  content.erase(std::unique(content.begin(), content.end()), content.end());
+  std::vector<std::pair<qint32, QString>> keyed;
+  std::vector<qint32> unkeyed;
+  for (qint32 row : content) {
+    const Cell* c = Find(col, row);
+    if (c && !c->Text.isEmpty()) keyed.emplace_back(row, c->Text);
+    else unkeyed.push_back(row);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    const int r = CompareKeys(a.second, b.second);
+    return ascending ? r < 0 : r > 0;
+  });
+  std::unordered_map<qint32, qint32> moved;  // content row -> its new row
+  qint32 next = FFixedRows;
+  for (const auto& k : keyed) moved[k.first] = next++;
+  for (qint32 row : unkeyed) moved[row] = next++;
+  // An empty row keeps its place among the empty rows, after all the content rows.
+  auto newRow = [&](qint32 row) -> qint32 {
+    if (row < FFixedRows) return row;
+    if (const auto it = moved.find(row); it != moved.end()) return it->second;
+    const qint32 before = qint32(std::lower_bound(content.begin(), content.end(), row) - content.begin());
+    return FFixedRows + qint32(content.size()) + (row - FFixedRows - before);
+  };
+  std::unordered_map<quint64, Cell> cells;
+  cells.reserve(FCells.size());
+  for (auto& [key, cell] : FCells) cells.emplace(Key(qint32(quint32(key)), newRow(qint32(quint32(key >> 32)))), std::move(cell));
+  FCells = std::move(cells);
+  std::map<qint32, float> heights;
+  for (const auto& [row, h] : FRowHeights) heights[newRow(row)] = h;
+  FRowHeights = std::move(heights);
+  if (FFocusRow >= 0) FFocusRow = newRow(FFocusRow);
+  if (FSelection.StartRow >= 0 && FSelection.StartRow == FSelection.EndRow)
+    FSelection.StartRow = FSelection.EndRow = newRow(FSelection.StartRow);
+  else if (FSelection.StartRow >= 0)
+    FSelection = {};
+  FClickCol = FClickRow = -1;
+  FSortCol = col;
+  FSortAscending = ascending;
+  Changed(true);
+  OnSorted.Invoke(this);
+}
+
 // ---- scroll bars ----
 
 void TKitGrid::UpdateBars() const {
@@ -545,12 +623,25 @@ void TKitGrid::PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF
   // A cell's own colours give way to the selection's.
   TAlphaColor fill = cell && cell->Fill && !lit ? cell->Fill : layout->Fill()->Color();
   TAlphaColor font = cell && cell->FontColor && !lit ? cell->FontColor : layout->Font()->Color();
+  // A web address shows as a link (Options.URL.Display), in its own colour when it has one.
+  const bool link = cell && !lit && FOptions->URL()->Display() && IsUrlText(cell->Text);
+  if (link && !cell->FontColor) font = kUrlColor;
   OnGetCellLayout.Invoke(this, col, row, fill, font);
   if (fill) painter.fillRect(r, ToQColor(fill));
   if (const TAlphaColor stroke = layout->Stroke()->Color()) {
     painter.setPen(QPen(ToQColor(stroke), 1));
     painter.drawLine(QPointF(r.right() - 0.5, r.top()), QPointF(r.right() - 0.5, r.bottom()));
     painter.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
+  }
+  if (row == FFixedRows - 1 && col == FSortCol && FOptions->Sorting()->Mode() != gsmNone) {
+    // The sort mark: a small triangle at the right of the header cell, up when ascending.
+    const float cx = float(r.right()) - 10, cy = float(r.center().y());
+    QPainterPath mark;
+    mark.moveTo(cx - 4, FSortAscending ? cy + 2 : cy - 2);
+    mark.lineTo(cx + 4, FSortAscending ? cy + 2 : cy - 2);
+    mark.lineTo(cx, FSortAscending ? cy - 3 : cy + 3);
+    mark.closeSubpath();
+    painter.fillPath(mark, ToQColor(font));
   }
   if (!cell || cell->Text.isEmpty()) return;
   QFont f;
@@ -560,7 +651,7 @@ void TKitGrid::PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF
   const TFontStyles styles = TFontStyles::FromMask(cell->FontStyle | layout->Font()->Style().Mask());
   f.setBold(styles.Contains(fsBold));
   f.setItalic(styles.Contains(fsItalic));
-  f.setUnderline(styles.Contains(fsUnderline));
+  f.setUnderline(link || styles.Contains(fsUnderline));
   f.setStrikeOut(styles.Contains(fsStrikeOut));
   painter.setFont(f);
   painter.setPen(ToQColor(font));
@@ -727,6 +818,13 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (!CellAtPoint(x, y, col, row) || col != FClickCol || row != FClickRow) return;
   if (FOptions->Mouse()->TouchScrolling()) SelectCell(col, row);
   OnCellClick.Invoke(this, col, row);
+  // Options.URL.Open: a click on a web address hands it to the desktop's opener, which takes
+  // only web, mail and phone addresses.
+  if (FOptions->URL()->Open() && row >= FFixedRows && col >= FFixedCols)
+    if (const Cell* c = Find(col, row); c && IsUrlText(c->Text)) ShellOpen::Open(c->Text.trimmed());
+  if (FOptions->Sorting()->Mode() == gsmSingleColumn && row < FFixedRows && col >= FFixedCols && col < FColCount &&
+      row < FRowCount)
+    SortByColumn(col, FSortCol == col ? !FSortAscending : true);
 }
 
 void TKitGrid::DblClick() {
@@ -796,6 +894,9 @@ QV_CLASS(TKitGrid, TStyledControl)
   .IndexedProperty("FontSizes", &TKitGrid::FontSizes, &TKitGrid::SetFontSizes).Params({"ACol", "ARow"})
   .IndexedProperty("FontStyles", &TKitGrid::FontStyles, &TKitGrid::SetFontStyles).Params({"ACol", "ARow"})
   .IndexedProperty("FontNames", &TKitGrid::FontNames, &TKitGrid::SetFontNames).Params({"ACol", "ARow"})
+  .Method("SortByColumn", &TKitGrid::SortByColumn).Params({"ACol", "AAscending"})
+  .Property("SortColumn", &TKitGrid::SortColumn)
+  .Property("OnSorted", &TKitGrid::OnSorted, &TKitGrid::OnSorted).Published()
   .IndexedProperty("Colors", &TKitGrid::Colors, &TKitGrid::SetColors).Params({"ACol", "ARow"})
   .IndexedProperty("FontColors", &TKitGrid::FontColors, &TKitGrid::SetFontColors).Params({"ACol", "ARow"})
   .Property("OnCellClick", &TKitGrid::OnCellClick, &TKitGrid::OnCellClick).Published()

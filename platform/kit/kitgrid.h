@@ -151,6 +151,21 @@ class TKitGrid : public TStyledControl {
   // fixed rows and the first kAutoSizeSampleRows.
   void AutoSizeColumns(bool accurate = false, qint32 padding = 8);
   static constexpr qint32 kAutoSizeSampleRows = 200;
+  // ---- URL cells: a text that is one http or https address shows as a link in kUrlColor
+  // (Options.URL.Display) and a click on it opens it (Options.URL.Open) ----
+  static bool IsUrlText(const QString& text);
+  static constexpr TAlphaColor kUrlColor = 0xFF1F61B0;
+
+  // ---- sorting (Options.Sorting.Mode gsmSingleColumn: a click on a fixed-row cell sorts by
+  // its column, a second click the other way) ----
+  // Sorts the scrolling rows by the texts of `col`: numbers by value when both texts are
+  // numbers, other texts ignoring case; equal keys keep their order and rows without a text
+  // in the column follow the others in their order, in both directions. Cells, looks, row
+  // heights, the focused cell and a one-row selection move with their rows.
+  void SortByColumn(qint32 col, bool ascending = true);
+  // The column of the last sort (-1 none) and its direction.
+  qint32 SortColumn() const { return FSortCol; }
+  bool SortAscending() const { return FSortAscending; }
   // Gives the stretch column the width the others leave (Options.Columns.Stretch).
   void StretchColumns();
   // How many cells the last paint drew (for tests and benchmarks).
@@ -185,6 +200,8 @@ class TKitGrid : public TStyledControl {
   TKitGridCellLayoutEvent OnGetCellLayout;
   TKitGridCellEditEvent OnCellEdit;
   TNotifyEvent OnSelectionChanged, OnTopLeftChanged;
+  // After a sort (by a header click or in code).
+  TNotifyEvent OnSorted;
 
 private:
   struct Cell {
@@ -232,6 +249,8 @@ private:
   // Mouse state: the column being sized, the drag-scroll origin.
   qint32 FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
+  qint32 FSortCol = -1;
+  bool FSortAscending = true;
   qint32 FSizingRow = -1;
   float FSizingStartY = 0, FSizingStartHeight = 0;
   bool FTouchDragging = false;

@@ -6,6 +6,7 @@
 #include "platform/data/memtable.h"
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitgridadapter.h"
+#include "platform/os/shellopen.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/kit/kitclasses.h"
@@ -142,6 +143,95 @@ TEST(KitGrid, DragsOnHeaderEdgesSizeColumnsAndRows) {
   drag(QPointF(20, edge), QPointF(20, edge - 10));
   EXPECT_FLOAT_EQ(g->RowHeights(10), 14);
   EXPECT_EQ(g->Selection(), TKitGridCellRecRange{});
+}
+
+// Sorting by a header click: numbers by value, texts ignoring case, blanks after the others
+// in both directions; the rows' other cells, looks and heights move with them and a far
+// empty row stays empty. A second click sorts the other way.
+TEST(KitGrid, HeaderClickSortsRowsAndTheirCellsMoveAlong) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000000);
+  g->SetCells(1, 0, QStringLiteral("Name"));
+  const char* names[] = {"pear", "", "Apple", "10", "9", "banana"};
+  for (int i = 0; i < 6; ++i) {
+    if (*names[i]) g->SetCells(1, i + 1, QString::fromLatin1(names[i]));
+    g->SetCells(2, i + 1, QString::number(i));
+  }
+  g->SetColors(2, 3, 0xFF00FF00);  // "Apple"'s row
+  g->SetRowHeights(5, 40);         // "9"'s row
+  ASSERT_TRUE(g->SelectCell(2, 6));  // "banana"'s row
+  auto column = [g](qint32 col, int rows) {
+    QStringList out;
+    for (int r = 1; r <= rows; ++r) out << g->Cells(col, r);
+    return out;
+  };
+  int sorted = 0;
+  g->OnSorted = TNotifyEvent::Make(&sorted, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  g->Options()->Sorting()->SetMode(gsmSingleColumn);
+  const QPointF head = g->CellRect(1, 0).center();
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(column(1, 6), (QStringList{"9", "10", "Apple", "banana", "pear", ""}));
+  EXPECT_EQ(column(2, 6), (QStringList{"4", "3", "2", "5", "0", "1"}));
+  EXPECT_EQ(g->Colors(2, 3), 0xFF00FF00u);
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 40);
+  EXPECT_EQ(g->Selection().StartRow, 4);
+  EXPECT_EQ(g->SortColumn(), 1);
+  EXPECT_TRUE(g->SortAscending());
+  EXPECT_EQ(g->StoredCellCount(), 12);
+  EXPECT_EQ(g->Cells(1, 999999), QString());
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(column(1, 6), (QStringList{"pear", "banana", "Apple", "10", "9", ""}));
+  EXPECT_FALSE(g->SortAscending());
+  EXPECT_EQ(sorted, 2);
+  // Without the sorting mode a header click sorts nothing.
+  g->Options()->Sorting()->SetMode(gsmNone);
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(sorted, 2);
+}
+
+// URL cells: only whole http(s) addresses count; with Display they paint in the link colour,
+// with Open a click hands the address to the desktop's opener (a stand-in here).
+TEST(KitGrid, UrlCellsShowAsLinksAndOpenOnClick) {
+  for (auto [text, isUrl] : {std::pair{"https://example.com/a?b=1", true}, std::pair{" HTTP://x.org ", true},
+                             std::pair{"ftp://x.org", false}, std::pair{"https://a b", false}, std::pair{"https://", false},
+                             std::pair{"see https://x.org", false}})
+    EXPECT_EQ(TKitGrid::IsUrlText(QString::fromLatin1(text)), isUrl) << text;
+  QList<QUrl> opened;
+  ShellOpen::SetOpener([&opened](const QUrl& u) {
+    opened << u;
+    return true;
+  });
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 4);
+  g->SetColumnWidths(1, 200);
+  g->SetCells(1, 1, QStringLiteral("https://example.com/"));
+  g->SetCells(1, 2, QStringLiteral("plain"));
+  auto click = [g](qint32 col, qint32 row) {
+    const QPointF p = g->CellRect(col, row).center();
+    g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+    g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  };
+  click(1, 1);
+  EXPECT_TRUE(opened.isEmpty());  // Open is off by default
+  g->Options()->URL()->SetDisplay(true);
+  g->Options()->URL()->SetOpen(true);
+  click(1, 1);
+  click(1, 2);
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/"))});
+  ShellOpen::SetOpener({});
+  // The link paints in the link colour: some pixels of its text are that blue.
+  g->ClearSelection();
+  form.Show();
+  const QImage shot = form.MakeScreenshot();
+  const QRect r = g->CellRect(1, 1).toRect();
+  int blue = 0;
+  for (int y = r.top(); y < r.bottom(); ++y)
+    for (int x = r.left(); x < r.right(); ++x)
+      if (NearColor(shot.pixel(x, y), TKitGrid::kUrlColor, 40)) ++blue;
+  EXPECT_GT(blue, 10);
 }
 
 TEST(KitGrid, GeometryWithExceptionsAndScrolling) {
