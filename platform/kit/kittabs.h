@@ -9,6 +9,7 @@
 
 #include "platform/ui/stdctrls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,18 @@ private:
 struct TKitTabCloseEvent : TEventOf<TObject*, qint32, TKitTabCloseAction&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabCloseEvent")); }
 };
+
+// procedure(Sender: TObject; var ACaption: string; var ACanInsert: Boolean): before the insert
+// button adds a tab; the handler may name it or refuse.
+struct TKitTabInsertEvent : TEventOf<TObject*, QString&, bool&> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabInsertEvent")); }
+};
+// procedure(Sender: TObject; AIndex: Integer)
+struct TKitTabIndexEvent : TEventOf<TObject*, qint32> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabIndexEvent")); }
+};
+
+class TPopupMenu;
 
 class TKitTabSet : public TStyledControl {
   QV_OBJECT(TKitTabSet)
@@ -185,7 +198,27 @@ class TKitTabSet : public TStyledControl {
   TAlphaColor PressedTabTextColor() const { return FColors[13]; }
   void SetPressedTabTextColor(TAlphaColor v) { SetColour(13, v); }
 
-  // Geometry in own coordinates (empty for a hidden tab or none).
+  // The strip's own buttons (empty when off): the insert button (InsertMode timButton) right
+  // after the last tab, the tab-list button (ShowTabListButton) at the strip's end. The tabs
+  // keep out of their room.
+  QRectF InsertButtonRect() const;
+  QRectF TabListButtonRect() const;
+  static constexpr float kStripButtonSize = 24;
+  // What the insert button does: OnBeforeInsertTab (may rename or refuse), a new tab at the
+  // end, selected as by the user, then OnAfterInsertTab. -1 when refused.
+  qint32 InsertTabByButton();
+  // Opens the list of the visible tabs under the list button; choosing one selects it as the
+  // user does.
+  void ShowTabList();
+  // The list's menu (made on first use; its items are rebuilt on every showing).
+  TPopupMenu* TabListMenu();
+  // Hands the insert button's new tabs to an owner that keeps something per tab (the page
+  // control adds its page): the hook adds the tab and gives its index.
+  std::function<qint32(const QString& caption)> InsertHook;
+
+  // Geometry in own coordinates (empty for a hidden tab or none). With Layout.MultiLine the
+  // tabs of a horizontal strip wrap into rows that share its height; tlmEnabledActiveTab
+  // keeps the active tab's row nearest the pages (the last row).
   QRectF TabRect(qint32 index) const;
   QRectF CloseButtonRect(qint32 index) const;
   qint32 TabAtPoint(float x, float y) const;
@@ -206,6 +239,8 @@ class TKitTabSet : public TStyledControl {
   // Every change of TabIndex, by the user or in code.
   TNotifyEvent OnChange;
   TKitTabCloseEvent OnTabClose;
+  TKitTabInsertEvent OnBeforeInsertTab;
+  TKitTabIndexEvent OnAfterInsertTab;
 
 protected:
   // A tab was selected by the user (mouse, keys): fires OnSelect.
@@ -220,6 +255,9 @@ private:
   QFont TabFont() const;
   std::vector<std::unique_ptr<TKitTabSetTab>> FTabs;
   mutable std::vector<QRectF> FRects;
+  mutable QRectF FInsertRect, FListRect;
+  TPopupMenu* FListMenu = nullptr;
+  bool FPressedInsert = false, FPressedList = false, FHoverInsert = false, FHoverList = false;
   quint64 FVersion = 0;
   mutable bool FDirty = true;
   std::unique_ptr<TKitTabSetTabSize> FTabSize;
@@ -345,6 +383,10 @@ class TKitPageControl : public TStyledControl {
   TNotifyEvent OnChange;
   // A tab's close button was clicked; with tcaClose (the tab set's CloseAction) the page goes.
   TKitTabCloseEvent OnTabClose;
+  // The insert button (InsertMode timButton): before (may rename or refuse) and after a new
+  // page was added by it.
+  TKitTabInsertEvent OnBeforeInsertTab;
+  TKitTabIndexEvent OnAfterInsertTab;
 
 private:
   friend class TKitPageControlPages;
