@@ -96,7 +96,7 @@ void TKitListBoxTree::Paint(QPainter& painter) {
     const float top = float(r.top() + std::max(0.0, (r.height() - doc->size().height()) / 2));
     doc->Draw(painter, QPointF(r.left() + kItemPadding, top), r, ToQColor(text));
   }
-  if (FList->ShowFocus() && IsFocused() && FList->FItemIndex >= 0) {
+  if (FList->ShowFocus() && !FList->DisableFocusEffect() && IsFocused() && FList->FItemIndex >= 0) {
     painter.setPen(QPen(ToQColor(FList->SelectedFillColor()), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -300,6 +300,11 @@ void TKitListBox::SetHeaderHeight(float v) {
   Resize();
 }
 
+void TKitListBox::SetDisableFocusEffect(bool v) {
+  FNoFocusEffect = v;
+  FTree->Repaint();
+}
+
 void TKitListBox::SetShowFocus(bool v) {
   FShowFocus = v;
   FTree->Repaint();
@@ -427,6 +432,7 @@ QV_CLASS(TKitListBox, TStyledControl)
   .Property("AllowReorder", &TKitListBox::AllowReorder, &TKitListBox::SetAllowReorder).Published().Default(false)
   .Property("DragDropMode", &TKitListBox::DragDropMode, &TKitListBox::SetDragDropMode).Published().Default(0)
   .Property("ShowFocus", &TKitListBox::ShowFocus, &TKitListBox::SetShowFocus).Published().Default(true)
+  .Property("DisableFocusEffect", &TKitListBox::DisableFocusEffect, &TKitListBox::SetDisableFocusEffect).Published().Default(false)
   .Property("FontSize", &TKitListBox::FontSize, &TKitListBox::SetFontSize).Published().Default(12.0)
   .Property("FillColor", &TKitListBox::FillColor, &TKitListBox::SetFillColor).As("TAlphaColor").Published().Default(qint64(0xFFFFFFFF))
   .Property("StrokeColor", &TKitListBox::StrokeColor, &TKitListBox::SetStrokeColor).As("TAlphaColor").Published().Default(qint64(0xFFD4DBE4))

@@ -182,6 +182,7 @@ void KitPrepareButton(TKitButton* ABtn) {
   ABtn->SetTextVisible(true);
   ABtn->SetShowHint(true);
   ABtn->SetCanFocus(false);
+  ABtn->SetDisableFocusEffect(true);
   ABtn->SetCursor(crHandPoint);
   ABtn->RotationCenter()->SetX(0.5f);
   ABtn->RotationCenter()->SetY(0.5f);

@@ -186,6 +186,7 @@ void PaintButton(TIDETheme* ATheme, TKitButton* ABtn, bool APrimary) {
   static_cast<TMethod&>(ABtn->OnMouseUp) =
       TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(ATheme, &OnKitUp);
   ABtn->SetCursor(crHandPoint);
+  ABtn->SetDisableFocusEffect(true);
   ApplyKitButtonColors(ATheme, ABtn);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/typeinfo/classinfo.h"
 #include "platform/ui/graphics/uiclock.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -103,6 +104,43 @@ TEST(KitEdit, TextPromptColourAndTracking) {
   EXPECT_EQ(e->LineEdit()->placeholderText(), QStringLiteral("Search"));
   EXPECT_EQ(e->TextColor(), 0xFF141A24u);
   EXPECT_GE(tracking.n, 1);
+}
+
+// DisableFocusEffect: a focused edit draws its frame as an unfocused one. The same edit
+// without it shows the platform's focus frame (checked first, so the comparison means
+// something here).
+TEST(KitEdit, DisableFocusEffectKeepsTheUnfocusedFrame) {
+  TForm form;
+  form.SetBounds(0, 0, 300, 120);
+  auto* e = new TKitEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 10, 200, 28);
+  auto* other = new TKitEdit(&form);
+  other->SetParent(&form);
+  other->SetBounds(10, 60, 200, 28);
+  form.Show();
+  form.Peer()->activateWindow();
+  QApplication::processEvents();
+  auto frame = [e] {
+    QImage img = e->LineEdit()->grab().toImage();
+    QList<QRgb> edge;
+    for (int x = 4; x < img.width() - 4; x += 7) edge << img.pixel(x, 0) << img.pixel(x, img.height() - 1);
+    for (int y = 4; y < img.height() - 4; y += 5) edge << img.pixel(0, y);
+    return edge;
+  };
+  other->LineEdit()->setFocus();
+  QApplication::processEvents();
+  const QList<QRgb> unfocused = frame();
+  e->LineEdit()->setFocus();
+  QApplication::processEvents();
+  if (!e->LineEdit()->hasFocus()) GTEST_SKIP() << "no keyboard focus in this session";
+  if (frame() == unfocused) GTEST_SKIP() << "the platform style draws no focus frame here";
+  e->SetDisableFocusEffect(true);
+  EXPECT_TRUE(e->DisableFocusEffect());
+  EXPECT_TRUE(e->LineEdit()->hasFocus());
+  EXPECT_EQ(frame(), unfocused);
+  e->SetDisableFocusEffect(false);
+  EXPECT_NE(frame(), unfocused);
 }
 
 TEST(KitMemo, LinesAndTextStayInStep) {

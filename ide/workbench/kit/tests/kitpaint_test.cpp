@@ -404,6 +404,7 @@ TEST(KitPresetTest, ToolButtonAndPreparedButton) {
   EXPECT_TRUE(b->ShowHint());
   EXPECT_FALSE(b->CanFocus());
   EXPECT_EQ(b->Cursor(), crHandPoint);
+  EXPECT_TRUE(b->DisableFocusEffect());
   EXPECT_EQ(b->RotationCenter()->X(), 0.5f);
   EXPECT_EQ(b->RotationCenter()->Y(), 0.5f);
 }
