@@ -191,7 +191,9 @@ TEST(ShortcutGridTest, FilteredFills) {
     EXPECT_EQ(sections, c.SectionRows) << c.Search;
     EXPECT_EQ(grid.RowCount(), c.Rows) << c.Search;
     EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Shortcut"));
-    if (c.Shown) EXPECT_EQ(grid.Cells(0, 2), QString::fromLatin1(c.Shown)) << c.Search;
+    if (c.Shown) {
+      EXPECT_EQ(grid.Cells(0, 2), QString::fromLatin1(c.Shown)) << c.Search;
+    }
   }
   // "f5": the rule over the example: every row whose keys hold f5.
   QList<int> sections;
