@@ -3,10 +3,12 @@
 #include "platform/os/shellopen.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/menus.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainterPath>
+#include <QSet>
 #include <QPainter>
 
 #include <algorithm>
@@ -99,6 +101,7 @@ TKitGrid::~TKitGrid() {
 }
 
 void TKitGrid::Changed(bool geometry) {
+  FShownDirty = true;  // a filter looks at the cells again
   if (IsUpdating()) return;
   if (geometry) {
     StretchColumns();
@@ -131,6 +134,10 @@ void TKitGrid::DropBeyond(qint32 cols, qint32 rows) {
   if (FFocusCol >= cols || FFocusRow >= rows) FFocusCol = FFocusRow = -1;
   if (FSelection.EndCol >= cols || FSelection.EndRow >= rows) FSelection = {};
   if (FClickCol >= cols || FClickRow >= rows) FClickCol = FClickRow = -1;
+  if (FFilterCol >= cols) {
+    FFilterCol = -1;
+    FFilterValue.clear();
+  }
 }
 
 void TKitGrid::SetColumnCount(qint32 v) {
@@ -300,7 +307,7 @@ void TKitGrid::ClearSelection() {
 }
 
 bool TKitGrid::SelectCell(qint32 col, qint32 row) {
-  if (col < FFixedCols || row < FFixedRows || col >= FColCount || row >= FRowCount) return false;
+  if (col < FFixedCols || row < FFixedRows || col >= FColCount || row >= FRowCount || !RowShown(row)) return false;
   const TKitGridSelectionMode mode = FOptions->Selection()->Mode();
   if (mode == smNone) return false;
   bool can = true;
@@ -318,7 +325,12 @@ bool TKitGrid::SelectCell(qint32 col, qint32 row) {
 
 // ---- geometry ----
 
-float TKitGrid::RowTop(qint32 row) const { return float(StartOf(FRowHeights, FDefaultRowHeight, row)); }
+float TKitGrid::RowTop(qint32 row) const {
+  if (FFilterCol < 0 || row <= FFixedRows) return float(StartOf(FRowHeights, FDefaultRowHeight, row));
+  EnsureShown();
+  const size_t i = size_t(std::lower_bound(FShownRows.begin(), FShownRows.end(), row) - FShownRows.begin());
+  return float(StartOf(FRowHeights, FDefaultRowHeight, FFixedRows) + FShownTops[i]);
+}
 float TKitGrid::ColumnLeft(qint32 col) const { return float(StartOf(FColWidths, FDefaultColWidth, col)); }
 float TKitGrid::FixedHeight() const { return RowTop(std::min(FFixedRows, FRowCount)); }
 float TKitGrid::FixedWidth() const { return ColumnLeft(std::min(FFixedCols, FColCount)); }
@@ -327,6 +339,15 @@ float TKitGrid::ContentHeight() const { return RowTop(FRowCount); }
 
 qint32 TKitGrid::RowAtContentY(float y) const {
   if (y < 0 || FRowCount == 0) return -1;
+  if (FFilterCol >= 0 && y >= FixedHeight()) {
+    EnsureShown();
+    const double at = y - FixedHeight();
+    // The last shown row starting at or before `at`, if `at` lies inside it.
+    const size_t i = size_t(std::upper_bound(FShownTops.begin(), FShownTops.end(), at) - FShownTops.begin());
+    if (i == 0 || i > FShownRows.size()) return -1;
+    const qint32 row = FShownRows[i - 1];
+    return at < FShownTops[i - 1] + RowHeights(row) ? row : -1;
+  }
   const qint32 r = IndexAt(FRowHeights, FDefaultRowHeight, y);
   return r < FRowCount ? r : -1;
 }
@@ -341,7 +362,7 @@ QRectF TKitGrid::CellRect(qint32 col, qint32 row) const {
   if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) return {};
   const float x = ColumnLeft(col) - (col >= FFixedCols ? FScrollX : 0);
   const float y = RowTop(row) - (row >= FFixedRows ? FScrollY : 0);
-  return QRectF(x, y, ColumnWidths(col), RowHeights(row));
+  return QRectF(x, y, ColumnWidths(col), RowShown(row) ? RowHeights(row) : 0);
 }
 
 bool TKitGrid::CellAtPoint(float x, float y, qint32& col, qint32& row) const {
@@ -513,7 +534,7 @@ bool TKitGrid::IsUrlText(const QString& text) {
   return t.size() > 8;
 }
 
-// ---- sorting ----
+// ---- filtering ----
 
 namespace {
 // <0, 0, >0 as a sorts before, with or after b (ascending).
@@ -524,6 +545,126 @@ int CompareKeys(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive);
 }
 }  // namespace
+
+void TKitGrid::EnsureShown() const {
+  if (!FShownDirty) return;
+  FShownDirty = false;
+  FShownRows.clear();
+  FShownTops.clear();
+  if (FFilterCol < 0) return;
+  // The matching rows come from the stored cells: the cost follows them, not the row count.
+  for (const auto& [key, cell] : FCells)
+    if (qint32(quint32(key)) == FFilterCol && cell.Text == FFilterValue) {
+      const qint32 row = qint32(quint32(key >> 32));
+      if (row >= FFixedRows && row < FRowCount) FShownRows.push_back(row);
+    }
+  std::sort(FShownRows.begin(), FShownRows.end());
+  double at = 0;
+  FShownTops.reserve(FShownRows.size() + 1);
+  for (qint32 row : FShownRows) {
+    FShownTops.push_back(at);
+    at += RowHeights(row);
+  }
+  FShownTops.push_back(at);
+}
+
+bool TKitGrid::RowShown(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return true;
+  EnsureShown();
+  return std::binary_search(FShownRows.begin(), FShownRows.end(), row);
+}
+
+qint32 TKitGrid::NextShownRow(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return row;
+  EnsureShown();
+  const auto it = std::lower_bound(FShownRows.begin(), FShownRows.end(), row);
+  return it == FShownRows.end() ? FRowCount : *it;
+}
+
+qint32 TKitGrid::PrevShownRow(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return row;
+  EnsureShown();
+  const auto it = std::upper_bound(FShownRows.begin(), FShownRows.end(), row);
+  return it == FShownRows.begin() ? -1 : *(it - 1);
+}
+
+void TKitGrid::SetFilter(qint32 col, const QString& value) {
+  if (col < 0 || col >= FColCount) return;
+  if (IsEditing()) EndEdit(false);
+  FFilterCol = col;
+  FFilterValue = value;
+  FShownDirty = true;
+  // A selection the filter hides goes.
+  if (FSelection.StartRow >= FFixedRows && !RowShown(FSelection.StartRow)) FSelection = {};
+  if (FFocusRow >= FFixedRows && !RowShown(FFocusRow)) FFocusCol = FFocusRow = -1;
+  FScrollY = 0;
+  Changed(true);
+  OnFilterChanged.Invoke(this);
+}
+
+void TKitGrid::ClearFilter() {
+  if (FFilterCol < 0) return;
+  FFilterCol = -1;
+  FFilterValue.clear();
+  FShownDirty = true;
+  Changed(true);
+  OnFilterChanged.Invoke(this);
+}
+
+QStringList TKitGrid::ColumnValues(qint32 col) const {
+  QStringList values;
+  if (col < 0 || col >= FColCount) return values;
+  QSet<QString> seen;
+  for (const auto& [key, cell] : FCells) {
+    if (qint32(quint32(key)) != col || qint32(quint32(key >> 32)) < FFixedRows || cell.Text.isEmpty()) continue;
+    if (seen.size() >= kMaxFilterValues && !seen.contains(cell.Text)) continue;
+    seen.insert(cell.Text);
+  }
+  values = QStringList(seen.begin(), seen.end());
+  std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) {
+    const int r = CompareKeys(a, b);
+    return r != 0 ? r < 0 : a < b;
+  });
+  return values;
+}
+
+QRectF TKitGrid::FilterButtonRect(qint32 col) const {
+  if (!FOptions->Filtering()->DropDown() || FFixedRows == 0 || col < FFixedCols || col >= FColCount) return {};
+  const QRectF cell = CellRect(col, FFixedRows - 1);
+  if (cell.width() < 24 || cell.height() < 8) return {};
+  const float size = std::min(18.0f, float(cell.height()) - 4);
+  return QRectF(cell.right() - size - 3, cell.center().y() - size / 2, size, size);
+}
+
+TPopupMenu* TKitGrid::FilterMenu() {
+  if (!FFilterMenu) FFilterMenu = new TPopupMenu(this);
+  return FFilterMenu;
+}
+
+void TKitGrid::ShowFilterDropDown(qint32 col) {
+  if (col < 0 || col >= FColCount) return;
+  TPopupMenu* menu = FilterMenu();
+  while (menu->ItemsCount() > 0) TObject::Free(menu->Items(0));
+  auto add = [&](const QString& text, bool all) {
+    auto* item = new TMenuItem(menu);
+    item->SetParent(menu);
+    item->SetText(text);
+    item->SetTag(col);
+    item->SetIsChecked(all ? FFilterCol != col : FFilterCol == col && FFilterValue == text);
+    item->OnClick = TNotifyEvent::Make(this, all ? [](void* d, TObject*) { static_cast<TKitGrid*>(d)->ClearFilter(); }
+                                                 : [](void* d, TObject* sender) {
+                                                     auto* item = static_cast<TMenuItem*>(sender);
+                                                     static_cast<TKitGrid*>(d)->SetFilter(qint32(item->Tag()), item->Text());
+                                                   });
+  };
+  add(QStringLiteral("(All)"), true);
+  for (const QString& v : ColumnValues(col)) add(v, false);
+  const QRectF r = FilterButtonRect(col);
+  const QPointF screen = LocalToScreen(r.isEmpty() ? CellRect(col, std::max(0, FFixedRows - 1)).bottomLeft() : r.bottomLeft());
+  menu->Popup(float(screen.x()), float(screen.y()));
+}
+
+// ---- sorting ----
 
 void TKitGrid::SortByColumn(qint32 col, bool ascending) {
   if (col < 0 || col >= FColCount || FRowCount - FFixedRows < 1) return;
@@ -633,6 +774,20 @@ void TKitGrid::PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF
     painter.drawLine(QPointF(r.right() - 0.5, r.top()), QPointF(r.right() - 0.5, r.bottom()));
     painter.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
   }
+  if (row == FFixedRows - 1 && FOptions->Filtering()->DropDown()) {
+    // The filter button: a chevron, filled in the font colour while this column filters.
+    const QRectF b = FilterButtonRect(col);
+    if (!b.isEmpty()) {
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setPen(QPen(ToQColor(font), 1));
+      if (col == FFilterCol) painter.fillRect(b.adjusted(1, 1, -1, -1), ToQColor(font & 0x40FFFFFF));
+      const QPointF c = b.center();
+      painter.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
+      painter.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
+      painter.restore();
+    }
+  }
   if (row == FFixedRows - 1 && col == FSortCol && FOptions->Sorting()->Mode() != gsmNone) {
     // The sort mark: a small triangle at the right of the header cell, up when ascending.
     const float cx = float(r.right()) - 10, cy = float(r.center().y());
@@ -669,7 +824,7 @@ void TKitGrid::Paint(QPainter& painter) {
   const qint32 firstRow = std::max(FFixedRows, RowAtContentY(fh + FScrollY));
   const qint32 firstCol = std::max(FFixedCols, ColAtContentX(fw + FScrollX));
   auto rowsFrom = [&](qint32 from, float limit, bool scrolled, auto&& each) {
-    for (qint32 r = from; r >= 0 && r < FRowCount; ++r) {
+    for (qint32 r = NextShownRow(from); r >= 0 && r < FRowCount; r = NextShownRow(r + 1)) {
       const float top = RowTop(r) - (scrolled ? FScrollY : 0);
       if (top >= limit) break;
       each(r, top);
@@ -822,6 +977,10 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   // only web, mail and phone addresses.
   if (FOptions->URL()->Open() && row >= FFixedRows && col >= FFixedCols)
     if (const Cell* c = Find(col, row); c && IsUrlText(c->Text)) ShellOpen::Open(c->Text.trimmed());
+  if (FOptions->Filtering()->DropDown() && row == FFixedRows - 1 && FilterButtonRect(col).contains(QPointF(x, y))) {
+    ShowFilterDropDown(col);
+    return;
+  }
   if (FOptions->Sorting()->Mode() == gsmSingleColumn && row < FFixedRows && col >= FFixedCols && col < FColCount &&
       row < FRowCount)
     SortByColumn(col, FSortCol == col ? !FSortAscending : true);
@@ -851,8 +1010,8 @@ void TKitGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   if (FFocusRow < 0) row = FFixedRows - 1;
   const qint32 page = std::max(1, qint32((Height() - FixedHeight()) / FDefaultRowHeight));
   switch (key) {
-    case VirtualKeys::vkDown: ++row; break;
-    case VirtualKeys::vkUp: --row; break;
+    case VirtualKeys::vkDown: row = NextShownRow(row + 1) < FRowCount ? NextShownRow(row + 1) : row; break;
+    case VirtualKeys::vkUp: row = PrevShownRow(row - 1) >= FFixedRows ? PrevShownRow(row - 1) : row; break;
     case VirtualKeys::vkRight: ++col; break;
     case VirtualKeys::vkLeft: --col; break;
     case VirtualKeys::vkNext: row += page; break;
@@ -866,7 +1025,8 @@ void TKitGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   key = 0;
   row = std::clamp(row, FFixedRows, FRowCount - 1);
   col = std::clamp(col, FFixedCols, FColCount - 1);
-  if (SelectCell(col, row)) ScrollToCell(col, row);
+  if (!RowShown(row)) row = NextShownRow(row) < FRowCount ? NextShownRow(row) : PrevShownRow(row);
+  if (row >= FFixedRows && SelectCell(col, row)) ScrollToCell(col, row);
 }
 
 QV_CLASS(TKitGrid, TStyledControl)
@@ -895,6 +1055,10 @@ QV_CLASS(TKitGrid, TStyledControl)
   .IndexedProperty("FontStyles", &TKitGrid::FontStyles, &TKitGrid::SetFontStyles).Params({"ACol", "ARow"})
   .IndexedProperty("FontNames", &TKitGrid::FontNames, &TKitGrid::SetFontNames).Params({"ACol", "ARow"})
   .Method("SortByColumn", &TKitGrid::SortByColumn).Params({"ACol", "AAscending"})
+  .Method("SetFilter", &TKitGrid::SetFilter).Params({"ACol", "AValue"})
+  .Method("ClearFilter", &TKitGrid::ClearFilter)
+  .Property("FilterActive", &TKitGrid::FilterActive)
+  .Property("OnFilterChanged", &TKitGrid::OnFilterChanged, &TKitGrid::OnFilterChanged).Published()
   .Property("SortColumn", &TKitGrid::SortColumn)
   .Property("OnSorted", &TKitGrid::OnSorted, &TKitGrid::OnSorted).Published()
   .IndexedProperty("Colors", &TKitGrid::Colors, &TKitGrid::SetColors).Params({"ACol", "ARow"})

@@ -56,6 +56,7 @@ struct TKitGridCellEditEvent : TEventOf<TObject*, qint32, qint32, QString&, bool
 };
 
 class TKitGridEditor;
+class TPopupMenu;
 
 class TKitGrid : public TStyledControl {
   QV_OBJECT(TKitGrid)
@@ -163,6 +164,29 @@ class TKitGrid : public TStyledControl {
   // in the column follow the others in their order, in both directions. Cells, looks, row
   // heights, the focused cell and a one-row selection move with their rows.
   void SortByColumn(qint32 col, bool ascending = true);
+  // ---- filtering (Options.Filtering.DropDown: a button in each header cell of the last
+  // fixed row opens the column's values; choosing one filters, "(All)" clears) ----
+  // Shows only the scrolling rows whose text in `col` is `value` (the others keep their
+  // cells and indexes, they are only not shown); a later change of the cells refilters.
+  void SetFilter(qint32 col, const QString& value);
+  void ClearFilter();
+  bool FilterActive() const { return FFilterCol >= 0; }
+  qint32 FilterColumn() const { return FFilterCol; }
+  QString FilterValue() const { return FFilterValue; }
+  // False for a scrolling row the filter hides.
+  bool RowShown(qint32 row) const;
+  // The distinct texts of a column's scrolling rows, sorted as the sort compares them, at
+  // most kMaxFilterValues.
+  QStringList ColumnValues(qint32 col) const;
+  static constexpr qint32 kMaxFilterValues = 500;
+  // The drop-down button of a header cell (empty without Options.Filtering.DropDown).
+  QRectF FilterButtonRect(qint32 col) const;
+  // Opens the values of a column under its header cell's button.
+  void ShowFilterDropDown(qint32 col);
+  TPopupMenu* FilterMenu();
+  // After the filter changed.
+  TNotifyEvent OnFilterChanged;
+
   // The column of the last sort (-1 none) and its direction.
   qint32 SortColumn() const { return FSortCol; }
   bool SortAscending() const { return FSortAscending; }
@@ -249,6 +273,15 @@ private:
   // Mouse state: the column being sized, the drag-scroll origin.
   qint32 FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
+  void EnsureShown() const;
+  qint32 NextShownRow(qint32 row) const;  // row itself when shown, else the next shown (or RowCount)
+  qint32 PrevShownRow(qint32 row) const;  // row itself when shown, else the one before (or -1)
+  qint32 FFilterCol = -1;
+  QString FFilterValue;
+  mutable bool FShownDirty = true;
+  mutable std::vector<qint32> FShownRows;  // the shown scrolling rows, in order
+  mutable std::vector<double> FShownTops;  // FShownTops[i]: the shown rows' height before row i
+  TPopupMenu* FFilterMenu = nullptr;
   qint32 FSortCol = -1;
   bool FSortAscending = true;
   qint32 FSizingRow = -1;

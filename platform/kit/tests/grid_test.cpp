@@ -9,6 +9,7 @@
 #include "platform/os/shellopen.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/menus.h"
 #include "platform/kit/kitclasses.h"
 
 #include <QLineEdit>
@@ -232,6 +233,65 @@ TEST(KitGrid, UrlCellsShowAsLinksAndOpenOnClick) {
     for (int x = r.left(); x < r.right(); ++x)
       if (NearColor(shot.pixel(x, y), TKitGrid::kUrlColor, 40)) ++blue;
   EXPECT_GT(blue, 10);
+}
+
+// The filter drop-down: the header button lists the column's values; choosing one shows only
+// its rows (others keep their cells and indexes), clicks, keys and painting skip the hidden
+// rows, a cell change refilters and "(All)" shows everything again. A million rows cost
+// only their stored cells.
+TEST(KitGrid, FilterDropDownShowsOnlyTheChosenValuesRows) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000000);
+  const char* values[] = {"a", "b", "a", "", "c", "a"};
+  for (int i = 0; i < 6; ++i) {
+    if (*values[i]) g->SetCells(1, i + 1, QString::fromLatin1(values[i]));
+    g->SetCells(2, i + 1, QString::number(i + 1));
+  }
+  EXPECT_TRUE(g->FilterButtonRect(1).isEmpty());  // off by default
+  g->Options()->Filtering()->SetDropDown(true);
+  const QRectF button = g->FilterButtonRect(1);
+  ASSERT_FALSE(button.isEmpty());
+  EXPECT_TRUE(g->CellRect(1, 0).contains(button));
+  int changed = 0;
+  g->OnFilterChanged = TNotifyEvent::Make(&changed, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  g->MouseDown(mbLeft, {}, float(button.center().x()), float(button.center().y()));
+  g->MouseUp(mbLeft, {}, float(button.center().x()), float(button.center().y()));
+  TPopupMenu* menu = g->FilterMenu();
+  ASSERT_EQ(menu->ItemsCount(), 4);
+  EXPECT_EQ(menu->Items(0)->Text(), QStringLiteral("(All)"));
+  EXPECT_EQ(menu->Items(1)->Text(), QStringLiteral("a"));
+  menu->CloseMenu();
+  menu->Items(1)->Click();
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(g->FilterActive());
+  EXPECT_EQ(g->Cells(2, 2), QStringLiteral("2"));  // hidden rows keep their cells
+  auto rowAt = [g](int shownIndex) {
+    qint32 col, row;
+    const float y = 24 + 24 * shownIndex + 12;
+    return g->CellAtPoint(100, y, col, row) ? row : -1;
+  };
+  EXPECT_EQ(rowAt(0), 1);
+  EXPECT_EQ(rowAt(1), 3);
+  EXPECT_EQ(rowAt(2), 6);
+  EXPECT_EQ(rowAt(3), -1);
+  EXPECT_FLOAT_EQ(g->ContentHeight(), 24 + 3 * 24);
+  EXPECT_FALSE(g->RowShown(2));
+  EXPECT_FALSE(g->SelectCell(1, 2));
+  ASSERT_TRUE(g->SelectCell(1, 1));
+  quint16 key = VirtualKeys::vkDown;
+  QChar ch;
+  g->KeyDown(key, ch, {});
+  EXPECT_EQ(g->FocusedRow(), 3);
+  form.Show();
+  g->MakeScreenshot();
+  EXPECT_LE(g->LastPaintedCellCount(), 3 * 4);
+  g->SetCells(1, 2, QStringLiteral("a"));  // now it matches
+  EXPECT_EQ(rowAt(1), 2);
+  g->SetSelection({1, 6, 1, 6});
+  menu->Items(0)->Click();  // "(All)"
+  EXPECT_FALSE(g->FilterActive());
+  EXPECT_EQ(rowAt(3), 4);
+  EXPECT_EQ(changed, 2);
 }
 
 TEST(KitGrid, GeometryWithExceptionsAndScrolling) {
