@@ -1,6 +1,7 @@
 #include "platform/kit/kitradiogroup.h"
 
 #include "platform/objtext/objidents.h"
+#include "platform/rtl/exceptions.h"
 
 #include <QPainter>
 
@@ -181,6 +182,13 @@ namespace {
                              l->AddStrings(items);
                              l->EndUpdate();
                            }});
+  // Form text written before the items were a list held them as one text: still read.
+  RegisterObjDefinedProperty(TKitRadioGroup::StaticClass(),
+                             {QStringLiteral("ItemsText"), [](const TObject*, TObjValue&) { return false; },
+                              [](TObject* o, const TObjValue& v) {
+                                if (v.Kind != TObjValueKind::String) throw EConvertError(QStringLiteral("ItemsText needs a text"));
+                                static_cast<TKitRadioGroup*>(o)->SetItemsText(v.Text);
+                              }});
   return true;
 }();
 }  // namespace

@@ -220,6 +220,17 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   EXPECT_EQ(g2->Items()->Count(), 2);
   EXPECT_EQ(g2->ItemIndex(), 1);
   EXPECT_EQ(g2->Title()->Text(), QStringLiteral("Pick"));
+  // Older form text held the items as one text; it still reads.
+  TForm old;
+  TFormText oldReader;
+  oldReader.Read(QStringLiteral("object F: TForm\r\n  object G: TKitRadioGroup\r\n    ItemIndex = 1\r\n"
+                                "    ItemsText = 'x'#13#10'y'#13#10\r\n  end\r\nend\r\n"),
+                 &old);
+  EXPECT_TRUE(oldReader.Errors.isEmpty()) << oldReader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* g3 = dynamic_cast<TKitRadioGroup*>(old.FindComponent(QStringLiteral("G")));
+  ASSERT_NE(g3, nullptr);
+  EXPECT_EQ(g3->Items()->Count(), 2);
+  EXPECT_EQ(g3->ItemIndex(), 1);
 }
 
 // List box items, tree columns and nodes (nested, expanded, texts in several columns) and the
