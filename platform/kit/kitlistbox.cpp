@@ -97,9 +97,10 @@ void TKitListBoxTree::Paint(QPainter& painter) {
     doc->Draw(painter, QPointF(r.left() + kItemPadding, top), r, ToQColor(text));
   }
   if (FList->ShowFocus() && !FList->DisableFocusEffect() && IsFocused() && FList->FItemIndex >= 0) {
-    painter.setPen(QPen(ToQColor(FList->SelectedFillColor()), 1, Qt::DotLine));
+    // Dotted in the selected text's colour just inside the item, so it shows on the selection.
+    painter.setPen(QPen(ToQColor(FList->SelectedFontColor()), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(1.5, 1.5, -1.5, -1.5));
   }
   ScrollBar().Paint(painter, 0x8064748B, 0);
 }
