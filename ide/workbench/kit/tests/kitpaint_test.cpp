@@ -530,6 +530,32 @@ TEST(KitPaintScreenTest, PackControlsInBothKinds) {
   }
 }
 
+// The strip's own buttons take the theme's hover and pressed fills.
+TEST(KitPaintScreenTest, TabStripButtonsTakeTheHoverAndPressedFills) {
+  for (bool dark : {false, true}) {
+    TIDETheme t;
+    t.SetDarkMode(dark);
+    TForm form;
+    form.SetBounds(0, 0, 400, 60);
+    auto* tabs = new TKitTabSet(&form);
+    tabs->SetParent(&form);
+    tabs->SetBounds(0, 0, 400, 36);
+    tabs->AddTab(QStringLiteral("main"));
+    tabs->SetInsertMode(timButton);
+    PaintKitTabSet(&t, tabs);
+    form.Show();
+    const QRectF b = tabs->InsertButtonRect();
+    ASSERT_FALSE(b.isEmpty());
+    tabs->MouseMove({}, float(b.center().x()), float(b.center().y()));
+    const QPoint probe(int(b.left()) + 5, int(b.center().y()) + 6);
+    EXPECT_TRUE(NearColor(form.MakeScreenshot().pixel(probe), t.HoverFill())) << dark;
+    tabs->MouseDown(mbLeft, {}, float(b.center().x()), float(b.center().y()));
+    EXPECT_TRUE(NearColor(form.MakeScreenshot().pixel(probe), t.NeutralPressedFill())) << dark;
+    tabs->MouseUp(mbRight, {}, float(b.center().x()), float(b.center().y()));  // no insert
+    EXPECT_EQ(tabs->TabCount(), 1);
+  }
+}
+
 // The grid's fixed row and column in Panel, its cell lines in Border; a page control's own
 // outline in Border around its PanelAlt page.
 TEST(KitPaintScreenTest, GridHeadersLinesAndPageOutlineInBothKinds) {
