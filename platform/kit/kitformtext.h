@@ -10,12 +10,6 @@
 
 namespace KitFormText {
 
-inline const TObjValue* Find(const std::vector<TObjProperty>& AItem, const char* AName) {
-  for (const TObjProperty& p : AItem)
-    if (p.Name.compare(QLatin1String(AName), Qt::CaseInsensitive) == 0) return &p.Value;
-  return nullptr;
-}
-
 inline QString String(const TObjValue& v, const char* AName) {
   if (v.Kind != TObjValueKind::String) throw EConvertError(QStringLiteral("%1 needs a text").arg(QLatin1String(AName)));
   return v.Text;
