@@ -28,6 +28,10 @@ class TKitButton : public TTextControl {
   void SetCornerRadius(float v);
   float StrokeThickness() const { return FStrokeThickness; }
   void SetStrokeThickness(float v);
+  // The button never takes the focus, so it never shows a focus effect; the setting is kept
+  // (and streamed) for the presets and forms that name it.
+  bool DisableFocusEffect() const { return FNoFocusEffect; }
+  void SetDisableFocusEffect(bool v) { FNoFocusEffect = v; }
 
   // Colours by state: fill, stroke and text. A stroke colour 0 draws no stroke.
   TAlphaColor FillColor() const { return FFill[0]; }
@@ -72,6 +76,7 @@ class TKitButton : public TTextControl {
 private:
   void SetColour(TAlphaColor& slot, TAlphaColor v);
   bool FTextVisible = true;
+  bool FNoFocusEffect = false;
   TControl* FIcon = nullptr;
   float FCornerRadius = 6, FStrokeThickness = 1;
   TAlphaColor FFill[3] = {0xFFFFFFFF, 0xFFEFF6FC, 0xFFB8D7F4};

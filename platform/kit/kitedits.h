@@ -5,6 +5,8 @@
 
 #include "platform/ui/edits.h"
 
+class QStyle;
+
 class TKitEdit : public TEdit {
   QV_OBJECT(TKitEdit)
   explicit TKitEdit(TComponent* AOwner = nullptr);
@@ -12,6 +14,12 @@ class TKitEdit : public TEdit {
   TAlphaColor TextColor() const { return FontColor(); }
   void SetTextColor(TAlphaColor v) { SetFontColor(v); }
   QString DefaultStyleLookupName() const override { return QStringLiteral("kiteditstyle"); }
+  // True: the editor shows no focus frame when it has the focus (the text caret stays).
+  bool DisableFocusEffect() const { return FNoFocusStyle != nullptr; }
+  void SetDisableFocusEffect(bool v);
+
+private:
+  QStyle* FNoFocusStyle = nullptr;  // owned by the editor widget
 };
 
 class TKitMemo : public TMemo {

@@ -1,10 +1,14 @@
 #include "platform/kit/kitgrid.h"
 
+#include "platform/os/shellopen.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/menus.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainterPath>
+#include <QSet>
 #include <QPainter>
 
 #include <algorithm>
@@ -97,6 +101,7 @@ TKitGrid::~TKitGrid() {
 }
 
 void TKitGrid::Changed(bool geometry) {
+  FShownDirty = true;  // a filter looks at the cells again
   if (IsUpdating()) return;
   if (geometry) {
     StretchColumns();
@@ -115,12 +120,32 @@ void TKitGrid::EndUpdate() {
 
 // ---- sizes ----
 
+// A grid that shrinks forgets what lay beyond its new edge: the cells, their looks and the
+// sizes of the columns or rows that went, so growing again shows them empty and default.
+void TKitGrid::DropBeyond(qint32 cols, qint32 rows) {
+  if (IsEditing() && (FEditCol >= cols || FEditRow >= rows)) EndEdit(false);
+  for (auto it = FCells.begin(); it != FCells.end();) {
+    const qint32 col = qint32(quint32(it->first)), row = qint32(quint32(it->first >> 32));
+    if (col >= cols || row >= rows) it = FCells.erase(it);
+    else ++it;
+  }
+  FColWidths.erase(FColWidths.lower_bound(cols), FColWidths.end());
+  FRowHeights.erase(FRowHeights.lower_bound(rows), FRowHeights.end());
+  if (FFocusCol >= cols || FFocusRow >= rows) FFocusCol = FFocusRow = -1;
+  if (FSelection.EndCol >= cols || FSelection.EndRow >= rows) FSelection = {};
+  if (FClickCol >= cols || FClickRow >= rows) FClickCol = FClickRow = -1;
+  if (FFilterCol >= cols) {
+    FFilterCol = -1;
+    FFilterValue.clear();
+  }
+}
+
 void TKitGrid::SetColumnCount(qint32 v) {
   if (v < 0) return;
   v = std::min(v, kMaxColumns);
   if (v == FColCount) return;
+  if (v < FColCount) DropBeyond(v, FRowCount);
   FColCount = v;
-  if (FFocusCol >= v) FFocusCol = -1;
   Changed(true);
 }
 
@@ -128,9 +153,8 @@ void TKitGrid::SetRowCount(qint32 v) {
   if (v < 0) return;
   v = std::min(v, kMaxRows);
   if (v == FRowCount) return;
+  if (v < FRowCount) DropBeyond(FColCount, v);
   FRowCount = v;
-  if (FFocusRow >= v) FFocusRow = -1;
-  if (FSelection.EndRow >= v) FSelection = {};
   Changed(true);
 }
 
@@ -283,7 +307,7 @@ void TKitGrid::ClearSelection() {
 }
 
 bool TKitGrid::SelectCell(qint32 col, qint32 row) {
-  if (col < FFixedCols || row < FFixedRows || col >= FColCount || row >= FRowCount) return false;
+  if (col < FFixedCols || row < FFixedRows || col >= FColCount || row >= FRowCount || !RowShown(row)) return false;
   const TKitGridSelectionMode mode = FOptions->Selection()->Mode();
   if (mode == smNone) return false;
   bool can = true;
@@ -301,7 +325,12 @@ bool TKitGrid::SelectCell(qint32 col, qint32 row) {
 
 // ---- geometry ----
 
-float TKitGrid::RowTop(qint32 row) const { return float(StartOf(FRowHeights, FDefaultRowHeight, row)); }
+float TKitGrid::RowTop(qint32 row) const {
+  if (FFilterCol < 0 || row <= FFixedRows) return float(StartOf(FRowHeights, FDefaultRowHeight, row));
+  EnsureShown();
+  const size_t i = size_t(std::lower_bound(FShownRows.begin(), FShownRows.end(), row) - FShownRows.begin());
+  return float(StartOf(FRowHeights, FDefaultRowHeight, FFixedRows) + FShownTops[i]);
+}
 float TKitGrid::ColumnLeft(qint32 col) const { return float(StartOf(FColWidths, FDefaultColWidth, col)); }
 float TKitGrid::FixedHeight() const { return RowTop(std::min(FFixedRows, FRowCount)); }
 float TKitGrid::FixedWidth() const { return ColumnLeft(std::min(FFixedCols, FColCount)); }
@@ -310,6 +339,15 @@ float TKitGrid::ContentHeight() const { return RowTop(FRowCount); }
 
 qint32 TKitGrid::RowAtContentY(float y) const {
   if (y < 0 || FRowCount == 0) return -1;
+  if (FFilterCol >= 0 && y >= FixedHeight()) {
+    EnsureShown();
+    const double at = y - FixedHeight();
+    // The last shown row starting at or before `at`, if `at` lies inside it.
+    const size_t i = size_t(std::upper_bound(FShownTops.begin(), FShownTops.end(), at) - FShownTops.begin());
+    if (i == 0 || i > FShownRows.size()) return -1;
+    const qint32 row = FShownRows[i - 1];
+    return at < FShownTops[i - 1] + RowHeights(row) ? row : -1;
+  }
   const qint32 r = IndexAt(FRowHeights, FDefaultRowHeight, y);
   return r < FRowCount ? r : -1;
 }
@@ -324,7 +362,7 @@ QRectF TKitGrid::CellRect(qint32 col, qint32 row) const {
   if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount) return {};
   const float x = ColumnLeft(col) - (col >= FFixedCols ? FScrollX : 0);
   const float y = RowTop(row) - (row >= FFixedRows ? FScrollY : 0);
-  return QRectF(x, y, ColumnWidths(col), RowHeights(row));
+  return QRectF(x, y, ColumnWidths(col), RowShown(row) ? RowHeights(row) : 0);
 }
 
 bool TKitGrid::CellAtPoint(float x, float y, qint32& col, qint32& row) const {
@@ -485,6 +523,202 @@ void TKitGrid::PlaceEditor() {
   FEditor->SetBounds(float(r.left()), float(r.top()), float(r.width()), float(r.height()));
 }
 
+// ---- URL cells ----
+
+bool TKitGrid::IsUrlText(const QString& text) {
+  const QString t = text.trimmed();
+  if (!t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) && !t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    return false;
+  for (QChar c : t)
+    if (c.isSpace()) return false;
+  return t.size() > 8;
+}
+
+// ---- filtering ----
+
+namespace {
+// <0, 0, >0 as a sorts before, with or after b (ascending).
+int CompareKeys(const QString& a, const QString& b) {
+  bool na = false, nb = false;
+  const double da = a.trimmed().toDouble(&na), db = b.trimmed().toDouble(&nb);
+  if (na && nb) return da < db ? -1 : da > db ? 1 : 0;
+  return a.compare(b, Qt::CaseInsensitive);
+}
+}  // namespace
+
+void TKitGrid::EnsureShown() const {
+  if (!FShownDirty) return;
+  FShownDirty = false;
+  FShownRows.clear();
+  FShownTops.clear();
+  if (FFilterCol < 0) return;
+  // The matching rows come from the stored cells: the cost follows them, not the row count.
+  for (const auto& [key, cell] : FCells)
+    if (qint32(quint32(key)) == FFilterCol && cell.Text == FFilterValue) {
+      const qint32 row = qint32(quint32(key >> 32));
+      if (row >= FFixedRows && row < FRowCount) FShownRows.push_back(row);
+    }
+  std::sort(FShownRows.begin(), FShownRows.end());
+  double at = 0;
+  FShownTops.reserve(FShownRows.size() + 1);
+  for (qint32 row : FShownRows) {
+    FShownTops.push_back(at);
+    at += RowHeights(row);
+  }
+  FShownTops.push_back(at);
+}
+
+bool TKitGrid::RowShown(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return true;
+  EnsureShown();
+  return std::binary_search(FShownRows.begin(), FShownRows.end(), row);
+}
+
+qint32 TKitGrid::NextShownRow(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return row;
+  EnsureShown();
+  const auto it = std::lower_bound(FShownRows.begin(), FShownRows.end(), row);
+  return it == FShownRows.end() ? FRowCount : *it;
+}
+
+qint32 TKitGrid::PrevShownRow(qint32 row) const {
+  if (FFilterCol < 0 || row < FFixedRows) return row;
+  EnsureShown();
+  const auto it = std::upper_bound(FShownRows.begin(), FShownRows.end(), row);
+  return it == FShownRows.begin() ? -1 : *(it - 1);
+}
+
+void TKitGrid::SetFilter(qint32 col, const QString& value) {
+  if (col < 0 || col >= FColCount) return;
+  if (IsEditing()) EndEdit(false);
+  FFilterCol = col;
+  FFilterValue = value;
+  FShownDirty = true;
+  // A selection the filter hides goes.
+  if (FSelection.StartRow >= FFixedRows && !RowShown(FSelection.StartRow)) FSelection = {};
+  if (FFocusRow >= FFixedRows && !RowShown(FFocusRow)) FFocusCol = FFocusRow = -1;
+  FScrollY = 0;
+  Changed(true);
+  OnFilterChanged.Invoke(this);
+}
+
+void TKitGrid::ClearFilter() {
+  if (FFilterCol < 0) return;
+  FFilterCol = -1;
+  FFilterValue.clear();
+  FShownDirty = true;
+  Changed(true);
+  OnFilterChanged.Invoke(this);
+}
+
+QStringList TKitGrid::ColumnValues(qint32 col) const {
+  QStringList values;
+  if (col < 0 || col >= FColCount) return values;
+  QSet<QString> seen;
+  for (const auto& [key, cell] : FCells) {
+    if (qint32(quint32(key)) != col || qint32(quint32(key >> 32)) < FFixedRows || cell.Text.isEmpty()) continue;
+    if (seen.size() >= kMaxFilterValues && !seen.contains(cell.Text)) continue;
+    seen.insert(cell.Text);
+  }
+  values = QStringList(seen.begin(), seen.end());
+  std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) {
+    const int r = CompareKeys(a, b);
+    return r != 0 ? r < 0 : a < b;
+  });
+  return values;
+}
+
+QRectF TKitGrid::FilterButtonRect(qint32 col) const {
+  if (!FOptions->Filtering()->DropDown() || FFixedRows == 0 || col < FFixedCols || col >= FColCount) return {};
+  const QRectF cell = CellRect(col, FFixedRows - 1);
+  if (cell.width() < 24 || cell.height() < 8) return {};
+  const float size = std::min(18.0f, float(cell.height()) - 4);
+  return QRectF(cell.right() - size - 3, cell.center().y() - size / 2, size, size);
+}
+
+TPopupMenu* TKitGrid::FilterMenu() {
+  if (!FFilterMenu) FFilterMenu = new TPopupMenu(this);
+  return FFilterMenu;
+}
+
+void TKitGrid::ShowFilterDropDown(qint32 col) {
+  if (col < 0 || col >= FColCount) return;
+  TPopupMenu* menu = FilterMenu();
+  while (menu->ItemsCount() > 0) TObject::Free(menu->Items(0));
+  auto add = [&](const QString& text, bool all) {
+    auto* item = new TMenuItem(menu);
+    item->SetParent(menu);
+    item->SetText(text);
+    item->SetTag(col);
+    item->SetIsChecked(all ? FFilterCol != col : FFilterCol == col && FFilterValue == text);
+    item->OnClick = TNotifyEvent::Make(this, all ? [](void* d, TObject*) { static_cast<TKitGrid*>(d)->ClearFilter(); }
+                                                 : [](void* d, TObject* sender) {
+                                                     auto* item = static_cast<TMenuItem*>(sender);
+                                                     static_cast<TKitGrid*>(d)->SetFilter(qint32(item->Tag()), item->Text());
+                                                   });
+  };
+  add(QStringLiteral("(All)"), true);
+  for (const QString& v : ColumnValues(col)) add(v, false);
+  const QRectF r = FilterButtonRect(col);
+  const QPointF screen = LocalToScreen(r.isEmpty() ? CellRect(col, std::max(0, FFixedRows - 1)).bottomLeft() : r.bottomLeft());
+  menu->Popup(float(screen.x()), float(screen.y()));
+}
+
+// ---- sorting ----
+
+void TKitGrid::SortByColumn(qint32 col, bool ascending) {
+  if (col < 0 || col >= FColCount || FRowCount - FFixedRows < 1) return;
+  if (IsEditing()) EndEdit(false);
+  // The rows that hold something; the empty rows between them only move to make room, so
+  // a sparse grid sorts in the time of its stored cells, not of its row count.
+  std::vector<qint32> content;
+  for (const auto& [key, cell] : FCells) {
+    const qint32 row = qint32(quint32(key >> 32));
+    if (row >= FFixedRows) content.push_back(row);
+  }
+  std::sort(content.begin(), content.end());
+  content.erase(std::unique(content.begin(), content.end()), content.end());
+  std::vector<std::pair<qint32, QString>> keyed;
+  std::vector<qint32> unkeyed;
+  for (qint32 row : content) {
+    const Cell* c = Find(col, row);
+    if (c && !c->Text.isEmpty()) keyed.emplace_back(row, c->Text);
+    else unkeyed.push_back(row);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    const int r = CompareKeys(a.second, b.second);
+    return ascending ? r < 0 : r > 0;
+  });
+  std::unordered_map<qint32, qint32> moved;  // content row -> its new row
+  qint32 next = FFixedRows;
+  for (const auto& k : keyed) moved[k.first] = next++;
+  for (qint32 row : unkeyed) moved[row] = next++;
+  // An empty row keeps its place among the empty rows, after all the content rows.
+  auto newRow = [&](qint32 row) -> qint32 {
+    if (row < FFixedRows) return row;
+    if (const auto it = moved.find(row); it != moved.end()) return it->second;
+    const qint32 before = qint32(std::lower_bound(content.begin(), content.end(), row) - content.begin());
+    return FFixedRows + qint32(content.size()) + (row - FFixedRows - before);
+  };
+  std::unordered_map<quint64, Cell> cells;
+  cells.reserve(FCells.size());
+  for (auto& [key, cell] : FCells) cells.emplace(Key(qint32(quint32(key)), newRow(qint32(quint32(key >> 32)))), std::move(cell));
+  FCells = std::move(cells);
+  std::map<qint32, float> heights;
+  for (const auto& [row, h] : FRowHeights) heights[newRow(row)] = h;
+  FRowHeights = std::move(heights);
+  if (FFocusRow >= 0) FFocusRow = newRow(FFocusRow);
+  if (FSelection.StartRow >= 0 && FSelection.StartRow == FSelection.EndRow)
+    FSelection.StartRow = FSelection.EndRow = newRow(FSelection.StartRow);
+  else if (FSelection.StartRow >= 0)
+    FSelection = {};
+  FClickCol = FClickRow = -1;
+  FSortCol = col;
+  FSortAscending = ascending;
+  Changed(true);
+  OnSorted.Invoke(this);
+}
+
 // ---- scroll bars ----
 
 void TKitGrid::UpdateBars() const {
@@ -530,12 +764,39 @@ void TKitGrid::PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF
   // A cell's own colours give way to the selection's.
   TAlphaColor fill = cell && cell->Fill && !lit ? cell->Fill : layout->Fill()->Color();
   TAlphaColor font = cell && cell->FontColor && !lit ? cell->FontColor : layout->Font()->Color();
+  // A web address shows as a link (Options.URL.Display), in its own colour when it has one.
+  const bool link = cell && !lit && FOptions->URL()->Display() && IsUrlText(cell->Text);
+  if (link && !cell->FontColor) font = kUrlColor;
   OnGetCellLayout.Invoke(this, col, row, fill, font);
   if (fill) painter.fillRect(r, ToQColor(fill));
   if (const TAlphaColor stroke = layout->Stroke()->Color()) {
     painter.setPen(QPen(ToQColor(stroke), 1));
     painter.drawLine(QPointF(r.right() - 0.5, r.top()), QPointF(r.right() - 0.5, r.bottom()));
     painter.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
+  }
+  if (row == FFixedRows - 1 && FOptions->Filtering()->DropDown()) {
+    // The filter button: a chevron, filled in the font colour while this column filters.
+    const QRectF b = FilterButtonRect(col);
+    if (!b.isEmpty()) {
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setPen(QPen(ToQColor(font), 1));
+      if (col == FFilterCol) painter.fillRect(b.adjusted(1, 1, -1, -1), ToQColor(font & 0x40FFFFFF));
+      const QPointF c = b.center();
+      painter.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
+      painter.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
+      painter.restore();
+    }
+  }
+  if (row == FFixedRows - 1 && col == FSortCol && FOptions->Sorting()->Mode() != gsmNone) {
+    // The sort mark: a small triangle at the right of the header cell, up when ascending.
+    const float cx = float(r.right()) - 10, cy = float(r.center().y());
+    QPainterPath mark;
+    mark.moveTo(cx - 4, FSortAscending ? cy + 2 : cy - 2);
+    mark.lineTo(cx + 4, FSortAscending ? cy + 2 : cy - 2);
+    mark.lineTo(cx, FSortAscending ? cy - 3 : cy + 3);
+    mark.closeSubpath();
+    painter.fillPath(mark, ToQColor(font));
   }
   if (!cell || cell->Text.isEmpty()) return;
   QFont f;
@@ -545,7 +806,7 @@ void TKitGrid::PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF
   const TFontStyles styles = TFontStyles::FromMask(cell->FontStyle | layout->Font()->Style().Mask());
   f.setBold(styles.Contains(fsBold));
   f.setItalic(styles.Contains(fsItalic));
-  f.setUnderline(styles.Contains(fsUnderline));
+  f.setUnderline(link || styles.Contains(fsUnderline));
   f.setStrikeOut(styles.Contains(fsStrikeOut));
   painter.setFont(f);
   painter.setPen(ToQColor(font));
@@ -563,7 +824,7 @@ void TKitGrid::Paint(QPainter& painter) {
   const qint32 firstRow = std::max(FFixedRows, RowAtContentY(fh + FScrollY));
   const qint32 firstCol = std::max(FFixedCols, ColAtContentX(fw + FScrollX));
   auto rowsFrom = [&](qint32 from, float limit, bool scrolled, auto&& each) {
-    for (qint32 r = from; r >= 0 && r < FRowCount; ++r) {
+    for (qint32 r = NextShownRow(from); r >= 0 && r < FRowCount; r = NextShownRow(r + 1)) {
       const float top = RowTop(r) - (scrolled ? FScrollY : 0);
       if (top >= limit) break;
       each(r, top);
@@ -619,6 +880,21 @@ qint32 TKitGrid::SizingColumnAt(float x, float y) const {
   return -1;
 }
 
+qint32 TKitGrid::SizingRowAt(float x, float y) const {
+  if (!FOptions->Mouse()->RowSizing() || x >= FixedWidth() || FFixedCols == 0) return -1;
+  const float margin = std::max(1.0f, FOptions->Mouse()->SizingMargin());
+  // Only the rows near the point: found from the position, not by walking the grid.
+  const float fh = FixedHeight();
+  const float contentY = y < fh ? y : y + FScrollY;
+  const qint32 near = RowAtContentY(std::max(0.0f, contentY - margin));
+  for (qint32 r = std::max(0, near); r >= 0 && r < FRowCount; ++r) {
+    const QRectF rect = CellRect(0, r);
+    if (rect.top() > y + margin) break;
+    if (std::abs(float(rect.bottom()) - y) <= margin / 2 + 0.5f) return r;
+  }
+  return -1;
+}
+
 void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   FClickCol = FClickRow = -1;
@@ -636,6 +912,12 @@ void TKitGrid::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   if (FSizingCol >= 0) {
     FSizingStartX = x;
     FSizingStartWidth = ColumnWidths(FSizingCol);
+    return;
+  }
+  FSizingRow = SizingRowAt(x, y);
+  if (FSizingRow >= 0) {
+    FSizingStartY = y;
+    FSizingStartHeight = RowHeights(FSizingRow);
     return;
   }
   FTouchDragging = false;
@@ -660,7 +942,11 @@ void TKitGrid::MouseMove(TShiftState s, float x, float y) {
     SetColumnWidths(FSizingCol, std::max(4.0f, FSizingStartWidth + x - FSizingStartX));
     return;
   }
-  SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : crDefault);
+  if (FSizingRow >= 0 && s.Contains(ssLeft)) {
+    SetRowHeights(FSizingRow, std::max(4.0f, FSizingStartHeight + y - FSizingStartY));
+    return;
+  }
+  SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : SizingRowAt(x, y) >= 0 ? crVSplit : crDefault);
   if (FOptions->Mouse()->TouchScrolling() && s.Contains(ssLeft)) {
     const QPointF d = QPointF(x, y) - FTouchStart;
     if (!FTouchDragging && (std::abs(d.x()) > kTouchThreshold || std::abs(d.y()) > kTouchThreshold)) FTouchDragging = true;
@@ -675,8 +961,8 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
     FBarDrag = nullptr;
     return;
   }
-  if (FSizingCol >= 0) {
-    FSizingCol = -1;
+  if (FSizingCol >= 0 || FSizingRow >= 0) {
+    FSizingCol = FSizingRow = -1;
     return;
   }
   if (b != mbLeft || FTouchDragging) {
@@ -687,6 +973,17 @@ void TKitGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (!CellAtPoint(x, y, col, row) || col != FClickCol || row != FClickRow) return;
   if (FOptions->Mouse()->TouchScrolling()) SelectCell(col, row);
   OnCellClick.Invoke(this, col, row);
+  // Options.URL.Open: a click on a web address hands it to the desktop's opener, which takes
+  // only web, mail and phone addresses.
+  if (FOptions->URL()->Open() && row >= FFixedRows && col >= FFixedCols)
+    if (const Cell* c = Find(col, row); c && IsUrlText(c->Text)) ShellOpen::Open(c->Text.trimmed());
+  if (FOptions->Filtering()->DropDown() && row == FFixedRows - 1 && FilterButtonRect(col).contains(QPointF(x, y))) {
+    ShowFilterDropDown(col);
+    return;
+  }
+  if (FOptions->Sorting()->Mode() == gsmSingleColumn && row < FFixedRows && col >= FFixedCols && col < FColCount &&
+      row < FRowCount)
+    SortByColumn(col, FSortCol == col ? !FSortAscending : true);
 }
 
 void TKitGrid::DblClick() {
@@ -713,8 +1010,8 @@ void TKitGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   if (FFocusRow < 0) row = FFixedRows - 1;
   const qint32 page = std::max(1, qint32((Height() - FixedHeight()) / FDefaultRowHeight));
   switch (key) {
-    case VirtualKeys::vkDown: ++row; break;
-    case VirtualKeys::vkUp: --row; break;
+    case VirtualKeys::vkDown: row = NextShownRow(row + 1) < FRowCount ? NextShownRow(row + 1) : row; break;
+    case VirtualKeys::vkUp: row = PrevShownRow(row - 1) >= FFixedRows ? PrevShownRow(row - 1) : row; break;
     case VirtualKeys::vkRight: ++col; break;
     case VirtualKeys::vkLeft: --col; break;
     case VirtualKeys::vkNext: row += page; break;
@@ -728,7 +1025,8 @@ void TKitGrid::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   key = 0;
   row = std::clamp(row, FFixedRows, FRowCount - 1);
   col = std::clamp(col, FFixedCols, FColCount - 1);
-  if (SelectCell(col, row)) ScrollToCell(col, row);
+  if (!RowShown(row)) row = NextShownRow(row) < FRowCount ? NextShownRow(row) : PrevShownRow(row);
+  if (row >= FFixedRows && SelectCell(col, row)) ScrollToCell(col, row);
 }
 
 QV_CLASS(TKitGrid, TStyledControl)
@@ -756,6 +1054,13 @@ QV_CLASS(TKitGrid, TStyledControl)
   .IndexedProperty("FontSizes", &TKitGrid::FontSizes, &TKitGrid::SetFontSizes).Params({"ACol", "ARow"})
   .IndexedProperty("FontStyles", &TKitGrid::FontStyles, &TKitGrid::SetFontStyles).Params({"ACol", "ARow"})
   .IndexedProperty("FontNames", &TKitGrid::FontNames, &TKitGrid::SetFontNames).Params({"ACol", "ARow"})
+  .Method("SortByColumn", &TKitGrid::SortByColumn).Params({"ACol", "AAscending"})
+  .Method("SetFilter", &TKitGrid::SetFilter).Params({"ACol", "AValue"})
+  .Method("ClearFilter", &TKitGrid::ClearFilter)
+  .Property("FilterActive", &TKitGrid::FilterActive)
+  .Property("OnFilterChanged", &TKitGrid::OnFilterChanged, &TKitGrid::OnFilterChanged).Published()
+  .Property("SortColumn", &TKitGrid::SortColumn)
+  .Property("OnSorted", &TKitGrid::OnSorted, &TKitGrid::OnSorted).Published()
   .IndexedProperty("Colors", &TKitGrid::Colors, &TKitGrid::SetColors).Params({"ACol", "ARow"})
   .IndexedProperty("FontColors", &TKitGrid::FontColors, &TKitGrid::SetFontColors).Params({"ACol", "ARow"})
   .Property("OnCellClick", &TKitGrid::OnCellClick, &TKitGrid::OnCellClick).Published()

@@ -56,6 +56,7 @@ struct TKitGridCellEditEvent : TEventOf<TObject*, qint32, qint32, QString&, bool
 };
 
 class TKitGridEditor;
+class TPopupMenu;
 
 class TKitGrid : public TStyledControl {
   QV_OBJECT(TKitGrid)
@@ -67,7 +68,8 @@ class TKitGrid : public TStyledControl {
   static constexpr qint32 kMaxRows = 50000000;
 
   qint32 ColumnCount() const { return FColCount; }
-  // Negative values are ignored; counts above the limits are cut to them.
+  // Negative values are ignored; counts above the limits are cut to them. A smaller count
+  // drops the cells, looks and sizes beyond the new edge.
   void SetColumnCount(qint32 v);
   qint32 RowCount() const { return FRowCount; }
   void SetRowCount(qint32 v);
@@ -150,6 +152,44 @@ class TKitGrid : public TStyledControl {
   // fixed rows and the first kAutoSizeSampleRows.
   void AutoSizeColumns(bool accurate = false, qint32 padding = 8);
   static constexpr qint32 kAutoSizeSampleRows = 200;
+  // ---- URL cells: a text that is one http or https address shows as a link in kUrlColor
+  // (Options.URL.Display) and a click on it opens it (Options.URL.Open) ----
+  static bool IsUrlText(const QString& text);
+  static constexpr TAlphaColor kUrlColor = 0xFF1F61B0;
+
+  // ---- sorting (Options.Sorting.Mode gsmSingleColumn: a click on a fixed-row cell sorts by
+  // its column, a second click the other way) ----
+  // Sorts the scrolling rows by the texts of `col`: numbers by value when both texts are
+  // numbers, other texts ignoring case; equal keys keep their order and rows without a text
+  // in the column follow the others in their order, in both directions. Cells, looks, row
+  // heights, the focused cell and a one-row selection move with their rows.
+  void SortByColumn(qint32 col, bool ascending = true);
+  // ---- filtering (Options.Filtering.DropDown: a button in each header cell of the last
+  // fixed row opens the column's values; choosing one filters, "(All)" clears) ----
+  // Shows only the scrolling rows whose text in `col` is `value` (the others keep their
+  // cells and indexes, they are only not shown); a later change of the cells refilters.
+  void SetFilter(qint32 col, const QString& value);
+  void ClearFilter();
+  bool FilterActive() const { return FFilterCol >= 0; }
+  qint32 FilterColumn() const { return FFilterCol; }
+  QString FilterValue() const { return FFilterValue; }
+  // False for a scrolling row the filter hides.
+  bool RowShown(qint32 row) const;
+  // The distinct texts of a column's scrolling rows, sorted as the sort compares them, at
+  // most kMaxFilterValues.
+  QStringList ColumnValues(qint32 col) const;
+  static constexpr qint32 kMaxFilterValues = 500;
+  // The drop-down button of a header cell (empty without Options.Filtering.DropDown).
+  QRectF FilterButtonRect(qint32 col) const;
+  // Opens the values of a column under its header cell's button.
+  void ShowFilterDropDown(qint32 col);
+  TPopupMenu* FilterMenu();
+  // After the filter changed.
+  TNotifyEvent OnFilterChanged;
+
+  // The column of the last sort (-1 none) and its direction.
+  qint32 SortColumn() const { return FSortCol; }
+  bool SortAscending() const { return FSortAscending; }
   // Gives the stretch column the width the others leave (Options.Columns.Stretch).
   void StretchColumns();
   // How many cells the last paint drew (for tests and benchmarks).
@@ -184,6 +224,8 @@ class TKitGrid : public TStyledControl {
   TKitGridCellLayoutEvent OnGetCellLayout;
   TKitGridCellEditEvent OnCellEdit;
   TNotifyEvent OnSelectionChanged, OnTopLeftChanged;
+  // After a sort (by a header click or in code).
+  TNotifyEvent OnSorted;
 
 private:
   struct Cell {
@@ -198,6 +240,7 @@ private:
   const Cell* Find(qint32 col, qint32 row) const;
   Cell* Edit(qint32 col, qint32 row);  // null outside the grid
   void Prune(qint32 col, qint32 row);
+  void DropBeyond(qint32 cols, qint32 rows);
   void Changed(bool geometry = false);
   float FixedWidth() const;
   float FixedHeight() const;
@@ -207,6 +250,9 @@ private:
   const TKitGridLayout* LayoutFor(qint32 col, qint32 row) const;
   void PaintCell(QPainter& painter, qint32 col, qint32 row, const QRectF& r);
   qint32 SizingColumnAt(float x, float y) const;
+  // The row whose bottom edge a point of the fixed columns is on (Options.Mouse.RowSizing,
+  // within SizingMargin), or -1.
+  qint32 SizingRowAt(float x, float y) const;
   void UpdateBars() const;
   mutable TKitScrollBar FVBar, FHBar;
   void PlaceEditor();
@@ -227,6 +273,19 @@ private:
   // Mouse state: the column being sized, the drag-scroll origin.
   qint32 FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
+  void EnsureShown() const;
+  qint32 NextShownRow(qint32 row) const;  // row itself when shown, else the next shown (or RowCount)
+  qint32 PrevShownRow(qint32 row) const;  // row itself when shown, else the one before (or -1)
+  qint32 FFilterCol = -1;
+  QString FFilterValue;
+  mutable bool FShownDirty = true;
+  mutable std::vector<qint32> FShownRows;  // the shown scrolling rows, in order
+  mutable std::vector<double> FShownTops;  // FShownTops[i]: the shown rows' height before row i
+  TPopupMenu* FFilterMenu = nullptr;
+  qint32 FSortCol = -1;
+  bool FSortAscending = true;
+  qint32 FSizingRow = -1;
+  float FSizingStartY = 0, FSizingStartHeight = 0;
   bool FTouchDragging = false;
   QPointF FTouchStart, FTouchScrollStart;
   qint32 FClickCol = -1, FClickRow = -1;

@@ -1,5 +1,7 @@
 #include "platform/kit/kitlistbox.h"
 
+#include "platform/kit/kitformtext.h"
+#include "platform/objtext/objidents.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/graphics/font.h"
@@ -94,10 +96,11 @@ void TKitListBoxTree::Paint(QPainter& painter) {
     const float top = float(r.top() + std::max(0.0, (r.height() - doc->size().height()) / 2));
     doc->Draw(painter, QPointF(r.left() + kItemPadding, top), r, ToQColor(text));
   }
-  if (FList->ShowFocus() && IsFocused() && FList->FItemIndex >= 0) {
-    painter.setPen(QPen(ToQColor(FList->SelectedFillColor()), 1, Qt::DotLine));
+  if (FList->ShowFocus() && !FList->DisableFocusEffect() && IsFocused() && FList->FItemIndex >= 0) {
+    // Dotted in the selected text's colour just inside the item, so it shows on the selection.
+    painter.setPen(QPen(ToQColor(FList->SelectedFontColor()), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRect(FList->ItemRect(FList->FItemIndex).adjusted(1.5, 1.5, -1.5, -1.5));
   }
   ScrollBar().Paint(painter, 0x8064748B, 0);
 }
@@ -257,11 +260,24 @@ qint32 TKitListBox::IndexOfTag(qint64 tag) const {
 }
 
 void TKitListBox::SetItemIndex(qint32 v) {
+  // In form text the index comes before the items: it waits for them.
+  if (ComponentState().Contains(csLoading)) {
+    FLoadedIndex = v;
+    return;
+  }
   if (v < -1 || v >= Count()) v = -1;
   if (v == FItemIndex) return;
   FItemIndex = v;
   FTree->Repaint();
   OnChange.Invoke(this);
+}
+
+void TKitListBox::Loaded() {
+  TStyledControl::Loaded();
+  if (FLoadedIndex == -2) return;
+  const qint32 v = FLoadedIndex;
+  FLoadedIndex = -2;
+  SetItemIndex(v);
 }
 
 void TKitListBox::SetFixedItemHeight(float v) {
@@ -283,6 +299,11 @@ void TKitListBox::SetHeaderText(const QString& v) {
 void TKitListBox::SetHeaderHeight(float v) {
   FHeaderHeight = std::max(0.0f, v);
   Resize();
+}
+
+void TKitListBox::SetDisableFocusEffect(bool v) {
+  FNoFocusEffect = v;
+  FTree->Repaint();
 }
 
 void TKitListBox::SetShowFocus(bool v) {
@@ -412,6 +433,7 @@ QV_CLASS(TKitListBox, TStyledControl)
   .Property("AllowReorder", &TKitListBox::AllowReorder, &TKitListBox::SetAllowReorder).Published().Default(false)
   .Property("DragDropMode", &TKitListBox::DragDropMode, &TKitListBox::SetDragDropMode).Published().Default(0)
   .Property("ShowFocus", &TKitListBox::ShowFocus, &TKitListBox::SetShowFocus).Published().Default(true)
+  .Property("DisableFocusEffect", &TKitListBox::DisableFocusEffect, &TKitListBox::SetDisableFocusEffect).Published().Default(false)
   .Property("FontSize", &TKitListBox::FontSize, &TKitListBox::SetFontSize).Published().Default(12.0)
   .Property("FillColor", &TKitListBox::FillColor, &TKitListBox::SetFillColor).As("TAlphaColor").Published().Default(qint64(0xFFFFFFFF))
   .Property("StrokeColor", &TKitListBox::StrokeColor, &TKitListBox::SetStrokeColor).As("TAlphaColor").Published().Default(qint64(0xFFD4DBE4))
@@ -437,3 +459,64 @@ QV_CLASS(TKitListBox, TStyledControl)
   .Method("BeginUpdate", &TKitListBox::BeginUpdate)
   .Method("EndUpdate", &TKitListBox::EndUpdate)
 QV_END_CLASS
+
+namespace {
+// "Items = < item Text = '...' Tag = 1 DataString = '...' Enabled = False end >": the items
+// in order, each with what differs from a new item.
+[[maybe_unused]] const bool gItemsRegistered = [] {
+  RegisterObjDefinedProperty(
+      TKitListBox::StaticClass(),
+      {QStringLiteral("Items"),
+       [](const TObject* o, TObjValue& v) {
+         auto* list = static_cast<const TKitListBox*>(o);
+         if (list->Count() == 0) return false;
+         v = KitFormText::Collection();
+         for (qint32 i = 0; i < list->Count(); ++i) {
+           const TKitListBoxItem* it = list->Items(i);
+           std::vector<TObjProperty> props;
+           if (!it->Text().isEmpty()) props.push_back({QStringLiteral("Text"), TObjValue::String(it->Text()), 0});
+           if (it->Tag()) props.push_back({QStringLiteral("Tag"), TObjValue::Integer(it->Tag()), 0});
+           if (!it->DataString().isEmpty())
+             props.push_back({QStringLiteral("DataString"), TObjValue::String(it->DataString()), 0});
+           if (!it->Enabled()) props.push_back({QStringLiteral("Enabled"), KitFormText::Boolean(false), 0});
+           v.CollectionItems.push_back(std::move(props));
+         }
+         return true;
+       },
+       [](TObject* o, const TObjValue& v) {
+         auto* list = static_cast<TKitListBox*>(o);
+         const auto& items = KitFormText::Items(v, "Items");
+         // Every value is checked before the list changes: a bad line keeps the list as it was.
+         struct Item {
+           QString Text, Data;
+           qint64 Tag = 0;
+           bool Enabled = true;
+         };
+         std::vector<Item> read;
+         for (const auto& props : items) {
+           Item it;
+           for (const TObjProperty& p : props) {
+             if (p.Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) it.Text = KitFormText::String(p.Value, "Text");
+             else if (p.Name.compare(QLatin1String("Tag"), Qt::CaseInsensitive) == 0) it.Tag = KitFormText::Integer(p.Value, "Tag");
+             else if (p.Name.compare(QLatin1String("DataString"), Qt::CaseInsensitive) == 0)
+               it.Data = KitFormText::String(p.Value, "DataString");
+             else if (p.Name.compare(QLatin1String("Enabled"), Qt::CaseInsensitive) == 0)
+               it.Enabled = KitFormText::Boolean(p.Value, "Enabled");
+             else throw EConvertError(QStringLiteral("Unknown item property %1").arg(p.Name));
+           }
+           KitHtml::Sanitize(it.Text);  // the markup limit, before anything changes
+           read.push_back(std::move(it));
+         }
+         list->BeginUpdate();
+         list->Clear();
+         for (const Item& it : read) {
+           TKitListBoxItem* item = list->AddItem(it.Text);
+           item->SetTag(it.Tag);
+           item->SetDataString(it.Data);
+           item->SetEnabled(it.Enabled);
+         }
+         list->EndUpdate();
+       }});
+  return true;
+}();
+}  // namespace

@@ -111,6 +111,9 @@ class TKitListBox : public TStyledControl {
   void SetDragDropMode(TKitDragDropMode v) { FDragDropMode = v; }
   bool ShowFocus() const { return FShowFocus; }
   void SetShowFocus(bool v);
+  // True: no focus mark on the focused item, whatever ShowFocus says.
+  bool DisableFocusEffect() const { return FNoFocusEffect; }
+  void SetDisableFocusEffect(bool v);
   float FontSize() const { return FFontSize; }
   void SetFontSize(float v);
 
@@ -146,6 +149,7 @@ class TKitListBox : public TStyledControl {
   void EndUpdate() override;
   void Paint(QPainter& painter) override;
   void Resize() override;
+  void Loaded() override;
 
   TNotifyEvent OnChange;
   TKitListItemEvent OnItemClick, OnItemDblClick;
@@ -167,6 +171,8 @@ private:
   qint32 FItemIndex = -1;
   float FFixedItemHeight = 0, FHeaderHeight = 24, FScroll = 0, FFontSize = 12;
   bool FShowHeader = false, FAllowReorder = false, FShowFocus = true;
+  qint32 FLoadedIndex = -2;  // -2: no index read yet
+  bool FNoFocusEffect = false;
   QString FHeaderText;
   TKitDragDropMode FDragDropMode = TKitDragDropMode::ddmNone;
   TAlphaColor FColors[8] = {0xFFFFFFFF, 0xFFD4DBE4, 0xFFFFFFFF, 0, 0xFF141A24, 0xFF1F61B0, 0xFFFFFFFF, 0xFFF4F6F8};

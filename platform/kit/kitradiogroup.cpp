@@ -1,5 +1,8 @@
 #include "platform/kit/kitradiogroup.h"
 
+#include "platform/objtext/objidents.h"
+#include "platform/rtl/exceptions.h"
+
 #include <QPainter>
 
 // ---- TKitRadioGroupTitle ----
@@ -151,7 +154,7 @@ void TKitRadioGroup::Paint(QPainter& painter) {
 QV_CLASS(TKitRadioGroup, TStyledControl)
   .Factory(ComponentFactory<TKitRadioGroup>())
   .Constructor("Create", [](TComponent* AOwner) { return new TKitRadioGroup(AOwner); }).Params({"AOwner"})
-  .Property("ItemsText", &TKitRadioGroup::ItemsText, &TKitRadioGroup::SetItemsText).Published().Default("")
+  .Property("ItemsText", &TKitRadioGroup::ItemsText, &TKitRadioGroup::SetItemsText)
   .Property("ItemIndex", &TKitRadioGroup::ItemIndex, &TKitRadioGroup::SetItemIndex).Published().Default(-1)
   .Property("Title", &TKitRadioGroup::Title, &TKitRadioGroup::SetTitle).Published()
   .Property("ItemHeight", &TKitRadioGroup::ItemHeight, &TKitRadioGroup::SetItemHeight).Published().Default(24.0)
@@ -161,3 +164,31 @@ QV_CLASS(TKitRadioGroup, TStyledControl)
   .Property("OnChange", &TKitRadioGroup::OnChange, &TKitRadioGroup::OnChange).Published()
   .Method("ItemAtPoint", &TKitRadioGroup::ItemAtPoint).Params({"X", "Y"})
 QV_END_CLASS
+
+namespace {
+// "Items.Strings = ( 'a' 'b' )", as the platform's lists write their items.
+[[maybe_unused]] const bool gItemsRegistered = [] {
+  RegisterObjListProperty(TKitRadioGroup::StaticClass(),
+                          {QStringLiteral("Items.Strings"),
+                           [](const TObject* o, QStringList& items) {
+                             const TStringList* l = static_cast<const TKitRadioGroup*>(o)->Items();
+                             for (int i = 0; i < l->Count(); ++i) items << l->Strings(i);
+                             return !items.isEmpty();
+                           },
+                           [](TObject* o, const QStringList& items) {
+                             TStringList* l = static_cast<TKitRadioGroup*>(o)->Items();
+                             l->BeginUpdate();
+                             l->Clear();
+                             l->AddStrings(items);
+                             l->EndUpdate();
+                           }});
+  // Form text written before the items were a list held them as one text: still read.
+  RegisterObjDefinedProperty(TKitRadioGroup::StaticClass(),
+                             {QStringLiteral("ItemsText"), [](const TObject*, TObjValue&) { return false; },
+                              [](TObject* o, const TObjValue& v) {
+                                if (v.Kind != TObjValueKind::String) throw EConvertError(QStringLiteral("ItemsText needs a text"));
+                                static_cast<TKitRadioGroup*>(o)->SetItemsText(v.Text);
+                              }});
+  return true;
+}();
+}  // namespace

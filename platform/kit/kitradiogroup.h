@@ -48,7 +48,7 @@ class TKitRadioGroup : public TStyledControl {
   void SetFontColor(TAlphaColor v);
   TAlphaColor AccentColor() const { return FAccentColor; }
   void SetAccentColor(TAlphaColor v);
-  // The items as one text, a line each (the form-text form).
+  // The items as one text, a line each (form text holds them as "Items.Strings").
   QString ItemsText() const { return FItems->Text(); }
   void SetItemsText(const QString& v) { FItems->SetText(v); }
   // The item row under a point in own coordinates, or -1.

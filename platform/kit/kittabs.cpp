@@ -3,6 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/graphics/font.h"
+#include "platform/ui/menus.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -103,6 +104,7 @@ TKitTabSetTab* TKitTabSet::InsertTab(qint32 index, const QString& caption) {
   index = std::clamp(index, 0, TabCount());
   auto tab = std::make_unique<TKitTabSetTab>(this);
   tab->FCaption = caption;
+  tab->FShowClose = FNewTabsClose;
   TKitTabSetTab* raw = tab.get();
   FTabs.insert(FTabs.begin() + index, std::move(tab));
   ++FVersion;
@@ -159,6 +161,7 @@ void TKitTabSet::SetTabIndex(qint32 v) {
   if (v < -1 || v >= TabCount()) v = -1;
   if (v == FTabIndex) return;
   FTabIndex = v;
+  if (FLayout->MultiLine() == tlmEnabledActiveTab) FDirty = true;  // the active row comes last
   Repaint();
   OnChange.Invoke(this);
 }
@@ -208,8 +211,18 @@ float TKitTabSet::NaturalWidth(qint32 index) const {
 void TKitTabSet::Relayout() const {
   if (!FDirty && FRects.size() == FTabs.size()) return;
   FRects.assign(FTabs.size(), QRectF());
+  FInsertRect = FListRect = QRectF();
   const bool vertical = FLayout->Position() == tlpLeft || FLayout->Position() == tlpRight;
-  const float extent = vertical ? Height() : Width();
+  const float thick = vertical ? Width() : Height() - FTopMargin;
+  const bool insert = FInsertMode == timButton, list = FShowTabList;
+  // The list button takes the strip's end; the insert button needs room after the tabs.
+  float extent = vertical ? Height() : Width();
+  if (list) {
+    FListRect = vertical ? QRectF(0, extent - kStripButtonSize, thick, kStripButtonSize)
+                         : QRectF(extent - kStripButtonSize, FTopMargin, kStripButtonSize, thick);
+    extent = std::max(0.0f, extent - kStripButtonSize - FSpacing);
+  }
+  const float tabRoom = std::max(0.0f, extent - (insert ? kStripButtonSize + FSpacing : 0));
   std::vector<float> sizes(FTabs.size(), 0);
   float total = 0;
   int shown = 0;
@@ -226,19 +239,101 @@ void TKitTabSet::Relayout() const {
     total += w;
     ++shown;
   }
-  const float gaps = shown > 1 ? (shown - 1) * (FSpacing - FOverlap) : 0;
-  float shrink = 1;
-  if (FTabSize->Mode() == tsmFixedSizeAutoShrink && total + gaps > extent && total > 0)
-    shrink = std::max(0.0f, (extent - gaps) / total);
-  float at = 0;
-  const float thick = vertical ? Width() : Height() - FTopMargin;
+  const float step = FSpacing - FOverlap;
+  // Rows of tabs: one, or as many as the multi-line layout needs (horizontal strips only).
+  std::vector<std::vector<qint32>> rows(1);
+  const bool multi = !vertical && FLayout->MultiLine() != tlmNone;
+  float x = 0;
   for (qint32 i = 0; i < TabCount(); ++i) {
     if (!FTabs[size_t(i)]->FVisible) continue;
-    const float w = sizes[size_t(i)] * shrink;
-    FRects[size_t(i)] = vertical ? QRectF(0, at, thick, w) : QRectF(at, FTopMargin, w, thick);
-    at += w + FSpacing - FOverlap;
+    if (multi && !rows.back().empty() && x + sizes[size_t(i)] > tabRoom) {
+      rows.emplace_back();
+      x = 0;
+    }
+    rows.back().push_back(i);
+    x += sizes[size_t(i)] + step;
+  }
+  if (multi && FLayout->MultiLine() == tlmEnabledActiveTab && rows.size() > 1)
+    for (size_t r = 0; r + 1 < rows.size(); ++r)
+      if (std::find(rows[r].begin(), rows[r].end(), FTabIndex) != rows[r].end()) {
+        std::rotate(rows.begin() + qptrdiff(r), rows.begin() + qptrdiff(r) + 1, rows.end());
+        break;
+      }
+  const float gaps = shown > 1 ? (shown - 1) * step : 0;
+  float shrink = 1;
+  if (!multi && FTabSize->Mode() == tsmFixedSizeAutoShrink && total + gaps > tabRoom && total > 0)
+    shrink = std::max(0.0f, (tabRoom - gaps) / total);
+  const float rowThick = rows.size() > 1 ? thick / float(rows.size()) : thick;
+  float at = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    at = 0;
+    const float top = FTopMargin + float(r) * rowThick;
+    for (qint32 i : rows[r]) {
+      const float w = sizes[size_t(i)] * shrink;
+      FRects[size_t(i)] = vertical ? QRectF(0, at, thick, w) : QRectF(at, top, w, rowThick);
+      at += w + step;
+    }
+  }
+  if (insert) {
+    // Right after the last tab, or at the end of the tabs' room when they fill it.
+    const float pos = std::min(at, tabRoom);
+    const float top = FTopMargin + float(rows.size() - 1) * rowThick;
+    FInsertRect = vertical ? QRectF(0, pos, thick, kStripButtonSize) : QRectF(pos, top, kStripButtonSize, rowThick);
   }
   FDirty = false;
+}
+
+QRectF TKitTabSet::InsertButtonRect() const {
+  Relayout();
+  return FInsertRect;
+}
+
+QRectF TKitTabSet::TabListButtonRect() const {
+  Relayout();
+  return FListRect;
+}
+
+qint32 TKitTabSet::InsertTabByButton() {
+  QString caption = QStringLiteral("Tab %1").arg(TabCount() + 1);
+  bool canInsert = true;
+  OnBeforeInsertTab.Invoke(this, caption, canInsert);
+  if (!canInsert) return -1;
+  qint32 index = -1;
+  if (InsertHook) {
+    index = InsertHook(caption);
+  } else {
+    AddTab(caption);
+    index = TabCount() - 1;
+  }
+  if (index < 0 || index >= TabCount()) return -1;
+  UserSelect(index);
+  OnAfterInsertTab.Invoke(this, index);
+  return index;
+}
+
+TPopupMenu* TKitTabSet::TabListMenu() {
+  if (!FListMenu) FListMenu = new TPopupMenu(this);
+  return FListMenu;
+}
+
+void TKitTabSet::ShowTabList() {
+  TPopupMenu* menu = TabListMenu();
+  while (menu->ItemsCount() > 0) TObject::Free(menu->Items(0));
+  for (qint32 i = 0; i < TabCount(); ++i) {
+    if (!FTabs[size_t(i)]->FVisible) continue;
+    auto* item = new TMenuItem(menu);
+    item->SetParent(menu);
+    item->SetText(FTabs[size_t(i)]->FCaption);
+    item->SetTag(i);
+    item->SetIsChecked(i == FTabIndex);
+    item->OnClick = TNotifyEvent::Make(this, [](void* d, TObject* sender) {
+      auto* set = static_cast<TKitTabSet*>(d);
+      const qint32 index = qint32(static_cast<TMenuItem*>(sender)->Tag());
+      if (index >= 0 && index < set->TabCount()) set->UserSelect(index);
+    });
+  }
+  const QPointF screen = LocalToScreen(TabListButtonRect().bottomLeft());
+  menu->Popup(float(screen.x()), float(screen.y()));
 }
 
 QRectF TKitTabSet::TabRect(qint32 index) const {
@@ -301,11 +396,40 @@ void TKitTabSet::Paint(QPainter& painter) {
       painter.drawLine(x.topRight(), x.bottomLeft());
     }
   }
+  // The strip's own buttons: a plus and a chevron in the tab text colour, filled like a tab
+  // under the mouse or pressed.
+  auto button = [&](const QRectF& r, bool hover, bool pressed, bool plus) {
+    if (r.isEmpty()) return;
+    const QRectF box = r.adjusted(2, 2, -2, -2);
+    if (pressed || hover) {
+      QPainterPath path;
+      path.addRoundedRect(box, radius, radius);
+      painter.fillPath(path, ToQColor(FColors[pressed ? 4 : 3]));
+      if (const TAlphaColor stroke = FColors[pressed ? 11 : 10]) painter.strokePath(path, QPen(ToQColor(stroke), 1));
+    }
+    painter.setPen(QPen(ToQColor(FColors[5]), 1.6));
+    const QPointF c = box.center();
+    if (plus) {
+      painter.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
+      painter.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
+    } else {
+      painter.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
+      painter.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
+    }
+  };
+  button(FInsertRect, FHoverInsert, FPressedInsert, true);
+  button(FListRect, FHoverList, FPressedList, false);
 }
 
 void TKitTabSet::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseDown(b, s, x, y);
   if (b != mbLeft) return;
+  FPressedInsert = InsertButtonRect().contains(QPointF(x, y));
+  FPressedList = TabListButtonRect().contains(QPointF(x, y));
+  if (FPressedInsert || FPressedList) {
+    Repaint();
+    return;
+  }
   const qint32 i = TabAtPoint(x, y);
   FPressedClose = i >= 0 && CloseButtonRect(i).contains(QPointF(x, y)) ? i : -1;
   FPressedTab = FPressedClose >= 0 ? -1 : i;
@@ -321,15 +445,27 @@ void TKitTabSet::MouseMove(TShiftState s, float x, float y) {
     MoveTab(FPressedTab, i);
     FPressedTab = i;
   }
-  if (i != FHover || close != FHoverClose) {
+  const bool hoverInsert = InsertButtonRect().contains(QPointF(x, y)), hoverList = TabListButtonRect().contains(QPointF(x, y));
+  if (i != FHover || close != FHoverClose || hoverInsert != FHoverInsert || hoverList != FHoverList) {
     FHover = i;
     FHoverClose = close;
+    FHoverInsert = hoverInsert;
+    FHoverList = hoverList;
     Repaint();
   }
 }
 
 void TKitTabSet::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
+  const bool insert = FPressedInsert, list = FPressedList;
+  FPressedInsert = FPressedList = false;
+  if (insert || list) {
+    Repaint();
+    if (b != mbLeft) return;
+    if (insert && InsertButtonRect().contains(QPointF(x, y))) InsertTabByButton();
+    else if (list && TabListButtonRect().contains(QPointF(x, y))) ShowTabList();
+    return;
+  }
   const qint32 pressedClose = FPressedClose;
   FPressedClose = FPressedTab = -1;
   Repaint();
@@ -344,6 +480,7 @@ void TKitTabSet::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
 void TKitTabSet::DoMouseLeave() {
   TStyledControl::DoMouseLeave();
   FHover = FHoverClose = -1;
+  FHoverInsert = FHoverList = false;
   Repaint();
 }
 
@@ -380,6 +517,7 @@ QV_CLASS(TKitTabSet, TStyledControl)
   .Property("CloseAction", &TKitTabSet::CloseAction, &TKitTabSet::SetCloseAction).Published().Default(int(tcaClose))
   .Property("InsertMode", &TKitTabSet::InsertMode, &TKitTabSet::SetInsertMode).Published().Default(int(timNone))
   .Property("CloseMode", &TKitTabSet::CloseMode, &TKitTabSet::SetCloseMode).Published().Default(int(tcmTabs))
+  .Property("NewTabsShowCloseButton", &TKitTabSet::NewTabsShowCloseButton, &TKitTabSet::SetNewTabsShowCloseButton).Published().Default(false)
   .Property("ShowTabListButton", &TKitTabSet::ShowTabListButton, &TKitTabSet::SetShowTabListButton).Published().Default(false)
   .Property("KeyboardEditing", &TKitTabSet::KeyboardEditing, &TKitTabSet::SetKeyboardEditing).Published().Default(true)
   .Property("AllowReorder", &TKitTabSet::AllowReorder, &TKitTabSet::SetAllowReorder).Published().Default(false)
@@ -409,6 +547,10 @@ QV_CLASS(TKitTabSet, TStyledControl)
   .Property("OnSelect", &TKitTabSet::OnSelect, &TKitTabSet::OnSelect).Published()
   .Property("OnChange", &TKitTabSet::OnChange, &TKitTabSet::OnChange).Published()
   .Property("OnTabClose", &TKitTabSet::OnTabClose, &TKitTabSet::OnTabClose).Published()
+  .Property("OnBeforeInsertTab", &TKitTabSet::OnBeforeInsertTab, &TKitTabSet::OnBeforeInsertTab).Published()
+  .Property("OnAfterInsertTab", &TKitTabSet::OnAfterInsertTab, &TKitTabSet::OnAfterInsertTab).Published()
+  .Method("InsertTabByButton", &TKitTabSet::InsertTabByButton)
+  .Method("ShowTabList", &TKitTabSet::ShowTabList)
   .Method("AddTab", &TKitTabSet::AddTab).Params({"ACaption"})
   .Method("InsertTab", &TKitTabSet::InsertTab).Params({"AIndex", "ACaption"})
   .Method("DeleteTab", &TKitTabSet::DeleteTab).Params({"AIndex"})
@@ -514,6 +656,21 @@ TKitPageControl::TKitPageControl(TComponent* AOwner)
     pc->ShowActive();
     pc->OnChange.Invoke(pc);
   });
+  // The insert button adds a page; the page control's own events see it.
+  FTabs->InsertHook = [this](const QString& caption) {
+    AddContainer(caption);
+    return PageCount() - 1;
+  };
+  static_cast<TMethod&>(FTabs->OnBeforeInsertTab) = TEventOf<TObject*, QString&, bool&>::Make(
+      this, [](void* d, TObject*, QString& caption, bool& can) {
+        auto* pc = static_cast<TKitPageControl*>(d);
+        pc->OnBeforeInsertTab.Invoke(pc, caption, can);
+      });
+  static_cast<TMethod&>(FTabs->OnAfterInsertTab) =
+      TEventOf<TObject*, qint32>::Make(this, [](void* d, TObject*, qint32 index) {
+        auto* pc = static_cast<TKitPageControl*>(d);
+        pc->OnAfterInsertTab.Invoke(pc, index);
+      });
   // The page control decides about closing: the tab goes with its page, or not at all.
   static_cast<TMethod&>(FTabs->OnTabClose) = TEventOf<TObject*, qint32, TKitTabCloseAction&>::Make(
       this, [](void* d, TObject*, qint32 index, TKitTabCloseAction& action) {
@@ -543,6 +700,27 @@ void TKitPageControl::SetContainerClass(const TClassInfo* v) {
   if (!v->InheritsFrom(TKitPageControlContainer::StaticClass()) || !v->HasFactory())
     throw EInvalidOperation(QStringLiteral("%1 is no page container class").arg(v->Name()));
   FContainerClass = v;
+}
+
+void TKitPageControl::SetFillColor(TAlphaColor v) {
+  if (FFillColor == v) return;
+  FFillColor = v;
+  Repaint();
+}
+
+void TKitPageControl::SetStrokeColor(TAlphaColor v) {
+  if (FStrokeColor == v) return;
+  FStrokeColor = v;
+  Repaint();
+}
+
+void TKitPageControl::Paint(QPainter& painter) {
+  if (FFillColor) painter.fillRect(LocalRect(), ToQColor(FFillColor));
+  if (FStrokeColor) {
+    painter.setPen(QPen(ToQColor(FStrokeColor), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
+  }
 }
 
 TKitPageControlContainer* TKitPageControl::AddContainer(const QString& text) {

@@ -9,6 +9,7 @@
 
 #include "platform/ui/stdctrls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,18 @@ struct TKitTabCloseEvent : TEventOf<TObject*, qint32, TKitTabCloseAction&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabCloseEvent")); }
 };
 
+// procedure(Sender: TObject; var ACaption: string; var ACanInsert: Boolean): before the insert
+// button adds a tab; the handler may name it or refuse.
+struct TKitTabInsertEvent : TEventOf<TObject*, QString&, bool&> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabInsertEvent")); }
+};
+// procedure(Sender: TObject; AIndex: Integer)
+struct TKitTabIndexEvent : TEventOf<TObject*, qint32> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTabIndexEvent")); }
+};
+
+class TPopupMenu;
+
 class TKitTabSet : public TStyledControl {
   QV_OBJECT(TKitTabSet)
   explicit TKitTabSet(TComponent* AOwner = nullptr);
@@ -122,6 +135,10 @@ class TKitTabSet : public TStyledControl {
   void SetInsertMode(TKitTabInsertMode v) { FInsertMode = v; Changed(); }
   TKitTabCloseMode CloseMode() const { return FCloseMode; }
   void SetCloseMode(TKitTabCloseMode v) { FCloseMode = v; Changed(); }
+  // Tabs added from now on start with their close button shown (tabs already there keep
+  // theirs).
+  bool NewTabsShowCloseButton() const { return FNewTabsClose; }
+  void SetNewTabsShowCloseButton(bool v) { FNewTabsClose = v; }
   bool ShowTabListButton() const { return FShowTabList; }
   void SetShowTabListButton(bool v) { FShowTabList = v; Changed(); }
   bool KeyboardEditing() const { return FKeyboardEditing; }
@@ -181,7 +198,27 @@ class TKitTabSet : public TStyledControl {
   TAlphaColor PressedTabTextColor() const { return FColors[13]; }
   void SetPressedTabTextColor(TAlphaColor v) { SetColour(13, v); }
 
-  // Geometry in own coordinates (empty for a hidden tab or none).
+  // The strip's own buttons (empty when off): the insert button (InsertMode timButton) right
+  // after the last tab, the tab-list button (ShowTabListButton) at the strip's end. The tabs
+  // keep out of their room.
+  QRectF InsertButtonRect() const;
+  QRectF TabListButtonRect() const;
+  static constexpr float kStripButtonSize = 24;
+  // What the insert button does: OnBeforeInsertTab (may rename or refuse), a new tab at the
+  // end, selected as by the user, then OnAfterInsertTab. -1 when refused.
+  qint32 InsertTabByButton();
+  // Opens the list of the visible tabs under the list button; choosing one selects it as the
+  // user does.
+  void ShowTabList();
+  // The list's menu (made on first use; its items are rebuilt on every showing).
+  TPopupMenu* TabListMenu();
+  // Hands the insert button's new tabs to an owner that keeps something per tab (the page
+  // control adds its page): the hook adds the tab and gives its index.
+  std::function<qint32(const QString& caption)> InsertHook;
+
+  // Geometry in own coordinates (empty for a hidden tab or none). With Layout.MultiLine the
+  // tabs of a horizontal strip wrap into rows that share its height; tlmEnabledActiveTab
+  // keeps the active tab's row nearest the pages (the last row).
   QRectF TabRect(qint32 index) const;
   QRectF CloseButtonRect(qint32 index) const;
   qint32 TabAtPoint(float x, float y) const;
@@ -202,6 +239,8 @@ class TKitTabSet : public TStyledControl {
   // Every change of TabIndex, by the user or in code.
   TNotifyEvent OnChange;
   TKitTabCloseEvent OnTabClose;
+  TKitTabInsertEvent OnBeforeInsertTab;
+  TKitTabIndexEvent OnAfterInsertTab;
 
 protected:
   // A tab was selected by the user (mouse, keys): fires OnSelect.
@@ -216,6 +255,9 @@ private:
   QFont TabFont() const;
   std::vector<std::unique_ptr<TKitTabSetTab>> FTabs;
   mutable std::vector<QRectF> FRects;
+  mutable QRectF FInsertRect, FListRect;
+  TPopupMenu* FListMenu = nullptr;
+  bool FPressedInsert = false, FPressedList = false, FHoverInsert = false, FHoverList = false;
   quint64 FVersion = 0;
   mutable bool FDirty = true;
   std::unique_ptr<TKitTabSetTabSize> FTabSize;
@@ -225,6 +267,7 @@ private:
   TKitTabInsertMode FInsertMode = timNone;
   TKitTabCloseMode FCloseMode = tcmTabs;
   bool FShowTabList = false, FKeyboardEditing = true, FAllowReorder = false, FSelectByWheel = false;
+  bool FNewTabsClose = false;
   TKitTabShape FShape = tsRect;
   float FRounding = 0, FSlope = 0, FOverlap = 0, FSpacing = 0, FTextSpacing = 8, FTopMargin = 0, FFontSize = 12;
   TAlphaColor FColors[14] = {0, 0xFFFFFFFF, 0xFFE9EDF2, 0xFFEFF6FC, 0xFFB8D7F4, 0xFF64748B,
@@ -324,6 +367,13 @@ class TKitPageControl : public TStyledControl {
   bool BlockWheel() const { return FBlockWheel; }
   // True: wheel turns over the tabs are swallowed (the shared blocker).
   void SetBlockWheel(bool v);
+  // The control's own fill (under the pages and the strip) and its 1-px outline; 0 draws
+  // none. Set by the painters in code; not streamed and not seen by scripts.
+  TAlphaColor FillColor() const { return FFillColor; }
+  void SetFillColor(TAlphaColor v);
+  TAlphaColor StrokeColor() const { return FStrokeColor; }
+  void SetStrokeColor(TAlphaColor v);
+  void Paint(QPainter& painter) override;
 
   void BeginUpdate() override;
   void EndUpdate() override;
@@ -333,6 +383,10 @@ class TKitPageControl : public TStyledControl {
   TNotifyEvent OnChange;
   // A tab's close button was clicked; with tcaClose (the tab set's CloseAction) the page goes.
   TKitTabCloseEvent OnTabClose;
+  // The insert button (InsertMode timButton): before (may rename or refuse) and after a new
+  // page was added by it.
+  TKitTabInsertEvent OnBeforeInsertTab;
+  TKitTabIndexEvent OnAfterInsertTab;
 
 private:
   friend class TKitPageControlPages;
@@ -348,5 +402,6 @@ private:
   const TClassInfo* FContainerClass = nullptr;
   float FTabHeight = 32;
   bool FBlockWheel = false;
+  TAlphaColor FFillColor = 0, FStrokeColor = 0;
   qint32 FPendingActive = -2;  // -2: nothing waits
 };

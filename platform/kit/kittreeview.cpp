@@ -1,5 +1,7 @@
 #include "platform/kit/kittreeview.h"
 
+#include "platform/kit/kitformtext.h"
+#include "platform/objtext/objidents.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/graphics/font.h"
 
@@ -302,6 +304,22 @@ float TKitTreeView::ColumnLeft(qint32 column) const {
   return x;
 }
 
+qint32 TKitTreeView::HeaderColumnAt(float x, float y) const {
+  if (FHeaderTop <= 0 || y < 0 || y >= FHeaderTop || x < 0 || x >= Width()) return -1;
+  const qint32 n = std::max<qint32>(1, ColumnCount());
+  for (qint32 c = 0; c < n; ++c)
+    if (x < ColumnLeft(c) + ColumnWidthShown(c)) return c;
+  return -1;
+}
+
+qint32 TKitTreeView::SizingColumnAt(float x, float y) const {
+  if (!FColumnSizing || FHeaderTop <= 0 || y < 0 || y >= FHeaderTop || FColumns.empty()) return -1;
+  const qint32 last = FStretch ? ColumnCount() - 2 : ColumnCount() - 1;
+  for (qint32 c = 0; c <= last; ++c)
+    if (std::abs(x - (ColumnLeft(c) + ColumnWidthShown(c))) <= kColumnSizingMargin) return c;
+  return -1;
+}
+
 QRectF TKitTreeView::NodeRect(const TKitTreeNode* node) const {
   const auto& shown = Shown();
   const auto it = std::find(shown.begin(), shown.end(), node);
@@ -426,6 +444,19 @@ void TKitTreeView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
     SetScrollOffset(offset);
     return;
   }
+  FSizingCol = FHeaderPressed = -1;
+  if (b == mbLeft && y >= 0 && y < FHeaderTop) {
+    FSizingCol = SizingColumnAt(x, y);
+    if (FSizingCol >= 0) {
+      // Shown widths: with stretched columns the edge moves between this column and the next.
+      FSizingStartX = x;
+      FSizingStartWidth = ColumnWidthShown(FSizingCol);
+      FSizingNextWidth = FStretch ? ColumnWidthShown(FSizingCol + 1) : 0;
+    } else {
+      FHeaderPressed = HeaderColumnAt(x, y);
+    }
+    return;
+  }
   TKitTreeNode* n = NodeAtPoint(x, y);
   if (!n) return;
   if (b == mbLeft && n->Count() > 0 && ExpanderRect(n, NodeRect(n)).adjusted(-2, -2, 2, 2).contains(QPointF(x, y))) {
@@ -446,6 +477,26 @@ void TKitTreeView::MouseMove(TShiftState s, float x, float y) {
     SetScrollOffset(FBar.Drag(x, y));
     return;
   }
+  if (FSizingCol >= 0 && s.Contains(ssLeft)) {
+    const float dx = x - FSizingStartX;
+    if (FStretch) {
+      // The pair keeps its sum, so the columns still fill the width; every column is stored
+      // at its shown width, which keeps the proportions the drag made.
+      const float pair = FSizingStartWidth + FSizingNextWidth;
+      const float w = std::clamp(FSizingStartWidth + dx, kMinColumnWidth, std::max(kMinColumnWidth, pair - kMinColumnWidth));
+      std::vector<float> shown;
+      for (qint32 c = 0; c < ColumnCount(); ++c) shown.push_back(ColumnWidthShown(c));
+      shown[size_t(FSizingCol)] = w;
+      shown[size_t(FSizingCol) + 1] = pair - w;
+      for (qint32 c = 0; c < ColumnCount(); ++c) FColumns[size_t(c)]->SetWidth(shown[size_t(c)]);
+    } else {
+      FColumns[size_t(FSizingCol)]->SetWidth(std::max(kMinColumnWidth, FSizingStartWidth + dx));
+    }
+    Repaint();
+    return;
+  }
+  if (y >= 0 && y < FHeaderTop) SetCursor(SizingColumnAt(x, y) >= 0 ? crHSplit : crDefault);
+  else if (FHeaderTop > 0 && Cursor() == crHSplit) SetCursor(crDefault);
   if (!FDragNode || FDragMode != TKitDragDropMode::ddmMove || !s.Contains(ssLeft)) return;
   if (!FDragging && (std::abs(x - FPressAt.x()) > kDragThreshold || std::abs(y - FPressAt.y()) > kDragThreshold)) FDragging = true;
 }
@@ -455,6 +506,18 @@ void TKitTreeView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (FBarDragging) {
     FBarDragging = false;
     FBar.Release();
+    return;
+  }
+  if (FSizingCol >= 0) {
+    const qint32 col = FSizingCol;
+    FSizingCol = -1;
+    if (ColumnWidthShown(col) != FSizingStartWidth) OnColumnResized.Invoke(this, col);
+    return;
+  }
+  if (FHeaderPressed >= 0) {
+    const qint32 col = FHeaderPressed;
+    FHeaderPressed = -1;
+    if (b == mbLeft && HeaderColumnAt(x, y) == col) OnHeaderClick.Invoke(this, col);
     return;
   }
   TKitTreeNode* source = FDragNode;
@@ -519,6 +582,10 @@ QV_CLASS(TKitTreeView, TStyledControl)
   .IndexedProperty("Columns", &TKitTreeView::Columns).Params({"Index"})
   .Property("StretchColumns", &TKitTreeView::StretchColumns, &TKitTreeView::SetStretchColumns).Published().Default(true)
   .Property("HeaderTopSize", &TKitTreeView::HeaderTopSize, &TKitTreeView::SetHeaderTopSize).Published().Default(0.0)
+  .Property("ColumnSizing", &TKitTreeView::ColumnSizing, &TKitTreeView::SetColumnSizing).Published().Default(true)
+  .Property("OnHeaderClick", &TKitTreeView::OnHeaderClick, &TKitTreeView::OnHeaderClick).Published()
+  .Property("OnColumnResized", &TKitTreeView::OnColumnResized, &TKitTreeView::OnColumnResized).Published()
+  .Method("HeaderColumnAt", &TKitTreeView::HeaderColumnAt).Params({"X", "Y"})
   .Property("HeaderBottomSize", &TKitTreeView::HeaderBottomSize, &TKitTreeView::SetHeaderBottomSize).Published().Default(0.0)
   .Property("ShowNodeLines", &TKitTreeView::ShowNodeLines, &TKitTreeView::SetShowNodeLines).Published().Default(true)
   .Property("NodeHeight", &TKitTreeView::NodeHeight, &TKitTreeView::SetNodeHeight).Published().Default(24.0)
@@ -548,3 +615,124 @@ QV_CLASS(TKitTreeView, TStyledControl)
   .Method("BeginUpdate", &TKitTreeView::BeginUpdate)
   .Method("EndUpdate", &TKitTreeView::EndUpdate)
 QV_END_CLASS
+
+namespace {
+// A node as form text holds it: "item Text = 'a' Expanded = True Nodes = < ... > end", or
+// "Texts = ( 'a' 'b' )" for a node with texts in more than one column.
+std::vector<TObjProperty> NodeToItem(const TKitTreeNode* n) {
+  std::vector<TObjProperty> props;
+  QStringList texts = n->AllTexts();
+  while (texts.size() > 1 && texts.last().isEmpty()) texts.removeLast();
+  if (texts.size() > 1) {
+    TObjValue list;
+    list.Kind = TObjValueKind::List;
+    for (const QString& t : texts) list.Items.push_back(TObjValue::String(t));
+    props.push_back({QStringLiteral("Texts"), list, 0});
+  } else if (!texts.value(0).isEmpty()) {
+    props.push_back({QStringLiteral("Text"), TObjValue::String(texts.value(0)), 0});
+  }
+  if (n->Expanded()) props.push_back({QStringLiteral("Expanded"), KitFormText::Boolean(true), 0});
+  if (n->Count() > 0) {
+    TObjValue children = KitFormText::Collection();
+    for (qint32 i = 0; i < n->Count(); ++i) children.CollectionItems.push_back(NodeToItem(n->Items(i)));
+    props.push_back({QStringLiteral("Nodes"), std::move(children), 0});
+  }
+  return props;
+}
+
+struct ReadNode {
+  QStringList Texts;
+  bool Expanded = false;
+  std::vector<ReadNode> Children;
+};
+
+// The parser bounds the nesting, so the walk is bounded too.
+void ItemsToNodes(const std::vector<std::vector<TObjProperty>>& AItems, std::vector<ReadNode>& AOut, int ADepth) {
+  for (const auto& props : AItems) {
+    ReadNode n;
+    for (const TObjProperty& p : props) {
+      if (p.Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+        if (n.Texts.isEmpty()) n.Texts << QString();
+        n.Texts[0] = KitFormText::String(p.Value, "Text");
+      } else if (p.Name.compare(QLatin1String("Texts"), Qt::CaseInsensitive) == 0) {
+        if (p.Value.Kind != TObjValueKind::List) throw EConvertError(QStringLiteral("Texts needs a list of texts"));
+        n.Texts.clear();
+        for (const TObjValue& t : p.Value.Items) n.Texts << KitFormText::String(t, "Texts");
+      } else if (p.Name.compare(QLatin1String("Expanded"), Qt::CaseInsensitive) == 0) {
+        n.Expanded = KitFormText::Boolean(p.Value, "Expanded");
+      } else if (p.Name.compare(QLatin1String("Nodes"), Qt::CaseInsensitive) == 0) {
+        ItemsToNodes(KitFormText::Items(p.Value, "Nodes"), n.Children, ADepth + 1);
+      } else {
+        throw EConvertError(QStringLiteral("Unknown node property %1").arg(p.Name));
+      }
+    }
+    AOut.push_back(std::move(n));
+  }
+}
+
+void AddRead(TKitTreeView* ATree, TKitTreeNode* AParent, const std::vector<ReadNode>& ANodes) {
+  for (const ReadNode& r : ANodes) {
+    TKitTreeNode* n = ATree->AddNode(AParent, r.Texts.value(0));
+    for (qint32 c = 1; c < r.Texts.size(); ++c) n->SetTexts(c, r.Texts[c]);
+    AddRead(ATree, n, r.Children);
+    n->SetExpanded(r.Expanded);
+  }
+}
+
+// "Columns = < item Caption = 'Name' Width = 120 end >" and the nodes, in order.
+[[maybe_unused]] const bool gTreeRegistered = [] {
+  RegisterObjDefinedProperty(
+      TKitTreeView::StaticClass(),
+      {QStringLiteral("Columns"),
+       [](const TObject* o, TObjValue& v) {
+         auto* tree = static_cast<const TKitTreeView*>(o);
+         if (tree->ColumnCount() == 0) return false;
+         v = KitFormText::Collection();
+         for (qint32 i = 0; i < tree->ColumnCount(); ++i) {
+           const TKitTreeColumn* c = tree->Columns(i);
+           std::vector<TObjProperty> props;
+           if (!c->Caption().isEmpty()) props.push_back({QStringLiteral("Caption"), TObjValue::String(c->Caption()), 0});
+           if (c->Width() != TKitTreeColumn().Width()) props.push_back({QStringLiteral("Width"), TObjValue::Float(c->Width(), true), 0});
+           v.CollectionItems.push_back(std::move(props));
+         }
+         return true;
+       },
+       [](TObject* o, const TObjValue& v) {
+         auto* tree = static_cast<TKitTreeView*>(o);
+         std::vector<std::pair<QString, float>> read;
+         for (const auto& props : KitFormText::Items(v, "Columns")) {
+           std::pair<QString, float> c{QString(), TKitTreeColumn().Width()};
+           for (const TObjProperty& p : props) {
+             if (p.Name.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) c.first = KitFormText::String(p.Value, "Caption");
+             else if (p.Name.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+               c.second = float(KitFormText::Number(p.Value, "Width"));
+             else throw EConvertError(QStringLiteral("Unknown column property %1").arg(p.Name));
+           }
+           read.push_back(c);
+         }
+         tree->BeginUpdate();
+         tree->ClearColumns();
+         for (const auto& c : read) tree->AddColumn(c.first)->SetWidth(c.second);
+         tree->EndUpdate();
+       }});
+  RegisterObjDefinedProperty(TKitTreeView::StaticClass(),
+                             {QStringLiteral("Nodes"),
+                              [](const TObject* o, TObjValue& v) {
+                                auto* tree = static_cast<const TKitTreeView*>(o);
+                                if (tree->NodeCount() == 0) return false;
+                                v = KitFormText::Collection();
+                                for (qint32 i = 0; i < tree->NodeCount(); ++i) v.CollectionItems.push_back(NodeToItem(tree->Nodes(i)));
+                                return true;
+                              },
+                              [](TObject* o, const TObjValue& v) {
+                                auto* tree = static_cast<TKitTreeView*>(o);
+                                std::vector<ReadNode> read;
+                                ItemsToNodes(KitFormText::Items(v, "Nodes"), read, 1);
+                                tree->BeginUpdate();
+                                tree->Clear();
+                                AddRead(tree, nullptr, read);
+                                tree->EndUpdate();
+                              }});
+  return true;
+}();
+}  // namespace

@@ -25,6 +25,8 @@ class TKitTreeNode : public TPersistent {
   // The text shown in a column (empty beyond those set).
   QString Texts(qint32 column) const;
   void SetTexts(qint32 column, const QString& v);
+  // The texts of every column set so far.
+  const QStringList& AllTexts() const { return FTexts; }
   // An object the node carries (not owned).
   TObject* Data() const { return FData; }
   void SetData(TObject* v) { FData = v; }
@@ -68,6 +70,10 @@ private:
 // procedure(Sender: TObject; Node: TKitTreeNode)
 struct TKitTreeNodeEvent : TEventOf<TObject*, TKitTreeNode*> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTreeNodeEvent")); }
+};
+// procedure(Sender: TObject; Column: Integer)
+struct TKitTreeColumnEvent : TEventOf<TObject*, qint32> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TKitTreeColumnEvent")); }
 };
 // procedure(Sender: TObject; SourceNode, DestNode: TKitTreeNode; var CanDrop: Boolean)
 struct TKitTreeDropNodeEvent : TEventOf<TObject*, TKitTreeNode*, TKitTreeNode*, bool&> {
@@ -146,6 +152,16 @@ class TKitTreeView : public TStyledControl {
   QRectF NodeRect(const TKitTreeNode* node) const;
   float ColumnLeft(qint32 column) const;
   float ColumnWidthShown(qint32 column) const;
+  // The column whose caption lies under a point of the top header row, or -1.
+  qint32 HeaderColumnAt(float x, float y) const;
+  // The column whose right edge a point of the top header row is on (within
+  // kColumnSizingMargin), or -1: a drag from there sizes the column. With stretched columns
+  // the last column has no such edge (the columns always fill the width).
+  qint32 SizingColumnAt(float x, float y) const;
+  static constexpr float kColumnSizingMargin = 4, kMinColumnWidth = 16;
+  // A drag on a column edge of the header sizes the column (default on).
+  bool ColumnSizing() const { return FColumnSizing; }
+  void SetColumnSizing(bool v) { FColumnSizing = v; }
   float ScrollOffset() const { return FScroll; }
   void SetScrollOffset(float v);
   void ScrollToNode(const TKitTreeNode* node);
@@ -161,6 +177,10 @@ class TKitTreeView : public TStyledControl {
   bool MouseWheel(TShiftState shift, qint32 delta) override;
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
 
+  // A click on a column caption of the top header row (not on a sizing edge).
+  TKitTreeColumnEvent OnHeaderClick;
+  // After a column was sized by a drag on the header.
+  TKitTreeColumnEvent OnColumnResized;
   TKitTreeNodeEvent OnAfterSelectNode;
   TKitTreeDropNodeEvent OnBeforeDropNode;
   // After a node was moved by a drop.
@@ -185,6 +205,9 @@ private:
   mutable TKitScrollBar FBar;
   QPointF FPressAt;
   bool FStretch = true, FShowLines = true;
+  bool FColumnSizing = true;
+  qint32 FSizingCol = -1, FHeaderPressed = -1;
+  float FSizingStartX = 0, FSizingStartWidth = 0, FSizingNextWidth = 0;
   float FHeaderTop = 0, FHeaderBottom = 0, FNodeHeight = 24, FIndent = 16, FScroll = 0;
   TKitDragDropMode FDragMode = TKitDragDropMode::ddmNone;
   TAlphaColor FColors[8] = {0xFFFFFFFF, 0xFFD4DBE4, 0, 0xFF141A24, 0xFF1F61B0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFB0B8C4};

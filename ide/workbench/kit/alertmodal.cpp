@@ -2,6 +2,7 @@
 
 #include "ide/model/applib.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/os/clipboard.h"
 #include "platform/ui/edits.h"
 

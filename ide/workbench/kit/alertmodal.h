@@ -10,7 +10,7 @@ class TFrameAlertModal : public TIDEModalOverlay {
 public:
   explicit TFrameAlertModal(TComponent* AOwner);
   TLabel* LblMessage = nullptr;
-  TButton* BtnOk = nullptr;
+  TKitButton* BtnOk = nullptr;
   void ShowOk(const QString& ATitle, const QString& AMessage);
   // Enter acts as OK on a visible alert.
   bool HandleEnter() override;
@@ -21,8 +21,8 @@ class TFrameSnippetModal : public TIDEModalOverlay {
 public:
   explicit TFrameSnippetModal(TComponent* AOwner);
   TMemo* MemoSnippet = nullptr;
-  TButton* BtnCopy = nullptr;
-  TButton* BtnClose = nullptr;
+  TKitButton* BtnCopy = nullptr;
+  TKitButton* BtnClose = nullptr;
   void ShowSnippet(const QString& ATitle, const QString& AText);
   void ApplyStrings();
   // Puts the whole text on the clipboard; "Copied." until the next showing.

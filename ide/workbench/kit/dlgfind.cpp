@@ -4,7 +4,10 @@
 #include "ide/model/document.h"
 #include "ide/model/project.h"
 #include "ide/model/types.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/lists.h"
@@ -29,8 +32,8 @@ TPanel* ButtonBar(TForm* AForm) {
   return p;
 }
 
-TButton* BarButton(TForm* AForm, TPanel* ABar, float ARightMargin, int ATabOrder) {
-  auto* b = new TButton(AForm);
+TKitButton* BarButton(TForm* AForm, TPanel* ABar, float ARightMargin, int ATabOrder) {
+  auto* b = new TKitButton(AForm);
   b->SetParent(ABar);
   b->SetAlign(TAlignLayout::Right);
   b->SetWidth(80);
@@ -116,8 +119,8 @@ void TFrmIDEFindInFiles::ApplyTheme(TIDETheme* ATheme) {
   PaintForm(ATheme, this);
   for (TLabel* l : {LblFind, LblOptions, LblWhere}) PaintLabel(ATheme, l, false);
   PaintEdit(ATheme, EdtFind);
-  BtnFind->SetCanFocus(false);
-  BtnCancel->SetCanFocus(false);
+  KitPrepareButton(BtnFind);
+  KitPrepareButton(BtnCancel);
   PaintButton(ATheme, BtnFind, true);
   PaintButton(ATheme, BtnCancel, false);
 }
@@ -227,8 +230,8 @@ void TFrmIDESearchUnits::ApplyTheme(TIDETheme* ATheme) {
   PaintForm(ATheme, this);
   PaintEdit(ATheme, EdtSearch);
   PaintListBox(ATheme, LstUnits);
-  BtnOK->SetCanFocus(false);
-  BtnCancel->SetCanFocus(false);
+  KitPrepareButton(BtnOK);
+  KitPrepareButton(BtnCancel);
   PaintButton(ATheme, BtnOK, true);
   PaintButton(ATheme, BtnCancel, false);
 }

@@ -4,9 +4,9 @@
 // form reads their results.
 
 #include "ide/model/theme.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/form.h"
 
-class TButton;
 class TCheckBox;
 class TEdit;
 class TIDEProject;
@@ -30,8 +30,8 @@ public:
   TRadioButton* RadioOpen = nullptr;
   TRadioButton* RadioCurrent = nullptr;
   TPanel* PanelButtons = nullptr;
-  TButton* BtnFind = nullptr;
-  TButton* BtnCancel = nullptr;
+  TKitButton* BtnFind = nullptr;
+  TKitButton* BtnCancel = nullptr;
   bool IsOK = false;
 
   void ApplyStrings();
@@ -51,8 +51,8 @@ public:
   TEdit* EdtSearch = nullptr;
   TListBox* LstUnits = nullptr;
   TPanel* PanelButtons = nullptr;
-  TButton* BtnOK = nullptr;
-  TButton* BtnCancel = nullptr;
+  TKitButton* BtnOK = nullptr;
+  TKitButton* BtnCancel = nullptr;
   bool IsOK = false;
   int DocIndex = -1;
 

@@ -1,7 +1,10 @@
 #include "ide/workbench/kit/dlgnewunit.h"
 
 #include "ide/model/applib.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
@@ -16,8 +19,8 @@ T* Place(TForm* AForm, TFmxObject* AParent, float AX, float AY, float AW, float 
   return c;
 }
 
-TButton* BarButton(TForm* AForm, TFmxObject* AParent, float AW, float AH, float ARightMargin) {
-  auto* b = new TButton(AForm);
+TKitButton* BarButton(TForm* AForm, TFmxObject* AParent, float AW, float AH, float ARightMargin) {
+  auto* b = new TKitButton(AForm);
   b->SetParent(AParent);
   b->SetAlign(TAlignLayout::Right);
   b->SetWidth(AW);
@@ -91,8 +94,8 @@ void TFrmIDENewUnit::ApplyTheme(TIDETheme* ATheme) {
   PaintForm(ATheme, this);
   PaintLabel(ATheme, LblName, false);
   PaintEdit(ATheme, EdtName);
-  BtnOK->SetCanFocus(false);
-  BtnCancel->SetCanFocus(false);
+  KitPrepareButton(BtnOK);
+  KitPrepareButton(BtnCancel);
   PaintButton(ATheme, BtnOK, true);
   PaintButton(ATheme, BtnCancel, false);
 }
@@ -151,7 +154,7 @@ TFrmIDEOptions::TFrmIDEOptions(TComponent* AOwner) : TForm(AOwner) {
   ComboAutosave = Place<TComboBox>(this, this, 190, 128, 110, 22);
   int order = 0;
   for (TComboBox* c : {ComboTheme, ComboFontSize, ComboTabSize, ComboAutosave}) c->SetTabOrder(order++);
-  BtnClose = Place<TButton>(this, this, 216, 174, 84, 30);
+  BtnClose = Place<TKitButton>(this, this, 216, 174, 84, 30);
   for (int i = 1; i <= 8; ++i) ComboTabSize->Items()->Add(QString::number(i));
   for (int s : kFontSizes) ComboFontSize->Items()->Add(QString::number(s));
   ComboTheme->OnChange = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmIDEOptions*>(d)->ThemeChanged(); });
@@ -215,7 +218,7 @@ void TFrmIDEOptions::PaintSelf() {
   PaintForm(FTheme, this);
   PaintRect(FTheme, RectBg, FTheme->Panel(), false);
   for (TLabel* l : {LblTheme, LblFontSize, LblTab, LblAutosave}) PaintLabel(FTheme, l, false);
-  BtnClose->SetCanFocus(false);
+  KitPrepareButton(BtnClose);
   PaintButton(FTheme, BtnClose, true);
 }
 

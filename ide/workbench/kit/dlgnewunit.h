@@ -5,9 +5,9 @@
 
 #include "ide/model/theme.h"
 #include "ide/model/types.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/form.h"
 
-class TButton;
 class TComboBox;
 class TEdit;
 class TLabel;
@@ -24,8 +24,8 @@ public:
   TRadioButton* RadioClass = nullptr;
   TRadioButton* RadioForm = nullptr;
   TPanel* PanelButtons = nullptr;
-  TButton* BtnCancel = nullptr;
-  TButton* BtnOK = nullptr;
+  TKitButton* BtnCancel = nullptr;
+  TKitButton* BtnOK = nullptr;
 
   bool IsOK = false;
   QString UnitName;
@@ -57,7 +57,7 @@ public:
   TComboBox* ComboFontSize = nullptr;
   TComboBox* ComboTabSize = nullptr;
   TComboBox* ComboAutosave = nullptr;
-  TButton* BtnClose = nullptr;
+  TKitButton* BtnClose = nullptr;
   TNotifyEvent OnThemeChanged, OnAutosaveChanged;
 
   void ApplyStrings();

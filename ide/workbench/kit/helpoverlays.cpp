@@ -4,10 +4,12 @@
 #include "ide/workbench/kit/kitchrome.h"
 #include "ide/workbench/kit/shortcuts.h"
 #include "ide/workbench/kit/version.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitedits.h"
+#include "platform/kit/kitgrid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
-#include "platform/ui/grid.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TFrameHelpText::TFrameHelpText(TComponent* AOwner) : TIDEModalOverlay(AOwner, 56
   FSearchDesigned->SetAlign(TAlignLayout::Top);
   FSearchDesigned->SetHeight(28);
   FSearchDesigned->Margins()->SetBottom(8);
-  GridShortcuts = new TStringGrid(this);
+  GridShortcuts = new TKitGrid(this);
   GridShortcuts->SetParent(LytContent);
   GridShortcuts->SetAlign(TAlignLayout::Client);
   GridShortcuts->Margins()->SetBottom(12);
@@ -65,30 +67,48 @@ TFrameHelpText::TFrameHelpText(TComponent* AOwner) : TIDEModalOverlay(AOwner, 56
   BtnOk->OnClick = TNotifyEvent::Make(this, &OkClick);
 }
 
+void TFrameHelpText::AttachCellColours(bool AOn) {
+  if (!AOn) {
+    GridShortcuts->OnGetCellLayout = {};
+    return;
+  }
+  static_cast<TMethod&>(GridShortcuts->OnGetCellLayout) = TEventOf<TObject*, qint32, qint32, TAlphaColor&, TAlphaColor&>::Make(
+      this, [](void* d, TObject*, qint32, qint32 row, TAlphaColor& fill, TAlphaColor& font) {
+        auto* f = static_cast<TFrameHelpText*>(d);
+        if (row < 0 || row >= f->GridShortcuts->RowCount()) return;
+        const TShortcutCellColors c = ShortcutCellColors(row, f->FSectionRows);
+        fill = c.Fill;
+        font = c.Font;
+      });
+}
+
 void TFrameHelpText::PrepareGrid() {
   FPrepared = true;
   FSectionRows.clear();
-  FSearch = new TEdit(this);
+  FSearch = new TKitEdit(this);
   KitReplaceControl(FSearch, FSearchDesigned);
-  FSearch->SetHeight(28);
-  FSearch->SetFontColor(0xFF141A24);
+  KitSizeEdit(FSearch);
+  KitStyleEdit(FSearch);
   FSearch->OnChangeTracking = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrameHelpText*>(d)->Refill(); });
-  // Two columns, the first fixed, the second filling the rest; row 0 carries the header.
-  TGridOptions o = GridShortcuts->Options();
-  o.Exclude(TGridOption::Header);
-  o.Exclude(TGridOption::Editing);
-  GridShortcuts->SetOptions(o);
-  GridShortcuts->SetReadOnly(true);
-  GridShortcuts->SetRowHeight(22);
-  GridShortcuts->AddColumn()->SetWidth(190);
-  GridShortcuts->AddColumn()->SetWidth(300);
+  // The property grid's two columns, the second filling the rest; row 0 is the fixed header.
+  AttachCellColours(false);
+  KitStylePropertyGrid(GridShortcuts);
+  GridShortcuts->SetFixedRows(1);
+  GridShortcuts->ScrollTo(0, 0);
   GridShortcuts->SetRowCount(1);
-  GridShortcuts->SetViewportY(0);
+  KitPaintPropertyGrid(GridShortcuts);
 }
 
 void TFrameHelpText::Refill() {
   if (!FPrepared) return;
-  FillShortcutGridFiltered(GridShortcuts, FSearch ? FSearch->Text() : QString(), FSectionRows);
+  AttachCellColours(false);
+  try {
+    FillShortcutGridFiltered(GridShortcuts, FSearch ? FSearch->Text() : QString(), FSectionRows);
+  } catch (...) {
+    AttachCellColours(true);
+    throw;
+  }
+  AttachCellColours(true);
 }
 
 void TFrameHelpText::ShowShortcutsReference() {

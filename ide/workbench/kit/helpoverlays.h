@@ -7,15 +7,16 @@
 
 class TEdit;
 class TForm;
-class TStringGrid;
+class TKitEdit;
+class TKitGrid;
 
 class TFrameHelpText : public TIDEModalOverlay {
 public:
   explicit TFrameHelpText(TComponent* AOwner);
-  TStringGrid* GridShortcuts = nullptr;
-  TButton* BtnOk = nullptr;
+  TKitGrid* GridShortcuts = nullptr;
+  TKitButton* BtnOk = nullptr;
   // The search edit, made when the grid is first prepared.
-  TEdit* SearchEdit() const { return FSearch; }
+  TKitEdit* SearchEdit() const { return FSearch; }
   const QList<int>& SectionRows() const { return FSectionRows; }
   bool Prepared() const { return FPrepared; }
   void ShowShortcutsReference();
@@ -26,8 +27,9 @@ public:
 
 private:
   void PrepareGrid();
+  void AttachCellColours(bool AOn);
   TEdit* FSearchDesigned = nullptr;
-  TEdit* FSearch = nullptr;
+  TKitEdit* FSearch = nullptr;
   QList<int> FSectionRows;
   bool FPrepared = false;
 };
@@ -39,7 +41,7 @@ public:
   TLabel* LblKernelVersion = nullptr;
   TLabel* LblTagline = nullptr;
   TLabel* LblCopyright = nullptr;
-  TButton* BtnOk = nullptr;
+  TKitButton* BtnOk = nullptr;
   void ApplyStrings();
   void BindVersions();
   bool HandleEnter() override;

@@ -171,6 +171,8 @@ void KitStyleTabSet(TKitTabSet* ATabs) {
   ATabs->SetOverlap(0);
   ATabs->SetSlope(0);
   ATabs->SetSpacing(4);
+  // Every tab shows its close button, also the tabs the owner adds later.
+  ATabs->SetNewTabsShowCloseButton(true);
   for (qint32 i = 0; i < ATabs->TabCount(); ++i) ATabs->Tabs(i)->SetShowCloseButton(true);
   ATabs->EndUpdate();
 }
@@ -180,6 +182,7 @@ void KitPrepareButton(TKitButton* ABtn) {
   ABtn->SetTextVisible(true);
   ABtn->SetShowHint(true);
   ABtn->SetCanFocus(false);
+  ABtn->SetDisableFocusEffect(true);
   ABtn->SetCursor(crHandPoint);
   ABtn->RotationCenter()->SetX(0.5f);
   ABtn->RotationCenter()->SetY(0.5f);

@@ -12,9 +12,10 @@
 
 namespace {
 
-void PaintLayout(TKitGridLayout* ALayout, TAlphaColor AFill, TAlphaColor AFont) {
+void PaintLayout(TKitGridLayout* ALayout, TAlphaColor AFill, TAlphaColor AFont, TAlphaColor ALines) {
   ALayout->Fill()->SetColor(AFill);
   ALayout->Font()->SetColor(AFont);
+  ALayout->Stroke()->SetColor(ALines);
 }
 
 // The tab looks shared by the page control and the tab set.
@@ -86,7 +87,8 @@ void OnKitDown(void* data, TObject* sender, TMouseButton button, TShiftState, fl
 }
 void OnKitUp(void* data, TObject* sender, TMouseButton, TShiftState, float x, float y) {
   auto* b = static_cast<TKitButton*>(sender);
-  const bool hot = x >= 0 && y >= 0 && x <= b->Width() && y <= b->Height();
+  // Inside as a rectangle holds a point: the right and bottom edges lie outside.
+  const bool hot = x >= 0 && y >= 0 && x < b->Width() && y < b->Height();
   SetKitState(static_cast<TIDETheme*>(data), b, hot ? bsHover : bsNormal, hot ? kButtonHoverScale : 1.0f);
 }
 
@@ -104,6 +106,8 @@ void PaintKitControl(TIDETheme* ATheme, TControl* ACtrl) {
     g->Appearance()->Fill()->SetColor(ATheme->PanelAlt());
     g->Appearance()->Stroke()->SetColor(ATheme->Border());
   } else if (auto* p = dynamic_cast<TKitPageControl*>(ACtrl)) {
+    p->SetFillColor(ATheme->PanelAlt());
+    p->SetStrokeColor(ATheme->Border());
     p->TabSet()->SetFillColor(ATheme->PanelAlt());
   } else if (auto* s = dynamic_cast<TKitTabSet*>(ACtrl)) {
     s->SetFillColor(ATheme->PanelAlt());
@@ -142,9 +146,13 @@ void PaintKitGrid(TIDETheme* ATheme, TKitGrid* AGrid) {
   AGrid->BeginUpdate();
   PaintKitControl(ATheme, AGrid);
   TKitGridAppearance* a = AGrid->Appearance();
-  PaintLayout(a->NormalLayout(), ATheme->PanelAlt(), ATheme->Text());
-  PaintLayout(a->SelectedLayout(), ATheme->Accent(), TIDETheme::kWhite);
-  PaintLayout(a->FocusedLayout(), ATheme->Accent(), TIDETheme::kWhite);
+  // The cell lines are strokes of the kind's Border; the fixed rows and columns are headers,
+  // in the Panel the kind gives column headers.
+  PaintLayout(a->NormalLayout(), ATheme->PanelAlt(), ATheme->Text(), ATheme->Border());
+  PaintLayout(a->SelectedLayout(), ATheme->Accent(), TIDETheme::kWhite, ATheme->Border());
+  PaintLayout(a->FocusedLayout(), ATheme->Accent(), TIDETheme::kWhite, ATheme->Border());
+  PaintLayout(a->FixedLayout(), ATheme->Panel(), ATheme->Text(), ATheme->Border());
+  a->FixedSelectedLayout()->Stroke()->SetColor(ATheme->Border());
   AGrid->EndUpdate();
 }
 
@@ -178,6 +186,7 @@ void PaintButton(TIDETheme* ATheme, TKitButton* ABtn, bool APrimary) {
   static_cast<TMethod&>(ABtn->OnMouseUp) =
       TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(ATheme, &OnKitUp);
   ABtn->SetCursor(crHandPoint);
+  ABtn->SetDisableFocusEffect(true);
   ApplyKitButtonColors(ATheme, ABtn);
 }
 

@@ -1,5 +1,7 @@
 #include "ide/workbench/kit/modaloverlay.h"
 
+#include "ide/workbench/kit/kitchrome.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/shapes.h"
 
@@ -79,10 +81,12 @@ bool TIDEModalOverlay::HandleEscape() {
   return true;
 }
 
-TButton* TIDEModalOverlay::AddBarButton(float AWidth) {
-  auto* b = new TButton(this);
+TKitButton* TIDEModalOverlay::AddBarButton(float AWidth) {
+  auto* b = new TKitButton(this);
   b->SetParent(LytButtons);
   b->SetAlign(TAlignLayout::Right);
   b->SetWidth(AWidth);
+  b->SetHeight(40);
+  KitPrepareButton(b);
   return b;
 }

@@ -4,6 +4,7 @@
 // button bar. It does not block the message loop; the host routes Esc and Enter to it.
 // All texts are plain: nothing in a title or message is read as markup.
 
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/stdctrls.h"
 
 class TRectangle;
@@ -38,7 +39,7 @@ public:
   void SetCardSize(float AWidth, float AHeight);
 
 protected:
-  // A right-aligned button of the button bar, AWidth x 40.
-  TButton* AddBarButton(float AWidth);
+  // A right-aligned pack button of the button bar, AWidth x 40.
+  TKitButton* AddBarButton(float AWidth);
   static void HideHandler(void* data, TObject* sender);
 };

@@ -1,7 +1,7 @@
 #include "ide/workbench/kit/shortcuts.h"
 
 #include "ide/model/applib.h"
-#include "platform/ui/grid.h"
+#include "platform/kit/kitgrid.h"
 
 QString FoldAsciiLetters(const QString& AText) {
   QString s = AText;
@@ -39,7 +39,7 @@ QList<TQuorvelShortcutRow> BuildShortcutRows() {
   return rows;
 }
 
-void FillShortcutGrid(TStringGrid* AGrid, const QList<TQuorvelShortcutRow>& ARows, QList<int>& ASectionRows) {
+void FillShortcutGrid(TKitGrid* AGrid, const QList<TQuorvelShortcutRow>& ARows, QList<int>& ASectionRows) {
   ASectionRows.clear();
   if (!AGrid) return;
   AGrid->SetRowCount(1);
@@ -55,7 +55,7 @@ void FillShortcutGrid(TStringGrid* AGrid, const QList<TQuorvelShortcutRow>& ARow
   AGrid->SetRowCount(int(ARows.size()) + 1);
 }
 
-void FillShortcutGridFiltered(TStringGrid* AGrid, const QString& ASearch, QList<int>& ASectionRows) {
+void FillShortcutGridFiltered(TKitGrid* AGrid, const QString& ASearch, QList<int>& ASectionRows) {
   const QList<TQuorvelShortcutRow> all = BuildShortcutRows();
   const QString filter = FoldAsciiLetters(ASearch).trimmed();
   if (filter.isEmpty()) {

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class TStringGrid;
+class TKitGrid;
 
 struct TQuorvelShortcutRow {
   QString Keys;
@@ -25,10 +25,10 @@ QList<TQuorvelShortcutRow> BuildShortcutRows();
 
 // The grid: row 0 is the header ("Shortcut", "Action"), row i holds row i - 1 of the list;
 // ASectionRows receives the grid rows that are section titles. Left-over rows are removed.
-void FillShortcutGrid(TStringGrid* AGrid, const QList<TQuorvelShortcutRow>& ARows, QList<int>& ASectionRows);
+void FillShortcutGrid(TKitGrid* AGrid, const QList<TQuorvelShortcutRow>& ARows, QList<int>& ASectionRows);
 // The rows matching the search text (A-Z folded, trimmed; empty shows all), each taken
 // after its section's title.
-void FillShortcutGridFiltered(TStringGrid* AGrid, const QString& ASearch, QList<int>& ASectionRows);
+void FillShortcutGridFiltered(TKitGrid* AGrid, const QString& ASearch, QList<int>& ASectionRows);
 
 // The fill and font colours of a reference grid row.
 struct TShortcutCellColors {

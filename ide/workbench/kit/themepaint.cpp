@@ -154,7 +154,8 @@ void OnDown(void* data, TObject* sender, TMouseButton button, TShiftState, float
 }
 void OnUp(void* data, TObject* sender, TMouseButton, TShiftState, float x, float y) {
   auto* b = static_cast<TCustomButton*>(sender);
-  const bool hot = x >= 0 && y >= 0 && x <= b->Width() && y <= b->Height();
+  // Inside as a rectangle holds a point: the right and bottom edges lie outside.
+  const bool hot = x >= 0 && y >= 0 && x < b->Width() && y < b->Height();
   SetState(static_cast<TIDETheme*>(data), b, hot ? bsHover : bsNormal, hot ? kButtonHoverScale : 1.0f);
 }
 

@@ -3,12 +3,15 @@
 #include "platform/kit/kitbutton.h"
 #include "platform/kit/kitclasses.h"
 #include "platform/kit/kitedits.h"
+#include "platform/kit/kitlistbox.h"
 #include "platform/kit/kitradiogroup.h"
+#include "platform/kit/kittreeview.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/ui/graphics/uiclock.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -103,6 +106,43 @@ TEST(KitEdit, TextPromptColourAndTracking) {
   EXPECT_GE(tracking.n, 1);
 }
 
+// DisableFocusEffect: a focused edit draws its frame as an unfocused one. The same edit
+// without it shows the platform's focus frame (checked first, so the comparison means
+// something here).
+TEST(KitEdit, DisableFocusEffectKeepsTheUnfocusedFrame) {
+  TForm form;
+  form.SetBounds(0, 0, 300, 120);
+  auto* e = new TKitEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 10, 200, 28);
+  auto* other = new TKitEdit(&form);
+  other->SetParent(&form);
+  other->SetBounds(10, 60, 200, 28);
+  form.Show();
+  form.Peer()->activateWindow();
+  QApplication::processEvents();
+  auto frame = [e] {
+    QImage img = e->LineEdit()->grab().toImage();
+    QList<QRgb> edge;
+    for (int x = 4; x < img.width() - 4; x += 7) edge << img.pixel(x, 0) << img.pixel(x, img.height() - 1);
+    for (int y = 4; y < img.height() - 4; y += 5) edge << img.pixel(0, y);
+    return edge;
+  };
+  other->LineEdit()->setFocus();
+  QApplication::processEvents();
+  const QList<QRgb> unfocused = frame();
+  e->LineEdit()->setFocus();
+  QApplication::processEvents();
+  if (!e->LineEdit()->hasFocus()) GTEST_SKIP() << "no keyboard focus in this session";
+  if (frame() == unfocused) GTEST_SKIP() << "the platform style draws no focus frame here";
+  e->SetDisableFocusEffect(true);
+  EXPECT_TRUE(e->DisableFocusEffect());
+  EXPECT_TRUE(e->LineEdit()->hasFocus());
+  EXPECT_EQ(frame(), unfocused);
+  e->SetDisableFocusEffect(false);
+  EXPECT_NE(frame(), unfocused);
+}
+
 TEST(KitMemo, LinesAndTextStayInStep) {
   TKitMemo m;
   m.Lines()->Add(QStringLiteral("one"));
@@ -164,6 +204,8 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   TFormText writer;
   const QString text = writer.Write(&form);
   EXPECT_FALSE(text.contains(QStringLiteral("CanFocus"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Items.Strings = (")) && !text.contains(QStringLiteral("ItemsText")))
+      << text.toStdString();
   TForm back;
   TFormText reader;
   reader.Read(text, &back);
@@ -178,6 +220,89 @@ TEST(KitClasses, FormTextRoundTripKeepsKitMembers) {
   EXPECT_EQ(g2->Items()->Count(), 2);
   EXPECT_EQ(g2->ItemIndex(), 1);
   EXPECT_EQ(g2->Title()->Text(), QStringLiteral("Pick"));
+  // Older form text held the items as one text; it still reads.
+  TForm old;
+  TFormText oldReader;
+  oldReader.Read(QStringLiteral("object F: TForm\r\n  object G: TKitRadioGroup\r\n    ItemIndex = 1\r\n"
+                                "    ItemsText = 'x'#13#10'y'#13#10\r\n  end\r\nend\r\n"),
+                 &old);
+  EXPECT_TRUE(oldReader.Errors.isEmpty()) << oldReader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* g3 = dynamic_cast<TKitRadioGroup*>(old.FindComponent(QStringLiteral("G")));
+  ASSERT_NE(g3, nullptr);
+  EXPECT_EQ(g3->Items()->Count(), 2);
+  EXPECT_EQ(g3->ItemIndex(), 1);
+}
+
+// List box items, tree columns and nodes (nested, expanded, texts in several columns) and the
+// list's ItemIndex, which the text holds before the items, come back as they were.
+TEST(KitClasses, FormTextKeepsListItemsTreeColumnsAndNodes) {
+  QvRegisterKitClasses();
+  TForm form;
+  form.SetName(QStringLiteral("F"));
+  auto* l = new TKitListBox(&form);
+  l->SetName(QStringLiteral("L"));
+  l->SetParent(&form);
+  l->AddItem(QStringLiteral("<b>Main</b>"))->SetTag(7);
+  TKitListBoxItem* second = l->AddItem(QStringLiteral("It's"));
+  second->SetDataString(QStringLiteral("form:1"));
+  second->SetEnabled(false);
+  l->AddItem(QString());
+  l->SetItemIndex(1);
+  auto* t = new TKitTreeView(&form);
+  t->SetName(QStringLiteral("T"));
+  t->SetParent(&form);
+  t->AddColumn(QStringLiteral("Name"))->SetWidth(150);
+  t->AddColumn(QStringLiteral("Kind"));
+  TKitTreeNode* root = t->AddNode(nullptr, QStringLiteral("Project"));
+  TKitTreeNode* unit = root->AddChild(QStringLiteral("Unit1"));
+  unit->SetTexts(1, QStringLiteral("Code"));
+  unit->AddChild(QStringLiteral("Form1"));
+  root->Expand();
+  t->AddNode(nullptr, QStringLiteral("Assets"));
+  TFormText writer;
+  const QString text = writer.Write(&form);
+  TForm back;
+  TFormText reader;
+  reader.Read(text, &back);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString() << text.toStdString();
+  auto* l2 = dynamic_cast<TKitListBox*>(back.FindComponent(QStringLiteral("L")));
+  ASSERT_NE(l2, nullptr);
+  ASSERT_EQ(l2->Count(), 3) << text.toStdString();
+  EXPECT_EQ(l2->Items(0)->Text(), QStringLiteral("<b>Main</b>"));
+  EXPECT_EQ(l2->Items(0)->Tag(), 7);
+  EXPECT_EQ(l2->Items(1)->Text(), QStringLiteral("It's"));
+  EXPECT_EQ(l2->Items(1)->DataString(), QStringLiteral("form:1"));
+  EXPECT_FALSE(l2->Items(1)->Enabled());
+  EXPECT_TRUE(l2->Items(2)->Enabled());
+  EXPECT_EQ(l2->ItemIndex(), 1);
+  auto* t2 = dynamic_cast<TKitTreeView*>(back.FindComponent(QStringLiteral("T")));
+  ASSERT_NE(t2, nullptr);
+  ASSERT_EQ(t2->ColumnCount(), 2);
+  EXPECT_EQ(t2->Columns(0)->Caption(), QStringLiteral("Name"));
+  EXPECT_EQ(t2->Columns(0)->Width(), 150);
+  EXPECT_EQ(t2->Columns(1)->Width(), TKitTreeColumn().Width());
+  ASSERT_EQ(t2->NodeCount(), 2);
+  EXPECT_EQ(t2->TotalNodeCount(), 4);
+  TKitTreeNode* r2 = t2->Nodes(0);
+  EXPECT_TRUE(r2->Expanded());
+  ASSERT_EQ(r2->Count(), 1);
+  EXPECT_EQ(r2->Items(0)->Texts(1), QStringLiteral("Code"));
+  EXPECT_FALSE(r2->Items(0)->Expanded());
+  EXPECT_EQ(r2->Items(0)->Items(0)->Text(), QStringLiteral("Form1"));
+  EXPECT_EQ(t2->Nodes(1)->Text(), QStringLiteral("Assets"));
+
+  // A value of the wrong kind is that line's error; the list keeps what it had and the rest
+  // of the form reads.
+  TForm bad;
+  TFormText badReader;
+  badReader.Read(QStringLiteral("object F: TForm\r\n  object L: TKitListBox\r\n    Items = <\r\n      item\r\n"
+                                "        Tag = 'seven'\r\n      end>\r\n    FontSize = 14.000000000000000000\r\n  end\r\nend\r\n"),
+                 &bad);
+  auto* l3 = dynamic_cast<TKitListBox*>(bad.FindComponent(QStringLiteral("L")));
+  ASSERT_NE(l3, nullptr);
+  EXPECT_EQ(badReader.Errors.size(), 1) << badReader.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(l3->Count(), 0);
+  EXPECT_EQ(l3->FontSize(), 14);
 }
 
 TEST(KitClasses, EveryClassWithAFactoryCreatesAndFreesUnshown) {

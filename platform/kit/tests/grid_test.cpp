@@ -6,8 +6,10 @@
 #include "platform/data/memtable.h"
 #include "platform/kit/kitgrid.h"
 #include "platform/kit/kitgridadapter.h"
+#include "platform/os/shellopen.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/menus.h"
 #include "platform/kit/kitclasses.h"
 
 #include <QLineEdit>
@@ -85,6 +87,211 @@ TEST(KitGrid, CellsAreSparseAndBoundsGiveDefaults) {
   EXPECT_EQ(g->RowCount(), 1000000);
   g->SetCells(2, 999999, QString());
   EXPECT_EQ(g->StoredCellCount(), 0);
+}
+
+// Shrinking drops what lies beyond the new edge: growing again shows empty, default cells.
+TEST(KitGrid, ShrinkingDropsCellsLooksAndSizesBeyondTheEdge) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 6, 10);
+  g->SetCells(1, 1, QStringLiteral("kept"));
+  g->SetCells(5, 1, QStringLiteral("col 5"));
+  g->SetColors(4, 2, 0xFF00FF00);
+  g->SetCells(1, 8, QStringLiteral("row 8"));
+  g->SetColumnWidths(5, 200);
+  g->SetRowHeights(8, 50);
+  ASSERT_TRUE(g->SelectCell(5, 8));
+  g->SetColumnCount(4);
+  g->SetRowCount(5);
+  EXPECT_EQ(g->StoredCellCount(), 1);
+  EXPECT_EQ(g->Selection(), TKitGridCellRecRange{});
+  EXPECT_EQ(g->FocusedCol(), -1);
+  g->SetColumnCount(6);
+  g->SetRowCount(10);
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("kept"));
+  EXPECT_EQ(g->Cells(5, 1), QString());
+  EXPECT_EQ(g->Colors(4, 2), 0u);
+  EXPECT_EQ(g->Cells(1, 8), QString());
+  EXPECT_EQ(g->ColumnWidths(5), g->DefaultColumnWidth());
+  EXPECT_EQ(g->RowHeights(8), g->DefaultRowHeight());
+  // The column limit: counts beyond it are cut to it, writes beyond it store nothing.
+  g->SetColumnCount(TKitGrid::kMaxColumns + 5);
+  EXPECT_EQ(g->ColumnCount(), TKitGrid::kMaxColumns);
+  g->SetCells(TKitGrid::kMaxColumns, 1, QStringLiteral("x"));
+  EXPECT_EQ(g->StoredCellCount(), 1);
+}
+
+// A drag on a column edge of the fixed row sizes the column; with RowSizing a drag on a row
+// edge of the fixed column sizes the row, also for a scrolled row. Neither selects a cell.
+TEST(KitGrid, DragsOnHeaderEdgesSizeColumnsAndRows) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 5, 100);  // 64 x 24 cells, one fixed row and column
+  auto drag = [g](QPointF from, QPointF to) {
+    g->MouseDown(mbLeft, {}, float(from.x()), float(from.y()));
+    g->MouseMove(TShiftState{ssLeft}, float(to.x()), float(to.y()));
+    g->MouseUp(mbLeft, {}, float(to.x()), float(to.y()));
+  };
+  drag(QPointF(128, 10), QPointF(168, 10));  // the right edge of column 1
+  EXPECT_FLOAT_EQ(g->ColumnWidths(1), 104);
+  EXPECT_FLOAT_EQ(g->ColumnWidths(2), 64);
+  drag(QPointF(20, 48), QPointF(20, 68));  // row 1's bottom edge: rows do not size by default
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 24);
+  g->Options()->Mouse()->SetRowSizing(true);
+  drag(QPointF(20, 48), QPointF(20, 68));
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 44);
+  EXPECT_FLOAT_EQ(g->RowHeights(2), 24);
+  g->SetTopRow(10);
+  const float edge = float(g->CellRect(0, 10).bottom());
+  drag(QPointF(20, edge), QPointF(20, edge - 10));
+  EXPECT_FLOAT_EQ(g->RowHeights(10), 14);
+  EXPECT_EQ(g->Selection(), TKitGridCellRecRange{});
+}
+
+// Sorting by a header click: numbers by value, texts ignoring case, blanks after the others
+// in both directions; the rows' other cells, looks and heights move with them and a far
+// empty row stays empty. A second click sorts the other way.
+TEST(KitGrid, HeaderClickSortsRowsAndTheirCellsMoveAlong) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000000);
+  g->SetCells(1, 0, QStringLiteral("Name"));
+  const char* names[] = {"pear", "", "Apple", "10", "9", "banana"};
+  for (int i = 0; i < 6; ++i) {
+    if (*names[i]) g->SetCells(1, i + 1, QString::fromLatin1(names[i]));
+    g->SetCells(2, i + 1, QString::number(i));
+  }
+  g->SetColors(2, 3, 0xFF00FF00);  // "Apple"'s row
+  g->SetRowHeights(5, 40);         // "9"'s row
+  ASSERT_TRUE(g->SelectCell(2, 6));  // "banana"'s row
+  auto column = [g](qint32 col, int rows) {
+    QStringList out;
+    for (int r = 1; r <= rows; ++r) out << g->Cells(col, r);
+    return out;
+  };
+  int sorted = 0;
+  g->OnSorted = TNotifyEvent::Make(&sorted, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  g->Options()->Sorting()->SetMode(gsmSingleColumn);
+  const QPointF head = g->CellRect(1, 0).center();
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(column(1, 6), (QStringList{"9", "10", "Apple", "banana", "pear", ""}));
+  EXPECT_EQ(column(2, 6), (QStringList{"4", "3", "2", "5", "0", "1"}));
+  EXPECT_EQ(g->Colors(2, 3), 0xFF00FF00u);
+  EXPECT_FLOAT_EQ(g->RowHeights(1), 40);
+  EXPECT_EQ(g->Selection().StartRow, 4);
+  EXPECT_EQ(g->SortColumn(), 1);
+  EXPECT_TRUE(g->SortAscending());
+  EXPECT_EQ(g->StoredCellCount(), 12);
+  EXPECT_EQ(g->Cells(1, 999999), QString());
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(column(1, 6), (QStringList{"pear", "banana", "Apple", "10", "9", ""}));
+  EXPECT_FALSE(g->SortAscending());
+  EXPECT_EQ(sorted, 2);
+  // Without the sorting mode a header click sorts nothing.
+  g->Options()->Sorting()->SetMode(gsmNone);
+  g->MouseDown(mbLeft, {}, float(head.x()), float(head.y()));
+  g->MouseUp(mbLeft, {}, float(head.x()), float(head.y()));
+  EXPECT_EQ(sorted, 2);
+}
+
+// URL cells: only whole http(s) addresses count; with Display they paint in the link colour,
+// with Open a click hands the address to the desktop's opener (a stand-in here).
+TEST(KitGrid, UrlCellsShowAsLinksAndOpenOnClick) {
+  for (auto [text, isUrl] : {std::pair{"https://example.com/a?b=1", true}, std::pair{" HTTP://x.org ", true},
+                             std::pair{"ftp://x.org", false}, std::pair{"https://a b", false}, std::pair{"https://", false},
+                             std::pair{"see https://x.org", false}})
+    EXPECT_EQ(TKitGrid::IsUrlText(QString::fromLatin1(text)), isUrl) << text;
+  QList<QUrl> opened;
+  ShellOpen::SetOpener([&opened](const QUrl& u) {
+    opened << u;
+    return true;
+  });
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 4);
+  g->SetColumnWidths(1, 200);
+  g->SetCells(1, 1, QStringLiteral("https://example.com/"));
+  g->SetCells(1, 2, QStringLiteral("plain"));
+  auto click = [g](qint32 col, qint32 row) {
+    const QPointF p = g->CellRect(col, row).center();
+    g->MouseDown(mbLeft, {}, float(p.x()), float(p.y()));
+    g->MouseUp(mbLeft, {}, float(p.x()), float(p.y()));
+  };
+  click(1, 1);
+  EXPECT_TRUE(opened.isEmpty());  // Open is off by default
+  g->Options()->URL()->SetDisplay(true);
+  g->Options()->URL()->SetOpen(true);
+  click(1, 1);
+  click(1, 2);
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/"))});
+  ShellOpen::SetOpener({});
+  // The link paints in the link colour: some pixels of its text are that blue.
+  g->ClearSelection();
+  form.Show();
+  const QImage shot = form.MakeScreenshot();
+  const QRect r = g->CellRect(1, 1).toRect();
+  int blue = 0;
+  for (int y = r.top(); y < r.bottom(); ++y)
+    for (int x = r.left(); x < r.right(); ++x)
+      if (NearColor(shot.pixel(x, y), TKitGrid::kUrlColor, 40)) ++blue;
+  EXPECT_GT(blue, 10);
+}
+
+// The filter drop-down: the header button lists the column's values; choosing one shows only
+// its rows (others keep their cells and indexes), clicks, keys and painting skip the hidden
+// rows, a cell change refilters and "(All)" shows everything again. A million rows cost
+// only their stored cells.
+TEST(KitGrid, FilterDropDownShowsOnlyTheChosenValuesRows) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 3, 1000000);
+  const char* values[] = {"a", "b", "a", "", "c", "a"};
+  for (int i = 0; i < 6; ++i) {
+    if (*values[i]) g->SetCells(1, i + 1, QString::fromLatin1(values[i]));
+    g->SetCells(2, i + 1, QString::number(i + 1));
+  }
+  EXPECT_TRUE(g->FilterButtonRect(1).isEmpty());  // off by default
+  g->Options()->Filtering()->SetDropDown(true);
+  const QRectF button = g->FilterButtonRect(1);
+  ASSERT_FALSE(button.isEmpty());
+  EXPECT_TRUE(g->CellRect(1, 0).contains(button));
+  int changed = 0;
+  g->OnFilterChanged = TNotifyEvent::Make(&changed, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  g->MouseDown(mbLeft, {}, float(button.center().x()), float(button.center().y()));
+  g->MouseUp(mbLeft, {}, float(button.center().x()), float(button.center().y()));
+  TPopupMenu* menu = g->FilterMenu();
+  ASSERT_EQ(menu->ItemsCount(), 4);
+  EXPECT_EQ(menu->Items(0)->Text(), QStringLiteral("(All)"));
+  EXPECT_EQ(menu->Items(1)->Text(), QStringLiteral("a"));
+  menu->CloseMenu();
+  menu->Items(1)->Click();
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(g->FilterActive());
+  EXPECT_EQ(g->Cells(2, 2), QStringLiteral("2"));  // hidden rows keep their cells
+  auto rowAt = [g](int shownIndex) {
+    qint32 col, row;
+    const float y = 24 + 24 * shownIndex + 12;
+    return g->CellAtPoint(100, y, col, row) ? row : -1;
+  };
+  EXPECT_EQ(rowAt(0), 1);
+  EXPECT_EQ(rowAt(1), 3);
+  EXPECT_EQ(rowAt(2), 6);
+  EXPECT_EQ(rowAt(3), -1);
+  EXPECT_FLOAT_EQ(g->ContentHeight(), 24 + 3 * 24);
+  EXPECT_FALSE(g->RowShown(2));
+  EXPECT_FALSE(g->SelectCell(1, 2));
+  ASSERT_TRUE(g->SelectCell(1, 1));
+  quint16 key = VirtualKeys::vkDown;
+  QChar ch;
+  g->KeyDown(key, ch, {});
+  EXPECT_EQ(g->FocusedRow(), 3);
+  form.Show();
+  g->MakeScreenshot();
+  EXPECT_LE(g->LastPaintedCellCount(), 3 * 4);
+  g->SetCells(1, 2, QStringLiteral("a"));  // now it matches
+  EXPECT_EQ(rowAt(1), 2);
+  g->SetSelection({1, 6, 1, 6});
+  menu->Items(0)->Click();  // "(All)"
+  EXPECT_FALSE(g->FilterActive());
+  EXPECT_EQ(rowAt(3), 4);
+  EXPECT_EQ(changed, 2);
 }
 
 TEST(KitGrid, GeometryWithExceptionsAndScrolling) {

@@ -5,6 +5,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,34 @@ TEST(KitListBox, SelectedItemPaintsTheAccentFill) {
   const QImage img = l->MakeScreenshot();
   EXPECT_TRUE(NearColor(PixelAt(img, 190, 28 + 2), 0xFF1F61B0));
   EXPECT_TRUE(NearColor(PixelAt(img, 190, 2 * 28 + 2), 0xFFE9EDF2));
+}
+
+// The focus mark: dotted in the selected text's colour inside the focused selected item (it
+// showed nothing before, drawn in the selection's own fill); none with DisableFocusEffect.
+TEST(KitListBox, FocusMarkShowsOnTheSelectionUnlessDisabled) {
+  TForm form;
+  TKitListBox* l = MakeList(form, 3);
+  l->SetItemIndex(1);
+  form.Show();
+  form.Peer()->activateWindow();
+  QApplication::processEvents();
+  l->TreeView()->SetFocus();
+  QApplication::processEvents();
+  if (!l->TreeView()->IsFocused()) GTEST_SKIP() << "no focus in this session";
+  auto marks = [l] {
+    const QImage img = l->MakeScreenshot();
+    const QRectF r = l->ItemRect(1).translated(0, l->TreeView()->Position()->Y());
+    int white = 0;
+    for (int x = int(r.left()) + 2; x < int(r.right()) - 2; ++x)
+      if (NearColor(PixelAt(img, x, int(r.top()) + 1), 0xFFFFFFFF, 40)) ++white;
+    return white;
+  };
+  EXPECT_GT(marks(), 20);
+  l->SetDisableFocusEffect(true);
+  EXPECT_EQ(marks(), 0);
+  l->SetDisableFocusEffect(false);
+  l->SetShowFocus(false);
+  EXPECT_EQ(marks(), 0);
 }
 
 TEST(KitListBox, ScrollBarPagesAndDrags) {

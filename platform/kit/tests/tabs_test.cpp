@@ -5,6 +5,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +242,109 @@ TEST(KitTabSet, AHandlerThatRemovesTabsItselfIsNotFollowedByASecondClose) {
   ClickAt(t, t->CloseButtonRect(0).center());
   ASSERT_EQ(t->TabCount(), 2);  // only the clicked tab went
   EXPECT_EQ(t->Tabs(0)->Tag(), 11);
+}
+
+// The insert button: after the last tab, a click asks OnBeforeInsertTab (which may rename or
+// refuse), adds and selects the tab as the user does, then OnAfterInsertTab; in a page
+// control it adds a page.
+TEST(KitTabSet, InsertButtonAddsANamedTabAfterAskingAndAPageInAPageControl) {
+  struct Log {
+    QStringList Asked;
+    QList<qint32> After;
+    bool Refuse = false;
+    int Selected = 0;
+    static void Before(void* d, TObject*, QString& caption, bool& can) {
+      auto* l = static_cast<Log*>(d);
+      l->Asked << caption;
+      if (l->Refuse) can = false;
+      else caption = QStringLiteral("Unit9");
+    }
+    static void Added(void* d, TObject*, qint32 index) { static_cast<Log*>(d)->After << index; }
+  } log;
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 2);
+  EXPECT_TRUE(t->InsertButtonRect().isEmpty());  // off by default
+  t->SetInsertMode(timButton);
+  const QRectF button = t->InsertButtonRect();
+  ASSERT_FALSE(button.isEmpty());
+  EXPECT_GE(button.left(), t->TabRect(1).right());
+  EXPECT_EQ(t->TabAtPoint(float(button.center().x()), float(button.center().y())), -1);
+  static_cast<TMethod&>(t->OnBeforeInsertTab) = TEventOf<TObject*, QString&, bool&>::Make(&log, &Log::Before);
+  static_cast<TMethod&>(t->OnAfterInsertTab) = TEventOf<TObject*, qint32>::Make(&log, &Log::Added);
+  t->OnSelect = TNotifyEvent::Make(&log, [](void* d, TObject*) { ++static_cast<Log*>(d)->Selected; });
+  ClickAt(t, button.center());
+  ASSERT_EQ(t->TabCount(), 3);
+  EXPECT_EQ(log.Asked, QStringList{QStringLiteral("Tab 3")});
+  EXPECT_EQ(t->Tabs(2)->Caption(), QStringLiteral("Unit9"));
+  EXPECT_EQ(t->TabIndex(), 2);
+  EXPECT_EQ(log.Selected, 1);
+  EXPECT_EQ(log.After, QList<qint32>{2});
+  log.Refuse = true;
+  ClickAt(t, t->InsertButtonRect().center());
+  EXPECT_EQ(t->TabCount(), 3);
+  EXPECT_EQ(log.After, QList<qint32>{2});
+
+  auto* pages = new TKitPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 40, 400, 200);
+  pages->AddContainer(QStringLiteral("One"));
+  pages->SetInsertMode(timButton);
+  TKitTabSet* strip = pages->TabSet();
+  ClickAt(strip, strip->InsertButtonRect().center());
+  ASSERT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(pages->Container(1)->Text(), QStringLiteral("Tab 2"));
+  EXPECT_EQ(pages->ActivePageIndex(), 1);
+  EXPECT_TRUE(pages->Container(1)->Visible());
+  EXPECT_FALSE(pages->Container(0)->Visible());
+}
+
+// The list button sits at the strip's end, the tabs keep out of its room; its menu lists the
+// visible tabs, and choosing one selects it as the user does.
+TEST(KitTabSet, TabListButtonListsTheVisibleTabsAndSelects) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 4);
+  t->Tabs(1)->SetVisible(false);
+  t->SetShowTabListButton(true);
+  const QRectF list = t->TabListButtonRect();
+  EXPECT_FLOAT_EQ(float(list.right()), 600);
+  EXPECT_FLOAT_EQ(float(list.width()), TKitTabSet::kStripButtonSize);
+  for (int i : {0, 2, 3}) EXPECT_LE(t->TabRect(i).right(), list.left() + 0.5) << i;
+  int selected = 0;
+  t->OnSelect = TNotifyEvent::Make(&selected, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  ClickAt(t, list.center());
+  TPopupMenu* menu = t->TabListMenu();
+  ASSERT_EQ(menu->ItemsCount(), 3);
+  EXPECT_EQ(menu->Items(1)->Text(), QStringLiteral("Unit2 - Code"));
+  menu->CloseMenu();
+  menu->Items(2)->Click();
+  EXPECT_EQ(t->TabIndex(), 3);
+  EXPECT_EQ(selected, 1);
+  t->ShowTabList();  // shown again: the items are rebuilt, not added
+  EXPECT_EQ(menu->ItemsCount(), 3);
+  EXPECT_TRUE(menu->Items(2)->IsChecked());
+  menu->CloseMenu();
+}
+
+// Multi-line: tabs that do not fit wrap into rows sharing the strip's height, each row from
+// the left; with tlmEnabledActiveTab the active tab's row is the last (nearest the pages).
+TEST(KitTabSet, MultiLineWrapsTabsIntoRowsAndKeepsTheActiveRowLast) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 8);
+  t->SetHeight(64);
+  t->TabSize()->SetMode(tsmFixedSize);
+  t->TabSize()->SetFixedSize(140);
+  EXPECT_EQ(t->TabRect(0).top(), t->TabRect(7).top());  // one line: beyond the width
+  t->Layout()->SetMultiLine(tlmEnabled);
+  EXPECT_FLOAT_EQ(float(t->TabRect(0).top()), 0);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).left()), 0);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).top()), 32);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).height()), 32);
+  for (int i = 0; i < 8; ++i) EXPECT_LE(t->TabRect(i).right(), 600.5) << i;
+  t->Layout()->SetMultiLine(tlmEnabledActiveTab);
+  t->SetTabIndex(1);
+  EXPECT_FLOAT_EQ(float(t->TabRect(1).top()), 32);  // the active row moved down
+  EXPECT_FLOAT_EQ(float(t->TabRect(5).top()), 0);
+  EXPECT_EQ(t->TabAtPoint(float(t->TabRect(5).center().x()), 10), 5);
+  t->SetTabIndex(6);
+  EXPECT_FLOAT_EQ(float(t->TabRect(1).top()), 0);
 }

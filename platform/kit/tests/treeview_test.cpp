@@ -104,6 +104,49 @@ TEST(KitTreeView, ColumnsStretchAndHeaderRowsMoveTheNodes) {
   EXPECT_EQ(t->NodeAtPoint(50, 20 + 5)->Text(), QStringLiteral("A"));
 }
 
+// The header row: a click on a caption reports its column (and selects no node); a real
+// drag on an edge sizes the column, stretched or not; a node drag still needs the rows.
+TEST(KitTreeView, HeaderClickAndColumnSizingByARealDrag) {
+  struct Log {
+    QList<qint32> Clicked, Resized;
+    static void Click(void* d, TObject*, qint32 c) { static_cast<Log*>(d)->Clicked << c; }
+    static void Resize(void* d, TObject*, qint32 c) { static_cast<Log*>(d)->Resized << c; }
+  } log;
+  TForm form;
+  TKitTreeView* t = MakeTree(form);
+  t->AddColumn(QStringLiteral("Name"))->SetWidth(100);
+  t->AddColumn(QStringLiteral("Value"))->SetWidth(150);
+  t->SetHeaderTopSize(24);
+  static_cast<TMethod&>(t->OnHeaderClick) = TEventOf<TObject*, qint32>::Make(&log, &Log::Click);
+  static_cast<TMethod&>(t->OnColumnResized) = TEventOf<TObject*, qint32>::Make(&log, &Log::Resize);
+  EXPECT_EQ(t->HeaderColumnAt(50, 12), 0);
+  EXPECT_EQ(t->HeaderColumnAt(200, 12), 1);
+  EXPECT_EQ(t->HeaderColumnAt(50, 30), -1);  // a row, not the header
+  EXPECT_EQ(t->SizingColumnAt(100, 12), 0);
+  EXPECT_EQ(t->SizingColumnAt(249, 12), -1);  // stretched: the last edge is the control's
+  Drag(t, QPointF(200, 12), QPointF(200, 12));
+  EXPECT_EQ(log.Clicked, QList<qint32>{1});
+  EXPECT_EQ(t->SelectedNode(), nullptr);
+  // Stretched: the edge moves 40 px, the pair keeps 250 together.
+  Drag(t, QPointF(100, 12), QPointF(140, 12));
+  EXPECT_NEAR(t->ColumnWidthShown(0), 140, 0.5);
+  EXPECT_NEAR(t->ColumnWidthShown(1), 110, 0.5);
+  EXPECT_EQ(log.Resized, QList<qint32>{0});
+  EXPECT_EQ(log.Clicked, QList<qint32>{1});  // sizing is no click
+  // Never below the least width, whichever way it is dragged.
+  Drag(t, QPointF(140, 12), QPointF(245, 12));
+  EXPECT_NEAR(t->ColumnWidthShown(1), TKitTreeView::kMinColumnWidth, 0.5);
+  // Fixed columns: only the dragged column changes.
+  t->SetStretchColumns(false);
+  t->Columns(0)->SetWidth(100);
+  t->Columns(1)->SetWidth(100);
+  Drag(t, QPointF(200, 12), QPointF(170, 12));
+  EXPECT_NEAR(t->Columns(1)->Width(), 70, 0.5);
+  EXPECT_NEAR(t->Columns(0)->Width(), 100, 0.5);
+  t->SetColumnSizing(false);
+  EXPECT_EQ(t->SizingColumnAt(100, 12), -1);
+}
+
 TEST(KitTreeView, MoveRefusesTheNodesOwnSubtree) {
   TForm form;
   TKitTreeView* t = MakeTree(form);

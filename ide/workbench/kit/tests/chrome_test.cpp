@@ -2,9 +2,16 @@
 // the tool separator, the presets' light theme, and switches that create nothing new.
 
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
 
 #include "kit_test_util.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitedits.h"
+#include "platform/kit/kitgrid.h"
+#include "platform/kit/kitlistbox.h"
+#include "platform/kit/kittabs.h"
+#include "platform/kit/kittreeview.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
@@ -121,7 +128,39 @@ TEST(ChromeTest, TheTenthSwitchCreatesNoObject) {
     auto* t = new TTreeView(&form);
     t->SetParent(&form);
   }
+  // The pack's controls too.
+  auto* kb = new TKitButton(&form);
+  kb->SetParent(&form);
+  kb->SetBounds(0, 200, 100, 36);
+  auto* kl = new TKitListBox(&form);
+  kl->SetParent(&form);
+  kl->AddItem(QStringLiteral("x"));
+  auto* kt = new TKitTreeView(&form);
+  kt->SetParent(&form);
+  kt->AddNode(nullptr, QStringLiteral("n"));
+  auto* kg = new TKitGrid(&form);
+  kg->SetParent(&form);
+  auto* ke = new TKitEdit(&form);
+  ke->SetParent(&form);
+  auto* kp = new TKitPageControl(&form);
+  kp->SetParent(&form);
+  kp->AddContainer(QStringLiteral("p"));
+  auto* ks = new TKitTabSet(&form);
+  ks->SetParent(&form);
+  ks->AddTab(QStringLiteral("t"));
+  auto paintKit = [&] {
+    PaintButton(&theme, kb, false);
+    kb->DoMouseEnter();
+    kb->DoMouseLeave();
+    PaintKitListBox(&theme, kl);
+    PaintKitTreeView(&theme, kt);
+    PaintKitGrid(&theme, kg);
+    PaintKitEdit(&theme, ke);
+    PaintKitPageControl(&theme, kp);
+    PaintKitTabSet(&theme, ks);
+  };
   auto paintAll = [&] {
+    paintKit();
     PaintForm(&theme, &form);
     for (TControl* c : form.ChildControls()) {
       if (auto* b = dynamic_cast<TButton*>(c)) {

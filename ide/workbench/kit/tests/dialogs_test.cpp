@@ -196,6 +196,22 @@ TEST(DialogLayoutTest, ControlBoxesTabOrdersAndTexts) {
   EXPECT_EQ(ff.BtnFind->Width(), 80);
   EXPECT_EQ(ff.BtnCancel->Position()->X() + 80 + 12, 440);
   EXPECT_EQ(ff.Caption(), QStringLiteral("Find in Files"));
+  // The dialogs' buttons are pack buttons in the theme's colours: primary OK, Find and
+  // Close, neutral Cancel; none takes the focus.
+  TIDETheme dark;
+  dark.SetDarkMode(true);
+  nu.ApplyTheme(&dark);
+  ff.ApplyTheme(&dark);
+  op.BindTheme(&dark);
+  for (TKitButton* b : {nu.BtnOK, ff.BtnFind, op.BtnClose}) {
+    EXPECT_EQ(b->CurrentFill(), dark.Accent());
+    EXPECT_EQ(b->CurrentFontColor(), 0xFFFFFFFFu);
+    EXPECT_FALSE(b->CanFocus());
+  }
+  for (TKitButton* b : {nu.BtnCancel, ff.BtnCancel}) {
+    EXPECT_EQ(b->CurrentFill(), dark.Panel());
+    EXPECT_EQ(b->CurrentFontColor(), dark.Text());
+  }
   TFrmIDESearchUnits su;
   EXPECT_EQ(su.ClientWidth(), 520);
   EXPECT_EQ(su.EdtSearch->BoundsRect(), QRectF(12, 12, 520 - 24, 28));

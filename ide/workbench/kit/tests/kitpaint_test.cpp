@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 template <class E, class... A>
@@ -88,6 +90,13 @@ TEST_F(KitButtonFixture, NeutralLightThroughHoverPressAndRelease) {
   Clock->Advance(0.2);
   EXPECT_NEAR(Btn->Scale()->X(), 1.0, 1e-4);
   EXPECT_EQ(CountAnimations(Btn), 2);  // one per axis, reused
+
+  // The edges: the last pixel column is inside, the right and bottom edges are not.
+  for (auto [x, y, tag] : {std::tuple{99.5f, 35.5f, 0.1}, std::tuple{100.0f, 10.0f, 0.0}, std::tuple{10.0f, 36.0f, 0.0}}) {
+    Btn->MouseDown(mbLeft, {}, 5, 5);
+    Btn->MouseUp(mbLeft, {}, x, y);
+    EXPECT_NEAR(Btn->TagFloat(), tag, 1e-9) << x << "," << y;
+  }
 }
 
 TEST_F(KitButtonFixture, PrimaryDarkWhiteTextAndRepaintingKeepsOneAnimationPerAxis) {
@@ -188,6 +197,17 @@ TEST(KitPaintTest, ColoursOfEveryPackControlFollowTheKind) {
     EXPECT_EQ(s->Rounding(), 6);
     EXPECT_EQ(s->Spacing(), 4);
     EXPECT_EQ(s->TextSpacing(), 8);
+    // The page control's own fill and outline.
+    EXPECT_EQ(pages.FillColor(), t.PanelAlt());
+    EXPECT_EQ(pages.StrokeColor(), t.Border());
+    TKitGrid grid;
+    PaintKitGrid(&t, &grid);
+    TKitGridAppearance* a = grid.Appearance();
+    EXPECT_EQ(a->FixedLayout()->Fill()->Color(), t.Panel());
+    EXPECT_EQ(a->FixedLayout()->Font()->Color(), t.Text());
+    for (TKitGridLayout* l : {a->NormalLayout(), a->SelectedLayout(), a->FocusedLayout(), a->FixedLayout(),
+                              a->FixedSelectedLayout()})
+      EXPECT_EQ(l->Stroke()->Color(), t.Border());
   }
 }
 
@@ -350,6 +370,17 @@ TEST(KitPresetTest, StyledTabSetLeavesClosingToTheOwner) {
   tabs->MouseUp(mbLeft, {}, float(close.center().x()), float(close.center().y()));
   EXPECT_EQ(log.Closed, QList<qint32>{1});
   EXPECT_EQ(tabs->TabCount(), 2);
+  // A tab the owner adds later has its close button too.
+  tabs->AddTab(QStringLiteral("Unit2"));
+  tabs->InsertTab(0, QStringLiteral("Unit3"));
+  EXPECT_TRUE(tabs->Tabs(0)->ShowCloseButton());
+  EXPECT_TRUE(tabs->Tabs(3)->ShowCloseButton());
+  const QRectF later = tabs->CloseButtonRect(3);
+  ASSERT_FALSE(later.isEmpty());
+  tabs->MouseDown(mbLeft, {}, float(later.center().x()), float(later.center().y()));
+  tabs->MouseUp(mbLeft, {}, float(later.center().x()), float(later.center().y()));
+  EXPECT_EQ(log.Closed, (QList<qint32>{1, 3}));
+  EXPECT_EQ(tabs->TabCount(), 4);
 }
 
 TEST(KitPresetTest, ToolButtonAndPreparedButton) {
@@ -373,6 +404,7 @@ TEST(KitPresetTest, ToolButtonAndPreparedButton) {
   EXPECT_TRUE(b->ShowHint());
   EXPECT_FALSE(b->CanFocus());
   EXPECT_EQ(b->Cursor(), crHandPoint);
+  EXPECT_TRUE(b->DisableFocusEffect());
   EXPECT_EQ(b->RotationCenter()->X(), 0.5f);
   EXPECT_EQ(b->RotationCenter()->Y(), 0.5f);
 }
@@ -495,6 +527,72 @@ TEST(KitPaintScreenTest, PackControlsInBothKinds) {
       expect(o + QPointF(50, 0.5), c.Stroke, "button stroke", 60);
       expect(o, t.Background(), "button corner");
     }
+  }
+}
+
+// The strip's own buttons take the theme's hover and pressed fills.
+TEST(KitPaintScreenTest, TabStripButtonsTakeTheHoverAndPressedFills) {
+  for (bool dark : {false, true}) {
+    TIDETheme t;
+    t.SetDarkMode(dark);
+    TForm form;
+    form.SetBounds(0, 0, 400, 60);
+    auto* tabs = new TKitTabSet(&form);
+    tabs->SetParent(&form);
+    tabs->SetBounds(0, 0, 400, 36);
+    tabs->AddTab(QStringLiteral("main"));
+    tabs->SetInsertMode(timButton);
+    PaintKitTabSet(&t, tabs);
+    form.Show();
+    const QRectF b = tabs->InsertButtonRect();
+    ASSERT_FALSE(b.isEmpty());
+    tabs->MouseMove({}, float(b.center().x()), float(b.center().y()));
+    const QPoint probe(int(b.left()) + 5, int(b.center().y()) + 6);
+    EXPECT_TRUE(NearColor(form.MakeScreenshot().pixel(probe), t.HoverFill())) << dark;
+    tabs->MouseDown(mbLeft, {}, float(b.center().x()), float(b.center().y()));
+    EXPECT_TRUE(NearColor(form.MakeScreenshot().pixel(probe), t.NeutralPressedFill())) << dark;
+    tabs->MouseUp(mbRight, {}, float(b.center().x()), float(b.center().y()));  // no insert
+    EXPECT_EQ(tabs->TabCount(), 1);
+  }
+}
+
+// The grid's fixed row and column in Panel, its cell lines in Border; a page control's own
+// outline in Border around its PanelAlt page.
+TEST(KitPaintScreenTest, GridHeadersLinesAndPageOutlineInBothKinds) {
+  for (bool dark : {false, true}) {
+    TIDETheme t;
+    t.SetDarkMode(dark);
+    TForm form;
+    form.SetBounds(0, 0, 600, 260);
+    PaintForm(&t, &form);
+    auto* grid = new TKitGrid(&form);  // 5 x 5 with one fixed row and column
+    grid->SetParent(&form);
+    grid->SetBounds(10, 10, 300, 130);
+    grid->SetCells(1, 0, QStringLiteral("Name"));
+    PaintKitGrid(&t, grid);
+    auto* pages = new TKitPageControl(&form);
+    pages->SetParent(&form);
+    pages->SetBounds(340, 10, 240, 200);
+    pages->AddContainer(QStringLiteral("One"));
+    PaintKitPageControl(&t, pages);
+    form.Show();
+    const QImage shot = form.MakeScreenshot();
+    auto expect = [&](QPointF p, TAlphaColor c, const char* what, int tol = 4) {
+      const QRgb got = shot.pixel(int(p.x()), int(p.y()));
+      EXPECT_TRUE(NearColor(got, c, tol)) << (dark ? "dark " : "light ") << what << " " << std::hex << got;
+    };
+    const QRectF head = grid->CellRect(2, 0).translated(10, 10);
+    expect(QPointF(head.center().x(), head.top() + 4), t.Panel(), "fixed row");
+    const QRectF side = grid->CellRect(0, 2).translated(10, 10);
+    expect(QPointF(side.left() + 4, side.center().y()), t.Panel(), "fixed column");
+    const QRectF cell = grid->CellRect(2, 2).translated(10, 10);
+    expect(QPointF(cell.center().x(), cell.center().y()), t.PanelAlt(), "cell");
+    expect(QPointF(cell.right() - 0.5, cell.center().y()), t.Border(), "column line");
+    expect(QPointF(cell.center().x(), cell.bottom() - 0.5), t.Border(), "row line");
+    // The page control: its outline at the bottom edge, its page PanelAlt inside.
+    expect(QPointF(340 + 120, 10 + 199.5), t.Border(), "page outline");
+    expect(QPointF(340 + 0.5, 10 + 150), t.Border(), "page outline left");
+    expect(QPointF(340 + 120, 10 + 150), t.PanelAlt(), "page");
   }
 }
 

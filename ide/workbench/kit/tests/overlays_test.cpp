@@ -9,7 +9,9 @@
 #include "platform/os/clipboard.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
-#include "platform/ui/grid.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitedits.h"
+#include "platform/kit/kitgrid.h"
 #include "platform/ui/shapes.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,39 @@ TEST_F(OverlayFixture, SnippetIgnoresEnterAndCopiesUntilTheNextShow) {
   EXPECT_TRUE(snip->HandleEscape());
 }
 
+// The overlays' buttons are the pack's, in the presets' light colours (primary OK and Copy,
+// neutral Close), never focused; a press and release on one goes through the pack button.
+TEST_F(OverlayFixture, ButtonsArePackButtonsInThePresetColours) {
+  auto* alert = Make<TFrameAlertModal>();
+  auto* snip = Make<TFrameSnippetModal>();
+  auto* help = EnsureHelpTextOverlay(&Form);
+  auto* about = EnsureAboutOverlay(&Form);
+  help->ApplyStrings();
+  about->ApplyStrings();
+  struct Case {
+    TKitButton* Btn;
+    bool Primary;
+    float Width;
+  };
+  for (Case c : {Case{alert->BtnOk, true, 120}, Case{snip->BtnCopy, true, 120}, Case{snip->BtnClose, false, 120},
+                 Case{help->BtnOk, true, 120}, Case{about->BtnOk, true, 96}}) {
+    ASSERT_NE(c.Btn, nullptr);
+    EXPECT_EQ(c.Btn->CurrentFill(), c.Primary ? 0xFF1F61B0u : 0xFFFFFFFFu) << c.Btn->Text().toStdString();
+    EXPECT_EQ(c.Btn->CurrentFontColor(), c.Primary ? 0xFFFFFFFFu : 0xFF141A24u);
+    EXPECT_FALSE(c.Btn->CanFocus());
+    EXPECT_EQ(c.Btn->Width(), c.Width);
+    EXPECT_EQ(c.Btn->Height(), 40);
+  }
+  alert->ShowOk(QStringLiteral("T"), QStringLiteral("M"));
+  Form.Realign();
+  const QPointF mid = alert->BtnOk->AbsoluteRect().center();
+  ASSERT_EQ(Form.ObjectAtPoint(mid), alert->BtnOk);
+  alert->BtnOk->MouseDown(mbLeft, {}, 10, 10);
+  EXPECT_EQ(alert->BtnOk->CurrentFill(), 0xFF194376u);  // pressed
+  alert->BtnOk->MouseUp(mbLeft, {}, 10, 10);
+  EXPECT_FALSE(alert->Visible());
+}
+
 TEST_F(OverlayFixture, DimLayerAndCentredCardOnScreen) {
   // A native edit below: the overlay covers it, on screen and for the mouse.
   auto* edit = new TEdit(&Form);
@@ -148,16 +183,17 @@ TEST(ShortcutGridTest, FilteredFills) {
       {"f5", {1}, 6, "Shift+F5"},
       {"no such thing", {}, 1, nullptr},
   };
-  TStringGrid grid;
-  grid.AddColumn();
-  grid.AddColumn();
+  TKitGrid grid;
+  grid.SetColumnCount(2);
   for (const FilterCase& c : cases) {
     QList<int> sections;
     FillShortcutGridFiltered(&grid, QString::fromLatin1(c.Search), sections);
     EXPECT_EQ(sections, c.SectionRows) << c.Search;
     EXPECT_EQ(grid.RowCount(), c.Rows) << c.Search;
     EXPECT_EQ(grid.Cells(0, 0), QStringLiteral("Shortcut"));
-    if (c.Shown) EXPECT_EQ(grid.Cells(0, 2), QString::fromLatin1(c.Shown)) << c.Search;
+    if (c.Shown) {
+      EXPECT_EQ(grid.Cells(0, 2), QString::fromLatin1(c.Shown)) << c.Search;
+    }
   }
   // "f5": the rule over the example: every row whose keys hold f5.
   QList<int> sections;
@@ -189,6 +225,19 @@ TEST_F(OverlayFixture, CtrlSlashOpensTheReferenceEscClosesItOnce) {
   EXPECT_EQ(help->LblTitle->Text(), QStringLiteral("Keyboard shortcuts"));
   EXPECT_EQ(help->GridShortcuts->RowCount(), 49);  // the header and 48 rows
   EXPECT_EQ(help->LytCenter->Width(), 560);
+  // The grid: the property grid's two columns under a fixed header, in the reference's cell
+  // colours (header, section and shortcut rows).
+  TKitGrid* grid = help->GridShortcuts;
+  EXPECT_EQ(grid->ColumnCount(), 2);
+  EXPECT_EQ(grid->FixedRows(), 1);
+  EXPECT_EQ(grid->DefaultRowHeight(), 22);
+  Form.Realign();
+  const QImage shot = Form.MakeScreenshot();
+  const QPointF origin = grid->AbsoluteRect().topLeft();
+  for (auto [row, fill] : {std::pair{0, 0xFFEFF6FCu}, std::pair{1, 0xFFF4F6F8u}, std::pair{2, 0xFFFFFFFFu}}) {
+    const QPointF p = grid->CellRect(1, row).translated(origin).center() + QPointF(150, 0);
+    EXPECT_TRUE(NearColor(shot.pixel(p.toPoint()), fill)) << row << " " << std::hex << shot.pixel(p.toPoint());
+  }
   ASSERT_NE(help->SearchEdit(), nullptr);
   help->SearchEdit()->SetText(QStringLiteral("ctrl+/"));
   EXPECT_EQ(help->SectionRows().size(), 2);

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 int CountFills(TFmxObject* AHost) {
@@ -111,6 +113,13 @@ TEST_F(ButtonFixture, NeutralLightThroughHoverPressAndReleases) {
   EXPECT_EQ(Fill()->Fill()->Color(), 0xFFFFFFFFu);
   Clock->Advance(0.2);
   EXPECT_NEAR(Btn->Scale()->X(), 1.0, 1e-4);
+
+  // The edges: the last pixel column is inside, the right and bottom edges are not.
+  for (auto [x, y, tag] : {std::tuple{99.5f, 35.5f, 0.1}, std::tuple{100.0f, 10.0f, 0.0}, std::tuple{10.0f, 36.0f, 0.0}}) {
+    Btn->MouseDown(mbLeft, {}, 5, 5);
+    Btn->MouseUp(mbLeft, {}, x, y);
+    EXPECT_NEAR(Btn->TagFloat(), tag, 1e-9) << x << "," << y;
+  }
 }
 
 TEST_F(ButtonFixture, PrimaryDarkColoursAndWhiteText) {
