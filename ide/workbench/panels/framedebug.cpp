@@ -14,9 +14,17 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr float kBlockHeight = 140;
+// The least height the breakpoints block keeps when the panel is too small for all three (at
+// most a third of the room).
+constexpr float kMinBreakpointsHeight = 60;
 constexpr float kLabelHeight = 18;
 constexpr float kSplitterHeight = 6;
 constexpr float kSplitterMinSize = 60;
@@ -122,6 +130,15 @@ TFrameDebug::TFrameDebug(TComponent* AOwner) : TFrame(AOwner)
   BtnAddWatch->SetText(QStringLiteral("+"));
   ListWatches = Make<TListBox>(this, LytWatches, "ListWatches", TAlignLayout::Client);
 
+  FCallStackWanted = FCallStackShown = kBlockHeight;
+  FWatchesWanted = FWatchesShown = kBlockHeight;
+  const TNotifyEvent fit = TNotifyEvent::Make(this, [](void* AData, TObject*) {
+    static_cast<TFrameDebug*>(AData)->FitBlocks();
+  });
+  RootLayout->OnResized = fit;
+  LytCallStack->OnResized = fit;
+  LytWatches->OnResized = fit;
+
   FCallStack = KitList(this, ListCallStack);
   FCallStack->SetCanFocus(false);
   FBreakpoints = KitList(this, ListBreakpoints);
@@ -172,6 +189,35 @@ TFrameDebug::TFrameDebug(TComponent* AOwner) : TFrame(AOwner)
 }
 
 TFrameDebug::~TFrameDebug() = default;
+
+void TFrameDebug::FitBlocks()
+{
+  if (FFitting || !RootLayout || !LytCallStack || !LytWatches)
+    return;
+  QScopedValueRollback<bool> guard(FFitting, true);
+  const float room = std::max(0.0f, RootLayout->Height() - RootLayout->Padding()->Top() -
+                                        RootLayout->Padding()->Bottom() - SplitCall->Height() - SplitWatches->Height());
+  const float keep = std::min(kMinBreakpointsHeight, room / 3);
+  // A height other than the one given last came from a splitter: it is the one wanted now, as far
+  // as the other block and the breakpoints' share leave room.
+  if (LytCallStack->Height() != FCallStackShown)
+    FCallStackWanted = std::max(0.0f, std::min(LytCallStack->Height(), room - keep - FWatchesShown));
+  if (LytWatches->Height() != FWatchesShown)
+    FWatchesWanted = std::max(0.0f, std::min(LytWatches->Height(), room - keep - FCallStackShown));
+  float call = FCallStackWanted;
+  float watches = FWatchesWanted;
+  if (call + watches + keep > room && call + watches > 0) {
+    const float rest = room - keep;
+    call = std::floor(rest * FCallStackWanted / (FCallStackWanted + FWatchesWanted));
+    watches = std::floor(rest - call);
+  }
+  FCallStackShown = call;
+  FWatchesShown = watches;
+  if (LytCallStack->Height() != call)
+    LytCallStack->SetHeight(call);
+  if (LytWatches->Height() != watches)
+    LytWatches->SetHeight(watches);
+}
 
 void TFrameDebug::ApplyStrings()
 {

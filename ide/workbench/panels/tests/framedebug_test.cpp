@@ -4,6 +4,7 @@
 #include "ide/model/breakpoints.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,49 @@ TEST_F(DebugFixture, WatchContextMenuAndKeysOnTheInnerView)
   Frame.ApplyStrings();
   EXPECT_EQ(Frame.MnuAddWatch()->Text(), QStringLiteral("İzleme ekle"));
   EXPECT_EQ(Frame.MnuRemoveWatch()->Text(), QStringLiteral("İzlemeyi kaldır"));
+}
+
+} // namespace
+
+namespace {
+
+// The blocks in a panel of the given height: none covers another, the breakpoints keep a share,
+// and the designed (or dragged) heights come back once there is room again.
+TEST(DebugPanelBlocks, NoBlockCoversAnotherAtAnyHeight)
+{
+  TFrameDebug frame;
+  const auto check = [&](float AHeight) {
+    frame.SetBounds(0, 0, 260, AHeight);
+    const float callBottom = frame.LytCallStack->Position()->Y() + frame.LytCallStack->Height();
+    EXPECT_LE(callBottom, frame.SplitCall->Position()->Y()) << AHeight;
+    EXPECT_LE(frame.SplitCall->Position()->Y() + frame.SplitCall->Height(), frame.LytBreakpoints->Position()->Y())
+        << AHeight;
+    EXPECT_LE(frame.LytBreakpoints->Position()->Y() + frame.LytBreakpoints->Height(),
+              frame.SplitWatches->Position()->Y() + 0.01f) << AHeight;
+    EXPECT_LE(frame.SplitWatches->Position()->Y() + frame.SplitWatches->Height(), frame.LytWatches->Position()->Y() + 0.01f)
+        << AHeight;
+    EXPECT_GE(frame.LytBreakpoints->Height(), std::min(60.0f, (AHeight - 24) / 3) - 1) << AHeight;
+  };
+  for (const float h : {600.0f, 304.0f, 208.0f, 120.0f, 92.0f, 40.0f})
+    check(h);
+  frame.SetBounds(0, 0, 260, 120);
+  EXPECT_LT(frame.LytCallStack->Height(), 140);
+  EXPECT_EQ(frame.LytCallStack->Height(), frame.LytWatches->Height());
+  frame.SetBounds(0, 0, 260, 600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 140);
+  EXPECT_EQ(frame.LytWatches->Height(), 140);
+  // A splitter drag: the call stack made 220 high stays so, and comes back after a small panel.
+  frame.LytCallStack->SetHeight(220);
+  EXPECT_EQ(frame.LytCallStack->Height(), 220);
+  frame.SetBounds(0, 0, 260, 150);
+  check(150);
+  frame.SetBounds(0, 0, 260, 600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 220);
+  EXPECT_EQ(frame.LytWatches->Height(), 140);
+  // Dragged past the room: it takes what the watches and the breakpoints' share leave.
+  frame.LytCallStack->SetHeight(2000);
+  check(600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 600 - 12 - 12 - 140 - 60);
 }
 
 } // namespace
