@@ -81,6 +81,14 @@ void AddPlaceholder(TKitListBox* AList, const char* APair)
   AddPlain(AList, Tr(QString::fromUtf8(APair)), -1)->SetEnabled(false);
 }
 
+// The engine names a unit's main block "___MAIN___": no routine the user wrote, so its frame
+// shows by unit and line alone, as one with no routine.
+bool IsUserRoutine(const QString& ARoutine)
+{
+  const QString name = ARoutine.trimmed();
+  return !name.isEmpty() && name.compare(QLatin1String("___MAIN___"), Qt::CaseInsensitive) != 0;
+}
+
 QString WatchErrorText(const QString& AError)
 {
   static const char* const kKnown[][2] = {
@@ -352,7 +360,7 @@ void TFrameDebug::RebuildSessionLists()
       const TQvDebugFrame& f = FFrames[i];
       const int line = FLineMapper ? FLineMapper(f.UnitName, f.Line) : f.Line;
       const QString place = QStringLiteral("%1 : %2").arg(f.UnitName).arg(line);
-      AddPlain(FCallStack, f.Routine.trimmed().isEmpty() ? place : QStringLiteral("%1 (%2)").arg(f.Routine, place), i);
+      AddPlain(FCallStack, IsUserRoutine(f.Routine) ? QStringLiteral("%1 (%2)").arg(f.Routine, place) : place, i);
     }
     if (FFrames.isEmpty())
       AddPlaceholder(FCallStack, "Paused.|Duraklatıldı.");

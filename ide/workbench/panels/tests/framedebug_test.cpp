@@ -122,6 +122,16 @@ TEST_F(DebugFixture, IdleRunningAndPausedLists)
   EXPECT_EQ(Texts(Frame.WatchList()), (QStringList{"s = Division by zero", "x"}));
 }
 
+// The engine's name of a unit's main block is no routine of the user's: unit and line alone.
+TEST_F(DebugFixture, TheMainBlockShowsByUnitAndLine)
+{
+  TQvDebugState s = PausedState();
+  s.Stack = {{QStringLiteral("Form1"), 4, QStringLiteral("Greet")}, {QStringLiteral("Main"), 2, QStringLiteral("___MAIN___")},
+             {QStringLiteral("Unit2"), 7, QStringLiteral("___main___")}};
+  Frame.ApplySession(true, true, s);
+  EXPECT_EQ(Texts(Frame.CallStackList()), (QStringList{"Greet (Form1 : 4)", "Main : 2", "Unit2 : 7"}));
+}
+
 TEST_F(DebugFixture, TextsFromScriptsShowLiterally)
 {
   Breakpoints.Toggle(QStringLiteral("<b>x</b>"), 3);
