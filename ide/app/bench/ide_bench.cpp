@@ -19,9 +19,12 @@
 #include "ide/cloud/shell/navigator.h"
 #include "ide/editor/frameeditor.h"
 #include "ide/editor/syntaxmemo.h"
+#include "ide/model/runhost/runnerhost.h"
+#include "ide/model/runhost/scripterservice.h"
 #include "ide/workbench/form/frmide.h"
 #include "ide/workbench/panels/frameoutput.h"
 #include "platform/kit/kitbutton.h"
+#include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 
@@ -159,13 +162,55 @@ bool OutputHas(const char* AText)
                  ide->Output()->MemoMessages->Text().contains(QLatin1String(AText)));
 }
 
-// Opens the project as the IDE child does, then times Ctrl+F9 and F9 in turn (ARounds each) and
-// writes the project JSON to AJsonFile for the peer.
+// tools/qv-runtime-host on the project JSON: process start to its "[Run] Starting unit" line.
+qint64 HostRun(const QString& AHost, const QString& AJsonFile)
+{
+  QProcess host;
+  host.setProcessChannelMode(QProcess::SeparateChannels);
+  const qint64 t0 = MonotonicMicros();
+  host.start(AHost, {QStringLiteral("--run-for"), QStringLiteral("1"), AJsonFile});
+  qint64 at = -1;
+  QByteArray out;
+  while (at < 0 && host.waitForReadyRead(30000)) {
+    out += host.readAllStandardOutput();
+    if (out.contains("[Run] Starting unit: Main"))
+      at = MonotonicMicros() - t0;
+  }
+  host.kill();
+  host.waitForFinished(5000);
+  return at;
+}
+
+// The runner alone, as the IDE starts it but without the IDE around it: the run snapshot of the
+// bound project written, the runner host starting QuorvelRunner, to its "[Run] Starting unit"
+// line on this thread. F9 minus this is what the IDE adds.
+qint64 RunnerAloneRun()
+{
+  TIDEScripterService service;
+  TIDERunnerHost host;
+  qint64 at = -1;
+  const qint64 t0 = MonotonicMicros();
+  const QString snapshot = service.PrepareRunSnapshot(IDE()->BoundProject());
+  if (!host.Start(TIDEScripterService::RunnerExePath(), snapshot, service.RunnerWorkDir(),
+                  [&](const QString& ALine) {
+                    if (at < 0 && ALine.contains(QLatin1String("[Run] Starting unit: Main")))
+                      at = MonotonicMicros() - t0;
+                  },
+                  nullptr, QString()))
+    return -1;
+  MainQueue::PumpUntil([&] { return at >= 0; }, 30000, 1);
+  host.Stop();
+  return at;
+}
+
+// Opens the project as the IDE child does, writes its JSON to AJsonFile for the peer, then times
+// Ctrl+F9 and F9 in turn (ARounds each), each round followed by one run of the peer on that JSON
+// (interleaved, so both see the same load of the machine).
 int RunCommandsChild(const QString& AProject, const QString& AName, int ARounds, const QString& AJsonFile)
 {
   TFrmMain* shell = nullptr;
   auto nav = [&]() -> TAppNavigator& { return *shell->Navigator(); };
-  std::vector<qint64> compile, run;
+  std::vector<qint64> compile, run, host, alone;
   qint64 t0 = 0;
   // The text waited for and when a UI turn first ended with it in the output.
   const char* awaited = nullptr;
@@ -229,7 +274,11 @@ int RunCommandsChild(const QString& AProject, const QString& AName, int ARounds,
                 watch.stop();
                 key(Qt::Key_F5, Qt::ShiftModifier);
               })
-        .Then(QStringLiteral("stopped"), [&] { return IDE()->Caption() == AName; });
+        .Then(QStringLiteral("stopped"), [&] { return IDE()->Caption() == AName; },
+              [&] {
+                host.push_back(HostRun(QStringLiteral(QV_RUNTIME_HOST), AJsonFile));
+                alone.push_back(RunnerAloneRun());
+              });
   SetQuorvelIDEStartHook([&](TFrmMain& AShell) {
     shell = &AShell;
     driver.Start(AShell.Peer());
@@ -242,28 +291,13 @@ int RunCommandsChild(const QString& AProject, const QString& AName, int ARounds,
     std::printf("COMPILE %lld\n", static_cast<long long>(v));
   for (qint64 v : run)
     std::printf("RUN %lld\n", static_cast<long long>(v));
+  for (qint64 v : host)
+    std::printf("HOST %lld\n", static_cast<long long>(v));
+  for (qint64 v : alone)
+    std::printf("ALONE %lld\n", static_cast<long long>(v));
   for (const QString& f : driver.Failures())
     std::fprintf(stderr, "%s\n", qPrintable(f));
   return driver.Failures().isEmpty() ? code : 1;
-}
-
-// tools/qv-runtime-host on the project JSON: process start to its "[Run] Starting unit" line.
-qint64 HostRun(const QString& AHost, const QString& AJsonFile)
-{
-  QProcess host;
-  host.setProcessChannelMode(QProcess::SeparateChannels);
-  const qint64 t0 = MonotonicMicros();
-  host.start(AHost, {QStringLiteral("--run-for"), QStringLiteral("1"), AJsonFile});
-  qint64 at = -1;
-  QByteArray out;
-  while (at < 0 && host.waitForReadyRead(30000)) {
-    out += host.readAllStandardOutput();
-    if (out.contains("[Run] Starting unit: Main"))
-      at = MonotonicMicros() - t0;
-  }
-  host.kill();
-  host.waitForFinished(5000);
-  return at;
 }
 
 int RunIdeChild(qint64 ASpawn)
@@ -403,15 +437,17 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "the compile and run child failed for %s\n", qPrintable(p.Name));
       return 1;
     }
-    std::vector<qint64> compile, run, host;
+    std::vector<qint64> compile, run, host, alone;
     for (const QByteArray& line : commands.readAllStandardOutput().split('\n')) {
       if (line.startsWith("COMPILE "))
         compile.push_back(line.mid(8).toLongLong());
       else if (line.startsWith("RUN "))
         run.push_back(line.mid(4).toLongLong());
+      else if (line.startsWith("HOST "))
+        host.push_back(line.mid(5).toLongLong());
+      else if (line.startsWith("ALONE "))
+        alone.push_back(line.mid(6).toLongLong());
     }
-    for (int i = 0; i < runs; ++i)
-      host.push_back(HostRun(QStringLiteral(QV_RUNTIME_HOST), json));
     const double ideCompile = Median(compile), ideRun = Median(run), hostRun = Median(host);
     std::printf("%s, median of %d (ms):\n", qPrintable(p.Name), runs);
     std::printf("  Ctrl+F9 to \"Compile succeeded.\":            %8.1f   (<= 1.25x the host; %.2fx)\n",
@@ -420,6 +456,8 @@ int main(int argc, char** argv)
                 ideRun / 1000.0);
     std::printf("  qv-runtime-host start to the same line:     %8.1f   (F9 / host %.2fx)\n", hostRun / 1000.0,
                 hostRun > 0 ? ideRun / hostRun : 0.0);
+    std::printf("  the runner alone (snapshot, start, line):   %8.1f   (what F9 adds: %.1f)\n",
+                Median(alone) / 1000.0, (ideRun - Median(alone)) / 1000.0);
   }
   return 0;
 }
