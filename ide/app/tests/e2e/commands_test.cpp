@@ -1,9 +1,13 @@
 // Unit commands and leaving through the whole program: new units from the Units panel's New
 // button (names refused before anything is sent, a code unit created, a form whose form-text
-// insert fails taken back), then an edit and Back, answered with Save and exit.
+// insert fails taken back), a rename from the list's context menu whose form-text update fails
+// (the old name kept here and in the code row), then an edit and Back, answered with Save and exit.
 #include "programrun.h"
 
 #include "ide/workbench/kit/idedialogs.h"
+#include "platform/ui/menus.h"
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +17,11 @@ namespace {
 
 using namespace e2e;
 
-// Answers the new-unit dialog from a queue; every other dialog is cancelled.
-class TNewUnitAnswers : public TIDEDialogAnswerer {
+// Answers the new-unit and rename dialogs from queues; every other dialog is cancelled.
+class TUnitAnswers : public TIDEDialogAnswerer {
 public:
   std::deque<TIDENewUnitAnswer> NewUnits;
+  std::deque<QString> Renames;
   std::optional<TIDENewUnitAnswer> AskNewUnit(TComponent*, TIDETheme*) override
   {
     if (NewUnits.empty())
@@ -25,7 +30,14 @@ public:
     NewUnits.pop_front();
     return a;
   }
-  std::optional<QString> AskRenameUnit(TComponent*, TIDETheme*, const QString&) override { return std::nullopt; }
+  std::optional<QString> AskRenameUnit(TComponent*, TIDETheme*, const QString&) override
+  {
+    if (Renames.empty())
+      return std::nullopt;
+    QString a = Renames.front();
+    Renames.pop_front();
+    return a;
+  }
   void ShowOptions(TComponent*, TIDEOptionsRequest&) override {}
   std::optional<TIDEFindInFilesAnswer> AskFindInFiles(TComponent*, TIDETheme*, const QString&) override
   {
@@ -48,10 +60,10 @@ bool HasUnit(const QString& AName)
   return project && project->IndexOfName(AName) >= 0;
 }
 
-// The next POST of a unit row passes, the one after it is answered 500.
-void FailSecondPost(const qvcloud::TLocalCloud& ACloud)
+// The next write of a unit row with that method passes, the one after it is answered 500.
+void FailSecond(const qvcloud::TLocalCloud& ACloud, const QString& AMethod)
 {
-  const qvcloud::TFaultMatch match{QStringLiteral("POST"), QStringLiteral("/services/Params/Unit"), QString()};
+  const qvcloud::TFaultMatch match{AMethod, QStringLiteral("/services/Params/Unit"), QString()};
   JsonObject pass;
   pass.AddString(QStringLiteral("action"), QStringLiteral("delay"));
   pass.AddInteger(QStringLiteral("ms"), 0);
@@ -64,12 +76,12 @@ void FailSecondPost(const qvcloud::TLocalCloud& ACloud)
   ASSERT_TRUE(ACloud.AddFault(match, fail, 1));
 }
 
-TEST_F(MainRoad, NewUnitsFromTheUnitsPanelThenSaveAndExit)
+TEST_F(MainRoad, NewUnitsAndARenameFromTheUnitsPanelThenSaveAndExit)
 {
-  TNewUnitAnswers dialogs;
+  TUnitAnswers dialogs;
   TIDEDialogAnswerer* previous = IDEDialogs::SetAnswerer(&dialogs);
-  QStringList refused, posted, deleted, toasts;
-  bool form2Left = true;
+  QStringList refused, posted, deleted, toasts, renamePuts;
+  bool form2Left = true, form1Kept = false, form9Made = true;
   const auto clickNew = [] { TE2EDriver::ClickAt(IDE()->Units()->BtnNew); };
   AddOpeningSteps();
   FDriver
@@ -92,7 +104,7 @@ TEST_F(MainRoad, NewUnitsFromTheUnitsPanelThenSaveAndExit)
       .Then(QStringLiteral("Unit2 created"),
             [] { return Toasts().contains(QStringLiteral("Unit \"Unit2\" created.")) && !IDE()->CloudWriteBusy(); },
             [&] {
-              FailSecondPost(FCloud);
+              FailSecond(FCloud, QStringLiteral("POST"));
               dialogs.NewUnits = {{QStringLiteral("Form2"), ukForm}};
               clickNew();
             })
@@ -105,6 +117,30 @@ TEST_F(MainRoad, NewUnitsFromTheUnitsPanelThenSaveAndExit)
               form2Left = HasUnit(QStringLiteral("Form2"));
               posted = Requests(FCloud, QStringLiteral("POST"), QStringLiteral("Params/Unit"));
               deleted = Requests(FCloud, QStringLiteral("DELETE"), QStringLiteral("Params/Unit"));
+              // Form1's item in the Units list, the right button on it.
+              TKitListBox* list = IDE()->Units()->List();
+              const int form1 = IDE()->BoundProject()->IndexOfName(QStringLiteral("Form1"));
+              for (int i = 0; i < list->Count(); ++i)
+                if (list->Items(i)->Tag() == form1)
+                  TE2EDriver::RightClickAtPoint(list->TreeView(), list->ItemRect(i).center());
+            })
+      .Then(QStringLiteral("the context menu"), [] { return IDE()->Units()->ContextMenu()->IsOpen(); },
+            [&] {
+              FailSecond(FCloud, QStringLiteral("PUT"));
+              dialogs.Renames = {QStringLiteral("Form9")};
+              QMenu* menu = IDE()->Units()->ContextMenu()->Menu();
+              TE2EDriver::PressKey(menu, Qt::Key_Down);
+              TE2EDriver::PressKey(menu, Qt::Key_Return, QStringLiteral("\r"));
+            })
+      .Then(QStringLiteral("the rename taken back"),
+            [] {
+              return Toasts().count(QStringLiteral("Quorvel service is temporarily unavailable.")) >= 2 &&
+                     !IDE()->CloudWriteBusy();
+            },
+            [&] {
+              form1Kept = HasUnit(QStringLiteral("Form1"));
+              form9Made = HasUnit(QStringLiteral("Form9"));
+              renamePuts = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
               // An edit in the active unit (Unit2), then Back.
               TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), 0, QStringLiteral("x"));
             })
@@ -135,6 +171,13 @@ TEST_F(MainRoad, NewUnitsFromTheUnitsPanelThenSaveAndExit)
   ASSERT_EQ(deleted.size(), 1);
   EXPECT_TRUE(deleted[0].contains(QLatin1String("\"paramName\":\"Form2\""))) << deleted[0].toStdString();
   EXPECT_FALSE(form2Left);
+  // Form1 renamed to Form9: the code row, the form text (answered 500), the code row back as Form1.
+  EXPECT_TRUE(form1Kept);
+  EXPECT_FALSE(form9Made);
+  ASSERT_EQ(renamePuts.size(), 3) << renamePuts.join('\n').toStdString();
+  EXPECT_TRUE(renamePuts[0].contains(QLatin1String("\"paramName\":\"Form9\"")));
+  EXPECT_TRUE(renamePuts[1].contains(QLatin1String("\"paramName\":\"Form9.dfm\"")));
+  EXPECT_TRUE(renamePuts[2].contains(QLatin1String("\"paramName\":\"Form1\""))) << renamePuts[2].toStdString();
   const QStringList leaving = Toasts();
   EXPECT_TRUE(leaving.contains(QStringLiteral("All units saved."))) << leaving.join('|').toStdString();
   const QStringList saved = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
