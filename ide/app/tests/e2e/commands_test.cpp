@@ -1,7 +1,8 @@
 // Unit commands and leaving through the whole program: new units from the Units panel's New
 // button (names refused before anything is sent, a code unit created, a form whose form-text
 // insert fails taken back), a rename from the list's context menu whose form-text update fails
-// (the old name kept here and in the code row), then an edit and Back, answered with Save and exit.
+// (the old name kept here and in the code row), its delete from the same menu after the question,
+// then an edit and Back, answered with Save and exit.
 #include "programrun.h"
 
 #include "ide/workbench/kit/idedialogs.h"
@@ -76,13 +77,23 @@ void FailSecond(const qvcloud::TLocalCloud& ACloud, const QString& AMethod)
   ASSERT_TRUE(ACloud.AddFault(match, fail, 1));
 }
 
-TEST_F(MainRoad, NewUnitsAndARenameFromTheUnitsPanelThenSaveAndExit)
+TEST_F(MainRoad, UnitCommandsFromTheUnitsPanelThenSaveAndExit)
 {
   TUnitAnswers dialogs;
   TIDEDialogAnswerer* previous = IDEDialogs::SetAnswerer(&dialogs);
-  QStringList refused, posted, deleted, toasts, renamePuts;
+  QStringList refused, posted, deleted, toasts, renamePuts, unitDeletes;
+  QString question;
+  bool form1Gone = false;
   bool form2Left = true, form1Kept = false, form9Made = true;
   const auto clickNew = [] { TE2EDriver::ClickAt(IDE()->Units()->BtnNew); };
+  // Form1's item in the Units list, the right button on it.
+  const auto rightClickForm1 = [] {
+    TKitListBox* list = IDE()->Units()->List();
+    const int form1 = IDE()->BoundProject()->IndexOfName(QStringLiteral("Form1"));
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items(i)->Tag() == form1)
+        TE2EDriver::RightClickAtPoint(list->TreeView(), list->ItemRect(i).center());
+  };
   AddOpeningSteps();
   FDriver
       .Then(QStringLiteral("the Units panel's New button"),
@@ -117,12 +128,7 @@ TEST_F(MainRoad, NewUnitsAndARenameFromTheUnitsPanelThenSaveAndExit)
               form2Left = HasUnit(QStringLiteral("Form2"));
               posted = Requests(FCloud, QStringLiteral("POST"), QStringLiteral("Params/Unit"));
               deleted = Requests(FCloud, QStringLiteral("DELETE"), QStringLiteral("Params/Unit"));
-              // Form1's item in the Units list, the right button on it.
-              TKitListBox* list = IDE()->Units()->List();
-              const int form1 = IDE()->BoundProject()->IndexOfName(QStringLiteral("Form1"));
-              for (int i = 0; i < list->Count(); ++i)
-                if (list->Items(i)->Tag() == form1)
-                  TE2EDriver::RightClickAtPoint(list->TreeView(), list->ItemRect(i).center());
+              rightClickForm1();
             })
       .Then(QStringLiteral("the context menu"), [] { return IDE()->Units()->ContextMenu()->IsOpen(); },
             [&] {
@@ -141,6 +147,29 @@ TEST_F(MainRoad, NewUnitsAndARenameFromTheUnitsPanelThenSaveAndExit)
               form1Kept = HasUnit(QStringLiteral("Form1"));
               form9Made = HasUnit(QStringLiteral("Form9"));
               renamePuts = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
+              rightClickForm1();
+            })
+      .Then(QStringLiteral("the context menu again"), [] { return IDE()->Units()->ContextMenu()->IsOpen(); },
+            [] {
+              QMenu* menu = IDE()->Units()->ContextMenu()->Menu();
+              TE2EDriver::PressKey(menu, Qt::Key_Down);
+              TE2EDriver::PressKey(menu, Qt::Key_Down);
+              TE2EDriver::PressKey(menu, Qt::Key_Return, QStringLiteral("\r"));
+            })
+      .Then(QStringLiteral("the delete question"),
+            [] {
+              return IDE()->ConfirmModal() && IDE()->ConfirmModal()->Visible() &&
+                     TE2EDriver::Reachable(IDE()->ConfirmModal()->BtnConfirm);
+            },
+            [&] {
+              question = IDE()->ConfirmModal()->LblMessage->Text();
+              TE2EDriver::ClickAt(IDE()->ConfirmModal()->BtnConfirm);
+            })
+      .Then(QStringLiteral("Form1 deleted"),
+            [] { return Toasts().contains(QStringLiteral("Unit \"Form1\" deleted.")) && !IDE()->CloudWriteBusy(); },
+            [&] {
+              form1Gone = !HasUnit(QStringLiteral("Form1"));
+              unitDeletes = Requests(FCloud, QStringLiteral("DELETE"), QStringLiteral("Params/Unit")).mid(1);
               // An edit in the active unit (Unit2), then Back.
               TE2EDriver::PressKey(IDE()->Editor()->Memo()->Peer(), 0, QStringLiteral("x"));
             })
@@ -178,6 +207,12 @@ TEST_F(MainRoad, NewUnitsAndARenameFromTheUnitsPanelThenSaveAndExit)
   EXPECT_TRUE(renamePuts[0].contains(QLatin1String("\"paramName\":\"Form9\"")));
   EXPECT_TRUE(renamePuts[1].contains(QLatin1String("\"paramName\":\"Form9.dfm\"")));
   EXPECT_TRUE(renamePuts[2].contains(QLatin1String("\"paramName\":\"Form1\""))) << renamePuts[2].toStdString();
+  // Its delete: asked, then the code row and the form text.
+  EXPECT_EQ(question, QStringLiteral("Delete unit \"Form1\" from the project?"));
+  EXPECT_TRUE(form1Gone);
+  ASSERT_EQ(unitDeletes.size(), 2) << unitDeletes.join('\n').toStdString();
+  EXPECT_TRUE(unitDeletes[0].contains(QLatin1String("\"paramName\":\"Form1\""))) << unitDeletes[0].toStdString();
+  EXPECT_TRUE(unitDeletes[1].contains(QLatin1String("\"paramName\":\"Form1.dfm\""))) << unitDeletes[1].toStdString();
   const QStringList leaving = Toasts();
   EXPECT_TRUE(leaving.contains(QStringLiteral("All units saved."))) << leaving.join('|').toStdString();
   const QStringList saved = Requests(FCloud, QStringLiteral("PUT"), QStringLiteral("Params/Unit"));
