@@ -94,7 +94,10 @@ TEST(TChildProcess, AQueueLimitHoldsTheChildBackAndLosesNoLine)
     ASSERT_TRUE(child.Start(QStringLiteral(QV_OS_CHATTY), {QStringLiteral("20000")}, QString(),
                             [&](const QString& l) { lines << l; }, [&](int) { exited = true; }));
     // Nobody takes lines: the queue stops at the limit and the child waits on its full pipe.
-    std::this_thread::sleep_for(milliseconds(300));
+    for (int i = 0; i < 500 && MainQueue::PendingCount() < 16; ++i)
+        std::this_thread::sleep_for(milliseconds(20));
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(MainQueue::PendingCount(), 16);
     EXPECT_TRUE(child.IsRunning());
     MainQueue::CheckSynchronize(0);
     EXPECT_EQ(lines.size(), 16);
@@ -111,7 +114,8 @@ TEST(TChildProcess, DroppedOutputLetsAHeldBackChildFinish)
     child.SetMaxQueuedLines(16);
     ASSERT_TRUE(child.Start(QStringLiteral(QV_OS_CHATTY), {QStringLiteral("20000")}, QString(),
                             [&](const QString&) { ++delivered; }, [](int) {}));
-    std::this_thread::sleep_for(milliseconds(100));
+    for (int i = 0; i < 500 && MainQueue::PendingCount() < 16; ++i)
+        std::this_thread::sleep_for(milliseconds(20));
     EXPECT_TRUE(child.IsRunning());
     child.DropOutput();
     EXPECT_TRUE(child.WaitForExit(10000));  // without the main thread taking a line

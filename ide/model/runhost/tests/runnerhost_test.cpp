@@ -143,7 +143,10 @@ TEST_F(RunnerHostTest, AFloodingChildIsHeldBackAndStillStopsAtOnce)
   TIDERunnerHost host;
   ASSERT_TRUE(StartRun(host, Snapshot("many 100000\nwait-stop\n")));
   // The UI takes no line: the child waits on its output with only a few lines queued.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 500 && MainQueue::PendingCount() < TIDERunnerHost::kMaxQueuedLines; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(MainQueue::PendingCount(), TIDERunnerHost::kMaxQueuedLines);
   MainQueue::CheckSynchronize(0);
   EXPECT_EQ(FLines.size(), TIDERunnerHost::kMaxQueuedLines);
   EXPECT_TRUE(host.IsRunning());
