@@ -21,6 +21,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ void SetQuorvelIDEStartHook(TQuorvelIDEStartHook AHook) { StartHook() = std::mov
 int QuorvelIDEMain(int argc, char** argv)
 {
   try {
+    mallopt(M_MMAP_THRESHOLD, kQuorvelIDEMmapThreshold);
     // The kit's start function: the web engine and media settings must precede the Qt
     // application object, which everything after needs.
     QvPrepareWebAndMedia();

@@ -12,6 +12,12 @@
 
 class TFrmMain;
 
+// The first start-up step: heap blocks of this size and more get mappings of their own (glibc's
+// threshold fixed here instead of sliding up after the first large free), so the large buffers of
+// a long session, such as the output panel's text and line lists, go back to the system when they
+// are replaced instead of leaving the heap fragmented.
+constexpr int kQuorvelIDEMmapThreshold = 4 * 1024 * 1024;
+
 int QuorvelIDEMain(int argc, char** argv);
 
 // Called once the shell form is shown, before the loop starts (tests drive the program from it

@@ -340,6 +340,11 @@ bool TChildProcess::Start(const QString& program, const QStringList& args, const
 {
     Stop();
     stopping_.store(false);
+    dropOutput_.store(false);
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        queuedLines_ = 0;
+    }
     exited_.store(false);
     exitCode_.store(-1);
     readerDone_.ResetEvent();
@@ -380,12 +385,35 @@ void TChildProcess::Deliver(std::function<void()> proc)
 void TChildProcess::ReaderBody(TThread& self)
 {
     TLineSplitter splitter(maxLineBytes_);
-    auto emit = [this](const QString& line) {
-        if (onLine_)
+    const bool bounded = onMainQueue_ && maxQueuedLines_ > 0;
+    auto emit = [this, bounded, &self](const QString& line) {
+        if (!onLine_ || dropOutput_.load())
+            return;
+        if (!bounded) {
             Deliver([this, line] {
                 if (onLine_)
                     onLine_(line);
             });
+            return;
+        }
+        {
+            // Wait for room; Stop (self terminated) and DropOutput end the wait.
+            std::unique_lock<std::mutex> lock(queueLock_);
+            while (queuedLines_ >= maxQueuedLines_ && !self.Terminated() && !stopping_.load() && !dropOutput_.load())
+                queueRoom_.wait_for(lock, std::chrono::milliseconds(20));
+            if (self.Terminated() || stopping_.load() || dropOutput_.load())
+                return;
+            ++queuedLines_;
+        }
+        Deliver([this, line] {
+            {
+                std::lock_guard<std::mutex> lock(queueLock_);
+                --queuedLines_;
+            }
+            queueRoom_.notify_one();
+            if (onLine_ && !dropOutput_.load())
+                onLine_(line);
+        });
     };
     char buf[2048];
     while (!self.Terminated()) {
@@ -465,9 +493,16 @@ bool TChildProcess::WaitForExit(int timeoutMs)
     return exitedEvent_.WaitFor(timeoutMs) == TWaitResult::wrSignaled;
 }
 
+void TChildProcess::DropOutput()
+{
+    dropOutput_.store(true);
+    queueRoom_.notify_all();
+}
+
 void TChildProcess::Stop()
 {
     stopping_.store(true);
+    queueRoom_.notify_all();
     Terminate();
     const uint64_t one = 1;
     if (cancelFd_ >= 0)

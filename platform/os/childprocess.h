@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,14 @@ public:
     void SetMaxLineBytes(qint64 value) { maxLineBytes_ = value; }
     // Lines dropped for the cap so far.
     int DroppedLines() const { return droppedLines_.load(); }
+    // At most this many lines wait for the main thread (0: no limit, the default). With the limit
+    // reached the reader pauses until the main thread has taken one, so a child printing faster
+    // than its lines are shown waits on its output instead of growing the parent's queue. Only
+    // with delivery on the main queue. Set before Start.
+    void SetMaxQueuedLines(int value) { maxQueuedLines_ = value; }
+    // Lines read from now on are dropped and the reader no longer pauses, so a child being
+    // stopped is never held up by a full pipe. Any thread.
+    void DropOutput();
     // Lines are delivered in the order the child wrote them, without their line end; empty lines
     // are not delivered. onExit comes after the last line.
     bool Start(const QString& program, const QStringList& args, const QString& workDir, LineProc onLine,
@@ -103,7 +112,13 @@ private:
     int cancelFd_ = -1;
     bool onMainQueue_ = true;
     qint64 maxLineBytes_ = 0;
+    int maxQueuedLines_ = 0;
     std::atomic<int> droppedLines_{0};
+    std::atomic<bool> dropOutput_{false};
+    // Lines queued to the main thread and not yet run; the reader waits on queueRoom_.
+    std::mutex queueLock_;
+    std::condition_variable queueRoom_;
+    int queuedLines_ = 0;
     LineProc onLine_;
     ExitProc onExit_;
     std::atomic<int> exitCode_{-1};

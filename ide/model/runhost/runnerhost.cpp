@@ -57,6 +57,7 @@ bool TIDERunnerHost::Start(const QString& AExe, const QString& ASnapshotPath, co
   const QString workDir = AWorkDir.trimmed().isEmpty() ? QDir::currentPath() : AWorkDir.trimmed();
   FProcess = std::make_unique<TChildProcess>();
   FProcess->SetMaxLineBytes(kMaxLineBytes);
+  FProcess->SetMaxQueuedLines(kMaxQueuedLines);
   const bool started = FProcess->Start(
       AExe, RunnerArguments(ASnapshotPath, eventName, AWorkDir, ADebugPipe), workDir,
       [this](const QString& line) { HandleLine(line); },
@@ -93,6 +94,9 @@ void TIDERunnerHost::HandleExit()
 void TIDERunnerHost::Stop()
 {
   FIsStopping = true;
+  // What it prints from now on is not shown; a child waiting on a full pipe must see the event.
+  if (FProcess)
+    FProcess->DropOutput();
   if (FStopEvent)
     FStopEvent->Set();
   if (FProcess && FProcess->Pid() > 0 && !FProcess->WaitForExit(kStopWaitMs)) {

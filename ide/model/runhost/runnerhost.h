@@ -27,6 +27,10 @@ public:
   static constexpr int kStopWaitMs = 2000;
   // Longest runner output line shown; a longer one is dropped up to its line end.
   static constexpr qint64 kMaxLineBytes = 4 * 1024 * 1024;
+  // Lines waiting for the UI thread at most: a script printing faster than the output panel
+  // shows its lines waits on its output instead of growing the IDE's queue (and one UI turn
+  // stays short).
+  static constexpr int kMaxQueuedLines = 256;
 
   TIDERunnerHost() = default;
   ~TIDERunnerHost();

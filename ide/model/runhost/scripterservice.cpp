@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+
 #include <time.h>
 
 namespace {
@@ -248,23 +250,44 @@ bool TIDEScripterService::Execute(const TIDEProject* AProject, bool ADebug)
   }
   if (!AProject)
     throw EQuorvelException(Tr(QStringLiteral("Project is not assigned.|Proje atanmamış.")));
-  Halt();
+  // The previous runner and debug channel go first. The in-process compile session is closed
+  // once the new runner is on its way: closing it takes a while on the UI thread and the runner
+  // does not need to wait for it. The lines come out in the order they always had.
+  const bool wasRunning = StopRunner();
   QString snapshot;
   const auto dropSnapshot = [&snapshot] {
     if (!snapshot.isEmpty() && QFileInfo::exists(snapshot))
       QFile::remove(snapshot);
   };
+  QString pipe;
+  bool started = false;
+  std::exception_ptr failure;
   try {
-    Log(mkInfo, Tr(QStringLiteral("Starting script process…|Betik süreci başlatılıyor…")));
     snapshot = PrepareRunSnapshot(AProject);
-    QString pipe;
     if (ADebug) {
       pipe = TIDEDebugIpc::NewPipeName();
       if (!FDebugIpc->StartServer(pipe, [this](const QString& l) { HandleDebugLine(l); }))
         pipe.clear();
     }
-    if (!FRunner->Start(RunnerExePath(), snapshot, RunnerWorkDir(), [this](const QString& l) { LogClassified(l); },
-                        [this] { HandleRunnerExit(); }, pipe)) {
+    started = FRunner->Start(RunnerExePath(), snapshot, RunnerWorkDir(), [this](const QString& l) { LogClassified(l); },
+                             [this] { HandleRunnerExit(); }, pipe);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    CloseCompileSession(wasRunning);
+    Log(mkInfo, Tr(QStringLiteral("Starting script process…|Betik süreci başlatılıyor…")));
+  } catch (...) {
+    // As before, a session that fails to close ends the call, and no runner is left started.
+    FRunner->Stop();
+    FDebugIpc->Stop();
+    dropSnapshot();
+    throw;
+  }
+  try {
+    if (failure)
+      std::rethrow_exception(failure);
+    if (!started) {
       FLastError = FRunner->LastError();
       if (FLastError.isEmpty())
         FLastError = Tr(QStringLiteral("Could not start QuorvelRunner.|QuorvelRunner başlatılamadı."));
@@ -290,7 +313,7 @@ bool TIDEScripterService::Execute(const TIDEProject* AProject, bool ADebug)
   }
 }
 
-void TIDEScripterService::Halt()
+bool TIDEScripterService::StopRunner()
 {
   const bool wasRunning = IsRunning();
   FDebugPaused = false;
@@ -299,11 +322,18 @@ void TIDEScripterService::Halt()
     FRunner->Stop();
   if (FDebugIpc)
     FDebugIpc->Stop();
+  return wasRunning;
+}
+
+void TIDEScripterService::CloseCompileSession(bool AWasRunning)
+{
   if (FManager)
     FManager->CloseSession();
-  if (wasRunning)
+  if (AWasRunning)
     Log(mkInfo, Tr(QStringLiteral("Script process stopped.|Betik süreci durduruldu.")));
 }
+
+void TIDEScripterService::Halt() { CloseCompileSession(StopRunner()); }
 
 bool TIDEScripterService::IsRunning() const { return FRunner && FRunner->IsRunning(); }
 

@@ -92,6 +92,10 @@ private:
   void HandleRunnerExit();
   void HandleDebugLine(const QString& ALine);
   void SendWhenConnected(const QString& AJson);
+  // Halt in two steps: the runner and the debug channel (true when a runner ran), then the
+  // in-process compile session and the stop line.
+  bool StopRunner();
+  void CloseCompileSession(bool AWasRunning);
 
   std::unique_ptr<TQvSessionManager> FManager;
   std::unique_ptr<TIDERunnerHost> FRunner;

@@ -34,22 +34,6 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/timer.h"
 
-namespace {
-
-// The engine's name of a unit's main block: no routine the user wrote, so the call stack shows
-// the block by its unit and line alone.
-constexpr char kMainBlockRoutine[] = "___MAIN___";
-
-TQvDebugState PanelDebugState(TQvDebugState AState)
-{
-  for (TQvDebugFrame& frame : AState.Stack)
-    if (frame.Routine.trimmed().compare(QLatin1String(kMainBlockRoutine), Qt::CaseInsensitive) == 0)
-      frame.Routine.clear();
-  return AState;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- commands
 
 void TFrmIDE::ToolbarCompileClick(TObject* /*Sender*/)
@@ -168,7 +152,7 @@ void TFrmIDE::UpdateRunState()
     });
   }
   if (FDebug)
-    FDebug->ApplySession(running, paused, FScripter ? PanelDebugState(FScripter->LastDebugState()) : TQvDebugState());
+    FDebug->ApplySession(running, paused, FScripter ? FScripter->LastDebugState() : TQvDebugState());
   if (FDebugSession)
     FDebugSession->ApplySession(running, paused);
   if (FEditor)

@@ -14,9 +14,17 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr float kBlockHeight = 140;
+// The least height the breakpoints block keeps when the panel is too small for all three (at
+// most a third of the room).
+constexpr float kMinBreakpointsHeight = 60;
 constexpr float kLabelHeight = 18;
 constexpr float kSplitterHeight = 6;
 constexpr float kSplitterMinSize = 60;
@@ -73,6 +81,14 @@ void AddPlaceholder(TKitListBox* AList, const char* APair)
   AddPlain(AList, Tr(QString::fromUtf8(APair)), -1)->SetEnabled(false);
 }
 
+// The engine names a unit's main block "___MAIN___": no routine the user wrote, so its frame
+// shows by unit and line alone, as one with no routine.
+bool IsUserRoutine(const QString& ARoutine)
+{
+  const QString name = ARoutine.trimmed();
+  return !name.isEmpty() && name.compare(QLatin1String("___MAIN___"), Qt::CaseInsensitive) != 0;
+}
+
 QString WatchErrorText(const QString& AError)
 {
   static const char* const kKnown[][2] = {
@@ -121,6 +137,15 @@ TFrameDebug::TFrameDebug(TComponent* AOwner) : TFrame(AOwner)
   BtnAddWatch->SetBounds(0, 0, 36, 22);
   BtnAddWatch->SetText(QStringLiteral("+"));
   ListWatches = Make<TListBox>(this, LytWatches, "ListWatches", TAlignLayout::Client);
+
+  FCallStackWanted = FCallStackShown = kBlockHeight;
+  FWatchesWanted = FWatchesShown = kBlockHeight;
+  const TNotifyEvent fit = TNotifyEvent::Make(this, [](void* AData, TObject*) {
+    static_cast<TFrameDebug*>(AData)->FitBlocks();
+  });
+  RootLayout->OnResized = fit;
+  LytCallStack->OnResized = fit;
+  LytWatches->OnResized = fit;
 
   FCallStack = KitList(this, ListCallStack);
   FCallStack->SetCanFocus(false);
@@ -172,6 +197,35 @@ TFrameDebug::TFrameDebug(TComponent* AOwner) : TFrame(AOwner)
 }
 
 TFrameDebug::~TFrameDebug() = default;
+
+void TFrameDebug::FitBlocks()
+{
+  if (FFitting || !RootLayout || !LytCallStack || !LytWatches)
+    return;
+  QScopedValueRollback<bool> guard(FFitting, true);
+  const float room = std::max(0.0f, RootLayout->Height() - RootLayout->Padding()->Top() -
+                                        RootLayout->Padding()->Bottom() - SplitCall->Height() - SplitWatches->Height());
+  const float keep = std::min(kMinBreakpointsHeight, room / 3);
+  // A height other than the one given last came from a splitter: it is the one wanted now, as far
+  // as the other block and the breakpoints' share leave room.
+  if (LytCallStack->Height() != FCallStackShown)
+    FCallStackWanted = std::max(0.0f, std::min(LytCallStack->Height(), room - keep - FWatchesShown));
+  if (LytWatches->Height() != FWatchesShown)
+    FWatchesWanted = std::max(0.0f, std::min(LytWatches->Height(), room - keep - FCallStackShown));
+  float call = FCallStackWanted;
+  float watches = FWatchesWanted;
+  if (call + watches + keep > room && call + watches > 0) {
+    const float rest = room - keep;
+    call = std::floor(rest * FCallStackWanted / (FCallStackWanted + FWatchesWanted));
+    watches = std::floor(rest - call);
+  }
+  FCallStackShown = call;
+  FWatchesShown = watches;
+  if (LytCallStack->Height() != call)
+    LytCallStack->SetHeight(call);
+  if (LytWatches->Height() != watches)
+    LytWatches->SetHeight(watches);
+}
 
 void TFrameDebug::ApplyStrings()
 {
@@ -306,7 +360,7 @@ void TFrameDebug::RebuildSessionLists()
       const TQvDebugFrame& f = FFrames[i];
       const int line = FLineMapper ? FLineMapper(f.UnitName, f.Line) : f.Line;
       const QString place = QStringLiteral("%1 : %2").arg(f.UnitName).arg(line);
-      AddPlain(FCallStack, f.Routine.trimmed().isEmpty() ? place : QStringLiteral("%1 (%2)").arg(f.Routine, place), i);
+      AddPlain(FCallStack, IsUserRoutine(f.Routine) ? QStringLiteral("%1 (%2)").arg(f.Routine, place) : place, i);
     }
     if (FFrames.isEmpty())
       AddPlaceholder(FCallStack, "Paused.|Duraklatıldı.");

@@ -79,6 +79,11 @@ public:
   TButton* BtnRemoveWatch = nullptr;
   TListBox* ListWatches = nullptr;
 
+  // The call-stack and watches blocks keep their heights (140, or where a splitter left them)
+  // while the panel has room for them and the breakpoints; in a smaller panel they shrink so no
+  // block covers another, and the breakpoints keep a share. Runs on every resize.
+  void FitBlocks();
+
   TKitListBox* CallStackList() const { return FCallStack; }
   TKitListBox* BreakpointList() const { return FBreakpoints; }
   TKitListBox* WatchList() const { return FWatchList; }
@@ -110,4 +115,10 @@ private:
   TQvDebugState FState;
   QVector<TQvDebugFrame> FFrames;
   TIDETheme* FTheme = nullptr;
+  // The heights the blocks are meant to have, and those FitBlocks gave them last.
+  float FCallStackWanted = 0;
+  float FWatchesWanted = 0;
+  float FCallStackShown = 0;
+  float FWatchesShown = 0;
+  bool FFitting = false;
 };

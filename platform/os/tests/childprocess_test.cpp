@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "os_test_util.h"
 #include "platform/os/linesplitter.h"
@@ -83,6 +84,45 @@ TEST(TChildProcess, AHundredThousandLinesArriveCompleteAndInOrder)
     ASSERT_EQ(lines.size(), 100000);
     for (int i = 0; i < lines.size(); ++i)
         ASSERT_EQ(lines[i], ChattyLine(i)) << "line " << i;
+}
+
+TEST(TChildProcess, AQueueLimitHoldsTheChildBackAndLosesNoLine)
+{
+    QStringList lines;
+    bool exited = false;
+    TChildProcess child;
+    child.SetMaxQueuedLines(16);
+    ASSERT_TRUE(child.Start(QStringLiteral(QV_OS_CHATTY), {QStringLiteral("20000")}, QString(),
+                            [&](const QString& l) { lines << l; }, [&](int) { exited = true; }));
+    // Nobody takes lines: the queue stops at the limit and the child waits on its full pipe.
+    for (int i = 0; i < 500 && MainQueue::PendingCount() < 16; ++i)
+        std::this_thread::sleep_for(milliseconds(20));
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(MainQueue::PendingCount(), 16);
+    EXPECT_TRUE(child.IsRunning());
+    MainQueue::CheckSynchronize(0);
+    EXPECT_EQ(lines.size(), 16);
+    ASSERT_TRUE(ostest::PumpUntil([&] { return exited; }, 60000));
+    ASSERT_EQ(lines.size(), 20000);
+    for (int i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], ChattyLine(i)) << "line " << i;
+}
+
+TEST(TChildProcess, DroppedOutputLetsAHeldBackChildFinish)
+{
+    int delivered = 0;
+    TChildProcess child;
+    child.SetMaxQueuedLines(16);
+    ASSERT_TRUE(child.Start(QStringLiteral(QV_OS_CHATTY), {QStringLiteral("20000")}, QString(),
+                            [&](const QString&) { ++delivered; }, [](int) {}));
+    for (int i = 0; i < 500 && MainQueue::PendingCount() < 16; ++i)
+        std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_TRUE(child.IsRunning());
+    child.DropOutput();
+    EXPECT_TRUE(child.WaitForExit(10000));  // without the main thread taking a line
+    MainQueue::CheckSynchronize(0);
+    EXPECT_EQ(delivered, 0);  // what was queued is not shown either
+    child.Stop();
 }
 
 TEST(TChildProcess, TerminateEndsAHungChildAndStopDropsWhatIsQueued)

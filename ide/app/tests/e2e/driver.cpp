@@ -33,10 +33,10 @@ QWidget* TargetOf(TControl* AControl, QPointF& APoint, const QPointF* ALocal = n
   return target;
 }
 
-void SendMouse(QWidget* ATarget, QEvent::Type AType, QPointF APoint)
+void SendMouse(QWidget* ATarget, QEvent::Type AType, QPointF APoint, Qt::MouseButton AButton = Qt::LeftButton)
 {
-  const Qt::MouseButtons buttons = AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(AType, APoint, ATarget->mapToGlobal(APoint), Qt::LeftButton, buttons, Qt::NoModifier);
+  const Qt::MouseButtons buttons = AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(AButton);
+  QMouseEvent e(AType, APoint, ATarget->mapToGlobal(APoint), AButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(ATarget, &e);
 }
 }  // namespace
@@ -152,6 +152,14 @@ void TE2EDriver::ClickAtPoint(TControl* AControl, QPointF ALocal)
   QWidget* target = TargetOf(AControl, p, &ALocal);
   SendMouse(target, QEvent::MouseButtonPress, p);
   SendMouse(target, QEvent::MouseButtonRelease, p);
+}
+
+void TE2EDriver::RightClickAtPoint(TControl* AControl, QPointF ALocal)
+{
+  QPointF p;
+  QWidget* target = TargetOf(AControl, p, &ALocal);
+  SendMouse(target, QEvent::MouseButtonPress, p, Qt::RightButton);
+  SendMouse(target, QEvent::MouseButtonRelease, p, Qt::RightButton);
 }
 
 void TE2EDriver::DoubleClickAt(TControl* AControl)

@@ -43,6 +43,8 @@ public:
   static void ClickAt(TControl* AControl);
   // A click at a point of AControl's own coordinates.
   static void ClickAtPoint(TControl* AControl, QPointF ALocal);
+  // The right button pressed and released there (context menus).
+  static void RightClickAtPoint(TControl* AControl, QPointF ALocal);
   static void DoubleClickAt(TControl* AControl);
 
 private:

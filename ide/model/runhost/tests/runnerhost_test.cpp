@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class RunnerHostTest : public ::testing::Test {
@@ -133,6 +136,28 @@ TEST_F(RunnerHostTest, StopEndsTheRunQuietly)
   EXPECT_EQ(FExits, 0);
   EXPECT_FALSE(FLines.contains("Script process ended."));
   host.Stop();  // again: nothing
+}
+
+TEST_F(RunnerHostTest, AFloodingChildIsHeldBackAndStillStopsAtOnce)
+{
+  TIDERunnerHost host;
+  ASSERT_TRUE(StartRun(host, Snapshot("many 100000\nwait-stop\n")));
+  // The UI takes no line: the child waits on its output with only a few lines queued.
+  for (int i = 0; i < 500 && MainQueue::PendingCount() < TIDERunnerHost::kMaxQueuedLines; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(MainQueue::PendingCount(), TIDERunnerHost::kMaxQueuedLines);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_EQ(FLines.size(), TIDERunnerHost::kMaxQueuedLines);
+  EXPECT_TRUE(host.IsRunning());
+  QElapsedTimer t;
+  t.start();
+  host.Stop();
+  EXPECT_LT(t.elapsed(), TIDERunnerHost::kStopWaitMs);  // not held up by its full pipe
+  EXPECT_FALSE(host.IsRunning());
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(FLines.size(), TIDERunnerHost::kMaxQueuedLines);
+  EXPECT_EQ(FExits, 0);
 }
 
 TEST_F(RunnerHostTest, AChildIgnoringTheEventIsKilledAndANewStartStopsTheOldRun)

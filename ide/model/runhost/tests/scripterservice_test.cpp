@@ -201,6 +201,35 @@ TEST_F(ScripterServiceTest, RunsAndHaltsTheRunner)
   EXPECT_TRUE(FLog.isEmpty());
 }
 
+// A run after a compile and over a running one: the compile session's close, the old run's stop
+// and the start come in this order, whatever the order of the work behind them.
+TEST_F(ScripterServiceTest, ARunOverACompileAndARunLogsInItsOrder)
+{
+  AddMain();
+  ASSERT_TRUE(FService.Compile(&FProject)) << Dump().toStdString();
+  ASSERT_TRUE(FService.Execute(&FProject, false)) << FService.LastError().toStdString();
+  ASSERT_TRUE(WaitLogged(QStringLiteral("[Run] Starting unit: Main"))) << Dump().toStdString();
+  const auto linesOf = [this] {
+    QStringList texts;
+    for (const auto& l : FLog)
+      texts << l.second;
+    return texts;
+  };
+  const QStringList first = linesOf();
+  const int closed = int(first.indexOf(QRegularExpression(QStringLiteral("^\\[Session\\] Closed.*"))));
+  const int starting = int(first.indexOf(QStringLiteral("Starting script process…")));
+  ASSERT_GE(closed, 0) << first.join(" / ").toStdString();
+  EXPECT_LT(closed, starting);
+  EXPECT_EQ(first.value(starting + 1), QStringLiteral("Script process started."));
+  FLog.clear();
+  ASSERT_TRUE(FService.Execute(&FProject, false));
+  EXPECT_EQ(linesOf(), QStringList({QStringLiteral("Script process stopped."), QStringLiteral("Starting script process…"),
+                                    QStringLiteral("Script process started.")}));
+  ASSERT_TRUE(WaitLogged(QStringLiteral("[Run] Starting unit: Main"))) << Dump().toStdString();
+  FService.Halt();
+  EXPECT_TRUE(RunFiles().isEmpty());
+}
+
 TEST_F(ScripterServiceTest, DebugsThroughTheChannel)
 {
   AddMain();

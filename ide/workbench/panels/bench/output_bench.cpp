@@ -12,6 +12,7 @@
 // (resident set, MB). The frame also prints N lines more past its line cap: the memory those
 // add shows whether the cap holds.
 
+#include "ide/app/quorvelidemain.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/runhost/runnerhost.h"
 #include "ide/workbench/panels/frameoutput.h"
@@ -115,6 +116,9 @@ bool PrintRun(const QString& AChild, const QString& ADir, int ALines, const std:
 
 int RunSink(const QString& ASink, int ALines)
 {
+  // The IDE program's allocator setting, its first start-up step; the plain peer keeps glibc's.
+  if (ASink == QLatin1String("frame"))
+    mallopt(M_MMAP_THRESHOLD, kQuorvelIDEMmapThreshold);
   int argc = 1;
   char name[] = "output_bench";
   char* argv[] = {name, nullptr};
@@ -125,7 +129,10 @@ int RunSink(const QString& ASink, int ALines)
   for (const char* v : {"QUORVEL_RUNTIME_DIR", "QUORVEL_DATA_DIR", "QUORVEL_CONFIG_DIR", "QUORVEL_DOCUMENTS_DIR"})
     qputenv(v, dir.path().toUtf8());
   const QString child = QStringLiteral(QV_PRINT_LINES);
-  Figures fig;
+  // The figures' own storage is taken before the first reading, so it does not count as growth.
+  Figures fig, more;
+  fig.PerLineUs.reserve(size_t(ALines) + 16);
+  more.PerLineUs.reserve(2 * size_t(ALines) + 32);
   std::function<void(const QString&)> sink;
   TForm form;
   form.SetBounds(0, 0, 1280, 760);
@@ -157,7 +164,6 @@ int RunSink(const QString& ASink, int ALines)
   fig.GrowthMB = atCap - before;
   double secondPastCap = -1;
   if (output) {
-    Figures more;
     if (!PrintRun(child, dir.path(), ALines, sink, more))
       return 1;
     const double once = ResidentMB();

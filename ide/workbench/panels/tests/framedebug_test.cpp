@@ -4,6 +4,7 @@
 #include "ide/model/breakpoints.h"
 #include "platform/kit/kitlistbox.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,16 @@ TEST_F(DebugFixture, IdleRunningAndPausedLists)
   other.Watches = {{QStringLiteral("s"), QString(), QStringLiteral("Division by zero")}};
   Frame.ApplySession(true, true, other);
   EXPECT_EQ(Texts(Frame.WatchList()), (QStringList{"s = Division by zero", "x"}));
+}
+
+// The engine's name of a unit's main block is no routine of the user's: unit and line alone.
+TEST_F(DebugFixture, TheMainBlockShowsByUnitAndLine)
+{
+  TQvDebugState s = PausedState();
+  s.Stack = {{QStringLiteral("Form1"), 4, QStringLiteral("Greet")}, {QStringLiteral("Main"), 2, QStringLiteral("___MAIN___")},
+             {QStringLiteral("Unit2"), 7, QStringLiteral("___main___")}};
+  Frame.ApplySession(true, true, s);
+  EXPECT_EQ(Texts(Frame.CallStackList()), (QStringList{"Greet (Form1 : 4)", "Main : 2", "Unit2 : 7"}));
 }
 
 TEST_F(DebugFixture, TextsFromScriptsShowLiterally)
@@ -244,6 +255,49 @@ TEST_F(DebugFixture, WatchContextMenuAndKeysOnTheInnerView)
   Frame.ApplyStrings();
   EXPECT_EQ(Frame.MnuAddWatch()->Text(), QStringLiteral("İzleme ekle"));
   EXPECT_EQ(Frame.MnuRemoveWatch()->Text(), QStringLiteral("İzlemeyi kaldır"));
+}
+
+} // namespace
+
+namespace {
+
+// The blocks in a panel of the given height: none covers another, the breakpoints keep a share,
+// and the designed (or dragged) heights come back once there is room again.
+TEST(DebugPanelBlocks, NoBlockCoversAnotherAtAnyHeight)
+{
+  TFrameDebug frame;
+  const auto check = [&](float AHeight) {
+    frame.SetBounds(0, 0, 260, AHeight);
+    const float callBottom = frame.LytCallStack->Position()->Y() + frame.LytCallStack->Height();
+    EXPECT_LE(callBottom, frame.SplitCall->Position()->Y()) << AHeight;
+    EXPECT_LE(frame.SplitCall->Position()->Y() + frame.SplitCall->Height(), frame.LytBreakpoints->Position()->Y())
+        << AHeight;
+    EXPECT_LE(frame.LytBreakpoints->Position()->Y() + frame.LytBreakpoints->Height(),
+              frame.SplitWatches->Position()->Y() + 0.01f) << AHeight;
+    EXPECT_LE(frame.SplitWatches->Position()->Y() + frame.SplitWatches->Height(), frame.LytWatches->Position()->Y() + 0.01f)
+        << AHeight;
+    EXPECT_GE(frame.LytBreakpoints->Height(), std::min(60.0f, (AHeight - 24) / 3) - 1) << AHeight;
+  };
+  for (const float h : {600.0f, 304.0f, 208.0f, 120.0f, 92.0f, 40.0f})
+    check(h);
+  frame.SetBounds(0, 0, 260, 120);
+  EXPECT_LT(frame.LytCallStack->Height(), 140);
+  EXPECT_EQ(frame.LytCallStack->Height(), frame.LytWatches->Height());
+  frame.SetBounds(0, 0, 260, 600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 140);
+  EXPECT_EQ(frame.LytWatches->Height(), 140);
+  // A splitter drag: the call stack made 220 high stays so, and comes back after a small panel.
+  frame.LytCallStack->SetHeight(220);
+  EXPECT_EQ(frame.LytCallStack->Height(), 220);
+  frame.SetBounds(0, 0, 260, 150);
+  check(150);
+  frame.SetBounds(0, 0, 260, 600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 220);
+  EXPECT_EQ(frame.LytWatches->Height(), 140);
+  // Dragged past the room: it takes what the watches and the breakpoints' share leave.
+  frame.LytCallStack->SetHeight(2000);
+  check(600);
+  EXPECT_EQ(frame.LytCallStack->Height(), 600 - 12 - 12 - 140 - 60);
 }
 
 } // namespace

@@ -73,6 +73,9 @@ TEST_F(LiveRunTest, ADebugRunReplaysToTheSameTexts)
     EXPECT_EQ(paused.Frames.value(0), QStringLiteral("Greet (Form1 : 3)")) << paused.Frames.join(" | ").toStdString();
     EXPECT_EQ(paused.Status, QStringLiteral("Status:  Paused"));
     EXPECT_EQ(paused.Frames.size(), service.LastDebugState().Stack.size());
+    // Below the routine the runtime lists its caller: Main at the call, shown at its editor line.
+    if (paused.Frames.size() > 1)
+      EXPECT_EQ(paused.Frames, QStringList({QStringLiteral("Greet (Form1 : 3)"), QStringLiteral("Main : 2")}));
     EXPECT_EQ(paused.Watches.size(), 2);
     // The runner's own figures while it is paused.
     const QString ram = harness.Session->LblScriptRam->Text();
