@@ -19,6 +19,8 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/kitchrome.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "platform/kit/kitbutton.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -59,19 +61,21 @@ TFrameAssets::TFrameAssets(TComponent* AOwner)
     header->SetParent(FLytRoot);
     header->SetAlign(TAlignLayout::Top);
     header->SetHeight(32);
-    FBtnAdd = new TButton(this);
+    FBtnAdd = new TKitButton(this);
     FBtnAdd->SetParent(header);
     FBtnAdd->SetAlign(TAlignLayout::Right);
     FBtnAdd->SetWidth(68);
     FBtnAdd->SetHeight(24);
     SetMarginsOf(FBtnAdd, 2, 4, 4, 4);
+    KitPrepareButton(FBtnAdd);
     FBtnAdd->OnClick = NotifyOf<TFrameAssets, &TFrameAssets::BtnAddClick>(this);
-    FBtnRefresh = new TButton(this);
+    FBtnRefresh = new TKitButton(this);
     FBtnRefresh->SetParent(header);
     FBtnRefresh->SetAlign(TAlignLayout::Right);
     FBtnRefresh->SetWidth(28);
     FBtnRefresh->SetHeight(24);
     SetMarginsOf(FBtnRefresh, 2, 4, 2, 4);
+    KitPrepareButton(FBtnRefresh);
     FBtnRefresh->OnClick = NotifyOf<TFrameAssets, &TFrameAssets::Reload>(this);
     FLblTitle = new TLabel(this);
     FLblTitle->SetParent(header);
@@ -149,8 +153,8 @@ void TFrameAssets::ApplyButtonIcons()
 {
     const TIDETheme* theme = LiveTheme();
     const TAlphaColor text = theme ? theme->Text() : kText;
-    SetButtonIcon(FBtnAdd, QStringLiteral("plus"), text, false);
-    SetButtonIcon(FBtnRefresh, QStringLiteral("rotate"), text, true);
+    SetKitButtonIcon(FBtnAdd, QStringLiteral("plus"), text, false);
+    SetKitButtonIcon(FBtnRefresh, QStringLiteral("rotate"), text, true);
 }
 
 void TFrameAssets::ApplyTheme(TIDETheme* ATheme)
@@ -162,8 +166,10 @@ void TFrameAssets::ApplyTheme(TIDETheme* ATheme)
     FLblTitle->Font()->SetSize(11);
     FLblTitle->Font()->SetStyle(TFontStyles{fsBold});
     PaintLabel(ATheme, FLblCount, false);
-    PaintButton(ATheme, FBtnAdd, false);
-    PaintButton(ATheme, FBtnRefresh, false);
+    for (TKitButton* b : {FBtnAdd, FBtnRefresh}) {
+        KitPrepareButton(b);
+        PaintButton(ATheme, b, false);
+    }
     ApplyButtonIcons();
     PaintEdit(ATheme, FEdtFilter);
     PaintLabel(ATheme, FLblEmpty, false);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class TEdit;
+class TKitButton;
 class TFrameAssetAdd;
 class TFrameAssetDetails;
 class TFrameAssetEdit;
@@ -67,8 +68,8 @@ public:
     TLabel* LblTitle() const { return FLblTitle; }
     TLabel* LblEmpty() const { return FLblEmpty; }
     TEdit* EdtFilter() const { return FEdtFilter; }
-    TButton* BtnAdd() const { return FBtnAdd; }
-    TButton* BtnRefresh() const { return FBtnRefresh; }
+    TKitButton* BtnAdd() const { return FBtnAdd; }
+    TKitButton* BtnRefresh() const { return FBtnRefresh; }
     TIDETheme* Theme() const { return FTheme; }
     const TIDEPanelWait& PanelWait() const { return FPanelWait; }
     TGridLayout* LytCards() const { return FLytCards; }
@@ -125,7 +126,7 @@ private:
 
     TLayout* FLytRoot = nullptr;
     TLabel* FLblTitle = nullptr;
-    TButton *FBtnAdd = nullptr, *FBtnRefresh = nullptr;
+    TKitButton *FBtnAdd = nullptr, *FBtnRefresh = nullptr;
     TLabel* FLblCount = nullptr;
     TEdit* FEdtFilter = nullptr;
     TVertScrollBox* FScrCards = nullptr;

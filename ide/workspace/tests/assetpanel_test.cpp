@@ -6,6 +6,7 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/svgicon.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/shapes.h"
 #include "ide/workspace/assetdialogs.h"
 #include "ide/workspace/assetpanel.h"
@@ -329,6 +330,10 @@ TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
         EXPECT_EQ(i->OverrideColor(), theme.Text());
         EXPECT_EQ(i->Align(), iconOnly ? TAlignLayout::Center : TAlignLayout::Left);
         EXPECT_FALSE(ButtonTagIsPrimary(button->TagFloat()));
+        EXPECT_EQ(button->CurrentFill(), theme.Panel());
+        EXPECT_EQ(button->CurrentStroke(), theme.Border());
+        EXPECT_EQ(button->TextVisible(), !iconOnly);
+        EXPECT_EQ(button->Cursor(), crHandPoint);
     }
     // Overlays made later take the theme at once.
     panel->CardClicked(0);
@@ -356,6 +361,7 @@ TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
         EXPECT_EQ(card->Fill()->Color(), theme.Panel());
     }
     EXPECT_FALSE(ButtonTagIsPrimary(add->BtnConfirm()->TagFloat())); // disabled: not primary
+    EXPECT_EQ(add->BtnConfirm()->CurrentFill(), theme.Panel());
     add->HideModal();
 }
 
