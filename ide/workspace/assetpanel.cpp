@@ -200,6 +200,12 @@ bool TFrameAssets::CanAcceptReply(int ATicket) const
            (!OnCanAccept || OnCanAccept());
 }
 
+bool TFrameAssets::CanAcceptInspection(int ATicket) const
+{
+    return FAccepting && IsCurrentTicket(ATicket, FInspectGen) && !ComponentState().Contains(csDestroying) &&
+           (!OnCanAccept || OnCanAccept());
+}
+
 // Wraps a reply handler: it runs only while the panel lives and the reply is accepted.
 template <class F>
 auto TFrameAssets::Accepting(int ATicket, F AProc)
@@ -266,6 +272,7 @@ void TFrameAssets::Reload()
 void TFrameAssets::InvalidateRequests()
 {
     ++FLoadGen;
+    ++FInspectGen;
     FAccepting = false;
     ClearPending();
     SetBusy(false);
@@ -433,10 +440,24 @@ void TFrameAssets::EnsureOverlays()
     FAdd->BindPreview(FPreview.get());
     FAdd->OnInspectRequest = [this](TObject*, const QString& url) {
         FPendingUrl = url.trimmed();
-        BeginRequest();
-        CloudInspectUrl(FPendingUrl,
-                        Accepting(FLoadTicket, [](TFrameAssets& self, const TCloudInspectResult& r) { self.FAdd->ApplyInspect(r); }),
-                        Accepting(FLoadTicket, [](TFrameAssets& self, const QString&, const QString&) { self.FAdd->ApplyInspectFailed(); }));
+        NextTicket(FInspectGen, FInspectTicket);
+        FAccepting = true;
+        std::weak_ptr<TFrameAssets*> alive = FAlive;
+        const int ticket = FInspectTicket;
+        auto accepted = [alive, ticket]() -> TFrameAssets* {
+            const auto self = alive.lock();
+            return self && (*self)->CanAcceptInspection(ticket) ? *self : nullptr;
+        };
+        CloudInspectUrl(
+            FPendingUrl,
+            [accepted](const TCloudInspectResult& r) {
+                if (TFrameAssets* self = accepted())
+                    self->FAdd->ApplyInspect(r);
+            },
+            [accepted](const QString&, const QString&) {
+                if (TFrameAssets* self = accepted())
+                    self->FAdd->ApplyInspectFailed();
+            });
     };
     FAdd->OnConfirmLink = [this](TObject*) {
         const QString url = FAdd->Url(), name = FAdd->FileName(), type = FAdd->FileType();

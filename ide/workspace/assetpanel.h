@@ -90,6 +90,7 @@ private:
 
     void BeginRequest();
     bool CanAcceptReply(int ATicket) const;
+    bool CanAcceptInspection(int ATicket) const;
     void SetBusy(bool ABusy);
     void RebuildCards();
     void AddCard(int AIndex);
@@ -112,6 +113,9 @@ private:
     TIDEPanelWait FPanelWait;
     QList<TCloudAsset> FItems;
     int FLoadGen = 0, FLoadTicket = 0;
+    // Link inspections count their own tickets: one started while the list loads leaves the
+    // list's reply valid, and only the latest inspection counts.
+    int FInspectGen = 0, FInspectTicket = 0;
     bool FAccepting = false, FBusy = false;
     std::unique_ptr<TIDEAssetPreviewCache> FPreview;
     TFrameConfirmModal* FConfirm = nullptr;

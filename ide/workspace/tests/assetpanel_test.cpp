@@ -238,6 +238,26 @@ TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
     EXPECT_FALSE(add->Visible());
 }
 
+TEST_F(Assets, AnInspectionStartedWhileTheListLoadsKeepsTheListReply)
+{
+    TUIClockScope clock;
+    const QString url = panel->Items().value(0).PhysicalPath;
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http"))) << url.toStdString();
+    panel->BtnAddClick();
+    TFrameAssetAdd* add = panel->AddOverlay();
+    add->ShowLinkPage();
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("POST"), QStringLiteral("Assets/GetAssets"), 200, "{\"status\":true,\"data\":[]}", 1));
+    cloudpeer::ClearLog();
+    panel->Reload();
+    add->EdtUrl()->SetText(url);
+    clock->Advance(0.5); // the inspection starts while the list is on its way
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return add->BtnConfirm()->Enabled(); }));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Items().isEmpty(); }));
+    EXPECT_EQ(Count(QStringLiteral("Assets/GetAssets")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Assets/InspectUrl")), 1);
+    add->HideModal();
+}
+
 TEST_F(Assets, ACardShowsItsColoursAndThePreview)
 {
     TIDETheme light; // the same colours as the panel's own without a theme
