@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -95,12 +96,32 @@ QString ReadmeText(const QString& ATitle, const QString& ADescription)
     return s;
 }
 
-// One unit as read from the workspace, before the project is touched.
+// One unit as read from the workspace, before the project is touched. Its texts are already
+// the model's line lists: the documents share them (no second split, no copy of the lines), and
+// the previous project is freed only after everything new is allocated.
 struct TImportedUnit {
-    QString Name, GuidCod, GuidDes, ModName, Kind, Code, FormText;
+    QString Name, GuidCod, GuidDes, ModName, Kind;
+    TIDEUnitKind UnitKind = ukCode;
+    TStringList Code, FormText;
     bool IsOpen = false;
     bool HasFormText = false;
 };
+
+// The text as the model's lines, the list reserved for them first.
+void SetLinesOf(TStringList& AList, const QString& AText)
+{
+    AList.SetCapacity(int(qMin<qsizetype>(AText.count(u'\n') + 1, std::numeric_limits<int>::max())));
+    AList.SetText(AText);
+}
+
+// A workspace text file: UTF-8 with or without a byte order mark (decoded straight from the
+// bytes read), UTF-16 by its mark.
+QString DecodeWorkspaceText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return DecodeTextBytes(bytes);
+}
 
 } // namespace
 
@@ -233,8 +254,11 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
     if (!index)
         throw EQuorvelException(QStringLiteral("Invalid project.json"));
 
+    TWorkspaceFileReader reader(root);
     std::vector<TImportedUnit> units;
     const JsonArray* files = index->GetArray(QStringLiteral("files"));
+    if (files)
+        units.reserve(size_t(files->Count()));
     for (qsizetype i = 0; files && i < files->Count(); ++i) {
         const JsonObject* e = files->At(i)->AsObject();
         if (!e)
@@ -250,10 +274,13 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
         u.ModName = e->GetString(QStringLiteral("module"), kUnitModule);
         const JsonValue* open = e->Find(QStringLiteral("isOpen"));
         u.IsOpen = (open && open->IsBoolean() && open->AsBoolean()) || SameText(u.ModName, kMainModule);
-        u.Code = ReadTextFile(ResolveBelowWorkspaceRoot(root, path, true));
+        u.UnitKind = UnitKindFromTypeName(u.Kind, false);
+        SetLinesOf(u.Code, DecodeWorkspaceText(reader.ReadBytes(path)));
+        if (u.UnitKind == ukForm || u.UnitKind == ukClass)
+            StripDirectives(u.Code);
         if (SameText(u.Kind, QStringLiteral("WyxFormCode")) && e->Contains(QStringLiteral("dfm"))) {
             const QString dfm = e->GetString(QStringLiteral("dfm"));
-            u.FormText = ReadTextFile(ResolveBelowWorkspaceRoot(root, dfm, true));
+            SetLinesOf(u.FormText, DecodeWorkspaceText(reader.ReadBytes(dfm)));
             u.HasFormText = true;
         }
         units.push_back(std::move(u));
@@ -269,12 +296,10 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
         doc->Name = u.Name;
         doc->ValStr = u.Kind;
         doc->IsOpen = u.IsOpen;
-        doc->Kind = UnitKindFromTypeName(u.Kind, false);
-        doc->ContentCod().SetText(u.Code);
-        if (doc->Kind == ukForm || doc->Kind == ukClass)
-            StripUnitDirectives(doc, doc->ContentCod());
+        doc->Kind = u.UnitKind;
+        doc->ContentCod().Assign(u.Code);
         if (u.HasFormText)
-            doc->ContentDes().SetText(u.FormText);
+            doc->ContentDes().Assign(u.FormText);
     }
     for (int i = 0; i < AProject->Count(); ++i)
         if (AProject->GetDocument(i)->IsOpen) {

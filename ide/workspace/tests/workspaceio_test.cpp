@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +182,7 @@ TEST_F(ImportFailure, PathsOutsideTheWorkspaceAndMissingFiles)
     ASSERT_EQ(::symlink((data.Root() + QStringLiteral("/secret.txt")).toUtf8().constData(),
                         File(QStringLiteral("units/link.pas")).toUtf8().constData()), 0);
     ASSERT_EQ(::symlink(data.Root().toUtf8().constData(), File(QStringLiteral("up")).toUtf8().constData()), 0);
+    ASSERT_EQ(::mkfifo(File(QStringLiteral("units/pipe.pas")).toUtf8().constData(), 0600), 0); // never waited on
     auto entry = [](const char* path) -> QByteArray {
         return QByteArray("{\"files\":[{\"path\":\"units/A.pas\",\"name\":\"A\"},{\"path\":\"") + path + "\",\"name\":\"B\"}]}";
     };
@@ -197,6 +199,7 @@ TEST_F(ImportFailure, PathsOutsideTheWorkspaceAndMissingFiles)
         {"up/secret.txt", "Workspace path is a symbolic link: up/secret.txt"},
         {"units/Missing.pas", "Workspace file not found: units/Missing.pas"},
         {"units", "Workspace file not found: units"},
+        {"units/pipe.pas", "Workspace file not found: units/pipe.pas"},
         {"units/A.pas/x", "Invalid path in project.json: units/A.pas/x"},
     };
     for (const auto& [path, message] : cases)
