@@ -189,9 +189,24 @@ int TWorkspaceFileReader::FolderHandle(const QStringList& AParts, const QString&
 
 QByteArray TWorkspaceFileReader::ReadBytes(const QString& ARelative)
 {
+    return Read(Prepare(ARelative));
+}
+
+TWorkspaceFileReader::TPrepared TWorkspaceFileReader::Prepare(const QString& ARelative)
+{
     const QStringList parts = Segments(ARelative);
+    TPrepared file;
+    file.Folder = FolderHandle(parts, ARelative);
+    file.Name = parts.last();
+    file.Given = ARelative;
+    return file;
+}
+
+QByteArray TWorkspaceFileReader::Read(const TPrepared& AFile) const
+{
+    const QString& ARelative = AFile.Given;
     qint64 size = 0;
-    const int fd = OpenSegment(FolderHandle(parts, ARelative), parts.last(), false, ARelative, &size);
+    const int fd = OpenSegment(AFile.Folder, AFile.Name, false, ARelative, &size);
     const TCloseOnExit closer{fd};
     // Straight into the array at the size the file has now, then on to the end, whatever the
     // size said.

@@ -36,6 +36,16 @@ public:
     TWorkspaceFileReader& operator=(const TWorkspaceFileReader&) = delete;
 
     QByteArray ReadBytes(const QString& ARelative);
+
+    // The two halves of ReadBytes: Prepare checks the path and opens its folders (UI thread,
+    // one caller at a time); Read opens and reads the file, and may run on several threads at
+    // once while the reader lives.
+    struct TPrepared {
+        int Folder = -1;
+        QString Name, Given;
+    };
+    TPrepared Prepare(const QString& ARelative);
+    QByteArray Read(const TPrepared& AFile) const;
     // Files up to this size are read straight into their array; the rest grows as it is read.
     static constexpr qint64 kMaxDirectReadSize = qint64(64) << 20;
 

@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 #include "test_util.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -123,6 +124,39 @@ TEST_F(Workspace, ExportThenImportGivesTheProjectBack)
         EXPECT_EQ(b->ContentDes().Text(), a->ContentDes().Text()) << i;
     }
     EXPECT_EQ(q.ActiveIndex(), 0);
+}
+
+TEST_F(Workspace, ALargeProjectComesBackWholeAndItsFirstFailureInListOrderIsReported)
+{
+    // Enough files for the import to read them on several threads.
+    TIDEProject p;
+    for (int i = 0; i < 150; ++i)
+        AddUnit(p, QStringLiteral("U%1").arg(i), i % 5 == 0 ? ukForm : ukCode,
+                {QStringLiteral("// unit %1").arg(i), QStringLiteral("procedure P%1;").arg(i), QStringLiteral("begin end;")});
+    ExportWorkspace(&p, Dir(), QString(), QString());
+    TIDEProject q;
+    ImportWorkspace(&q, Dir());
+    ASSERT_EQ(q.Count(), p.Count());
+    for (int i = 0; i < p.Count(); ++i) {
+        EXPECT_EQ(q.GetDocument(i)->Name, p.GetDocument(i)->Name);
+        EXPECT_EQ(q.GetDocument(i)->ContentCod().Text(), p.GetDocument(i)->ContentCod().Text()) << i;
+        EXPECT_EQ(q.GetDocument(i)->ContentDes().Text(), p.GetDocument(i)->ContentDes().Text()) << i;
+    }
+    // Three faults late and early in the list: the earliest is the one reported, nothing changes.
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("units/U131.pas"))));
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("forms/U90.dfm"))));
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("units/U132.pas"))));
+    ASSERT_EQ(::symlink("/etc/hostname", File(QStringLiteral("units/U132.pas")).toUtf8().constData()), 0);
+    for (int round = 0; round < 3; ++round) {
+        try {
+            ImportWorkspace(&q, Dir());
+            ADD_FAILURE() << "imported";
+        } catch (const EQuorvelException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Workspace file not found: forms/U90.dfm"));
+        }
+        EXPECT_EQ(q.Count(), 150);
+        EXPECT_EQ(q.GetDocument(149)->ContentCod().Text(), p.GetDocument(149)->ContentCod().Text());
+    }
 }
 
 TEST_F(Workspace, NamesThatCleanAlikeGetFilesOfTheirOwn)
