@@ -122,7 +122,7 @@ TEST_F(Assets, UploadAPngThenDeleteIt)
     for (const auto& s : cloudpeer::SeenAll()) {
         if (s.Path == QLatin1String("/services/Assets/PostAsset")) {
             posted = true;
-            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"physicalPath\":\""))) << s.Body.toStdString();
+            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"physicalPath\":\"\""))) << s.Body.toStdString();
             EXPECT_TRUE(s.Body.contains(QStringLiteral("\"storageType\":2"))) << s.Body.toStdString();
         }
         if (s.Method == QLatin1String("PUT") && s.Path.startsWith(QLatin1String("/storage/upload/"))) {
