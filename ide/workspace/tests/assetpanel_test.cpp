@@ -168,6 +168,24 @@ TEST_F(Assets, AFailedUploadDeletesTheNewAssetAndDoesNotReload)
     EXPECT_EQ(Count(QStringLiteral("Assets/GetAssets")), 0);
 }
 
+TEST_F(Assets, ACreatedAssetWithoutAnUploadAddressIsDeletedAgain)
+{
+    WriteAll(data.Root() + QStringLiteral("/pic.png"), Png(0xFF000000));
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("POST"), QStringLiteral("Assets/PostAsset"), 200,
+                                 "{\"status\":true,\"data\":{\"assetGuid\":\"A0000000-0000-4000-8000-0000000000F1\"}}", 1));
+    cloudpeer::ClearLog();
+    panel->UploadFile(data.Root() + QStringLiteral("/pic.png"), QStringLiteral("pic.png"));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !panel->Busy() && Count(QStringLiteral("Assets/DelAsset")) == 1; }));
+    EXPECT_EQ(AppToastService().History().value(0).Text, QStringLiteral("Upload URL was not returned."));
+    QString body;
+    for (const auto& s : cloudpeer::Seen())
+        if (s.Path == QLatin1String("Assets/DelAsset"))
+            body = s.Body;
+    EXPECT_TRUE(body.contains(QStringLiteral("A0000000-0000-4000-8000-0000000000F1"))) << body.toStdString();
+    for (const auto& s : cloudpeer::SeenAll())
+        EXPECT_FALSE(s.Method == QLatin1String("PUT")) << s.Path.toStdString(); // nothing uploaded
+}
+
 TEST_F(Assets, RenameReplaceAndStaleReplies)
 {
     panel->CardClicked(0);
