@@ -13,6 +13,8 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/kitchrome.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "platform/kit/kitbutton.h"
 
 namespace {
 
@@ -90,12 +92,14 @@ TIDETheme* TAssetOverlayBase::LiveTheme() const
     return FTheme && TIDETheme::IsAlive(FTheme) ? FTheme : nullptr;
 }
 
-void TAssetOverlayBase::StyleButton(TButton* AButton, bool APrimary)
+void TAssetOverlayBase::StyleButton(TKitButton* AButton, bool APrimary)
 {
-    if (TIDETheme* theme = LiveTheme())
+    if (TIDETheme* theme = LiveTheme()) {
+        KitPrepareButton(AButton);
         PaintButton(theme, AButton, APrimary);
-    else
+    } else {
         KitStyleButton(AButton, APrimary);
+    }
 }
 
 void TAssetOverlayBase::PaintCard(TRectangle* APreview)
@@ -152,13 +156,14 @@ TLayout* TAssetOverlayBase::AddButtonRow(TControl* AParent)
     return row;
 }
 
-TButton* TAssetOverlayBase::AddButton(TControl* AParent, TAlignLayout AAlign, float AWidth)
+TKitButton* TAssetOverlayBase::AddButton(TControl* AParent, TAlignLayout AAlign, float AWidth)
 {
-    auto* b = new TButton(this);
+    auto* b = new TKitButton(this);
     b->SetParent(AParent);
     b->SetAlign(AAlign);
     b->SetWidth(AWidth);
     b->SetHeight(40);
+    KitPrepareButton(b);
     return b;
 }
 
@@ -534,7 +539,7 @@ void TFrameAssetDetails::ApplyStrings()
     FBtnEdit->SetText(Tr(QStringLiteral("Edit|Düzenle")));
     FBtnDelete->SetText(Tr(QStringLiteral("Delete|Sil")));
     FBtnClose->SetText(Tr(QStringLiteral("Close|Kapat")));
-    for (TButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
+    for (TKitButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
         StyleButton(b, false);
 }
 
@@ -549,7 +554,7 @@ void TFrameAssetDetails::ApplyTheme(TIDETheme* ATheme)
     for (TLabel* l : {FLblNameCap, FLblTypeCap, FLblSizeCap, FLblLinkCap, FLblCreatedCap, FLblUpdatedCap})
         PaintLabel(ATheme, l, false);
     SetControlTextColor(FLblLinkVal, ATheme->Accent());
-    for (TButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
+    for (TKitButton* b : {FBtnEdit, FBtnDelete, FBtnClose})
         StyleButton(b, false);
 }
 
@@ -624,11 +629,12 @@ TFrameAssetEdit::TFrameAssetEdit(TComponent* AOwner) : TAssetOverlayBase(AOwner,
     nameRow->SetParent(FContent);
     nameRow->SetAlign(TAlignLayout::Top);
     nameRow->SetHeight(22);
-    FBtnChooseFile = new TButton(this);
+    FBtnChooseFile = new TKitButton(this);
     FBtnChooseFile->SetParent(nameRow);
     FBtnChooseFile->SetAlign(TAlignLayout::Right);
     FBtnChooseFile->SetWidth(110);
     FBtnChooseFile->SetHeight(22);
+    KitPrepareButton(FBtnChooseFile);
     FBtnChooseFile->OnClick = NotifyOf<TFrameAssetEdit, &TFrameAssetEdit::UploadClicked>(this);
     FLblFileName = new TLabel(this);
     FLblFileName->SetParent(nameRow);
@@ -646,15 +652,17 @@ TFrameAssetEdit::TFrameAssetEdit(TComponent* AOwner) : TAssetOverlayBase(AOwner,
     FLytReplace->SetAlign(TAlignLayout::Top);
     FLytReplace->SetHeight(72);
     SetMarginsOf(FLytReplace, 0, 0, 0, 8);
-    FBtnKeep = new TButton(this);
+    FBtnKeep = new TKitButton(this);
     FBtnKeep->SetParent(FLytReplace);
     FBtnKeep->SetAlign(TAlignLayout::Top);
     FBtnKeep->SetHeight(32);
+    KitPrepareButton(FBtnKeep);
     FBtnKeep->OnClick = NotifyOf<TFrameAssetEdit, &TFrameAssetEdit::KeepClicked>(this);
-    FBtnUpload = new TButton(this);
+    FBtnUpload = new TKitButton(this);
     FBtnUpload->SetParent(FLytReplace);
     FBtnUpload->SetAlign(TAlignLayout::Top);
     FBtnUpload->SetHeight(32);
+    KitPrepareButton(FBtnUpload);
     SetMarginsOf(FBtnUpload, 0, 6, 0, 0);
     FBtnUpload->OnClick = NotifyOf<TFrameAssetEdit, &TFrameAssetEdit::UploadClicked>(this);
     TLayout* buttons = AddButtonRow(FContent);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class TEdit;
+class TKitButton;
 class TIDEAssetPreviewCache;
 class TRectangle;
 class TTimer;
@@ -34,7 +35,7 @@ protected:
     // The theme when one is set and still alive, else null.
     TIDETheme* LiveTheme() const;
     // Painted in the overlay's theme, or in the presets' light look without one.
-    void StyleButton(TButton* AButton, bool APrimary);
+    void StyleButton(TKitButton* AButton, bool APrimary);
     // Card fill Panel and stroke Border; the preview frame PanelAlt and Border.
     void PaintCard(TRectangle* APreview);
     virtual void OverlayClicked() = 0;
@@ -42,7 +43,7 @@ protected:
     TLabel* AddCaption(TControl* AParent, float AHeight = 18);
     TEdit* AddEdit(TControl* AParent);
     TLayout* AddButtonRow(TControl* AParent);
-    TButton* AddButton(TControl* AParent, TAlignLayout AAlign, float AWidth);
+    TKitButton* AddButton(TControl* AParent, TAlignLayout AAlign, float AWidth);
     TLayout* FCenter = nullptr;
     TRectangle* FCard = nullptr;
     TLayout* FContent = nullptr;
@@ -78,7 +79,7 @@ public:
     TEdit* EdtUrl() const { return FEdtUrl; }
     TEdit* EdtFileName() const { return FEdtFileName; }
     TEdit* EdtLocation() const { return FEdtLocation; }
-    TButton* BtnConfirm() const { return FBtnConfirm; }
+    TKitButton* BtnConfirm() const { return FBtnConfirm; }
     TImage* ImgPreview() const { return FImgPreview; }
     TLabel* LblPreviewHint() const { return FLblPreviewHint; }
     TLayout* LytChooser() const { return FLytChooser; }
@@ -107,7 +108,7 @@ private:
     TRectangle *FRectLink = nullptr, *FRectCloud = nullptr, *FRectPreview = nullptr;
     TEdit *FEdtUrl = nullptr, *FEdtFileName = nullptr, *FEdtLocation = nullptr;
     TImage* FImgPreview = nullptr;
-    TButton *FBtnCancel = nullptr, *FBtnBack = nullptr, *FBtnConfirm = nullptr;
+    TKitButton *FBtnCancel = nullptr, *FBtnBack = nullptr, *FBtnConfirm = nullptr;
     TTimer* FTimer = nullptr;
     bool FInspectOk = false;
     QString FFileType;
@@ -131,9 +132,9 @@ public:
     TLabel* LblSizeVal() const { return FLblSizeVal; }
     TLabel* LblCreatedVal() const { return FLblCreatedVal; }
     TLabel* LblLinkVal() const { return FLblLinkVal; }
-    TButton* BtnEdit() const { return FBtnEdit; }
-    TButton* BtnDelete() const { return FBtnDelete; }
-    TButton* BtnClose() const { return FBtnClose; }
+    TKitButton* BtnEdit() const { return FBtnEdit; }
+    TKitButton* BtnDelete() const { return FBtnDelete; }
+    TKitButton* BtnClose() const { return FBtnClose; }
 
     TAssetOverlayEvent OnEdit, OnDelete, OnClosed;
 
@@ -146,7 +147,7 @@ private:
     TRectangle* FRectPreview = nullptr;
     TLabel *FLblNameCap, *FLblNameVal, *FLblTypeCap, *FLblTypeVal, *FLblSizeCap, *FLblSizeVal, *FLblLinkCap, *FLblLinkVal,
         *FLblCreatedCap, *FLblCreatedVal, *FLblUpdatedCap, *FLblUpdatedVal;
-    TButton *FBtnClose = nullptr, *FBtnEdit = nullptr, *FBtnDelete = nullptr;
+    TKitButton *FBtnClose = nullptr, *FBtnEdit = nullptr, *FBtnDelete = nullptr;
     TCloudAsset FAsset;
 };
 
@@ -172,10 +173,10 @@ public:
     TEdit* EdtFileName() const { return FEdtFileName; }
     TEdit* EdtLocation() const { return FEdtLocation; }
     TLayout* LytReplace() const { return FLytReplace; }
-    TButton* BtnChooseFile() const { return FBtnChooseFile; }
-    TButton* BtnKeep() const { return FBtnKeep; }
-    TButton* BtnUpload() const { return FBtnUpload; }
-    TButton* BtnConfirm() const { return FBtnConfirm; }
+    TKitButton* BtnChooseFile() const { return FBtnChooseFile; }
+    TKitButton* BtnKeep() const { return FBtnKeep; }
+    TKitButton* BtnUpload() const { return FBtnUpload; }
+    TKitButton* BtnConfirm() const { return FBtnConfirm; }
     TImage* ImgPreview() const { return FImgPreview; }
 
     TAssetOverlayEvent OnConfirmed, OnCancelled, OnPickFile;
@@ -193,7 +194,7 @@ private:
     TRectangle* FRectPreview = nullptr;
     TEdit *FEdtFileName = nullptr, *FEdtLocation = nullptr;
     TLayout* FLytReplace = nullptr;
-    TButton *FBtnChooseFile = nullptr, *FBtnKeep = nullptr, *FBtnUpload = nullptr, *FBtnCancel = nullptr,
+    TKitButton *FBtnChooseFile = nullptr, *FBtnKeep = nullptr, *FBtnUpload = nullptr, *FBtnCancel = nullptr,
             *FBtnConfirm = nullptr;
     TCloudAsset FAsset;
     QString FReplacePath;

@@ -19,6 +19,8 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/kitchrome.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "platform/kit/kitbutton.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -59,19 +61,21 @@ TFrameAssets::TFrameAssets(TComponent* AOwner)
     header->SetParent(FLytRoot);
     header->SetAlign(TAlignLayout::Top);
     header->SetHeight(32);
-    FBtnAdd = new TButton(this);
+    FBtnAdd = new TKitButton(this);
     FBtnAdd->SetParent(header);
     FBtnAdd->SetAlign(TAlignLayout::Right);
     FBtnAdd->SetWidth(68);
     FBtnAdd->SetHeight(24);
     SetMarginsOf(FBtnAdd, 2, 4, 4, 4);
+    KitPrepareButton(FBtnAdd);
     FBtnAdd->OnClick = NotifyOf<TFrameAssets, &TFrameAssets::BtnAddClick>(this);
-    FBtnRefresh = new TButton(this);
+    FBtnRefresh = new TKitButton(this);
     FBtnRefresh->SetParent(header);
     FBtnRefresh->SetAlign(TAlignLayout::Right);
     FBtnRefresh->SetWidth(28);
     FBtnRefresh->SetHeight(24);
     SetMarginsOf(FBtnRefresh, 2, 4, 2, 4);
+    KitPrepareButton(FBtnRefresh);
     FBtnRefresh->OnClick = NotifyOf<TFrameAssets, &TFrameAssets::Reload>(this);
     FLblTitle = new TLabel(this);
     FLblTitle->SetParent(header);
@@ -149,8 +153,8 @@ void TFrameAssets::ApplyButtonIcons()
 {
     const TIDETheme* theme = LiveTheme();
     const TAlphaColor text = theme ? theme->Text() : kText;
-    SetButtonIcon(FBtnAdd, QStringLiteral("plus"), text, false);
-    SetButtonIcon(FBtnRefresh, QStringLiteral("rotate"), text, true);
+    SetKitButtonIcon(FBtnAdd, QStringLiteral("plus"), text, false);
+    SetKitButtonIcon(FBtnRefresh, QStringLiteral("rotate"), text, true);
 }
 
 void TFrameAssets::ApplyTheme(TIDETheme* ATheme)
@@ -162,8 +166,10 @@ void TFrameAssets::ApplyTheme(TIDETheme* ATheme)
     FLblTitle->Font()->SetSize(11);
     FLblTitle->Font()->SetStyle(TFontStyles{fsBold});
     PaintLabel(ATheme, FLblCount, false);
-    PaintButton(ATheme, FBtnAdd, false);
-    PaintButton(ATheme, FBtnRefresh, false);
+    for (TKitButton* b : {FBtnAdd, FBtnRefresh}) {
+        KitPrepareButton(b);
+        PaintButton(ATheme, b, false);
+    }
     ApplyButtonIcons();
     PaintEdit(ATheme, FEdtFilter);
     PaintLabel(ATheme, FLblEmpty, false);
@@ -191,6 +197,12 @@ void TFrameAssets::BeginRequest()
 bool TFrameAssets::CanAcceptReply(int ATicket) const
 {
     return FAccepting && IsCurrentTicket(ATicket, FLoadGen) && !ComponentState().Contains(csDestroying) &&
+           (!OnCanAccept || OnCanAccept());
+}
+
+bool TFrameAssets::CanAcceptInspection(int ATicket) const
+{
+    return FAccepting && IsCurrentTicket(ATicket, FInspectGen) && !ComponentState().Contains(csDestroying) &&
            (!OnCanAccept || OnCanAccept());
 }
 
@@ -260,6 +272,7 @@ void TFrameAssets::Reload()
 void TFrameAssets::InvalidateRequests()
 {
     ++FLoadGen;
+    ++FInspectGen;
     FAccepting = false;
     ClearPending();
     SetBusy(false);
@@ -427,10 +440,24 @@ void TFrameAssets::EnsureOverlays()
     FAdd->BindPreview(FPreview.get());
     FAdd->OnInspectRequest = [this](TObject*, const QString& url) {
         FPendingUrl = url.trimmed();
-        BeginRequest();
-        CloudInspectUrl(FPendingUrl,
-                        Accepting(FLoadTicket, [](TFrameAssets& self, const TCloudInspectResult& r) { self.FAdd->ApplyInspect(r); }),
-                        Accepting(FLoadTicket, [](TFrameAssets& self, const QString&, const QString&) { self.FAdd->ApplyInspectFailed(); }));
+        NextTicket(FInspectGen, FInspectTicket);
+        FAccepting = true;
+        std::weak_ptr<TFrameAssets*> alive = FAlive;
+        const int ticket = FInspectTicket;
+        auto accepted = [alive, ticket]() -> TFrameAssets* {
+            const auto self = alive.lock();
+            return self && (*self)->CanAcceptInspection(ticket) ? *self : nullptr;
+        };
+        CloudInspectUrl(
+            FPendingUrl,
+            [accepted](const TCloudInspectResult& r) {
+                if (TFrameAssets* self = accepted())
+                    self->FAdd->ApplyInspect(r);
+            },
+            [accepted](const QString&, const QString&) {
+                if (TFrameAssets* self = accepted())
+                    self->FAdd->ApplyInspectFailed();
+            });
     };
     FAdd->OnConfirmLink = [this](TObject*) {
         const QString url = FAdd->Url(), name = FAdd->FileName(), type = FAdd->FileType();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class TEdit;
+class TKitButton;
 class TFrameAssetAdd;
 class TFrameAssetDetails;
 class TFrameAssetEdit;
@@ -67,8 +68,8 @@ public:
     TLabel* LblTitle() const { return FLblTitle; }
     TLabel* LblEmpty() const { return FLblEmpty; }
     TEdit* EdtFilter() const { return FEdtFilter; }
-    TButton* BtnAdd() const { return FBtnAdd; }
-    TButton* BtnRefresh() const { return FBtnRefresh; }
+    TKitButton* BtnAdd() const { return FBtnAdd; }
+    TKitButton* BtnRefresh() const { return FBtnRefresh; }
     TIDETheme* Theme() const { return FTheme; }
     const TIDEPanelWait& PanelWait() const { return FPanelWait; }
     TGridLayout* LytCards() const { return FLytCards; }
@@ -89,6 +90,7 @@ private:
 
     void BeginRequest();
     bool CanAcceptReply(int ATicket) const;
+    bool CanAcceptInspection(int ATicket) const;
     void SetBusy(bool ABusy);
     void RebuildCards();
     void AddCard(int AIndex);
@@ -111,6 +113,9 @@ private:
     TIDEPanelWait FPanelWait;
     QList<TCloudAsset> FItems;
     int FLoadGen = 0, FLoadTicket = 0;
+    // Link inspections count their own tickets: one started while the list loads leaves the
+    // list's reply valid, and only the latest inspection counts.
+    int FInspectGen = 0, FInspectTicket = 0;
     bool FAccepting = false, FBusy = false;
     std::unique_ptr<TIDEAssetPreviewCache> FPreview;
     TFrameConfirmModal* FConfirm = nullptr;
@@ -125,7 +130,7 @@ private:
 
     TLayout* FLytRoot = nullptr;
     TLabel* FLblTitle = nullptr;
-    TButton *FBtnAdd = nullptr, *FBtnRefresh = nullptr;
+    TKitButton *FBtnAdd = nullptr, *FBtnRefresh = nullptr;
     TLabel* FLblCount = nullptr;
     TEdit* FEdtFilter = nullptr;
     TVertScrollBox* FScrCards = nullptr;

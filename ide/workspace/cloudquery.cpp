@@ -10,8 +10,11 @@
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/workspace/uihelpers.h"
 #include "ide/model/theme.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
-#include "platform/ui/lists.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitlistbox.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
 
@@ -60,11 +63,12 @@ TFrameCloudQuery::TFrameCloudQuery(TComponent* AOwner)
     FLblTitle->SetAlign(TAlignLayout::Client);
     FLblTitle->SetVisible(false);
     auto button = [&](float width, TNotifyEvent onClick) {
-        auto* b = new TButton(this);
+        auto* b = new TKitButton(this);
         b->SetParent(header);
         b->SetAlign(TAlignLayout::Right);
         b->SetWidth(width);
         b->SetHeight(32);
+        KitPrepareButton(b);
         b->OnClick = onClick;
         return b;
     };
@@ -102,7 +106,7 @@ void TFrameCloudQuery::ApplyStrings()
     FBtnSchema->SetHint(Tr(QStringLiteral("Table schema (Alt+F1)|Tablo şeması (Alt+F1)")));
     FBtnRun->SetText(Tr(QStringLiteral("Run|Çalıştır")));
     FBtnRun->SetHint(Tr(QStringLiteral("Run query (F5)|Sorguyu çalıştır (F5)")));
-    for (TButton* b : {FBtnTables, FBtnSchema, FBtnRun})
+    for (TKitButton* b : {FBtnTables, FBtnSchema, FBtnRun})
         b->SetShowHint(true);
     FRootWait.ApplyStrings();
     FPopupWait.ApplyStrings();
@@ -114,11 +118,13 @@ void TFrameCloudQuery::ApplyTheme(TIDETheme* ATheme)
     if (!ATheme)
         return;
     PaintRect(ATheme, FRectBg, ATheme->Panel(), false);
+    for (TKitButton* b : {FBtnTables, FBtnSchema, FBtnRun})
+        KitPrepareButton(b);
     PaintButton(ATheme, FBtnTables, false);
     PaintButton(ATheme, FBtnSchema, false);
     PaintButton(ATheme, FBtnRun, true);
     ApplyMemoColors();
-    PaintListBox(ATheme, FList);
+    StyleTableList();
     PaintLabel(ATheme, FLblEmpty, false);
 }
 
@@ -135,6 +141,16 @@ void TFrameCloudQuery::ApplyMemoColors()
     colors.GutterText = FTheme->TextMuted();
     colors.ExecHighlight = FTheme->Accent();
     FSqlMemo->ApplyColors(colors);
+}
+
+// The IDE's list preset, and the theme's list colours when there is a theme.
+void TFrameCloudQuery::StyleTableList()
+{
+    if (!FList)
+        return;
+    KitStyleListBox(FList);
+    if (FTheme && TIDETheme::IsAlive(FTheme))
+        PaintKitListBox(FTheme, FList);
 }
 
 void TFrameCloudQuery::Prepare()
@@ -165,12 +181,18 @@ bool TFrameCloudQuery::CanAcceptReply(int ATicket) const
            (!OnCanAccept || OnCanAccept());
 }
 
+bool TFrameCloudQuery::CanAcceptTables(int ATicket) const
+{
+    return FAccepting && IsCurrentTicket(ATicket, FTablesGen) && !ComponentState().Contains(csDestroying) &&
+           (!OnCanAccept || OnCanAccept());
+}
+
 void TFrameCloudQuery::SetBusy(bool ABusy)
 {
     if (ComponentState().Contains(csDestroying))
         return;
     FBusy = ABusy;
-    for (TButton* b : {FBtnRun, FBtnTables, FBtnSchema})
+    for (TKitButton* b : {FBtnRun, FBtnTables, FBtnSchema})
         b->SetEnabled(!ABusy);
     UpdateWaits();
 }
@@ -238,40 +260,38 @@ void TFrameCloudQuery::EnsureTablePopup()
     FLblEmpty->SetAlign(TAlignLayout::Top);
     FLblEmpty->SetHeight(22);
     FLblEmpty->SetVisible(false);
-    FList = new TListBox(this);
+    FList = new TKitListBox(this);
     FList->SetParent(FPopupBody);
     FList->SetAlign(TAlignLayout::Client);
-    TItemEvent click;
-    static_cast<TMethod&>(click) = TEventOf<TObject*, TObject*>::Make(this, [](void* d, TObject*, TObject* item) {
+    FList->OnItemClick = TKitListItemEvent::Make(this, [](void* d, TObject*, qint32 index) {
         auto* self = static_cast<TFrameCloudQuery*>(d);
-        if (auto* li = dynamic_cast<TListBoxItem*>(item)) {
-            QString name = li->TagString().trimmed();
-            if (name.isEmpty())
-                name = li->Text().trimmed();
-            self->TablePicked(name);
-        }
+        if (index < 0 || index >= self->FList->Count())
+            return;
+        const TKitListBoxItem* item = self->FList->Items(index);
+        // The data string holds the plain name; the text is its markup.
+        QString name = item->DataString().trimmed();
+        if (name.isEmpty())
+            name = item->Text().trimmed();
+        self->TablePicked(name);
     });
-    FList->OnItemClick = click;
-    if (FTheme && TIDETheme::IsAlive(FTheme)) {
-        PaintListBox(FTheme, FList);
+    StyleTableList();
+    if (FTheme && TIDETheme::IsAlive(FTheme))
         PaintLabel(FTheme, FLblEmpty, false);
-    }
 }
 
 void TFrameCloudQuery::FillTableList()
 {
     EnsureTablePopup();
+    FList->BeginUpdate();
     FList->Clear();
     for (const TCloudTableInfo& t : FTables) {
-        auto* item = new TListBoxItem(FList);
-        item->SetParent(FList);
-        item->SetText(t.TableName);
-        item->SetTagString(t.TableName);
+        // Item texts are markup: the service's name is shown as plain text.
+        TKitListBoxItem* item = FList->AddItem(t.TableName.toHtmlEscaped());
+        item->SetDataString(t.TableName);
     }
+    FList->EndUpdate();
     FLblEmpty->SetText(FTables.isEmpty() ? Tr(QStringLiteral("No tables.|Tablo yok.")) : QString());
     FLblEmpty->SetVisible(FTables.isEmpty());
-    if (FTheme && TIDETheme::IsAlive(FTheme))
-        PaintListBox(FTheme, FList); // the new items take the text colour
 }
 
 void TFrameCloudQuery::LoadTables()
@@ -283,8 +303,9 @@ void TFrameCloudQuery::LoadTables()
         return;
     }
     EnsureTablePopup();
-    BeginRequest();
-    const int ticket = FLoadTicket;
+    NextTicket(FTablesGen, FTablesTicket);
+    FAccepting = true;
+    const int ticket = FTablesTicket;
     SetTablesBusy(true);
     std::weak_ptr<TFrameCloudQuery*> alive = FAlive;
     QuorvelApiClient().Template().ProjectTables(
@@ -294,7 +315,7 @@ void TFrameCloudQuery::LoadTables()
             if (!self)
                 return;
             (*self)->SetTablesBusy(false);
-            if (!(*self)->CanAcceptReply(ticket))
+            if (!(*self)->CanAcceptTables(ticket))
                 return;
             (*self)->FTables = tables;
             (*self)->FillTableList();
@@ -305,7 +326,7 @@ void TFrameCloudQuery::LoadTables()
             if (!self)
                 return;
             (*self)->SetTablesBusy(false);
-            if ((*self)->CanAcceptReply(ticket))
+            if ((*self)->CanAcceptTables(ticket))
                 (*self)->ShowApiError(error);
         });
 }
@@ -456,6 +477,7 @@ void TFrameCloudQuery::InvalidateRequests()
 {
     FAccepting = false;
     ++FLoadGen;
+    ++FTablesGen;
     if (FPopup && FPopup->IsOpen())
         FPopup->ClosePopup();
     FTablesBusy = false;

@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-class TButton;
-class TListBox;
+class TKitButton;
+class TKitListBox;
 class TPopup;
 class TRectangle;
 class TSyntaxMemo;
@@ -54,10 +54,10 @@ public:
     void SqlMemoKeyDown(quint16& AKey, QChar& AKeyChar, TShiftState AShift);
 
     TSyntaxMemo* SqlMemo() const { return FSqlMemo; }
-    TButton* BtnRun() const { return FBtnRun; }
-    TButton* BtnSchema() const { return FBtnSchema; }
-    TButton* BtnTables() const { return FBtnTables; }
-    TListBox* TableList() const { return FList; }
+    TKitButton* BtnRun() const { return FBtnRun; }
+    TKitButton* BtnSchema() const { return FBtnSchema; }
+    TKitButton* BtnTables() const { return FBtnTables; }
+    TKitListBox* TableList() const { return FList; }
     TLabel* EmptyLabel() const { return FLblEmpty; }
     TPopup* TablePopup() const { return FPopup; }
     bool Busy() const { return FBusy; }
@@ -79,16 +79,20 @@ private:
     void LoadTables();
     void BeginRequest();
     bool CanAcceptReply(int ATicket) const;
+    bool CanAcceptTables(int ATicket) const;
     void SetBusy(bool ABusy);
     void SetTablesBusy(bool ABusy);
     void UpdateWaits();
     void ApplyMemoColors();
+    void StyleTableList();
     void DoWait(TIDECloudWaitKind AKind, bool ABusy);
     void ShowApiError(const QString& AUserMessage);
     bool ProjectSelected(QString& AFirm, QString& AProject) const;
 
     bool FBusy = false, FTablesBusy = false, FAccepting = false;
     int FLoadGen = 0, FLoadTicket = 0;
+    // The table list's own tickets: a query started while the list loads leaves its reply valid.
+    int FTablesGen = 0, FTablesTicket = 0;
     QList<TCloudTableInfo> FTables;
     QString FSelectedTable;
     TIDETheme* FTheme = nullptr;
@@ -96,11 +100,11 @@ private:
     TRectangle* FRectBg = nullptr;
     TLayout* FLytRoot = nullptr;
     TLabel* FLblTitle = nullptr;
-    TButton *FBtnRun = nullptr, *FBtnSchema = nullptr, *FBtnTables = nullptr;
+    TKitButton *FBtnRun = nullptr, *FBtnSchema = nullptr, *FBtnTables = nullptr;
     TLayout* FLytSql = nullptr;
     TPopup* FPopup = nullptr;
     TLayout* FPopupBody = nullptr;
-    TListBox* FList = nullptr;
+    TKitListBox* FList = nullptr;
     TLabel* FLblEmpty = nullptr;
     TSyntaxMemo* FSqlMemo = nullptr;
     // Expires with the frame: replies that arrive later find it gone.

@@ -5,6 +5,8 @@
 #include "platform/ui/shapes.h"
 #include "ide/workspace/uihelpers.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
+#include "platform/kit/kitbutton.h"
 
 
 TGitDialogBase::TGitDialogBase(TComponent* AOwner, float ACardWidth, float ACardHeight) : TFrame(AOwner)
@@ -38,12 +40,12 @@ TGitDialogBase::TGitDialogBase(TComponent* AOwner, float ACardWidth, float ACard
     row->SetParent(FCard);
     row->SetAlign(TAlignLayout::Bottom);
     row->SetHeight(40);
-    FBtnCreate = new TButton(this);
+    FBtnCreate = new TKitButton(this);
     FBtnCreate->SetParent(row);
     FBtnCreate->SetAlign(TAlignLayout::Right);
     FBtnCreate->SetWidth(120);
     FBtnCreate->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TGitDialogBase*>(d)->Create(); });
-    FBtnCancel = new TButton(this);
+    FBtnCancel = new TKitButton(this);
     FBtnCancel->SetParent(row);
     FBtnCancel->SetAlign(TAlignLayout::Right);
     FBtnCancel->SetWidth(120);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TEdit;
+class TKitButton;
 class TRectangle;
 
 class TGitDialogBase : public TFrame {
@@ -23,8 +24,8 @@ public:
     void Cancel();
     virtual void ApplyStrings() = 0;
 
-    TButton* CreateButton() const { return FBtnCreate; }
-    TButton* CancelButton() const { return FBtnCancel; }
+    TKitButton* CreateButton() const { return FBtnCreate; }
+    TKitButton* CancelButton() const { return FBtnCancel; }
 
 protected:
     virtual bool CanCreate() const = 0;
@@ -35,8 +36,8 @@ protected:
     void StyleButtons();
     TRectangle* FCard = nullptr;
     TLabel* FTitle = nullptr;
-    TButton* FBtnCreate = nullptr;
-    TButton* FBtnCancel = nullptr;
+    TKitButton* FBtnCreate = nullptr;
+    TKitButton* FBtnCancel = nullptr;
     TLayout* FFields = nullptr;
 };
 

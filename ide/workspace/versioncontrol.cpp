@@ -8,7 +8,10 @@
 #include "ide/workspace/workspaceio.h"
 #include "ide/model/theme.h"
 #include "ide/workbench/kit/icons.h"
+#include "ide/workbench/kit/kitchrome.h"
+#include "ide/workbench/kit/kitpaint.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/os/shellopen.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/dialogservice.h"
@@ -43,12 +46,14 @@ private:
     bool FOld;
 };
 
-TButton* AddButton(TComponent* AOwner, TControl* AParent, TAlignLayout AAlign, float AWidth)
+// A plain pack button of the page, prepared like the IDE's buttons.
+TKitButton* AddButton(TComponent* AOwner, TControl* AParent, TAlignLayout AAlign, float AWidth)
 {
-    auto* b = new TButton(AOwner);
+    auto* b = new TKitButton(AOwner);
     b->SetParent(AParent);
     b->SetAlign(AAlign);
     b->SetWidth(AWidth);
+    KitPrepareButton(b);
     return b;
 }
 
@@ -137,7 +142,7 @@ void TFrameVersionControl::Build()
 
     TLayout* actions = AddLayout(this, FLytMain, TAlignLayout::Top, 44);
     auto tool = [&](float width, TNotifyEvent onClick) {
-        TButton* b = AddButton(this, actions, TAlignLayout::Left, width);
+        TKitButton* b = KitCreateToolButton(this, actions, TAlignLayout::Left, width, QString());
         SetMarginsOf(b, 4, 6, 0, 6);
         b->OnClick = onClick;
         return b;
@@ -325,16 +330,16 @@ void TFrameVersionControl::ApplyButtonIcons()
 {
     const bool themed = FTheme && TIDETheme::IsAlive(FTheme);
     const TAlphaColor text = themed ? FTheme->Text() : 0xFF141A24;
-    SetButtonIcon(FBtnEnable, QStringLiteral("code-branch"), TIDETheme::kWhite, false);
-    SetButtonIcon(FBtnCommit, QStringLiteral("code-commit"), TIDETheme::kWhite, false);
+    SetKitButtonIcon(FBtnEnable, QStringLiteral("code-branch"), TIDETheme::kWhite, false);
+    SetKitButtonIcon(FBtnCommit, QStringLiteral("code-commit"), TIDETheme::kWhite, false);
     const struct {
-        TButton* Button;
+        TKitButton* Button;
         const char* Icon;
     } kIcons[] = {{FBtnRefresh, "rotate"},        {FBtnReveal, "folder-open"}, {FBtnPush, "cloud-arrow-up"},
                   {FBtnPull, "cloud-arrow-down"}, {FBtnStage, "plus"},         {FBtnUnstage, "minus"},
                   {FBtnDiscard, "trash"}};
     for (const auto& k : kIcons)
-        SetButtonIcon(k.Button, QString::fromLatin1(k.Icon), text, false);
+        SetKitButtonIcon(k.Button, QString::fromLatin1(k.Icon), text, false);
 }
 
 void TFrameVersionControl::ApplyTheme(TIDETheme* ATheme)
@@ -342,11 +347,15 @@ void TFrameVersionControl::ApplyTheme(TIDETheme* ATheme)
     FTheme = ATheme;
     if (ATheme) {
         PaintRect(ATheme, FRectBg, ATheme->Background(), false);
-        for (TButton* b : {FBtnEnable, FBtnCommit})
+        for (TKitButton* b : {FBtnEnable, FBtnCommit}) {
+            KitPrepareButton(b);
             PaintButton(ATheme, b, true);
-        for (TButton* b : {FBtnLoadLocal, FBtnRefresh, FBtnReveal, FBtnPublish, FBtnPush, FBtnPull, FBtnStage, FBtnDiscard,
-                           FBtnUnstage})
+        }
+        for (TKitButton* b : {FBtnLoadLocal, FBtnRefresh, FBtnReveal, FBtnPublish, FBtnPush, FBtnPull, FBtnStage, FBtnDiscard,
+                              FBtnUnstage}) {
+            KitPrepareButton(b);
             PaintButton(ATheme, b, false);
+        }
         PaintLabel(ATheme, FLblEnableHint, false);
         for (TLabel* l : {FLblPublished, FLblUnstaged, FLblStaged})
             PaintLabel(ATheme, l, true);

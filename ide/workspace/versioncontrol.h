@@ -17,6 +17,7 @@ class TIDEProject;
 class TIDETheme;
 class TEdit;
 class TMemo;
+class TKitButton;
 class TListBox;
 class TPopupMenu;
 class TMenuItem;
@@ -66,17 +67,17 @@ public:
     // The controls, for the IDE form and the tests.
     TLayout* LytEnable() const { return FLytEnable; }
     TLayout* LytMain() const { return FLytMain; }
-    TButton* BtnEnable() const { return FBtnEnable; }
-    TButton* BtnCommit() const { return FBtnCommit; }
-    TButton* BtnStage() const { return FBtnStage; }
-    TButton* BtnUnstage() const { return FBtnUnstage; }
-    TButton* BtnDiscard() const { return FBtnDiscard; }
-    TButton* BtnLoadLocal() const { return FBtnLoadLocal; }
-    TButton* BtnRefresh() const { return FBtnRefresh; }
-    TButton* BtnReveal() const { return FBtnReveal; }
-    TButton* BtnPublish() const { return FBtnPublish; }
-    TButton* BtnPush() const { return FBtnPush; }
-    TButton* BtnPull() const { return FBtnPull; }
+    TKitButton* BtnEnable() const { return FBtnEnable; }
+    TKitButton* BtnCommit() const { return FBtnCommit; }
+    TKitButton* BtnStage() const { return FBtnStage; }
+    TKitButton* BtnUnstage() const { return FBtnUnstage; }
+    TKitButton* BtnDiscard() const { return FBtnDiscard; }
+    TKitButton* BtnLoadLocal() const { return FBtnLoadLocal; }
+    TKitButton* BtnRefresh() const { return FBtnRefresh; }
+    TKitButton* BtnReveal() const { return FBtnReveal; }
+    TKitButton* BtnPublish() const { return FBtnPublish; }
+    TKitButton* BtnPush() const { return FBtnPush; }
+    TKitButton* BtnPull() const { return FBtnPull; }
     TRectangle* RectBg() const { return FRectBg; }
     TPopupMenu* PopupBranches() const { return FPopupBranches; }
     TPopupMenu* PopupRemotes() const { return FPopupRemotes; }
@@ -150,10 +151,10 @@ private:
     TRectangle* FRectBg = nullptr;
     TLayout* FLytEnable = nullptr;
     TLabel* FLblEnableHint = nullptr;
-    TButton* FBtnEnable = nullptr;
+    TKitButton* FBtnEnable = nullptr;
     TLayout* FLytMain = nullptr;
     TLabel* FLblPublished = nullptr;
-    TButton *FBtnLoadLocal = nullptr, *FBtnRefresh = nullptr, *FBtnReveal = nullptr, *FBtnCommit = nullptr,
+    TKitButton *FBtnLoadLocal = nullptr, *FBtnRefresh = nullptr, *FBtnReveal = nullptr, *FBtnCommit = nullptr,
             *FBtnPublish = nullptr, *FBtnPush = nullptr, *FBtnPull = nullptr, *FBtnStage = nullptr,
             *FBtnDiscard = nullptr, *FBtnUnstage = nullptr;
     TEdit* FEdtCommitMsg = nullptr;

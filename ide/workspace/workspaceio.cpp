@@ -16,7 +16,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <limits>
+#include <thread>
 #include <sys/stat.h>
 #include <vector>
 
@@ -95,12 +99,41 @@ QString ReadmeText(const QString& ATitle, const QString& ADescription)
     return s;
 }
 
-// One unit as read from the workspace, before the project is touched.
+// One unit as read from the workspace, before the project is touched. Its texts are already
+// the model's line lists: the documents share them (no second split, no copy of the lines), and
+// the previous project is freed only after everything new is allocated.
 struct TImportedUnit {
-    QString Name, GuidCod, GuidDes, ModName, Kind, Code, FormText;
+    QString Name, GuidCod, GuidDes, ModName, Kind;
+    TIDEUnitKind UnitKind = ukCode;
+    TStringList Code, FormText;
     bool IsOpen = false;
     bool HasFormText = false;
+    // The two files, checked and their folders opened, or what went wrong there.
+    TWorkspaceFileReader::TPrepared CodeFile, FormFile;
+    std::exception_ptr CodeFileError, FormFileError;
+    // The first failure of this unit in the order a one-by-one import meets them.
+    std::exception_ptr Error;
 };
+
+// Projects with fewer files are read on the calling thread alone.
+constexpr size_t kParallelImportFiles = 64;
+constexpr unsigned kMaxImportThreads = 4;
+
+// The text as the model's lines, the list reserved for them first.
+void SetLinesOf(TStringList& AList, const QString& AText)
+{
+    AList.SetCapacity(int(qMin<qsizetype>(AText.count(u'\n') + 1, std::numeric_limits<int>::max())));
+    AList.SetText(AText);
+}
+
+// A workspace text file: UTF-8 with or without a byte order mark (decoded straight from the
+// bytes read), UTF-16 by its mark.
+QString DecodeWorkspaceText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return DecodeTextBytes(bytes);
+}
 
 } // namespace
 
@@ -233,31 +266,96 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
     if (!index)
         throw EQuorvelException(QStringLiteral("Invalid project.json"));
 
+    TWorkspaceFileReader reader(root);
     std::vector<TImportedUnit> units;
     const JsonArray* files = index->GetArray(QStringLiteral("files"));
+    if (files)
+        units.reserve(size_t(files->Count()));
+    // The index first; each unit's paths are checked and their folders opened in list order.
     for (qsizetype i = 0; files && i < files->Count(); ++i) {
-        const JsonObject* e = files->At(i)->AsObject();
-        if (!e)
-            continue;
         TImportedUnit u;
-        u.Kind = e->GetString(QStringLiteral("kind"));
-        if (SameText(u.Kind, QStringLiteral("WyxFormDesign")))
-            continue;
-        const QString path = e->GetString(QStringLiteral("path"));
-        u.Name = e->GetString(QStringLiteral("name"));
-        u.GuidCod = e->GetString(QStringLiteral("guid"));
-        u.GuidDes = e->GetString(QStringLiteral("guidDes"));
-        u.ModName = e->GetString(QStringLiteral("module"), kUnitModule);
-        const JsonValue* open = e->Find(QStringLiteral("isOpen"));
-        u.IsOpen = (open && open->IsBoolean() && open->AsBoolean()) || SameText(u.ModName, kMainModule);
-        u.Code = ReadTextFile(ResolveBelowWorkspaceRoot(root, path, true));
-        if (SameText(u.Kind, QStringLiteral("WyxFormCode")) && e->Contains(QStringLiteral("dfm"))) {
-            const QString dfm = e->GetString(QStringLiteral("dfm"));
-            u.FormText = ReadTextFile(ResolveBelowWorkspaceRoot(root, dfm, true));
-            u.HasFormText = true;
+        try {
+            const JsonObject* e = files->At(i)->AsObject();
+            if (!e)
+                continue;
+            u.Kind = e->GetString(QStringLiteral("kind"));
+            if (SameText(u.Kind, QStringLiteral("WyxFormDesign")))
+                continue;
+            const QString path = e->GetString(QStringLiteral("path"));
+            u.Name = e->GetString(QStringLiteral("name"));
+            u.GuidCod = e->GetString(QStringLiteral("guid"));
+            u.GuidDes = e->GetString(QStringLiteral("guidDes"));
+            u.ModName = e->GetString(QStringLiteral("module"), kUnitModule);
+            const JsonValue* open = e->Find(QStringLiteral("isOpen"));
+            u.IsOpen = (open && open->IsBoolean() && open->AsBoolean()) || SameText(u.ModName, kMainModule);
+            u.UnitKind = UnitKindFromTypeName(u.Kind, false);
+            u.HasFormText = SameText(u.Kind, QStringLiteral("WyxFormCode")) && e->Contains(QStringLiteral("dfm"));
+            const QString dfm = u.HasFormText ? e->GetString(QStringLiteral("dfm")) : QString();
+            try {
+                u.CodeFile = reader.Prepare(path);
+            } catch (...) {
+                u.CodeFileError = std::current_exception();
+            }
+            if (u.HasFormText) {
+                try {
+                    u.FormFile = reader.Prepare(dfm);
+                } catch (...) {
+                    u.FormFileError = std::current_exception();
+                }
+            }
+        } catch (...) {
+            // Nothing after an unreadable entry counts.
+            u.Error = std::current_exception();
+            units.push_back(std::move(u));
+            break;
         }
         units.push_back(std::move(u));
     }
+
+    // Then the files, on a few threads for a large project: each unit is read, decoded and split
+    // into lines by one thread; a unit's failure is kept for it.
+    auto readUnit = [&reader](TImportedUnit& u) {
+        if (u.Error)
+            return;
+        try {
+            if (u.CodeFileError)
+                std::rethrow_exception(u.CodeFileError);
+            SetLinesOf(u.Code, DecodeWorkspaceText(reader.Read(u.CodeFile)));
+            if (u.UnitKind == ukForm || u.UnitKind == ukClass)
+                StripDirectives(u.Code);
+            if (u.HasFormText) {
+                if (u.FormFileError)
+                    std::rethrow_exception(u.FormFileError);
+                SetLinesOf(u.FormText, DecodeWorkspaceText(reader.Read(u.FormFile)));
+            }
+        } catch (...) {
+            u.Error = std::current_exception();
+        }
+    };
+    const unsigned threads = units.size() < kParallelImportFiles
+                                 ? 1
+                                 : qBound(1u, std::thread::hardware_concurrency(), kMaxImportThreads);
+    if (threads == 1) {
+        for (TImportedUnit& u : units)
+            readUnit(u);
+    } else {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i = next++; i < units.size(); i = next++)
+                readUnit(units[i]);
+        };
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+    }
+    // The first failure in list order is the import's.
+    for (const TImportedUnit& u : units)
+        if (u.Error)
+            std::rethrow_exception(u.Error);
 
     // Everything is read: now replace.
     AProject->Clear();
@@ -269,12 +367,10 @@ void ImportWorkspace(TIDEProject* AProject, const QString& AFolder)
         doc->Name = u.Name;
         doc->ValStr = u.Kind;
         doc->IsOpen = u.IsOpen;
-        doc->Kind = UnitKindFromTypeName(u.Kind, false);
-        doc->ContentCod().SetText(u.Code);
-        if (doc->Kind == ukForm || doc->Kind == ukClass)
-            StripUnitDirectives(doc, doc->ContentCod());
+        doc->Kind = u.UnitKind;
+        doc->ContentCod().Assign(u.Code);
         if (u.HasFormText)
-            doc->ContentDes().SetText(u.FormText);
+            doc->ContentDes().Assign(u.FormText);
     }
     for (int i = 0; i < AProject->Count(); ++i)
         if (AProject->GetDocument(i)->IsOpen) {

@@ -6,6 +6,7 @@
 #include "ide/workbench/kit/icons.h"
 #include "ide/workbench/kit/svgicon.h"
 #include "ide/workbench/kit/themepaint.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/shapes.h"
 #include "ide/workspace/assetdialogs.h"
 #include "ide/workspace/assetpanel.h"
@@ -121,7 +122,7 @@ TEST_F(Assets, UploadAPngThenDeleteIt)
     for (const auto& s : cloudpeer::SeenAll()) {
         if (s.Path == QLatin1String("/services/Assets/PostAsset")) {
             posted = true;
-            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"physicalPath\":\""))) << s.Body.toStdString();
+            EXPECT_TRUE(s.Body.contains(QStringLiteral("\"physicalPath\":\"\""))) << s.Body.toStdString();
             EXPECT_TRUE(s.Body.contains(QStringLiteral("\"storageType\":2"))) << s.Body.toStdString();
         }
         if (s.Method == QLatin1String("PUT") && s.Path.startsWith(QLatin1String("/storage/upload/"))) {
@@ -165,6 +166,24 @@ TEST_F(Assets, AFailedUploadDeletesTheNewAssetAndDoesNotReload)
     EXPECT_EQ(AppToastService().History().value(0).Text, QStringLiteral("denied"));
     EXPECT_EQ(Count(QStringLiteral("Assets/DelAsset")), 1);
     EXPECT_EQ(Count(QStringLiteral("Assets/GetAssets")), 0);
+}
+
+TEST_F(Assets, ACreatedAssetWithoutAnUploadAddressIsDeletedAgain)
+{
+    WriteAll(data.Root() + QStringLiteral("/pic.png"), Png(0xFF000000));
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("POST"), QStringLiteral("Assets/PostAsset"), 200,
+                                 "{\"status\":true,\"data\":{\"assetGuid\":\"A0000000-0000-4000-8000-0000000000F1\"}}", 1));
+    cloudpeer::ClearLog();
+    panel->UploadFile(data.Root() + QStringLiteral("/pic.png"), QStringLiteral("pic.png"));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !panel->Busy() && Count(QStringLiteral("Assets/DelAsset")) == 1; }));
+    EXPECT_EQ(AppToastService().History().value(0).Text, QStringLiteral("Upload URL was not returned."));
+    QString body;
+    for (const auto& s : cloudpeer::Seen())
+        if (s.Path == QLatin1String("Assets/DelAsset"))
+            body = s.Body;
+    EXPECT_TRUE(body.contains(QStringLiteral("A0000000-0000-4000-8000-0000000000F1"))) << body.toStdString();
+    for (const auto& s : cloudpeer::SeenAll())
+        EXPECT_FALSE(s.Method == QLatin1String("PUT")) << s.Path.toStdString(); // nothing uploaded
 }
 
 TEST_F(Assets, RenameReplaceAndStaleReplies)
@@ -235,6 +254,26 @@ TEST_F(Assets, AddALinkThroughTheOverlayAfterItsInspection)
             body = s.Body;
     EXPECT_TRUE(body.contains(QStringLiteral("\"storageType\":0"))) << body.toStdString();
     EXPECT_FALSE(add->Visible());
+}
+
+TEST_F(Assets, AnInspectionStartedWhileTheListLoadsKeepsTheListReply)
+{
+    TUIClockScope clock;
+    const QString url = panel->Items().value(0).PhysicalPath;
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http"))) << url.toStdString();
+    panel->BtnAddClick();
+    TFrameAssetAdd* add = panel->AddOverlay();
+    add->ShowLinkPage();
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("POST"), QStringLiteral("Assets/GetAssets"), 200, "{\"status\":true,\"data\":[]}", 1));
+    cloudpeer::ClearLog();
+    panel->Reload();
+    add->EdtUrl()->SetText(url);
+    clock->Advance(0.5); // the inspection starts while the list is on its way
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return add->BtnConfirm()->Enabled(); }));
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return panel->Items().isEmpty(); }));
+    EXPECT_EQ(Count(QStringLiteral("Assets/GetAssets")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Assets/InspectUrl")), 1);
+    add->HideModal();
 }
 
 TEST_F(Assets, ACardShowsItsColoursAndThePreview)
@@ -329,6 +368,10 @@ TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
         EXPECT_EQ(i->OverrideColor(), theme.Text());
         EXPECT_EQ(i->Align(), iconOnly ? TAlignLayout::Center : TAlignLayout::Left);
         EXPECT_FALSE(ButtonTagIsPrimary(button->TagFloat()));
+        EXPECT_EQ(button->CurrentFill(), theme.Panel());
+        EXPECT_EQ(button->CurrentStroke(), theme.Border());
+        EXPECT_EQ(button->TextVisible(), !iconOnly);
+        EXPECT_EQ(button->Cursor(), crHandPoint);
     }
     // Overlays made later take the theme at once.
     panel->CardClicked(0);
@@ -356,6 +399,7 @@ TEST_F(Assets, TheDarkThemeRebuildsTheCardsInItsColours)
         EXPECT_EQ(card->Fill()->Color(), theme.Panel());
     }
     EXPECT_FALSE(ButtonTagIsPrimary(add->BtnConfirm()->TagFloat())); // disabled: not primary
+    EXPECT_EQ(add->BtnConfirm()->CurrentFill(), theme.Panel());
     add->HideModal();
 }
 

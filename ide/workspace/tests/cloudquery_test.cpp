@@ -10,7 +10,8 @@
 #include "ide/workbench/panels/frameoutput.h"
 #include "platform/kit/kitgrid.h"
 #include "ide/cloud/feedback/toastservice.h"
-#include "platform/ui/lists.h"
+#include "platform/kit/kitbutton.h"
+#include "platform/kit/kitlistbox.h"
 #include "test_util.h"
 
 namespace {
@@ -74,10 +75,14 @@ TEST_F(CloudQuery, PickingATableRunsItsQueryAndSchemaFollows)
     LoadList();
     QStringList names;
     for (int i = 0; i < frame->TableList()->Count(); ++i)
-        names << frame->TableList()->ListItems(i)->Text();
-    EXPECT_TRUE(names.contains(QStringLiteral("Orders"))) << names.join(u',').toStdString();
+        names << frame->TableList()->Items(i)->Text();
+    const int orders = int(names.indexOf(QStringLiteral("Orders")));
+    ASSERT_GE(orders, 0) << names.join(u',').toStdString();
     EXPECT_FALSE(frame->EmptyLabel()->Visible());
-    frame->TablePicked(QStringLiteral("Orders"));
+    EXPECT_EQ(frame->TableList()->FixedItemHeight(), 28); // the IDE's list preset
+    EXPECT_FALSE(frame->TableList()->ShowHeader());
+    // A click on the list's item picks the table it names.
+    frame->TableList()->OnItemClick.Invoke(frame->TableList(), orders);
     EXPECT_EQ(frame->SqlMemo()->Text(), QStringLiteral("SELECT TOP (1000) *\r\nFROM Orders;\r\n"));
     EXPECT_TRUE(frame->Busy());
     ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy(); }));
@@ -158,6 +163,33 @@ TEST_F(CloudQuery, ATableNameThatIsSqlIsQuotedAndNotRun)
     EXPECT_EQ(frame->SelectedTableName(), odd);
 }
 
+TEST_F(CloudQuery, AQueryStartedWhileTheListLoadsKeepsTheListReply)
+{
+    frame->BtnTablesClick();
+    ASSERT_TRUE(frame->TablesBusy());
+    frame->SetSql(QStringLiteral("SELECT 1;"));
+    frame->RunQuery();
+    ASSERT_TRUE(frame->Busy());
+    ASSERT_TRUE(cloudpeer::PumpUntil([&] { return !frame->Busy() && !frame->TablesBusy(); }));
+    ASSERT_EQ(frame->Tables().size(), 1);
+    EXPECT_EQ(frame->Tables()[0].TableName, QStringLiteral("Orders"));
+    EXPECT_EQ(frame->TableList()->Count(), 1);
+    EXPECT_EQ(results.size(), 1);
+}
+
+TEST_F(CloudQuery, TableNamesAreShownAsPlainText)
+{
+    ASSERT_TRUE(cloudpeer::Reply(QStringLiteral("POST"), QStringLiteral("Template/ProjectTables"), 200,
+                                 "{\"status\":true,\"data\":[{\"tableName\":\"<b>T</b>&x\"}]}"));
+    LoadList();
+    ASSERT_EQ(frame->TableList()->Count(), 1);
+    EXPECT_EQ(frame->TableList()->Items(0)->Text(), QStringLiteral("&lt;b&gt;T&lt;/b&gt;&amp;x"));
+    cloudpeer::ClearLog();
+    frame->TableList()->OnItemClick.Invoke(frame->TableList(), 0);
+    EXPECT_EQ(frame->SelectedTableName(), QStringLiteral("<b>T</b>&x"));
+    EXPECT_EQ(frame->SqlMemo()->Text(), QStringLiteral("SELECT TOP (1000) *\r\nFROM [<b>T</b>&x];\r\n"));
+}
+
 TEST(SqlIdentifier, PlainOrQuoted)
 {
     for (const char* plain : {"Orders", "dbo.Orders", "_x1", "Ürünler"})
@@ -218,6 +250,11 @@ TEST_F(CloudQuery, ThemeColoursTheMemoButtonsAndBackground)
         EXPECT_EQ(c.Keyword, base.Keyword); // the token colours stay the kind's own
         EXPECT_EQ(frame->RectBg()->Fill()->Color(), theme.Panel());
         EXPECT_TRUE(ButtonTagIsPrimary(frame->BtnRun()->TagFloat()));
+        EXPECT_EQ(frame->BtnRun()->CurrentFill(), theme.Accent());
+        EXPECT_EQ(frame->BtnRun()->CurrentFontColor(), TIDETheme::kWhite);
+        EXPECT_EQ(frame->BtnTables()->CurrentFill(), theme.Panel());
+        EXPECT_EQ(frame->BtnTables()->CurrentFontColor(), theme.Text());
+        EXPECT_EQ(frame->BtnRun()->Cursor(), crHandPoint);
         EXPECT_FALSE(ButtonTagIsPrimary(frame->BtnTables()->TagFloat()));
         EXPECT_FALSE(ButtonTagIsPrimary(frame->BtnSchema()->TagFloat()));
     }

@@ -9,6 +9,7 @@
 #include "ide/workbench/kit/themepaint.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
+#include "platform/kit/kitbutton.h"
 #include "platform/ui/shapes.h"
 #include "ide/model/workspacedir.h"
 #include "ide/cloud/feedback/toastservice.h"
@@ -304,7 +305,7 @@ TEST_F(GitPage, ThemePaintsThePageAndItsIcons)
         page.ApplyTheme(&theme);
         EXPECT_EQ(page.RectBg()->Fill()->Color(), theme.Background());
         const struct {
-            TButton* Button;
+            TKitButton* Button;
             const char* Icon;
             bool Primary;
         } kButtons[] = {{page.BtnEnable(), "code-branch", true},   {page.BtnCommit(), "code-commit", true},
@@ -320,7 +321,13 @@ TEST_F(GitPage, ThemePaintsThePageAndItsIcons)
             EXPECT_EQ(icon->Align(), TAlignLayout::Left);
             EXPECT_EQ(icon->OverrideColor(), k.Primary ? 0xFFFFFFFFu : theme.Text());
             EXPECT_EQ(ButtonTagIsPrimary(k.Button->TagFloat()), k.Primary);
+            EXPECT_EQ(k.Button->CurrentFill(), k.Primary ? theme.Accent() : theme.Panel());
+            EXPECT_EQ(k.Button->CurrentFontColor(), k.Primary ? 0xFFFFFFFFu : theme.Text());
+            EXPECT_EQ(k.Button->Cursor(), crHandPoint);
         }
+        // The action bar's tool buttons keep the page's margins.
+        EXPECT_EQ(page.BtnPush()->Margins()->Top(), 6);
+        EXPECT_EQ(page.BtnPush()->Margins()->Right(), 0);
         EXPECT_EQ(GetControlIcon(page.BtnPublish()), nullptr);
         EXPECT_EQ(GetControlIcon(page.BtnLoadLocal()), nullptr);
         EXPECT_EQ(page.LblPublished()->FontColor(), theme.TextMuted());
@@ -372,6 +379,9 @@ TEST_F(GitPage, TheTreePopupsOpenTheirDialogs)
     page.PopupBranches()->Items(0)->Click();
     EXPECT_TRUE(page.ModalCreateBranch()->Visible());
     EXPECT_TRUE(ButtonTagIsPrimary(page.ModalCreateBranch()->CreateButton()->TagFloat()));
+    // The dialogs hold no theme: the presets' light look.
+    EXPECT_EQ(page.ModalCreateBranch()->CreateButton()->CurrentFill(), 0xFF1F61B0u);
+    EXPECT_EQ(page.ModalCreateBranch()->CancelButton()->CurrentFill(), 0xFFFFFFFFu);
     EXPECT_FALSE(ButtonTagIsPrimary(page.ModalCreateBranch()->CancelButton()->TagFloat()));
     EXPECT_TRUE(page.HandleEscape());
     // The remotes root opens the remote menu, whose item opens the remote dialog.

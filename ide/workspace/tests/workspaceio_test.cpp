@@ -8,8 +8,10 @@
 #include "platform/rtl/exceptions.h"
 #include "test_util.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,39 @@ TEST_F(Workspace, ExportThenImportGivesTheProjectBack)
     EXPECT_EQ(q.ActiveIndex(), 0);
 }
 
+TEST_F(Workspace, ALargeProjectComesBackWholeAndItsFirstFailureInListOrderIsReported)
+{
+    // Enough files for the import to read them on several threads.
+    TIDEProject p;
+    for (int i = 0; i < 150; ++i)
+        AddUnit(p, QStringLiteral("U%1").arg(i), i % 5 == 0 ? ukForm : ukCode,
+                {QStringLiteral("// unit %1").arg(i), QStringLiteral("procedure P%1;").arg(i), QStringLiteral("begin end;")});
+    ExportWorkspace(&p, Dir(), QString(), QString());
+    TIDEProject q;
+    ImportWorkspace(&q, Dir());
+    ASSERT_EQ(q.Count(), p.Count());
+    for (int i = 0; i < p.Count(); ++i) {
+        EXPECT_EQ(q.GetDocument(i)->Name, p.GetDocument(i)->Name);
+        EXPECT_EQ(q.GetDocument(i)->ContentCod().Text(), p.GetDocument(i)->ContentCod().Text()) << i;
+        EXPECT_EQ(q.GetDocument(i)->ContentDes().Text(), p.GetDocument(i)->ContentDes().Text()) << i;
+    }
+    // Three faults late and early in the list: the earliest is the one reported, nothing changes.
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("units/U131.pas"))));
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("forms/U90.dfm"))));
+    ASSERT_TRUE(QFile::remove(File(QStringLiteral("units/U132.pas"))));
+    ASSERT_EQ(::symlink("/etc/hostname", File(QStringLiteral("units/U132.pas")).toUtf8().constData()), 0);
+    for (int round = 0; round < 3; ++round) {
+        try {
+            ImportWorkspace(&q, Dir());
+            ADD_FAILURE() << "imported";
+        } catch (const EQuorvelException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Workspace file not found: forms/U90.dfm"));
+        }
+        EXPECT_EQ(q.Count(), 150);
+        EXPECT_EQ(q.GetDocument(149)->ContentCod().Text(), p.GetDocument(149)->ContentCod().Text());
+    }
+}
+
 TEST_F(Workspace, NamesThatCleanAlikeGetFilesOfTheirOwn)
 {
     TIDEProject p;
@@ -181,6 +216,7 @@ TEST_F(ImportFailure, PathsOutsideTheWorkspaceAndMissingFiles)
     ASSERT_EQ(::symlink((data.Root() + QStringLiteral("/secret.txt")).toUtf8().constData(),
                         File(QStringLiteral("units/link.pas")).toUtf8().constData()), 0);
     ASSERT_EQ(::symlink(data.Root().toUtf8().constData(), File(QStringLiteral("up")).toUtf8().constData()), 0);
+    ASSERT_EQ(::mkfifo(File(QStringLiteral("units/pipe.pas")).toUtf8().constData(), 0600), 0); // never waited on
     auto entry = [](const char* path) -> QByteArray {
         return QByteArray("{\"files\":[{\"path\":\"units/A.pas\",\"name\":\"A\"},{\"path\":\"") + path + "\",\"name\":\"B\"}]}";
     };
@@ -197,6 +233,7 @@ TEST_F(ImportFailure, PathsOutsideTheWorkspaceAndMissingFiles)
         {"up/secret.txt", "Workspace path is a symbolic link: up/secret.txt"},
         {"units/Missing.pas", "Workspace file not found: units/Missing.pas"},
         {"units", "Workspace file not found: units"},
+        {"units/pipe.pas", "Workspace file not found: units/pipe.pas"},
         {"units/A.pas/x", "Invalid path in project.json: units/A.pas/x"},
     };
     for (const auto& [path, message] : cases)
