@@ -411,8 +411,14 @@ void TFrmMain::FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, f
   ALabel->SetText(AText);
   float width = AMin;
   if (!AText.isEmpty()) {
-    const QFontMetricsF metrics(ALabel->TextSettings()->Font()->ToQFont());
-    width = float(metrics.horizontalAdvance(AText)) + 8;
+    // The label measures on the canvas of the form it sits in; outside a form there is no
+    // canvas and the width is estimated at 8 per character.
+    if (ALabel->ParentForm()) {
+      const QFontMetricsF metrics(ALabel->TextSettings()->Font()->ToQFont());
+      width = float(metrics.horizontalAdvance(AText)) + 8;
+    } else {
+      width = 8.0f * float(AText.size());
+    }
   }
   ALabel->SetWidth(std::min(std::max(width, AMin), AMax));
 }

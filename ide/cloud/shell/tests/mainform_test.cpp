@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -275,6 +276,34 @@ TEST_F(ShellFormTest, OpeningWithoutAProjectWarnsAndSendsNothing)
   EXPECT_EQ(AppToastService().History()[0].Kind, atkWarning);
   EXPECT_EQ(AppToastService().History()[0].Text, "Select a firm and project first.");
   EXPECT_TRUE(Seen().empty());
+}
+
+// A crumb measures its text in its own font inside a form; outside one it counts 8 per character.
+TEST(ShellCrumbs, WidthFromTheFontOrEightPerCharacterWithinTheLimits)
+{
+  TForm form(nullptr);
+  auto* inForm = new TLabel(&form);
+  inForm->SetParent(&form);
+  TLabel alone(nullptr);
+  const QFontMetricsF metrics(inForm->TextSettings()->Font()->ToQFont());
+  const float acme = float(metrics.horizontalAdvance(QStringLiteral("Acme Holding"))) + 8;
+  ASSERT_GT(acme, 60);
+  ASSERT_LT(acme, 180);
+
+  TFrmMain::FitCrumbLabel(inForm, QStringLiteral("Acme Holding"), 60, 180);
+  EXPECT_EQ(inForm->Text(), "Acme Holding");
+  EXPECT_FLOAT_EQ(inForm->Width(), acme);
+  TFrmMain::FitCrumbLabel(inForm, QString(), 60, 180);
+  EXPECT_FLOAT_EQ(inForm->Width(), 60);
+  TFrmMain::FitCrumbLabel(inForm, QString(200, QLatin1Char('W')), 60, 180);
+  EXPECT_FLOAT_EQ(inForm->Width(), 180);
+
+  struct Case { QString Text; float Min, Max, Width; };
+  for (const Case& c : {Case{QStringLiteral("Acme Holding"), 60, 180, 96}, Case{QStringLiteral("Ab"), 50, 100, 50},
+                        Case{QString(30, QLatin1Char('x')), 60, 180, 180}, Case{QString(), 50, 100, 50}}) {
+    TFrmMain::FitCrumbLabel(&alone, c.Text, c.Min, c.Max);
+    EXPECT_FLOAT_EQ(alone.Width(), c.Width) << c.Text.toStdString();
+  }
 }
 
 TEST(ShellKeys, CtrlSlashOnly)
