@@ -26,6 +26,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 using namespace pagekit;
 
 namespace {
@@ -474,16 +476,30 @@ void TFrmMain::LblCrumbProjectClick()
     FNavigator->GoTo(apProject);
 }
 
+namespace {
+// A popup opens at its target's bottom-left; the shell's menus sit at the right edge and are
+// panels of the form, so one that would run past the form's right edge moves left to fit.
+void TogglePopupInside(TPopup* APopup, float AFormWidth)
+{
+  APopup->SetIsOpen(!APopup->IsOpen());
+  if (!APopup->IsOpen())
+    return;
+  const float overflow = APopup->Position()->X() + APopup->Width() - AFormWidth;
+  if (overflow > 0)
+    APopup->Position()->SetX(std::max(0.0f, APopup->Position()->X() - overflow));
+}
+}  // namespace
+
 void TFrmMain::RectAvatarBtnClick()
 {
   ApplyStrings();
-  PopupAvatar->SetIsOpen(!PopupAvatar->IsOpen());
+  TogglePopupInside(PopupAvatar, ClientWidth());
 }
 
 void TFrmMain::RectHelpBtnClick()
 {
   ApplyStrings();
-  PopupHelp->SetIsOpen(!PopupHelp->IsOpen());
+  TogglePopupInside(PopupHelp, ClientWidth());
 }
 
 void TFrmMain::BtnMenuProfileClick()

@@ -6,8 +6,11 @@
 #include "ide/cloud/apiparam.h"
 #include "ide/cloud/feedback/confirmmodal.h"
 #include "ide/cloud/feedback/toastservice.h"
+#include "ide/cloud/pages/changepassword.h"
 #include "ide/cloud/pages/firm.h"
 #include "ide/cloud/pages/login.h"
+#include "ide/cloud/pages/profile.h"
+#include "ide/cloud/apiauth.h"
 #include "ide/cloud/shell/mainform.h"
 #include "ide/cloud/shell/navigator.h"
 #include "ide/model/appcontext.h"
@@ -16,10 +19,14 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/shapes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +83,64 @@ protected:
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(login->EdtPassword->LineEdit(), &enter);
     ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apFirm && Nav().FirmPage() && !Nav().FirmPage()->IsBusy(); }));
+  }
+  // A left click at the control's centre, sent to the widget of the shell form under it (the
+  // peers route it to the control that takes the mouse there).
+  // True when a click at the control's centre reaches it (no overlay above it).
+  bool Reachable(TControl* AControl) const
+  {
+    if (!AControl || !AControl->Visible() || !AControl->Enabled() || !AControl->ParentForm())
+      return false;
+    for (TControl* c = AControl->ParentForm()->ObjectAtPoint(AControl->AbsoluteRect().center()); c; c = c->ParentControl())
+      if (c == AControl)
+        return true;
+    return false;
+  }
+  void ClickAt(TControl* AControl)
+  {
+    ASSERT_NE(AControl, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Reachable(AControl); })) << AControl->Name().toStdString();
+    QWidget* top = FMain->Peer();
+    const QPoint pt = AControl->AbsoluteRect().center().toPoint();
+    QWidget* w = top->childAt(pt);
+    if (!w)
+      w = top;
+    const QPointF local = w->mapFrom(top, QPointF(pt));
+    const QPointF global = top->mapToGlobal(QPointF(pt));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+  }
+  static void PressEnter(TEdit* AEdit)
+  {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(AEdit->LineEdit(), &enter);
+  }
+  bool Toasted(TAppToastKind AKind, const QString& AText) const
+  {
+    for (const auto& r : AppToastService().History())
+      if (r.Kind == AKind && r.Text == AText)
+        return true;
+    return false;
+  }
+  // The six-digit code of the newest mail the service wrote to AEmail.
+  static QString MailedCode(const QString& AEmail)
+  {
+    QDir outbox(Cloud().DataDir() + QStringLiteral("/outbox"));
+    const QStringList files = outbox.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (auto it = files.crbegin(); it != files.crend(); ++it) {
+      QFile f(outbox.filePath(*it));
+      if (!f.open(QIODevice::ReadOnly))
+        continue;
+      const auto mail = ParseJsonObject(f.readAll());
+      if (!mail || mail->GetString(QStringLiteral("to")) != AEmail)
+        continue;
+      const auto m = QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(mail->GetString(QStringLiteral("text")));
+      if (m.hasMatch())
+        return m.captured(1);
+    }
+    return QString();
   }
   std::unique_ptr<TFrmMain> FMain;
 };
@@ -134,6 +199,75 @@ TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
   EXPECT_FALSE(QFile::exists(SessionJsonPath()));
   EXPECT_EQ(Api().BearerToken(), QString());
   EXPECT_EQ(Nav().LoginPage()->EdtEmail->Text(), kDevEmail);
+}
+
+// Avatar menu -> profile -> change password (cancelled, then done with a mailed code) -> back to
+// the profile, which still returns to the firm page it was opened from.
+TEST_F(ShellFormTest, AvatarProfileChangePasswordAndBack)
+{
+  Start();
+  SignInWithEnter();
+  ASSERT_TRUE(PumpUntil([&] { return FMain->LblAvatarInitials->Text() == QLatin1String("D"); }));
+  ClickAt(FMain->RectHelpBtn);
+  ASSERT_TRUE(FMain->PopupHelp->IsOpen());
+  EXPECT_LE(FMain->PopupHelp->AbsoluteRect().right(), FMain->ClientWidth());
+  ClickAt(FMain->RectAvatarBtn);  // the press outside the help menu closes it
+  EXPECT_FALSE(FMain->PopupHelp->IsOpen());
+  ASSERT_TRUE(FMain->PopupAvatar->IsOpen());
+  // The menu opens below the avatar and stays inside the window.
+  EXPECT_NEAR(FMain->PopupAvatar->AbsoluteRect().top(), FMain->LytAvatar->AbsoluteRect().bottom(), 1);
+  EXPECT_LE(FMain->PopupAvatar->AbsoluteRect().right(), FMain->ClientWidth());
+  EXPECT_EQ(FMain->PopupAvatar->AbsoluteRect().size(), QSizeF(220, 132));
+  ClickAt(FMain->BtnMenuProfile);
+  EXPECT_FALSE(FMain->PopupAvatar->IsOpen());
+  ASSERT_EQ(Nav().Current(), apProfile);
+  TFrameProfile* profile = Nav().ProfilePage();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->LblEmail->Text(), kDevEmail);
+  EXPECT_EQ(profile->LblInitials->Text(), "D");
+  EXPECT_EQ(profile->FReturnPage, apFirm);
+  EXPECT_TRUE(FMain->LytAvatar->Visible());
+
+  ClickAt(profile->BtnChangePassword);
+  ASSERT_EQ(Nav().Current(), apChangePassword);
+  TFrameChangePassword* change = Nav().ChangePasswordPage();
+  ASSERT_NE(change, nullptr);
+  EXPECT_EQ(change->FReturnPage, apProfile);
+  EXPECT_TRUE(FMain->LytAvatar->Visible());
+  ClickAt(change->BtnCancel);
+  ASSERT_EQ(Nav().Current(), apProfile);
+  EXPECT_EQ(profile->FReturnPage, apFirm);  // the profile keeps where it was opened from
+
+  // The code is mailed by the recovery request; the same password is set again, so the account
+  // stays as seeded for the other tests.
+  bool mailed = false;
+  Api().Auth().RecoverPassword(
+      kDevEmail, [&](TObject*, const TQuorvelAuthMessageResult&) { mailed = true; },
+      [&](TObject*, const TQuorvelApiError&) {});
+  ASSERT_TRUE(PumpUntil([&] { return mailed; }));
+  const QString code = MailedCode(kDevEmail);
+  ASSERT_EQ(code.size(), 6);
+  ClickAt(profile->BtnChangePassword);
+  ASSERT_EQ(Nav().Current(), apChangePassword);
+  EXPECT_EQ(change->EdtCurrent->Text(), QString());
+  change->EdtCurrent->SetFocus();
+  Type(change->EdtCurrent, code);
+  change->EdtPassword->SetFocus();
+  Type(change->EdtPassword, kDevPassword);
+  change->EdtConfirm->SetFocus();
+  Type(change->EdtConfirm, kDevPassword);
+  AppToastService().ClearHistory();
+  ClearLog();
+  PressEnter(change->EdtConfirm);
+  ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apProfile; }));
+  EXPECT_TRUE(Toasted(atkSuccess, QStringLiteral("Password changed.")) ||
+              Toasted(atkSuccess, QStringLiteral("Password updated.")));
+  ASSERT_FALSE(Seen().empty());
+  EXPECT_EQ(Seen().front().Path, "Auth/ChangePassword");
+  EXPECT_EQ(profile->FReturnPage, apFirm);
+
+  ClickAt(profile->BtnBack);
+  EXPECT_EQ(Nav().Current(), apFirm);
 }
 
 TEST_F(ShellFormTest, RememberedSessionIsCheckedAndLeadsToTheFirms)
