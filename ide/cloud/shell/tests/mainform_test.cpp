@@ -8,7 +8,10 @@
 #include "ide/cloud/feedback/toastservice.h"
 #include "ide/cloud/pages/changepassword.h"
 #include "ide/cloud/pages/firm.h"
+#include "ide/cloud/pages/cardgrid.h"
+#include "ide/cloud/pages/cardstyle.h"
 #include "ide/cloud/pages/login.h"
+#include "ide/cloud/pages/project.h"
 #include "ide/cloud/pages/profile.h"
 #include "ide/cloud/apiauth.h"
 #include "ide/cloud/shell/mainform.h"
@@ -24,9 +27,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,6 +154,61 @@ protected:
   }
   std::unique_ptr<TFrmMain> FMain;
 };
+
+// ---- screenshots: colours at points inside the controls' boxes ----
+
+QImage Shot(TForm* AForm)
+{
+  return AForm->Peer()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool Near(QRgb AColor, TAlphaColor AWant, int ATolerance)
+{
+  return std::abs(qRed(AColor) - int((AWant >> 16) & 0xFF)) <= ATolerance &&
+         std::abs(qGreen(AColor) - int((AWant >> 8) & 0xFF)) <= ATolerance &&
+         std::abs(qBlue(AColor) - int(AWant & 0xFF)) <= ATolerance;
+}
+
+std::string Hex(QRgb AColor) { return QString::number(AColor, 16).toUpper().toStdString(); }
+
+QRgb PixelAt(const QImage& AShot, QPointF AAt) { return AShot.pixel(int(AAt.x()), int(AAt.y())); }
+
+// How many pixels of the colour lie on the horizontal line at AY from AX0 to AX1 (inclusive).
+int RunOf(const QImage& AShot, int AY, int AX0, int AX1, TAlphaColor AWant)
+{
+  int n = 0;
+  for (int x = AX0; x <= AX1; ++x)
+    n += Near(AShot.pixel(x, AY), AWant, 6) ? 1 : 0;
+  return n;
+}
+
+// The pixel of the rectangle that is furthest from white (the strongest ink in it).
+QRgb InkIn(const QImage& AShot, const QRectF& ARect)
+{
+  QRgb best = 0xFFFFFFFF;
+  int bestSum = 3 * 255;
+  const QRect r = ARect.toAlignedRect().intersected(AShot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb c = AShot.pixel(x, y);
+      const int sum = qRed(c) + qGreen(c) + qBlue(c);
+      if (sum < bestSum) {
+        bestSum = sum;
+        best = c;
+      }
+    }
+  return best;
+}
+
+// A colour drawn at AOpacity over AUnder.
+TAlphaColor Faded(TAlphaColor AColor, TAlphaColor AUnder, float AOpacity)
+{
+  auto mix = [&](int shift) {
+    const float c = float((AColor >> shift) & 0xFF), u = float((AUnder >> shift) & 0xFF);
+    return quint32(std::lround(c * AOpacity + u * (1 - AOpacity))) << shift;
+  };
+  return 0xFF000000u | mix(16) | mix(8) | mix(0);
+}
 
 TEST_F(ShellFormTest, FirstStartShowsTheSignInPageAndSendsNothing)
 {
@@ -268,6 +333,99 @@ TEST_F(ShellFormTest, AvatarProfileChangePasswordAndBack)
 
   ClickAt(profile->BtnBack);
   EXPECT_EQ(Nav().Current(), apFirm);
+}
+
+// The look as painted: the sign-in card on its backdrop, the selected firm card, the selected
+// project card and the faded JavaScript project.
+TEST_F(ShellFormTest, ScreenshotsShowTheSelectionAndTheFadedCard)
+{
+  Start();
+  TFrameLogin* login = Nav().LoginPage();
+  ASSERT_TRUE(PumpUntil([&] { return Reachable(login->BtnLogin); }));
+  QImage shot = Shot(FMain.get());
+  const QRectF card = login->RectCard->AbsoluteRect();
+  EXPECT_EQ(card.size(), QSizeF(420, 592));
+  EXPECT_NEAR(card.center().x(), FMain->ClientWidth() / 2, 1);
+  EXPECT_NEAR(card.center().y(), TFrmMain::kTopBarHeight + (FMain->ClientHeight() - TFrmMain::kTopBarHeight) / 2, 1);
+  const QPointF backdrop(card.left() / 2, card.center().y());
+  EXPECT_TRUE(Near(PixelAt(shot, backdrop), 0xFFF3F4F6, 1)) << Hex(PixelAt(shot, backdrop));
+  const QPointF inCard(card.left() + 12, card.center().y());
+  EXPECT_TRUE(Near(PixelAt(shot, inCard), 0xFFFFFFFF, 1)) << Hex(PixelAt(shot, inCard));
+  const QRectF signIn = login->BtnLogin->AbsoluteRect();
+  const QPointF inButton(signIn.left() + 10, signIn.center().y());
+  EXPECT_TRUE(Near(PixelAt(shot, inButton), 0xFF1F61B0, 2)) << Hex(PixelAt(shot, inButton));
+
+  SignInWithEnter();
+  TFrameFirm* firms = Nav().FirmPage();
+  TControl* acme = firms->CardOf(kAcme);
+  ASSERT_NE(acme, nullptr);
+  auto* body = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(acme, TFrameFirm::kTagBody));
+  TControl* badge = TFrameProject::FindTagged(acme, TFrameFirm::kTagBadge);
+  ASSERT_TRUE(body && badge);
+  ASSERT_TRUE(PumpUntil([&] { return Reachable(body); }));
+  shot = Shot(FMain.get());
+  const QRectF b = body->AbsoluteRect();
+  const int midY = int(b.center().y());
+  EXPECT_EQ(RunOf(shot, midY, int(b.left()) - 2, int(b.left()) + 4, 0xFF1F61B0), 2);   // the 2-pixel stroke
+  EXPECT_EQ(RunOf(shot, midY, int(b.right()) - 5, int(b.right()) + 1, 0xFF1F61B0), 2);
+  const QRectF dot = badge->AbsoluteRect();
+  const QPointF inDot(dot.center().x(), dot.center().y() + 9);  // inside the circle, below the check
+  EXPECT_TRUE(Near(PixelAt(shot, inDot), 0xFF1F61B0, 3)) << Hex(PixelAt(shot, inDot));
+  TCircle* icon = nullptr;
+  for (TControl* c : body->ChildControls())
+    for (TControl* cc : c->ChildControls())
+      if (auto* circle = dynamic_cast<TCircle*>(cc); circle && circle->Width() == 88)
+        icon = circle;
+  ASSERT_NE(icon, nullptr);
+  const QPointF inIcon(icon->AbsoluteRect().center().x(), icon->AbsoluteRect().center().y() + 36);
+  const TAlphaColor light = pagekit::CardColors(pagekit::CardHash(kAcme)).Light;
+  EXPECT_TRUE(Near(PixelAt(shot, inIcon), light, 2)) << Hex(PixelAt(shot, inIcon));
+  const QRectF count = firms->RectCount->AbsoluteRect();
+  EXPECT_EQ(count.width(), 28);
+  const QPointF inCount(count.left() + 4, count.center().y());
+  EXPECT_TRUE(Near(PixelAt(shot, inCount), pagekit::kCountFill, 2)) << Hex(PixelAt(shot, inCount));
+
+  // The projects: Demo selected, the JavaScript project "Web" at 0.62 without a gear.
+  const QString web = QStringLiteral("E2000000-0000-4000-8000-0000000000B2");
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200,
+        QByteArray(R"({"status":true,"message":"","data":[)"
+                   R"({"Project_GUID":"E1000000-0000-4000-8000-0000000000A1","Project_Name":"Demo","Units":2,)"
+                   R"("Rec_Date":"2024-05-01T10:00:00Z"},)"
+                   R"({"Project_GUID":"E2000000-0000-4000-8000-0000000000B2","Project_Name":"Web","ProjectType":"JavaScript"}]})"));
+  ClickAt(firms->BtnContinue);
+  ASSERT_TRUE(PumpUntil([&] { return Nav().Current() == apProject && !Nav().ProjectPage()->IsBusy(); }));
+  TFrameProject* projects = Nav().ProjectPage();
+  TControl* demo = projects->CardOf(kDemo);
+  TControl* webCard = projects->CardOf(web);
+  ASSERT_TRUE(demo && webCard);
+  auto* demoBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(demo, TFrameProject::kTagBody));
+  auto* webBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(webCard, TFrameProject::kTagBody));
+  ASSERT_TRUE(demoBody && webBody);
+  ASSERT_TRUE(PumpUntil([&] { return Reachable(demoBody) && Reachable(webBody); }));
+  shot = Shot(FMain.get());
+  const QRectF d = demoBody->AbsoluteRect();
+  EXPECT_EQ(RunOf(shot, int(d.center().y()), int(d.left()) - 2, int(d.left()) + 4, 0xFF1F61B0), 2);
+  EXPECT_FLOAT_EQ(webCard->Opacity(), 0.62f);
+  EXPECT_EQ(TFrameProject::FindTagged(webCard, TFrameProject::kTagAction), nullptr);
+  // The globe's strongest ink is its accent faded to 0.62 (over the card, which is faded itself).
+  TCircle* globe = nullptr;
+  std::function<void(TControl*)> find = [&](TControl* c) {
+    for (TControl* cc : c->ChildControls()) {
+      if (auto* circle = dynamic_cast<TCircle*>(cc); circle && !globe)
+        globe = circle;  // the avatar, the card's first circle
+      find(cc);
+    }
+  };
+  find(webBody);
+  ASSERT_NE(globe, nullptr);
+  const TAlphaColor accent = pagekit::CardColors(pagekit::CardHash(web)).Accent;
+  const QRgb ink = InkIn(shot, globe->AbsoluteRect().adjusted(12, 12, -12, -12));
+  EXPECT_TRUE(Near(ink, Faded(accent, 0xFFFFFFFF, 0.62f), 8)) << Hex(ink);
+  EXPECT_FALSE(Near(ink, accent, 20)) << Hex(ink);
+  // The faded card's border is lighter than a plain card's 0xFFD4DBE4.
+  const QRectF w = webBody->AbsoluteRect();
+  const QRgb border = InkIn(shot, QRectF(w.left() - 1, w.center().y(), 4, 1));
+  EXPECT_TRUE(Near(border, Faded(pagekit::kCardBorder, pagekit::kListPageBg, 0.62f), 6)) << Hex(border);
 }
 
 TEST_F(ShellFormTest, RememberedSessionIsCheckedAndLeadsToTheFirms)
