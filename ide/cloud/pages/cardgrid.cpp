@@ -139,7 +139,7 @@ void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWid
   if (width < 100)
     width = AScroll->Width();
   const int columns = std::max(1, int(width / AItemWidth));
-  const int count = int(ACards->ChildControls().size());
+  const int count = VisibleCardCount(ACards);
   const int rows = (count + columns - 1) / columns;
   ACards->SetItemWidth(AItemWidth);
   ACards->SetItemHeight(AItemHeight);
@@ -153,10 +153,18 @@ void DeleteCards(TGridLayout* ACards)
     delete c;
 }
 
+int VisibleCardCount(TGridLayout* ACards)
+{
+  int n = 0;
+  for (TControl* c : ACards->ChildControls())
+    n += c->Visible() ? 1 : 0;
+  return n;
+}
+
 TControl* CardOf(TGridLayout* ACards, const QString& AGuid)
 {
   for (TControl* c : ACards->ChildControls())
-    if (SameText(c->TagString(), AGuid))
+    if (c->Visible() && SameText(c->TagString(), AGuid))
       return c;
   return nullptr;
 }
@@ -196,7 +204,7 @@ void ApplyCardSelection(TControl* ACard, bool ASelected, qint64 ABodyTag, qint64
 
 void ShowCardCount(TLabel* ACount, TRectangle* ABadge, TGridLayout* ACards)
 {
-  const QString text = QString::number(ACards->ChildControls().size());
+  const QString text = QString::number(VisibleCardCount(ACards));
   ACount->SetText(text);
   ABadge->SetWidth(text.size() > 1 ? 36 : 28);
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 
+#include <QSet>
 #include <QWidget>
 
 using namespace pagekit;
@@ -316,9 +317,60 @@ void TFrameProject::RebuildCards()
   }
   const qint64 maxDisk = MaxDiskBytes(FProjects);
   const qint64 maxTraffic = MaxTrafficBytes(FProjects);
-  DeleteCards(LytCards);
-  for (const TAppProject& p : FProjects)
-    CreateProjectCard(p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
+  const QString language = AppContext().Language();
+  // Cards of projects that are gone, changed or made in another language go; so do the cards
+  // made for a repeated GUID, which are never kept.
+  QHash<QString, const TAppProject*> all;
+  for (const TAppProject& p : FAllProjects)
+    all.insert(p.GUID.toUpper(), &p);
+  QSet<TControl*> cached;
+  for (auto it = FCardCache.begin(); it != FCardCache.end();) {
+    const TAppProject* p = all.value(it.key());
+    if (!p || it->Language != language || !SameCardData(*p, it->Project)) {
+      delete it->Card;
+      it = FCardCache.erase(it);
+    } else {
+      cached.insert(it->Card);
+      ++it;
+    }
+  }
+  const QList<TControl*> children = LytCards->ChildControls();  // a copy: deleting changes the list
+  for (TControl* c : children)
+    if (!cached.contains(c))
+      delete c;
+  // The projects on show in their order, the rest hidden. Cards are restacked only when the
+  // order differs: filtering keeps the order of what stays, so typing moves nothing.
+  QSet<TControl*> shown;
+  QList<TControl*> order;
+  for (const TAppProject& p : FProjects) {
+    const QString key = p.GUID.toUpper();
+    const bool selected = SameText(p.GUID, FSelectedGUID);
+    auto it = FCardCache.find(key);
+    TControl* card = nullptr;
+    if (it != FCardCache.end() && !shown.contains(it->Card)) {
+      card = it->Card;
+      ReuseProjectCard(card, p, selected, maxDisk, maxTraffic);
+    } else {
+      card = CreateProjectCard(p, selected, maxDisk, maxTraffic);
+      if (it == FCardCache.end())
+        FCardCache.insert(key, TCachedCard{card, p, language});
+    }
+    shown.insert(card);
+    order << card;
+  }
+  QList<TControl*> stacked;
+  for (TControl* c : LytCards->ChildControls()) {
+    if (shown.contains(c))
+      stacked << c;
+    else
+      c->SetVisible(false);
+  }
+  if (stacked != order)
+    for (TControl* c : order)
+      c->BringToFront();
+  // One placement of the grid at the end (an update bracket would revisit every control of
+  // every card).
+  LytCards->Realign();
   LayoutCards();
   UpdateActionButtons();
   UpdateCount();

@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/uitypes.h"
 
+#include <QHash>
 #include <QList>
 
 class TComboBox;
@@ -64,7 +65,12 @@ public:
   void HandleDeleteConfirmed();
 
   // Card building (projectcard.cpp).
-  void CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  TControl* CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  // A card made earlier for the same record shown again: its selection and its bars (relative to
+  // the largest project on show) brought up to date.
+  void ReuseProjectCard(TControl* ACard, const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  // True when two records give the same card.
+  static bool SameCardData(const TAppProject& A, const TAppProject& B);
   void RefreshCardTexts();
   static void SetUsageBar(TControl* ABar, float AFraction);
   static void FitChipWidth(TControl* AChip);
@@ -131,6 +137,15 @@ private:
   void NoticeWebIDE();
 
   QList<TAppProject> FAllProjects, FProjects;
+  // The cards by GUID (upper case): each with the record and the language it was made from. A
+  // card whose project is filtered out stays, hidden, so typing in the search box only shows and
+  // hides cards; a card whose record or language changed is made again.
+  struct TCachedCard {
+    TControl* Card = nullptr;
+    TAppProject Project;
+    QString Language;
+  };
+  QHash<QString, TCachedCard> FCardCache;
   QString FSelectedGUID;
   QString FDeleteGUID;  // the project the open confirmation asks about
   bool FIsBusy = false;

@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace qvidecloud::test;
 
 namespace {
@@ -189,6 +191,82 @@ TEST_F(ProjectPageTest, SearchKindAndSortCombineAndTheCardShowsItsParts)
   EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagDiskCaption), "Disk");
   EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagTrafficCaption), "Trafik");
   AppContext().SetLanguage(QStringLiteral("en"));
+}
+
+// Typing only shows and hides the cards made for the load (the same card for a GUID, in the
+// order of the list, bars relative to what is shown); a reload with a changed record makes it anew.
+TEST_F(ProjectPageTest, CardsAreKeptByGuidWhileFilteringAndMadeAgainWhenTheirRecordChanges)
+{
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, ProjectsReply());
+  Activate();
+  FPage->CboSort->SetItemIndex(pcsName);
+  auto shownOrder = [&] {
+    QStringList out;
+    for (TControl* c : FPage->LytCards->ChildControls())
+      if (c->Visible())
+        out << c->TagString();
+    return out;
+  };
+  auto listOrder = [&] {
+    QStringList out;
+    for (const TAppProject& p : FPage->Projects())
+      out << p.GUID;
+    return out;
+  };
+  auto diskBar = [&](const QString& AGuid) {
+    return float(TFrameProject::FindTagged(FPage->CardOf(AGuid), TFrameProject::kTagDiskBar)->TagFloat());
+  };
+  TControl* demo = FPage->CardOf(kDemo);
+  ASSERT_NE(demo, nullptr);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 0.25f);
+
+  FPage->EdtSearch->SetText(QStringLiteral("dem"));
+  EXPECT_EQ(Names(), QStringList{"Demo"});
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  EXPECT_EQ(FPage->CardOf(kTables), nullptr);  // hidden cards are not on show
+  EXPECT_EQ(FPage->LblCount->Text(), "1");
+  EXPECT_EQ(shownOrder(), QStringList{kDemo});
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 1.f);  // the largest shown now
+  EXPECT_EQ(demo->Position()->X(), 0);
+  EXPECT_EQ(demo->Position()->Y(), 0);
+
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 0.25f);
+  EXPECT_EQ(FPage->LblCount->Text(), "3");
+  FPage->CboSort->SetItemIndex(pcsCreatedDesc);  // Demo, the only dated one, first
+  EXPECT_EQ(Names().value(0), "Demo");
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  FPage->SelectCard(FPage->CardOf(kTables));
+  FPage->EdtSearch->SetText(QStringLiteral("atl"));
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_EQ(FPage->SelectedGUID(), kTables);
+  auto* atlasBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(FPage->CardOf(kTables), TFrameProject::kTagBody));
+  auto* demoBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(demo, TFrameProject::kTagBody));
+  EXPECT_EQ(atlasBody->Stroke()->Thickness(), 2);  // a shown-again card takes the selection look
+  EXPECT_EQ(demoBody->Stroke()->Thickness(), 1);
+
+  QByteArray renamed = ProjectsReply();
+  renamed.replace("\"Project_Name\":\"Demo\"", "\"Project_Name\":\"Demo 2\"");
+  Cloud().ClearFaults();
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, renamed);
+  Activate();
+  ASSERT_NE(FPage->CardOf(kDemo), nullptr);
+  bool named = false;
+  std::function<void(TControl*)> find = [&](TControl* c) {
+    for (TControl* cc : c->ChildControls()) {
+      if (auto* l = dynamic_cast<TLabel*>(cc); l && l->Text() == QLatin1String("Demo 2"))
+        named = true;
+      find(cc);
+    }
+  };
+  find(FPage->CardOf(kDemo));
+  EXPECT_TRUE(named);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), 3);  // the old card went with its record
 }
 
 TEST_F(ProjectPageTest, CreateRenameAndDeleteSendTheirRequestsAndReload)
