@@ -67,8 +67,8 @@ TCardGrid AddCardGrid(TLayout* APage, TComponent* AOwner, float AItemWidth, floa
 
 // The cards on show (a page may keep hidden cards to show them again).
 int VisibleCardCount(TGridLayout* ACards);
-// The grid's height for as many rows as its cards on show need at the current width.
-void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight);
+// The grid's height for as many rows as its cards on show (or ACount cards) need at the current width.
+void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight, int ACount = -1);
 void DeleteCards(TGridLayout* ACards);
 // The card on show whose tag string is the GUID (compared without case), or null.
 TControl* CardOf(TGridLayout* ACards, const QString& AGuid);
@@ -78,6 +78,7 @@ TControl* FindTagged(TControl* ACard, qint64 ATag);
 void ApplyCardSelection(TControl* ACard, bool ASelected, qint64 ABodyTag, qint64 ABadgeTag);
 // The badge shows how many cards the grid shows.
 void ShowCardCount(TLabel* ACount, TRectangle* ABadge, TGridLayout* ACards);
+void ShowCardCount(TLabel* ACount, TRectangle* ABadge, int ACountValue);
 // Hidden while busy; otherwise the text for no items at all or for no match, or hidden.
 void ShowEmptyState(TLabel* AEmpty, bool ABusy, bool ANoItems, bool ANoMatch, const QString& ANoItemsText,
                     const QString& ANoMatchText);

@@ -23,6 +23,10 @@
 #include <QSet>
 #include <QWidget>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+
 using namespace pagekit;
 
 namespace {
@@ -304,6 +308,8 @@ void TFrameProject::RebuildCards()
   if (FIsReloading)
     return;
   const TFlagScope reloading(FIsReloading);
+  ++FRevealGen;
+  FPendingReveal.clear();
 
   FProjects = FilterProjectsByKind(FilterProjectsByText(FAllProjects, EdtSearch->Text()), FKind);
   SortProjects(FProjects, CurrentSort());
@@ -368,17 +374,60 @@ void TFrameProject::RebuildCards()
   if (stacked != order)
     for (TControl* c : order)
       c->BringToFront();
-  // One placement of the grid at the end (an update bracket would revisit every control of
-  // every card).
-  LytCards->Realign();
+  // The grid takes its full height first; the cards down to a screen below the view show now,
+  // the hidden ones further down follow in later turns of the loop.
   LayoutCards();
+  const int now = CardsShownAtOnce();
+  for (int i = 0; i < order.size(); ++i) {
+    if (i < now)
+      order[i]->SetVisible(true);
+    else if (!order[i]->Visible())
+      FPendingReveal << order[i];
+  }
+  // One placement of the grid (an update bracket would revisit every control of every card).
+  LytCards->Realign();
+  if (!FPendingReveal.isEmpty()) {
+    const int gen = FRevealGen;
+    const std::weak_ptr<void> alive = FGuard.Token();
+    MainQueue::ForceQueue([this, alive, gen] {
+      if (!alive.expired())
+        RevealPendingCards(gen);
+    });
+  }
   UpdateActionButtons();
   UpdateCount();
   UpdateEmptyState();
   ArmPaintLog(this, QStringLiteral("apProject"), QStringLiteral("cards"));
 }
 
-void TFrameProject::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight); }
+void TFrameProject::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight, int(FProjects.size())); }
+
+int TFrameProject::CardsShownAtOnce() const
+{
+  const float width = LytCards->Width() >= 100 ? LytCards->Width() : ScrCards->Width();
+  const float height = ScrCards->Height();
+  if (width <= 0 || height <= 0)
+    return std::numeric_limits<int>::max();
+  const int columns = std::max(1, int(width / kItemWidth));
+  const int rows = int(std::ceil((ScrCards->ViewportPosition().Y + 2 * height) / kItemHeight)) + 1;
+  return std::max(kRevealChunk, rows * columns);
+}
+
+void TFrameProject::RevealPendingCards(int AGeneration)
+{
+  if (AGeneration != FRevealGen)
+    return;
+  for (int n = 0; n < kRevealChunk && !FPendingReveal.isEmpty(); ++n)
+    FPendingReveal.takeFirst()->SetVisible(true);
+  LytCards->Realign();
+  if (FPendingReveal.isEmpty())
+    return;
+  const std::weak_ptr<void> alive = FGuard.Token();
+  MainQueue::ForceQueue([this, alive, AGeneration] {
+    if (!alive.expired())
+      RevealPendingCards(AGeneration);
+  });
+}
 
 void TFrameProject::ScrCardsResized()
 {
@@ -400,7 +449,7 @@ void TFrameProject::UpdateActionButtons()
   StylePageButton(BtnOpen, true);
 }
 
-void TFrameProject::UpdateCount() { ShowCardCount(LblCount, RectCount, LytCards); }
+void TFrameProject::UpdateCount() { ShowCardCount(LblCount, RectCount, int(FProjects.size())); }
 
 void TFrameProject::UpdateEmptyState()
 {

@@ -69,6 +69,13 @@ public:
   // A card made earlier for the same record shown again: its selection and its bars (relative to
   // the largest project on show) brought up to date.
   void ReuseProjectCard(TControl* ACard, const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  // The cards of the list that are shown at once: those down to one viewport below the visible
+  // part of the grid (all of them before the page has a size).
+  int CardsShownAtOnce() const;
+  // Shows the next cards of a rebuild whose cards below the view follow in later loop turns.
+  void RevealPendingCards(int AGeneration);
+  bool RevealPending() const { return !FPendingReveal.isEmpty(); }
+  static constexpr int kRevealChunk = 60;
   // True when two records give the same card.
   static bool SameCardData(const TAppProject& A, const TAppProject& B);
   void RefreshCardTexts();
@@ -146,6 +153,8 @@ private:
     QString Language;
   };
   QHash<QString, TCachedCard> FCardCache;
+  QList<TControl*> FPendingReveal;  // cards of the list still hidden, shown a chunk per loop turn
+  int FRevealGen = 0;
   QString FSelectedGUID;
   QString FDeleteGUID;  // the project the open confirmation asks about
   bool FIsBusy = false;

@@ -228,7 +228,6 @@ bool TFrameProject::SameCardData(const TAppProject& A, const TAppProject& B)
 void TFrameProject::ReuseProjectCard(TControl* ACard, const TAppProject& AProject, bool ASelected, qint64 AMaxDisk,
                                      qint64 AMaxTraffic)
 {
-  ACard->SetVisible(true);
   SetUsageBar(FindTagged(ACard, kTagDiskBar), UsageRatio(AProject.DiskBytes, AMaxDisk));
   SetUsageBar(FindTagged(ACard, kTagTrafficBar), UsageRatio(AProject.TrafficBytes, AMaxTraffic));
   ApplyCardSelection(ACard, ASelected && !IsJavaScriptProject(AProject));

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qvidecloud::test;
@@ -267,6 +268,59 @@ TEST_F(ProjectPageTest, CardsAreKeptByGuidWhileFilteringAndMadeAgainWhenTheirRec
   EXPECT_TRUE(named);
   EXPECT_EQ(shownOrder(), listOrder());
   EXPECT_EQ(FPage->LytCards->ChildControls().size(), 3);  // the old card went with its record
+}
+
+// Many projects: the cards down to a screen below the view show at once, the rest in later loop
+// turns; a rebuild in between drops what was still to come.
+TEST_F(ProjectPageTest, CardsBelowTheViewFollowInLaterTurns)
+{
+  QByteArray reply(R"({"status":true,"message":"","data":[)");
+  for (int i = 1; i <= 300; ++i)
+    reply += QStringLiteral(R"(%1{"Project_GUID":"E3000000-0000-4000-8000-%2","Project_Name":"P%3"})")
+                 .arg(i > 1 ? QStringLiteral(",") : QString())
+                 .arg(i, 12, 10, QLatin1Char('0'))
+                 .arg(i, 3, 10, QLatin1Char('0'))
+                 .toUtf8();
+  reply += "]}";
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, reply);
+  FPage->CboSort->SetItemIndex(pcsName);
+  FPage->ActivatePage();
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->IsBusy() && !FPage->RevealPending(); }));
+  EXPECT_EQ(FPage->LblCount->Text(), "300");
+  auto shown = [&] {
+    QStringList out;
+    for (TControl* c : FPage->LytCards->ChildControls())
+      if (c->Visible())
+        out << c->TagString();
+    return out;
+  };
+  auto listed = [&] {
+    QStringList out;
+    for (const TAppProject& p : FPage->Projects())
+      out << p.GUID;
+    return out;
+  };
+  EXPECT_EQ(shown(), listed());
+  const int columns = std::max(1, int(FPage->LytCards->Width() / TFrameProject::kItemWidth));
+  EXPECT_EQ(FPage->LytCards->Height(), ((300 + columns - 1) / columns) * TFrameProject::kItemHeight);
+
+  FPage->EdtSearch->SetText(QStringLiteral("P2"));  // P200..P299
+  EXPECT_EQ(FPage->LblCount->Text(), "100");
+  EXPECT_FALSE(FPage->RevealPending());  // all already shown: nothing to follow
+  EXPECT_EQ(shown(), listed());
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_TRUE(FPage->RevealPending());
+  EXPECT_LT(shown().size(), 300);
+  EXPECT_EQ(FPage->LblCount->Text(), "300");  // the count is the list's, not what is shown yet
+  EXPECT_EQ(FPage->LytCards->Height(), ((300 + columns - 1) / columns) * TFrameProject::kItemHeight);
+  FPage->EdtSearch->SetText(QStringLiteral("P1"));  // before the rest came
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(shown(), listed());
+  EXPECT_EQ(FPage->LblCount->Text(), "100");
+  FPage->EdtSearch->SetText(QString());
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(shown(), listed());
+  EXPECT_NE(FPage->CardOf(QStringLiteral("E3000000-0000-4000-8000-000000000300")), nullptr);
 }
 
 TEST_F(ProjectPageTest, CreateRenameAndDeleteSendTheirRequestsAndReload)

@@ -422,7 +422,7 @@ int main(int argc, char** argv)
     Pump([] { return false; }, 300);
     QLineEdit* search = page->EdtSearch->LineEdit();
     page->EdtSearch->SetFocus();
-    std::vector<qint64> narrow, widen;
+    std::vector<qint64> narrow, widen, all;
     auto keystroke = [&](int AKey, const QString& AText) -> qint64 {
       const size_t before = PaintTimes(paintLog, QStringLiteral("apProject"), QStringLiteral("cards")).size();
       const qint64 t0 = NowMicros();
@@ -436,13 +436,17 @@ int main(int argc, char** argv)
             return cards.size() > before;
           }))
         return -1;
+      Pump([&] { return !page->RevealPending(); });  // the cards below the view follow
+      all.push_back(NowMicros() - t0);
       return cards[before] - t0;
     };
     for (int i = 0; i <= runs; ++i) {
       const qint64 n = keystroke(Qt::Key_7, QStringLiteral("7"));
       const qint64 w = keystroke(Qt::Key_Backspace, QString());
-      if (i == 0)
+      if (i == 0) {
+        all.clear();
         continue;  // warm-up
+      }
       narrow.push_back(n);
       widen.push_back(w);
     }
@@ -452,6 +456,10 @@ int main(int argc, char** argv)
       sevens += p.Name.contains(QLatin1Char('7')) ? 1 : 0;
     std::printf("  \"7\" (%d -> %d cards):        %8.1f   (goal < 100)\n", kProjects, sevens, Median(narrow));
     std::printf("  Backspace (%d -> %d cards):   %8.1f   (goal < 100)\n", sevens, kProjects, Median(widen));
+    std::vector<qint64> allWiden;
+    for (size_t i = 1; i < all.size(); i += 2)
+      allWiden.push_back(all[i]);
+    std::printf("  Backspace, until the last of the %d cards below the view is shown: %8.1f\n", kProjects, Median(allWiden));
     std::fflush(stdout);
   }
   ShutdownQuorvelApiClient();
