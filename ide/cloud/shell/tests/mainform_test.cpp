@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <cmath>
 #include <cstdlib>
@@ -236,6 +237,12 @@ TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
   ASSERT_GE(calls.size(), 3);
   EXPECT_EQ(calls[0], "Auth/Login");
   EXPECT_EQ(calls[1], "Auth/SessionKontrol");
+  EXPECT_EQ(Seen()[0].Authorization, QString());
+  // The service logs the password masked; the size is the one sent (with "Secret123").
+  const QString loginBody =
+      QStringLiteral(R"({"user":"dev@example.com","password":"***","browser":"QuorvelIDE","longitude":"0","latitude":"0"})");
+  EXPECT_EQ(Seen()[0].Body, loginBody);
+  EXPECT_EQ(Seen()[0].BodySize, loginBody.toUtf8().size() - 3 + kDevPassword.size());
   EXPECT_TRUE(calls.contains("Firms"));
   EXPECT_TRUE(FMain->LytAvatar->Visible());
   EXPECT_EQ(FMain->LblAvatarInitials->Text(), "D");
@@ -246,6 +253,13 @@ TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
   const QByteArray session = ReadDataFile(QStringLiteral("session.json"));
   EXPECT_TRUE(session.startsWith("\xEF\xBB\xBF"));
   EXPECT_FALSE(session.contains(Api().BearerToken().toUtf8()));
+  const auto stored = ParseJsonObject(session.mid(3));
+  ASSERT_TRUE(stored);
+  QStringList keys;
+  for (int i = 0; i < stored->Count(); ++i)
+    keys << stored->NameAt(i);
+  EXPECT_EQ(keys, (QStringList{"v", "accessTokenProtected", "email", "displayName"}));
+  EXPECT_TRUE(ReadDataFile(QStringLiteral("app.log")).contains("Firms list: 1 item(s)"));
 
   FMain->BtnLanguage->Click();
   EXPECT_EQ(FMain->BtnLanguage->Text(), "EN");
@@ -449,6 +463,28 @@ TEST_F(ShellFormTest, RefusedRestoreDeletesTheFileQuietlyAndAnUnreachableOneKeep
   SignIn(true);
   ShutdownQuorvelApiClient();
   ResetAppContextForTesting();
+  // The cloud out of reach (nothing listens on the port): the cannot-reach warning, file kept.
+  {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    qputenv("QUORVEL_API_BASE_URL", QStringLiteral("https://127.0.0.1:%1/services").arg(port).toUtf8());
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return !FMain->Restoring(); }));
+    EXPECT_EQ(Nav().Current(), apLogin);
+    EXPECT_TRUE(QFile::exists(SessionJsonPath()));
+    ASSERT_EQ(AppToastService().History().size(), 1);
+    EXPECT_EQ(AppToastService().History()[0].Kind, atkWarning);
+    EXPECT_TRUE(AppToastService().History()[0].Text.startsWith("Cannot reach Quorvel."));
+    EXPECT_EQ(Api().BearerToken(), QString());
+    FMain.reset();
+    Application()->SetMainForm(nullptr);
+    ShutdownQuorvelApiClient();
+    ResetAppContextForTesting();
+    AppToastService().ClearHistory();
+    qputenv("QUORVEL_API_BASE_URL", Cloud().BaseUrl().toUtf8());
+  }
   Reply(QStringLiteral("GET"), kSessionCheckResource, 503, R"({"status":false,"message":"busy"})", 1);
   Start();
   ASSERT_TRUE(PumpUntil([&] { return !FMain->Restoring(); }));
