@@ -634,10 +634,6 @@ void TFrameProject::BtnDeleteClick()
                            QStringLiteral("\r\n") + p->Name);
   FConfirmDlg->BtnConfirm->SetText(Tr(QStringLiteral("Delete|Sil")));
   FConfirmDlg->BtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
-  // Typing while the overlay shows must not reach the page's inputs.
-  if (TForm* form = ParentForm())
-    if (QWidget* w = form->Peer()->window()->focusWidget())
-      w->clearFocus();
 }
 
 void TFrameProject::HandleDeleteConfirmed()

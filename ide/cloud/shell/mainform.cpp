@@ -643,7 +643,6 @@ void TFrmMain::AskSignOut()
   }
   FConfirmModal->ShowAsk(Tr(QStringLiteral("Sign out|Çıkış yap")),
                          Tr(QStringLiteral("Are you sure you want to sign out?|Çıkış yapmak istediğinize emin misiniz?")));
-  SetActiveControl(nullptr);  // typing under the overlay reaches no page
 }
 
 void TFrmMain::HandleSignOutConfirmed()

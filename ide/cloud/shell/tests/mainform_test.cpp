@@ -18,6 +18,7 @@
 #include "ide/cloud/shell/navigator.h"
 #include "ide/model/appcontext.h"
 #include "ide/model/apppaths.h"
+#include "ide/workbench/kit/helpoverlays.h"
 #include "platform/kit/kitbutton.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
@@ -440,6 +441,56 @@ TEST_F(ShellFormTest, ScreenshotsShowTheSelectionAndTheFadedCard)
   const QRectF w = webBody->AbsoluteRect();
   const QRgb border = InkIn(shot, QRectF(w.left() - 1, w.center().y(), 4, 1));
   EXPECT_TRUE(Near(border, Faded(pagekit::kCardBorder, pagekit::kListPageBg, 0.62f), 6)) << Hex(border);
+}
+
+// Keys valid on every page: Ctrl+/ with and without a focused input shows the shortcut list
+// (nothing typed); Esc closes the help overlay first, then the confirmation, then nothing more.
+TEST_F(ShellFormTest, HelpKeyAndTheEscapeOrder)
+{
+  Start();
+  SignInWithEnter();
+  auto key = [&](QWidget* ATarget, int AKey, Qt::KeyboardModifiers AMods, const QString& AText) {
+    QKeyEvent press(QEvent::KeyPress, AKey, AMods, AText);
+    QApplication::sendEvent(ATarget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AMods, AText);
+    QApplication::sendEvent(ATarget, &release);
+  };
+  auto helpShown = [&] {
+    TFrameHelpText* help = FindHelpTextOverlay(FMain.get());
+    return help && help->Visible();
+  };
+  key(FMain->Peer(), Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
+  EXPECT_TRUE(helpShown());
+  key(FMain->Peer(), Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_FALSE(helpShown());
+
+  TFrameFirm* firms = Nav().FirmPage();
+  firms->EdtSearch->SetFocus();
+  ASSERT_TRUE(firms->EdtSearch->IsFocused());
+  key(firms->EdtSearch->LineEdit(), Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
+  EXPECT_TRUE(helpShown());
+  EXPECT_EQ(firms->EdtSearch->Text(), QString());
+  key(FMain->Peer(), Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_FALSE(helpShown());
+
+  // The sign-out question and the help above it: Esc closes them one at a time.
+  firms->EdtSearch->SetFocus();
+  ClickAt(FMain->RectAvatarBtn);
+  ClickAt(FMain->BtnMenuLogout);
+  ASSERT_NE(FMain->ConfirmModal(), nullptr);
+  ASSERT_TRUE(FMain->ConfirmModal()->Visible());
+  EXPECT_FALSE(firms->EdtSearch->IsFocused());  // typing cannot reach the page under it
+  key(FMain->Peer(), Qt::Key_Slash, Qt::ControlModifier, QStringLiteral("/"));
+  ASSERT_TRUE(helpShown());
+  key(FMain->Peer(), Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_FALSE(helpShown());
+  EXPECT_TRUE(FMain->ConfirmModal()->Visible());
+  key(FMain->Peer(), Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_FALSE(FMain->ConfirmModal()->Visible());
+  EXPECT_EQ(Nav().Current(), apFirm);  // not signed out
+  key(FMain->Peer(), Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_EQ(Nav().Current(), apFirm);
+  EXPECT_FALSE(Api().BearerToken().isEmpty());
 }
 
 TEST_F(ShellFormTest, RememberedSessionIsCheckedAndLeadsToTheFirms)
