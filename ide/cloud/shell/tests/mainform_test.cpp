@@ -32,6 +32,9 @@
 #include <QPixmap>
 #include <QWidget>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -267,6 +270,9 @@ TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
   EXPECT_EQ(Nav().FirmPage()->LblTitle->Text(), "Firma seç");
   EXPECT_EQ(Nav().LoginPage()->BtnLogin->Text(), "Giriş yap");
   EXPECT_EQ(FMain->LblCrumbFirms->Text(), "Firmalar");
+  ClickAt(FMain->RectAvatarBtn);  // the menus take the language when they open
+  EXPECT_EQ(FMain->BtnMenuProfile->Text(), "Profil");
+  FMain->PopupAvatar->ClosePopup();
   EXPECT_TRUE(ReadDataFile(QStringLiteral("settings.json")).contains(R"("language":"tr")"));
   FMain->BtnLanguage->Click();
 
@@ -355,6 +361,8 @@ TEST_F(ShellFormTest, AvatarProfileChangePasswordAndBack)
 TEST_F(ShellFormTest, ScreenshotsShowTheSelectionAndTheFadedCard)
 {
   Start();
+  EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
+  EXPECT_EQ(QFontInfo(FMain->LblTopBrand->TextSettings()->Font()->ToQFont()).family(), "DejaVu Sans");
   TFrameLogin* login = Nav().LoginPage();
   ASSERT_TRUE(PumpUntil([&] { return Reachable(login->BtnLogin); }));
   QImage shot = Shot(FMain.get());
