@@ -258,6 +258,31 @@ void TFrmMain::BuildTopBar()
   BtnMenuLogout = MenuButton(menu, this, "BtnMenuLogout", 36, 90);
   BtnMenuProfile->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmMain*>(d)->BtnMenuProfileClick(); });
   BtnMenuLogout->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmMain*>(d)->BtnMenuLogoutClick(); });
+
+  // A press outside an open menu closes it, also the press on the menu's own button: the click
+  // that follows that press must not open the menu again, so the button toggles.
+  PopupHelp->OnClosePopup = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrmMain*>(d)->MenuClosed(static_cast<TFrmMain*>(d)->FHelpToggle);
+  });
+  PopupAvatar->OnClosePopup = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrmMain*>(d)->MenuClosed(static_cast<TFrmMain*>(d)->FAvatarToggle);
+  });
+  static_cast<TMethod&>(RectHelpBtn->OnMouseDown) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* d, TObject*, TMouseButton, TShiftState, float, float) { static_cast<TFrmMain*>(d)->FHelpToggle.Press(); });
+  static_cast<TMethod&>(RectAvatarBtn->OnMouseDown) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* d, TObject*, TMouseButton, TShiftState, float, float) { static_cast<TFrmMain*>(d)->FAvatarToggle.Press(); });
+}
+
+void TFrmMain::MenuClosed(TPopupToggle& AToggle)
+{
+  // Within the event that closed the menu (a press), the button's own press may still follow;
+  // once that event is done the closing is forgotten.
+  AToggle.JustClosed = true;
+  const std::weak_ptr<void> alive = FGuard.Token();
+  MainQueue::ForceQueue([&AToggle, alive] {
+    if (!alive.expired())
+      AToggle.JustClosed = false;
+  });
 }
 
 void TFrmMain::FrmMainCreate()
@@ -492,12 +517,16 @@ void TogglePopupInside(TPopup* APopup, float AFormWidth)
 
 void TFrmMain::RectAvatarBtnClick()
 {
+  if (FAvatarToggle.TakeSkip())
+    return;  // this click's press closed the menu
   ApplyStrings();
   TogglePopupInside(PopupAvatar, ClientWidth());
 }
 
 void TFrmMain::RectHelpBtnClick()
 {
+  if (FHelpToggle.TakeSkip())
+    return;  // this click's press closed the menu
   ApplyStrings();
   TogglePopupInside(PopupHelp, ClientWidth());
 }

@@ -140,6 +140,16 @@ private:
   TIDEDocument* SaveDocument() const;
   void ForgetSessionInMemory();
 
+  // A menu button's press that closed its menu (the popup closes on any press outside it): the
+  // click of that press is skipped.
+  struct TPopupToggle {
+    bool JustClosed = false;
+    bool Skip = false;
+    void Press() { Skip = JustClosed; }
+    bool TakeSkip() { const bool s = Skip; Skip = false; return s; }
+  };
+  void MenuClosed(TPopupToggle& AToggle);
+  TPopupToggle FHelpToggle, FAvatarToggle;
   std::unique_ptr<TAppNavigator> FNavigator;
   TFrameConfirmModal* FConfirmModal = nullptr;
   int FProfileGen = 0, FProfileTicket = 0;

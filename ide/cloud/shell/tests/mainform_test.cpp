@@ -272,7 +272,8 @@ TEST_F(ShellFormTest, EnterSignsInAndTheFirmPageShowsWithTheAvatar)
   EXPECT_EQ(FMain->LblCrumbFirms->Text(), "Firmalar");
   ClickAt(FMain->RectAvatarBtn);  // the menus take the language when they open
   EXPECT_EQ(FMain->BtnMenuProfile->Text(), "Profil");
-  FMain->PopupAvatar->ClosePopup();
+  ClickAt(FMain->RectAvatarBtn);
+  EXPECT_FALSE(FMain->PopupAvatar->IsOpen());
   EXPECT_TRUE(ReadDataFile(QStringLiteral("settings.json")).contains(R"("language":"tr")"));
   FMain->BtnLanguage->Click();
 
@@ -297,8 +298,16 @@ TEST_F(ShellFormTest, AvatarProfileChangePasswordAndBack)
   ClickAt(FMain->RectHelpBtn);
   ASSERT_TRUE(FMain->PopupHelp->IsOpen());
   EXPECT_LE(FMain->PopupHelp->AbsoluteRect().right(), FMain->ClientWidth());
+  ClickAt(FMain->RectHelpBtn);  // the button toggles: its press closed the menu, its click keeps it shut
+  EXPECT_FALSE(FMain->PopupHelp->IsOpen());
+  ClickAt(FMain->RectHelpBtn);
+  EXPECT_TRUE(FMain->PopupHelp->IsOpen());
   ClickAt(FMain->RectAvatarBtn);  // the press outside the help menu closes it
   EXPECT_FALSE(FMain->PopupHelp->IsOpen());
+  ASSERT_TRUE(FMain->PopupAvatar->IsOpen());
+  ClickAt(FMain->RectAvatarBtn);
+  EXPECT_FALSE(FMain->PopupAvatar->IsOpen());
+  ClickAt(FMain->RectAvatarBtn);
   ASSERT_TRUE(FMain->PopupAvatar->IsOpen());
   // The menu opens below the avatar and stays inside the window.
   EXPECT_NEAR(FMain->PopupAvatar->AbsoluteRect().top(), FMain->LytAvatar->AbsoluteRect().bottom(), 1);
