@@ -10,7 +10,8 @@
 //    requests (Login, SessionKontrol, Firms, GetMemberProfile) with libcurl and lists the firm
 //    names in a QListWidget (start to the list's first paint).
 // 3. With 500 projects on the project page, a keystroke in the search box to the repaint of the
-//    cards: a digit that narrows the list, and Backspace that brings all 500 back.
+//    cards: a digit that narrows the list, and Backspace that brings all 500 back (and, once, the
+//    load of the 500 into the page).
 #include "cloud/testing/localcloud.h"
 #include "ide/cloud/pages/firm.h"
 #include "ide/cloud/pages/login.h"
@@ -418,7 +419,16 @@ int main(int argc, char** argv)
     page->SetParent(&form);
     page->ApplyStrings();
     form.Show();
+    Pump([] { return false; }, 100);
+    const qint64 load0 = NowMicros();
     page->ShowProjects(ManyProjects());
+    std::vector<qint64> loaded;
+    Pump([&] {
+      loaded = PaintTimes(paintLog, QStringLiteral("apProject"), QStringLiteral("cards"));
+      return !loaded.empty();
+    });
+    Pump([&] { return !page->RevealPending(); });
+    const qint64 loadAll = NowMicros() - load0;
     Pump([] { return false; }, 300);
     QLineEdit* search = page->EdtSearch->LineEdit();
     page->EdtSearch->SetFocus();
@@ -428,8 +438,6 @@ int main(int argc, char** argv)
       const qint64 t0 = NowMicros();
       QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
       QApplication::sendEvent(search, &press);
-      if (qEnvironmentVariableIsSet("QV_BENCH_TRACE"))
-        std::fprintf(stderr, "rebuild %lld us\n", static_cast<long long>(NowMicros() - t0));
       std::vector<qint64> cards;
       if (!Pump([&] {
             cards = PaintTimes(paintLog, QStringLiteral("apProject"), QStringLiteral("cards"));
@@ -450,6 +458,8 @@ int main(int argc, char** argv)
       narrow.push_back(n);
       widen.push_back(w);
     }
+    std::printf("%d projects loaded into the page (once, ms): cards painted %.1f, the last one shown %.1f\n", kProjects,
+                loaded.empty() ? -1.0 : (loaded.front() - load0) / 1000.0, loadAll / 1000.0);
     std::printf("%d projects, search keystroke to the cards repainted, median of %d (ms):\n", kProjects, runs);
     int sevens = 0;
     for (const TAppProject& p : ManyProjects())
