@@ -20,6 +20,7 @@
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QWidget>
 
@@ -228,6 +229,8 @@ void TFrameProject::ActivatePage()
   FSelectedGUID.clear();
   FAllProjects.clear();
   FProjects.clear();
+  ++FRevealGen;  // what a rebuild still had to show or make is dropped
+  FPendingReveal.clear();
   LblEmpty->SetVisible(false);
   EnsureDialogs();
   ApplyStrings();
@@ -344,56 +347,75 @@ void TFrameProject::RebuildCards()
   for (TControl* c : children)
     if (!cached.contains(c))
       delete c;
-  // The projects on show in their order, the rest hidden. Cards are restacked only when the
-  // order differs: filtering keeps the order of what stays, so typing moves nothing.
-  QSet<TControl*> shown;
-  QList<TControl*> order;
-  for (const TAppProject& p : FProjects) {
-    const QString key = p.GUID.toUpper();
-    const bool selected = SameText(p.GUID, FSelectedGUID);
-    auto it = FCardCache.find(key);
-    TControl* card = nullptr;
-    if (it != FCardCache.end() && !shown.contains(it->Card)) {
-      card = it->Card;
-      ReuseProjectCard(card, p, selected, maxDisk, maxTraffic);
+  // The cards down to a screen below the view are made or reused now, in the list's order; the
+  // rest of the list follows in later turns of the loop. A card that is not in the list hides.
+  FRevealMaxDisk = maxDisk;
+  FRevealMaxTraffic = maxTraffic;
+  LayoutCards();  // the grid's height for the whole list
+  const int now = std::min(CardsShownAtOnce(), int(FProjects.size()));
+  QSet<TControl*> used;
+  QList<TControl*> head, wanted;
+  QList<TPendingCard> tail;
+  bool tailMakes = false;
+  for (int i = 0; i < FProjects.size(); ++i) {
+    const TAppProject& p = FProjects[i];
+    auto it = FCardCache.find(p.GUID.toUpper());
+    TControl* card = it != FCardCache.end() && !used.contains(it->Card) ? it->Card : nullptr;
+    if (card)
+      ReuseProjectCard(card, p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
+    else if (i < now)
+      card = MakeCachedCard(p, maxDisk, maxTraffic);
+    if (i < now) {
+      head << card;
     } else {
-      card = CreateProjectCard(p, selected, maxDisk, maxTraffic);
-      if (it == FCardCache.end())
-        FCardCache.insert(key, TCachedCard{card, p, language});
+      tail << TPendingCard{card, i};
+      tailMakes |= card == nullptr;
     }
-    shown.insert(card);
-    order << card;
+    if (card) {
+      used.insert(card);
+      wanted << card;
+    }
   }
-  QList<TControl*> stacked;
+  QList<TControl*> stacked, stackedHead;
+  const QSet<TControl*> headSet(head.begin(), head.end());
   for (TControl* c : LytCards->ChildControls()) {
-    if (shown.contains(c))
-      stacked << c;
-    else
+    if (!used.contains(c)) {
       c->SetVisible(false);
+      continue;
+    }
+    stacked << c;
+    if (headSet.contains(c))
+      stackedHead << c;
   }
-  if (stacked != order)
-    for (TControl* c : order)
-      c->BringToFront();
-  // The grid takes its full height first; the cards down to a screen below the view show now,
-  // the hidden ones further down follow in later turns of the loop.
-  LayoutCards();
-  const int now = CardsShownAtOnce();
-  for (int i = 0; i < order.size(); ++i) {
-    if (i < now)
-      order[i]->SetVisible(true);
-    else if (!order[i]->Visible())
-      FPendingReveal << order[i];
+  FRevealMoves = tailMakes;
+  if (!tailMakes) {
+    // Everything exists: restacked only when the order differs (filtering keeps the order of
+    // what stays, so typing moves nothing); the hidden cards of the tail show later.
+    if (stacked != wanted)
+      for (TControl* c : wanted)
+        c->BringToFront();
+    for (TControl* c : head)
+      c->SetVisible(true);
+    for (const TPendingCard& t : tail)
+      if (!t.Card->Visible())
+        FPendingReveal << t;
+  } else {
+    // Cards still to be made join at the end: the tail is moved behind the head in its order as
+    // it comes, made cards appended.
+    if (stackedHead != head)
+      for (TControl* c : head)
+        c->BringToFront();
+    for (TControl* c : head)
+      c->SetVisible(true);
+    for (const TPendingCard& t : tail)
+      if (t.Card)
+        t.Card->SetVisible(false);
+    FPendingReveal = tail;
   }
   // One placement of the grid (an update bracket would revisit every control of every card).
   LytCards->Realign();
-  if (!FPendingReveal.isEmpty()) {
-    const int gen = FRevealGen;
-    const std::weak_ptr<void> alive = FGuard.Token();
-    MainQueue::ForceQueue([this, alive, gen] {
-      if (!alive.expired())
-        RevealPendingCards(gen);
-    });
-  }
+  if (!FPendingReveal.isEmpty())
+    QueueReveal(FRevealGen);
   UpdateActionButtons();
   UpdateCount();
   UpdateEmptyState();
@@ -410,23 +432,48 @@ int TFrameProject::CardsShownAtOnce() const
     return std::numeric_limits<int>::max();
   const int columns = std::max(1, int(width / kItemWidth));
   const int rows = int(std::ceil((ScrCards->ViewportPosition().Y + 2 * height) / kItemHeight)) + 1;
-  return std::max(kRevealChunk, rows * columns);
+  return std::max(kShownAtOnceMin, rows * columns);
+}
+
+TControl* TFrameProject::MakeCachedCard(const TAppProject& AProject, qint64 AMaxDisk, qint64 AMaxTraffic)
+{
+  TControl* card = CreateProjectCard(AProject, SameText(AProject.GUID, FSelectedGUID), AMaxDisk, AMaxTraffic);
+  const QString key = AProject.GUID.toUpper();
+  if (!FCardCache.contains(key))  // a repeated GUID's second card is never kept
+    FCardCache.insert(key, TCachedCard{card, AProject, AppContext().Language()});
+  return card;
+}
+
+void TFrameProject::QueueReveal(int AGeneration)
+{
+  const std::weak_ptr<void> alive = FGuard.Token();
+  MainQueue::ForceQueue([this, alive, AGeneration] {
+    if (!alive.expired())
+      RevealPendingCards(AGeneration);
+  });
 }
 
 void TFrameProject::RevealPendingCards(int AGeneration)
 {
   if (AGeneration != FRevealGen)
     return;
-  for (int n = 0; n < kRevealChunk && !FPendingReveal.isEmpty(); ++n)
-    FPendingReveal.takeFirst()->SetVisible(true);
+  QElapsedTimer slice;
+  slice.start();
+  while (!FPendingReveal.isEmpty() && slice.elapsed() < kRevealSliceMs) {
+    TPendingCard t = FPendingReveal.takeFirst();
+    if (!t.Card) {
+      if (t.Index < 0 || t.Index >= FProjects.size())
+        continue;
+      MakeCachedCard(FProjects[t.Index], FRevealMaxDisk, FRevealMaxTraffic);
+      continue;
+    }
+    if (FRevealMoves)
+      t.Card->BringToFront();
+    t.Card->SetVisible(true);
+  }
   LytCards->Realign();
-  if (FPendingReveal.isEmpty())
-    return;
-  const std::weak_ptr<void> alive = FGuard.Token();
-  MainQueue::ForceQueue([this, alive, AGeneration] {
-    if (!alive.expired())
-      RevealPendingCards(AGeneration);
-  });
+  if (!FPendingReveal.isEmpty())
+    QueueReveal(AGeneration);
 }
 
 void TFrameProject::ScrCardsResized()

@@ -72,10 +72,12 @@ public:
   // The cards of the list that are shown at once: those down to one viewport below the visible
   // part of the grid (all of them before the page has a size).
   int CardsShownAtOnce() const;
-  // Shows the next cards of a rebuild whose cards below the view follow in later loop turns.
+  // Makes or shows the next cards of a rebuild whose cards below the view follow in later loop
+  // turns (for at most kRevealSliceMs per turn).
   void RevealPendingCards(int AGeneration);
   bool RevealPending() const { return !FPendingReveal.isEmpty(); }
-  static constexpr int kRevealChunk = 60;
+  static constexpr int kShownAtOnceMin = 24;
+  static constexpr qint64 kRevealSliceMs = 30;
   // True when two records give the same card.
   static bool SameCardData(const TAppProject& A, const TAppProject& B);
   void RefreshCardTexts();
@@ -153,7 +155,17 @@ private:
     QString Language;
   };
   QHash<QString, TCachedCard> FCardCache;
-  QList<TControl*> FPendingReveal;  // cards of the list still hidden, shown a chunk per loop turn
+  // A card of the list still to come: to be shown (or moved behind the ones before it), or made
+  // (no card yet) from FProjects[Index].
+  struct TPendingCard {
+    TControl* Card = nullptr;
+    int Index = -1;
+  };
+  TControl* MakeCachedCard(const TAppProject& AProject, qint64 AMaxDisk, qint64 AMaxTraffic);
+  void QueueReveal(int AGeneration);
+  QList<TPendingCard> FPendingReveal;
+  bool FRevealMoves = false;  // the tail is restacked as it comes (cards of it were still to be made)
+  qint64 FRevealMaxDisk = 0, FRevealMaxTraffic = 0;
   int FRevealGen = 0;
   QString FSelectedGUID;
   QString FDeleteGUID;  // the project the open confirmation asks about

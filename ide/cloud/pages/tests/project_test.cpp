@@ -275,7 +275,7 @@ TEST_F(ProjectPageTest, CardsAreKeptByGuidWhileFilteringAndMadeAgainWhenTheirRec
 TEST_F(ProjectPageTest, CardsBelowTheViewFollowInLaterTurns)
 {
   QByteArray reply(R"({"status":true,"message":"","data":[)");
-  for (int i = 1; i <= 300; ++i)
+  for (int i = 1; i <= 120; ++i)
     reply += QStringLiteral(R"(%1{"Project_GUID":"E3000000-0000-4000-8000-%2","Project_Name":"P%3"})")
                  .arg(i > 1 ? QStringLiteral(",") : QString())
                  .arg(i, 12, 10, QLatin1Char('0'))
@@ -286,7 +286,7 @@ TEST_F(ProjectPageTest, CardsBelowTheViewFollowInLaterTurns)
   FPage->CboSort->SetItemIndex(pcsName);
   FPage->ActivatePage();
   ASSERT_TRUE(PumpUntil([&] { return !FPage->IsBusy() && !FPage->RevealPending(); }));
-  EXPECT_EQ(FPage->LblCount->Text(), "300");
+  EXPECT_EQ(FPage->LblCount->Text(), "120");
   auto shown = [&] {
     QStringList out;
     for (TControl* c : FPage->LytCards->ChildControls())
@@ -302,25 +302,38 @@ TEST_F(ProjectPageTest, CardsBelowTheViewFollowInLaterTurns)
   };
   EXPECT_EQ(shown(), listed());
   const int columns = std::max(1, int(FPage->LytCards->Width() / TFrameProject::kItemWidth));
-  EXPECT_EQ(FPage->LytCards->Height(), ((300 + columns - 1) / columns) * TFrameProject::kItemHeight);
+  EXPECT_EQ(FPage->LytCards->Height(), ((120 + columns - 1) / columns) * TFrameProject::kItemHeight);
 
-  FPage->EdtSearch->SetText(QStringLiteral("P2"));  // P200..P299
-  EXPECT_EQ(FPage->LblCount->Text(), "100");
+  FPage->EdtSearch->SetText(QStringLiteral("P0"));  // P001..P099
+  EXPECT_EQ(FPage->LblCount->Text(), "99");
   EXPECT_FALSE(FPage->RevealPending());  // all already shown: nothing to follow
   EXPECT_EQ(shown(), listed());
   FPage->EdtSearch->SetText(QString());
   EXPECT_TRUE(FPage->RevealPending());
-  EXPECT_LT(shown().size(), 300);
-  EXPECT_EQ(FPage->LblCount->Text(), "300");  // the count is the list's, not what is shown yet
-  EXPECT_EQ(FPage->LytCards->Height(), ((300 + columns - 1) / columns) * TFrameProject::kItemHeight);
-  FPage->EdtSearch->SetText(QStringLiteral("P1"));  // before the rest came
+  EXPECT_LT(shown().size(), 120);
+  EXPECT_EQ(FPage->LblCount->Text(), "120");  // the count is the list's, not what is shown yet
+  EXPECT_EQ(FPage->LytCards->Height(), ((120 + columns - 1) / columns) * TFrameProject::kItemHeight);
+  FPage->EdtSearch->SetText(QStringLiteral("P1"));  // P100..P120, before the rest came
   ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
   EXPECT_EQ(shown(), listed());
-  EXPECT_EQ(FPage->LblCount->Text(), "100");
+  EXPECT_EQ(FPage->LblCount->Text(), "21");
   FPage->EdtSearch->SetText(QString());
   ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
   EXPECT_EQ(shown(), listed());
-  EXPECT_NE(FPage->CardOf(QStringLiteral("E3000000-0000-4000-8000-000000000300")), nullptr);
+  EXPECT_NE(FPage->CardOf(QStringLiteral("E3000000-0000-4000-8000-000000000120")), nullptr);
+
+  // Changed records: their cards are made again, those below the view in later turns.
+  QList<TAppProject> renamed = FPage->AllProjects();
+  for (TAppProject& p : renamed)
+    p.Name += QStringLiteral("x");
+  FPage->ShowProjects(renamed);
+  EXPECT_TRUE(FPage->RevealPending());
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), std::min(120, FPage->CardsShownAtOnce()));
+  EXPECT_EQ(FPage->LblCount->Text(), "120");
+  EXPECT_EQ(shown(), listed().mid(0, shown().size()));
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), 120);
+  EXPECT_EQ(shown(), listed());
 }
 
 TEST_F(ProjectPageTest, CreateRenameAndDeleteSendTheirRequestsAndReload)
