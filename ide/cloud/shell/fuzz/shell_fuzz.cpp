@@ -98,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           [&](TObject*, const QList<TAppProject>& projects) {
             pages.Project->ShowProjects(projects);
             pages.Project->EdtSearch->SetText(QStringLiteral("e"));
+            MainQueue::CheckSynchronize();  // the cards below the view, made or shown in later turns
             pages.Project->EdtSearch->SetText(QString());
             pages.Project->RefreshCardTexts();
+            while (pages.Project->RevealPending() && MainQueue::CheckSynchronize()) {
+            }
           },
           {}, true, 200, QString::fromUtf8(bytes), json.get());
       break;
