@@ -2,7 +2,10 @@
 
 #include "ide/model/applib.h"
 #include "ide/workbench/kit/kitchrome.h"
+#include "platform/ui/form.h"
 #include "platform/ui/shapes.h"
+
+#include <QWidget>
 
 namespace {
 constexpr TAlphaColor kScrim = 0x99000000;
@@ -135,6 +138,12 @@ void TFrameConfirmModal::Present(const QString& ATitle, const QString& AMessage)
   BringToFront();
   if (TControl* p = ParentControl())
     p->Realign();
+  // Typing while the question shows must not reach the inputs under it.
+  if (TForm* form = ParentForm()) {
+    form->SetActiveControl(nullptr);
+    if (QWidget* w = form->Peer()->window()->focusWidget())
+      w->clearFocus();
+  }
 }
 
 void TFrameConfirmModal::ShowAsk(const QString& ATitle, const QString& AMessage, const QString& AConfirmCaption)

@@ -124,6 +124,9 @@ TCardGrid AddCardGrid(TLayout* APage, TComponent* AOwner, float AItemWidth, floa
   g.LytCards->SetItemWidth(AItemWidth);
   g.LytCards->SetItemHeight(AItemHeight);
   g.LytCards->SetHeight(1);
+  // The cards sit inside their cells: the grid clips them, so a card shown, hidden or moved never
+  // makes the grid measure the extents of all the others.
+  g.LytCards->SetClipChildren(true);
   g.LblEmpty = PlainLabel(g.ScrCards, AOwner, "LblEmpty", 15, kListSubtitle);
   g.LblEmpty->SetAlign(TAlignLayout::Center);
   g.LblEmpty->SetWidth(420);
@@ -133,13 +136,13 @@ TCardGrid AddCardGrid(TLayout* APage, TComponent* AOwner, float AItemWidth, floa
   return g;
 }
 
-void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight)
+void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight, int ACount)
 {
   float width = ACards->Width();
   if (width < 100)
     width = AScroll->Width();
   const int columns = std::max(1, int(width / AItemWidth));
-  const int count = int(ACards->ChildControls().size());
+  const int count = ACount >= 0 ? ACount : VisibleCardCount(ACards);
   const int rows = (count + columns - 1) / columns;
   ACards->SetItemWidth(AItemWidth);
   ACards->SetItemHeight(AItemHeight);
@@ -153,10 +156,18 @@ void DeleteCards(TGridLayout* ACards)
     delete c;
 }
 
+int VisibleCardCount(TGridLayout* ACards)
+{
+  int n = 0;
+  for (TControl* c : ACards->ChildControls())
+    n += c->Visible() ? 1 : 0;
+  return n;
+}
+
 TControl* CardOf(TGridLayout* ACards, const QString& AGuid)
 {
   for (TControl* c : ACards->ChildControls())
-    if (SameText(c->TagString(), AGuid))
+    if (c->Visible() && SameText(c->TagString(), AGuid))
       return c;
   return nullptr;
 }
@@ -196,7 +207,12 @@ void ApplyCardSelection(TControl* ACard, bool ASelected, qint64 ABodyTag, qint64
 
 void ShowCardCount(TLabel* ACount, TRectangle* ABadge, TGridLayout* ACards)
 {
-  const QString text = QString::number(ACards->ChildControls().size());
+  ShowCardCount(ACount, ABadge, VisibleCardCount(ACards));
+}
+
+void ShowCardCount(TLabel* ACount, TRectangle* ABadge, int ACountValue)
+{
+  const QString text = QString::number(ACountValue);
   ACount->SetText(text);
   ABadge->SetWidth(text.size() > 1 ? 36 : 28);
 }

@@ -65,17 +65,20 @@ struct TCardGrid {
 TCardGrid AddCardGrid(TLayout* APage, TComponent* AOwner, float AItemWidth, float AItemHeight,
                       const TNotifyEvent& AOnResized);
 
-// The grid's height for as many rows as its cards need at the current width.
-void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight);
+// The cards on show (a page may keep hidden cards to show them again).
+int VisibleCardCount(TGridLayout* ACards);
+// The grid's height for as many rows as its cards on show (or ACount cards) need at the current width.
+void LayoutCardGrid(TGridLayout* ACards, TVertScrollBox* AScroll, float AItemWidth, float AItemHeight, int ACount = -1);
 void DeleteCards(TGridLayout* ACards);
-// The card whose tag string is the GUID (compared without case), or null.
+// The card on show whose tag string is the GUID (compared without case), or null.
 TControl* CardOf(TGridLayout* ACards, const QString& AGuid);
 // The first control with the tag in a depth-first search of the card (the card itself first).
 TControl* FindTagged(TControl* ACard, qint64 ATag);
 // The body's stroke and the badge's dot and check for a selected or unselected card.
 void ApplyCardSelection(TControl* ACard, bool ASelected, qint64 ABodyTag, qint64 ABadgeTag);
-// The badge shows how many cards the grid holds.
+// The badge shows how many cards the grid shows.
 void ShowCardCount(TLabel* ACount, TRectangle* ABadge, TGridLayout* ACards);
+void ShowCardCount(TLabel* ACount, TRectangle* ABadge, int ACountValue);
 // Hidden while busy; otherwise the text for no items at all or for no match, or hidden.
 void ShowEmptyState(TLabel* AEmpty, bool ABusy, bool ANoItems, bool ANoMatch, const QString& ANoItemsText,
                     const QString& ANoMatchText);

@@ -20,7 +20,13 @@
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QWidget>
+
+#include <cmath>
+#include <limits>
+#include <memory>
 
 using namespace pagekit;
 
@@ -223,6 +229,8 @@ void TFrameProject::ActivatePage()
   FSelectedGUID.clear();
   FAllProjects.clear();
   FProjects.clear();
+  ++FRevealGen;  // what a rebuild still had to show or make is dropped
+  FPendingReveal.clear();
   LblEmpty->SetVisible(false);
   EnsureDialogs();
   ApplyStrings();
@@ -303,6 +311,8 @@ void TFrameProject::RebuildCards()
   if (FIsReloading)
     return;
   const TFlagScope reloading(FIsReloading);
+  ++FRevealGen;
+  FPendingReveal.clear();
 
   FProjects = FilterProjectsByKind(FilterProjectsByText(FAllProjects, EdtSearch->Text()), FKind);
   SortProjects(FProjects, CurrentSort());
@@ -316,17 +326,155 @@ void TFrameProject::RebuildCards()
   }
   const qint64 maxDisk = MaxDiskBytes(FProjects);
   const qint64 maxTraffic = MaxTrafficBytes(FProjects);
-  DeleteCards(LytCards);
-  for (const TAppProject& p : FProjects)
-    CreateProjectCard(p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
-  LayoutCards();
+  const QString language = AppContext().Language();
+  // Cards of projects that are gone, changed or made in another language go; so do the cards
+  // made for a repeated GUID, which are never kept.
+  QHash<QString, const TAppProject*> all;
+  for (const TAppProject& p : FAllProjects)
+    all.insert(p.GUID.toUpper(), &p);
+  QSet<TControl*> cached;
+  for (auto it = FCardCache.begin(); it != FCardCache.end();) {
+    const TAppProject* p = all.value(it.key());
+    if (!p || it->Language != language || !SameCardData(*p, it->Project)) {
+      delete it->Card;
+      it = FCardCache.erase(it);
+    } else {
+      cached.insert(it->Card);
+      ++it;
+    }
+  }
+  const QList<TControl*> children = LytCards->ChildControls();  // a copy: deleting changes the list
+  for (TControl* c : children)
+    if (!cached.contains(c))
+      delete c;
+  // The cards down to a screen below the view are made or reused now, in the list's order; the
+  // rest of the list follows in later turns of the loop. A card that is not in the list hides.
+  FRevealMaxDisk = maxDisk;
+  FRevealMaxTraffic = maxTraffic;
+  LayoutCards();  // the grid's height for the whole list
+  const int now = std::min(CardsShownAtOnce(), int(FProjects.size()));
+  QSet<TControl*> used;
+  QList<TControl*> head, wanted;
+  QList<TPendingCard> tail;
+  bool tailMakes = false;
+  for (int i = 0; i < FProjects.size(); ++i) {
+    const TAppProject& p = FProjects[i];
+    auto it = FCardCache.find(p.GUID.toUpper());
+    TControl* card = it != FCardCache.end() && !used.contains(it->Card) ? it->Card : nullptr;
+    if (card)
+      ReuseProjectCard(card, p, SameText(p.GUID, FSelectedGUID), maxDisk, maxTraffic);
+    else if (i < now)
+      card = MakeCachedCard(p, maxDisk, maxTraffic);
+    if (i < now) {
+      head << card;
+    } else {
+      tail << TPendingCard{card, i};
+      tailMakes |= card == nullptr;
+    }
+    if (card) {
+      used.insert(card);
+      wanted << card;
+    }
+  }
+  QList<TControl*> stacked, stackedHead;
+  const QSet<TControl*> headSet(head.begin(), head.end());
+  for (TControl* c : LytCards->ChildControls()) {
+    if (!used.contains(c)) {
+      c->SetVisible(false);
+      continue;
+    }
+    stacked << c;
+    if (headSet.contains(c))
+      stackedHead << c;
+  }
+  FRevealMoves = tailMakes;
+  if (!tailMakes) {
+    // Everything exists: restacked only when the order differs (filtering keeps the order of
+    // what stays, so typing moves nothing); the hidden cards of the tail show later.
+    if (stacked != wanted)
+      for (TControl* c : wanted)
+        c->BringToFront();
+    for (TControl* c : head)
+      c->SetVisible(true);
+    for (const TPendingCard& t : tail)
+      if (!t.Card->Visible())
+        FPendingReveal << t;
+  } else {
+    // Cards still to be made join at the end: the tail is moved behind the head in its order as
+    // it comes, made cards appended.
+    if (stackedHead != head)
+      for (TControl* c : head)
+        c->BringToFront();
+    for (TControl* c : head)
+      c->SetVisible(true);
+    for (const TPendingCard& t : tail)
+      if (t.Card)
+        t.Card->SetVisible(false);
+    FPendingReveal = tail;
+  }
+  // One placement of the grid (an update bracket would revisit every control of every card).
+  LytCards->Realign();
+  if (!FPendingReveal.isEmpty())
+    QueueReveal(FRevealGen);
   UpdateActionButtons();
   UpdateCount();
   UpdateEmptyState();
   ArmPaintLog(this, QStringLiteral("apProject"), QStringLiteral("cards"));
 }
 
-void TFrameProject::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight); }
+void TFrameProject::LayoutCards() { LayoutCardGrid(LytCards, ScrCards, kItemWidth, kItemHeight, int(FProjects.size())); }
+
+int TFrameProject::CardsShownAtOnce() const
+{
+  const float width = LytCards->Width() >= 100 ? LytCards->Width() : ScrCards->Width();
+  const float height = ScrCards->Height();
+  if (width <= 0 || height <= 0)
+    return std::numeric_limits<int>::max();
+  const int columns = std::max(1, int(width / kItemWidth));
+  const int rows = int(std::ceil((ScrCards->ViewportPosition().Y + 2 * height) / kItemHeight)) + 1;
+  return std::max(kShownAtOnceMin, rows * columns);
+}
+
+TControl* TFrameProject::MakeCachedCard(const TAppProject& AProject, qint64 AMaxDisk, qint64 AMaxTraffic)
+{
+  TControl* card = CreateProjectCard(AProject, SameText(AProject.GUID, FSelectedGUID), AMaxDisk, AMaxTraffic);
+  const QString key = AProject.GUID.toUpper();
+  if (!FCardCache.contains(key))  // a repeated GUID's second card is never kept
+    FCardCache.insert(key, TCachedCard{card, AProject, AppContext().Language()});
+  return card;
+}
+
+void TFrameProject::QueueReveal(int AGeneration)
+{
+  const std::weak_ptr<void> alive = FGuard.Token();
+  MainQueue::ForceQueue([this, alive, AGeneration] {
+    if (!alive.expired())
+      RevealPendingCards(AGeneration);
+  });
+}
+
+void TFrameProject::RevealPendingCards(int AGeneration)
+{
+  if (AGeneration != FRevealGen)
+    return;
+  QElapsedTimer slice;
+  slice.start();
+  while (!FPendingReveal.isEmpty() && slice.elapsed() < kRevealSliceMs) {
+    TPendingCard t = FPendingReveal.takeFirst();
+    if (!t.Card) {
+      if (t.Index < 0 || t.Index >= FProjects.size())
+        continue;
+      MakeCachedCard(FProjects[t.Index], FRevealMaxDisk, FRevealMaxTraffic);
+      continue;
+    }
+    if (FRevealMoves)
+      t.Card->BringToFront();
+    t.Card->SetVisible(true);
+  }
+  LytCards->Realign();
+  if (!FPendingReveal.isEmpty())
+    QueueReveal(AGeneration);
+}
 
 void TFrameProject::ScrCardsResized()
 {
@@ -348,7 +496,7 @@ void TFrameProject::UpdateActionButtons()
   StylePageButton(BtnOpen, true);
 }
 
-void TFrameProject::UpdateCount() { ShowCardCount(LblCount, RectCount, LytCards); }
+void TFrameProject::UpdateCount() { ShowCardCount(LblCount, RectCount, int(FProjects.size())); }
 
 void TFrameProject::UpdateEmptyState()
 {
@@ -533,10 +681,6 @@ void TFrameProject::BtnDeleteClick()
                            QStringLiteral("\r\n") + p->Name);
   FConfirmDlg->BtnConfirm->SetText(Tr(QStringLiteral("Delete|Sil")));
   FConfirmDlg->BtnCancel->SetText(Tr(QStringLiteral("Cancel|İptal")));
-  // Typing while the overlay shows must not reach the page's inputs.
-  if (TForm* form = ParentForm())
-    if (QWidget* w = form->Peer()->window()->focusWidget())
-      w->clearFocus();
 }
 
 void TFrameProject::HandleDeleteConfirmed()

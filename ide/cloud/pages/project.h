@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/uitypes.h"
 
+#include <QHash>
 #include <QList>
 
 class TComboBox;
@@ -64,7 +65,21 @@ public:
   void HandleDeleteConfirmed();
 
   // Card building (projectcard.cpp).
-  void CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  TControl* CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  // A card made earlier for the same record shown again: its selection and its bars (relative to
+  // the largest project on show) brought up to date.
+  void ReuseProjectCard(TControl* ACard, const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic);
+  // The cards of the list that are shown at once: those down to one viewport below the visible
+  // part of the grid (all of them before the page has a size).
+  int CardsShownAtOnce() const;
+  // Makes or shows the next cards of a rebuild whose cards below the view follow in later loop
+  // turns (for at most kRevealSliceMs per turn).
+  void RevealPendingCards(int AGeneration);
+  bool RevealPending() const { return !FPendingReveal.isEmpty(); }
+  static constexpr int kShownAtOnceMin = 24;
+  static constexpr qint64 kRevealSliceMs = 30;
+  // True when two records give the same card.
+  static bool SameCardData(const TAppProject& A, const TAppProject& B);
   void RefreshCardTexts();
   static void SetUsageBar(TControl* ABar, float AFraction);
   static void FitChipWidth(TControl* AChip);
@@ -131,6 +146,27 @@ private:
   void NoticeWebIDE();
 
   QList<TAppProject> FAllProjects, FProjects;
+  // The cards by GUID (upper case): each with the record and the language it was made from. A
+  // card whose project is filtered out stays, hidden, so typing in the search box only shows and
+  // hides cards; a card whose record or language changed is made again.
+  struct TCachedCard {
+    TControl* Card = nullptr;
+    TAppProject Project;
+    QString Language;
+  };
+  QHash<QString, TCachedCard> FCardCache;
+  // A card of the list still to come: to be shown (or moved behind the ones before it), or made
+  // (no card yet) from FProjects[Index].
+  struct TPendingCard {
+    TControl* Card = nullptr;
+    int Index = -1;
+  };
+  TControl* MakeCachedCard(const TAppProject& AProject, qint64 AMaxDisk, qint64 AMaxTraffic);
+  void QueueReveal(int AGeneration);
+  QList<TPendingCard> FPendingReveal;
+  bool FRevealMoves = false;  // the tail is restacked as it comes (cards of it were still to be made)
+  qint64 FRevealMaxDisk = 0, FRevealMaxTraffic = 0;
+  int FRevealGen = 0;
   QString FSelectedGUID;
   QString FDeleteGUID;  // the project the open confirmation asks about
   bool FIsBusy = false;

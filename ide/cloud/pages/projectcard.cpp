@@ -217,7 +217,23 @@ void TFrameProject::FitChipWidth(TControl* AChip)
   AChip->SetWidth(width + 18);
 }
 
-void TFrameProject::CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic)
+bool TFrameProject::SameCardData(const TAppProject& A, const TAppProject& B)
+{
+  return A.GUID == B.GUID && A.FirmGUID == B.FirmGUID && A.Name == B.Name && A.Title == B.Title &&
+         A.Units == B.Units && A.Members == B.Members && A.RecDate == B.RecDate && A.RecUpdate == B.RecUpdate &&
+         A.DiskBytes == B.DiskBytes && A.TrafficBytes == B.TrafficBytes && A.ProjectType == B.ProjectType &&
+         A.IsTable == B.IsTable;
+}
+
+void TFrameProject::ReuseProjectCard(TControl* ACard, const TAppProject& AProject, bool ASelected, qint64 AMaxDisk,
+                                     qint64 AMaxTraffic)
+{
+  SetUsageBar(FindTagged(ACard, kTagDiskBar), UsageRatio(AProject.DiskBytes, AMaxDisk));
+  SetUsageBar(FindTagged(ACard, kTagTrafficBar), UsageRatio(AProject.TrafficBytes, AMaxTraffic));
+  ApplyCardSelection(ACard, ASelected && !IsJavaScriptProject(AProject));
+}
+
+TControl* TFrameProject::CreateProjectCard(const TAppProject& AProject, bool ASelected, qint64 AMaxDisk, qint64 AMaxTraffic)
 {
   const bool enabled = !IsJavaScriptProject(AProject);
   const TCardColors colors = CardColors(CardHash(AProject.GUID));
@@ -344,6 +360,7 @@ void TFrameProject::CreateProjectCard(const TAppProject& AProject, bool ASelecte
   badge->BringToFront();
 
   ApplyCardSelection(host, ASelected && enabled);
+  return host;
 }
 
 void TFrameProject::ApplyCardSelection(TControl* ACard, bool ASelected)

@@ -26,6 +26,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 using namespace pagekit;
 
 namespace {
@@ -256,6 +258,31 @@ void TFrmMain::BuildTopBar()
   BtnMenuLogout = MenuButton(menu, this, "BtnMenuLogout", 36, 90);
   BtnMenuProfile->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmMain*>(d)->BtnMenuProfileClick(); });
   BtnMenuLogout->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { static_cast<TFrmMain*>(d)->BtnMenuLogoutClick(); });
+
+  // A press outside an open menu closes it, also the press on the menu's own button: the click
+  // that follows that press must not open the menu again, so the button toggles.
+  PopupHelp->OnClosePopup = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrmMain*>(d)->MenuClosed(static_cast<TFrmMain*>(d)->FHelpToggle);
+  });
+  PopupAvatar->OnClosePopup = TNotifyEvent::Make(this, [](void* d, TObject*) {
+    static_cast<TFrmMain*>(d)->MenuClosed(static_cast<TFrmMain*>(d)->FAvatarToggle);
+  });
+  static_cast<TMethod&>(RectHelpBtn->OnMouseDown) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* d, TObject*, TMouseButton, TShiftState, float, float) { static_cast<TFrmMain*>(d)->FHelpToggle.Press(); });
+  static_cast<TMethod&>(RectAvatarBtn->OnMouseDown) = TEventOf<TObject*, TMouseButton, TShiftState, float, float>::Make(
+      this, [](void* d, TObject*, TMouseButton, TShiftState, float, float) { static_cast<TFrmMain*>(d)->FAvatarToggle.Press(); });
+}
+
+void TFrmMain::MenuClosed(TPopupToggle& AToggle)
+{
+  // Within the event that closed the menu (a press), the button's own press may still follow;
+  // once that event is done the closing is forgotten.
+  AToggle.JustClosed = true;
+  const std::weak_ptr<void> alive = FGuard.Token();
+  MainQueue::ForceQueue([&AToggle, alive] {
+    if (!alive.expired())
+      AToggle.JustClosed = false;
+  });
 }
 
 void TFrmMain::FrmMainCreate()
@@ -411,8 +438,14 @@ void TFrmMain::FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, f
   ALabel->SetText(AText);
   float width = AMin;
   if (!AText.isEmpty()) {
-    const QFontMetricsF metrics(ALabel->TextSettings()->Font()->ToQFont());
-    width = float(metrics.horizontalAdvance(AText)) + 8;
+    // The label measures on the canvas of the form it sits in; outside a form there is no
+    // canvas and the width is estimated at 8 per character.
+    if (ALabel->ParentForm()) {
+      const QFontMetricsF metrics(ALabel->TextSettings()->Font()->ToQFont());
+      width = float(metrics.horizontalAdvance(AText)) + 8;
+    } else {
+      width = 8.0f * float(AText.size());
+    }
   }
   ALabel->SetWidth(std::min(std::max(width, AMin), AMax));
 }
@@ -468,16 +501,34 @@ void TFrmMain::LblCrumbProjectClick()
     FNavigator->GoTo(apProject);
 }
 
+namespace {
+// A popup opens at its target's bottom-left; the shell's menus sit at the right edge and are
+// panels of the form, so one that would run past the form's right edge moves left to fit.
+void TogglePopupInside(TPopup* APopup, float AFormWidth)
+{
+  APopup->SetIsOpen(!APopup->IsOpen());
+  if (!APopup->IsOpen())
+    return;
+  const float overflow = APopup->Position()->X() + APopup->Width() - AFormWidth;
+  if (overflow > 0)
+    APopup->Position()->SetX(std::max(0.0f, APopup->Position()->X() - overflow));
+}
+}  // namespace
+
 void TFrmMain::RectAvatarBtnClick()
 {
+  if (FAvatarToggle.TakeSkip())
+    return;  // this click's press closed the menu
   ApplyStrings();
-  PopupAvatar->SetIsOpen(!PopupAvatar->IsOpen());
+  TogglePopupInside(PopupAvatar, ClientWidth());
 }
 
 void TFrmMain::RectHelpBtnClick()
 {
+  if (FHelpToggle.TakeSkip())
+    return;  // this click's press closed the menu
   ApplyStrings();
-  PopupHelp->SetIsOpen(!PopupHelp->IsOpen());
+  TogglePopupInside(PopupHelp, ClientWidth());
 }
 
 void TFrmMain::BtnMenuProfileClick()
@@ -621,7 +672,6 @@ void TFrmMain::AskSignOut()
   }
   FConfirmModal->ShowAsk(Tr(QStringLiteral("Sign out|Çıkış yap")),
                          Tr(QStringLiteral("Are you sure you want to sign out?|Çıkış yapmak istediğinize emin misiniz?")));
-  SetActiveControl(nullptr);  // typing under the overlay reaches no page
 }
 
 void TFrmMain::HandleSignOutConfirmed()

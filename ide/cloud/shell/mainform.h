@@ -41,6 +41,9 @@ public:
   void RefreshAuthChrome();
   void UpdateAvatar();
   void RefreshBreadcrumbs();
+  // Sets a crumb's text and its width: the text's width in the label's font + 8 (8 per
+  // character when the label is in no form), at least AMin (also for an empty text), at most AMax.
+  static void FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, float AMax);
   void LblCrumbFirmsClick();
   void LblCrumbFirmClick();
   void LblCrumbProjectClick();
@@ -125,7 +128,6 @@ private:
   void BuildTopBar();
   void StyleShellButtons();
   void HideApiDebugButton();
-  void FitCrumbLabel(TLabel* ALabel, const QString& AText, float AMin, float AMax);
   void ReorderCrumbs();
   void HandleSessionRestoreFailure(const TQuorvelApiError& AError);
   void SendUnitCode(int AIndex);
@@ -138,6 +140,16 @@ private:
   TIDEDocument* SaveDocument() const;
   void ForgetSessionInMemory();
 
+  // A menu button's press that closed its menu (the popup closes on any press outside it): the
+  // click of that press is skipped.
+  struct TPopupToggle {
+    bool JustClosed = false;
+    bool Skip = false;
+    void Press() { Skip = JustClosed; }
+    bool TakeSkip() { const bool s = Skip; Skip = false; return s; }
+  };
+  void MenuClosed(TPopupToggle& AToggle);
+  TPopupToggle FHelpToggle, FAvatarToggle;
   std::unique_ptr<TAppNavigator> FNavigator;
   TFrameConfirmModal* FConfirmModal = nullptr;
   int FProfileGen = 0, FProfileTicket = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <memory>
 #include <vector>

@@ -20,6 +20,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <functional>
+
 using namespace qvidecloud::test;
 
 namespace {
@@ -189,6 +192,148 @@ TEST_F(ProjectPageTest, SearchKindAndSortCombineAndTheCardShowsItsParts)
   EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagDiskCaption), "Disk");
   EXPECT_EQ(TextOf(FPage->CardOf(kDemo), TFrameProject::kTagTrafficCaption), "Trafik");
   AppContext().SetLanguage(QStringLiteral("en"));
+}
+
+// Typing only shows and hides the cards made for the load (the same card for a GUID, in the
+// order of the list, bars relative to what is shown); a reload with a changed record makes it anew.
+TEST_F(ProjectPageTest, CardsAreKeptByGuidWhileFilteringAndMadeAgainWhenTheirRecordChanges)
+{
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, ProjectsReply());
+  Activate();
+  FPage->CboSort->SetItemIndex(pcsName);
+  auto shownOrder = [&] {
+    QStringList out;
+    for (TControl* c : FPage->LytCards->ChildControls())
+      if (c->Visible())
+        out << c->TagString();
+    return out;
+  };
+  auto listOrder = [&] {
+    QStringList out;
+    for (const TAppProject& p : FPage->Projects())
+      out << p.GUID;
+    return out;
+  };
+  auto diskBar = [&](const QString& AGuid) {
+    return float(TFrameProject::FindTagged(FPage->CardOf(AGuid), TFrameProject::kTagDiskBar)->TagFloat());
+  };
+  TControl* demo = FPage->CardOf(kDemo);
+  ASSERT_NE(demo, nullptr);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 0.25f);
+
+  FPage->EdtSearch->SetText(QStringLiteral("dem"));
+  EXPECT_EQ(Names(), QStringList{"Demo"});
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  EXPECT_EQ(FPage->CardOf(kTables), nullptr);  // hidden cards are not on show
+  EXPECT_EQ(FPage->LblCount->Text(), "1");
+  EXPECT_EQ(shownOrder(), QStringList{kDemo});
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 1.f);  // the largest shown now
+  EXPECT_EQ(demo->Position()->X(), 0);
+  EXPECT_EQ(demo->Position()->Y(), 0);
+
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_FLOAT_EQ(diskBar(kDemo), 0.25f);
+  EXPECT_EQ(FPage->LblCount->Text(), "3");
+  FPage->CboSort->SetItemIndex(pcsCreatedDesc);  // Demo, the only dated one, first
+  EXPECT_EQ(Names().value(0), "Demo");
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_EQ(FPage->CardOf(kDemo), demo);
+  FPage->SelectCard(FPage->CardOf(kTables));
+  FPage->EdtSearch->SetText(QStringLiteral("atl"));
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_EQ(FPage->SelectedGUID(), kTables);
+  auto* atlasBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(FPage->CardOf(kTables), TFrameProject::kTagBody));
+  auto* demoBody = dynamic_cast<TRectangle*>(TFrameProject::FindTagged(demo, TFrameProject::kTagBody));
+  EXPECT_EQ(atlasBody->Stroke()->Thickness(), 2);  // a shown-again card takes the selection look
+  EXPECT_EQ(demoBody->Stroke()->Thickness(), 1);
+
+  QByteArray renamed = ProjectsReply();
+  renamed.replace("\"Project_Name\":\"Demo\"", "\"Project_Name\":\"Demo 2\"");
+  Cloud().ClearFaults();
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, renamed);
+  Activate();
+  ASSERT_NE(FPage->CardOf(kDemo), nullptr);
+  bool named = false;
+  std::function<void(TControl*)> find = [&](TControl* c) {
+    for (TControl* cc : c->ChildControls()) {
+      if (auto* l = dynamic_cast<TLabel*>(cc); l && l->Text() == QLatin1String("Demo 2"))
+        named = true;
+      find(cc);
+    }
+  };
+  find(FPage->CardOf(kDemo));
+  EXPECT_TRUE(named);
+  EXPECT_EQ(shownOrder(), listOrder());
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), 3);  // the old card went with its record
+}
+
+// Many projects: the cards down to a screen below the view show at once, the rest in later loop
+// turns; a rebuild in between drops what was still to come.
+TEST_F(ProjectPageTest, CardsBelowTheViewFollowInLaterTurns)
+{
+  QByteArray reply(R"({"status":true,"message":"","data":[)");
+  for (int i = 1; i <= 120; ++i)
+    reply += QStringLiteral(R"(%1{"Project_GUID":"E3000000-0000-4000-8000-%2","Project_Name":"P%3"})")
+                 .arg(i > 1 ? QStringLiteral(",") : QString())
+                 .arg(i, 12, 10, QLatin1Char('0'))
+                 .arg(i, 3, 10, QLatin1Char('0'))
+                 .toUtf8();
+  reply += "]}";
+  Reply(QStringLiteral("POST"), QStringLiteral("Projects/GetProjectsByFirm"), 200, reply);
+  FPage->CboSort->SetItemIndex(pcsName);
+  FPage->ActivatePage();
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->IsBusy() && !FPage->RevealPending(); }));
+  EXPECT_EQ(FPage->LblCount->Text(), "120");
+  auto shown = [&] {
+    QStringList out;
+    for (TControl* c : FPage->LytCards->ChildControls())
+      if (c->Visible())
+        out << c->TagString();
+    return out;
+  };
+  auto listed = [&] {
+    QStringList out;
+    for (const TAppProject& p : FPage->Projects())
+      out << p.GUID;
+    return out;
+  };
+  EXPECT_EQ(shown(), listed());
+  const int columns = std::max(1, int(FPage->LytCards->Width() / TFrameProject::kItemWidth));
+  EXPECT_EQ(FPage->LytCards->Height(), ((120 + columns - 1) / columns) * TFrameProject::kItemHeight);
+
+  FPage->EdtSearch->SetText(QStringLiteral("P0"));  // P001..P099
+  EXPECT_EQ(FPage->LblCount->Text(), "99");
+  EXPECT_FALSE(FPage->RevealPending());  // all already shown: nothing to follow
+  EXPECT_EQ(shown(), listed());
+  FPage->EdtSearch->SetText(QString());
+  EXPECT_TRUE(FPage->RevealPending());
+  EXPECT_LT(shown().size(), 120);
+  EXPECT_EQ(FPage->LblCount->Text(), "120");  // the count is the list's, not what is shown yet
+  EXPECT_EQ(FPage->LytCards->Height(), ((120 + columns - 1) / columns) * TFrameProject::kItemHeight);
+  FPage->EdtSearch->SetText(QStringLiteral("P1"));  // P100..P120, before the rest came
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(shown(), listed());
+  EXPECT_EQ(FPage->LblCount->Text(), "21");
+  FPage->EdtSearch->SetText(QString());
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(shown(), listed());
+  EXPECT_NE(FPage->CardOf(QStringLiteral("E3000000-0000-4000-8000-000000000120")), nullptr);
+
+  // Changed records: their cards are made again, those below the view in later turns.
+  QList<TAppProject> renamed = FPage->AllProjects();
+  for (TAppProject& p : renamed)
+    p.Name += QStringLiteral("x");
+  FPage->ShowProjects(renamed);
+  EXPECT_TRUE(FPage->RevealPending());
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), std::min(120, FPage->CardsShownAtOnce()));
+  EXPECT_EQ(FPage->LblCount->Text(), "120");
+  EXPECT_EQ(shown(), listed().mid(0, shown().size()));
+  ASSERT_TRUE(PumpUntil([&] { return !FPage->RevealPending(); }));
+  EXPECT_EQ(FPage->LytCards->ChildControls().size(), 120);
+  EXPECT_EQ(shown(), listed());
 }
 
 TEST_F(ProjectPageTest, CreateRenameAndDeleteSendTheirRequestsAndReload)

@@ -68,6 +68,11 @@ TPages& Pages()
 }
 }  // namespace
 
+// Fontconfig leaks blocks of its configuration parse (made once, when Qt first fills its font
+// database); libFuzzer checks for leaks after single inputs, where they would count. Only
+// fontconfig's own blocks are left out; leaks of our code and of Qt still count.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
@@ -93,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           [&](TObject*, const QList<TAppProject>& projects) {
             pages.Project->ShowProjects(projects);
             pages.Project->EdtSearch->SetText(QStringLiteral("e"));
+            MainQueue::CheckSynchronize();  // the cards below the view, made or shown in later turns
             pages.Project->EdtSearch->SetText(QString());
             pages.Project->RefreshCardTexts();
+            while (pages.Project->RevealPending() && MainQueue::CheckSynchronize()) {
+            }
           },
           {}, true, 200, QString::fromUtf8(bytes), json.get());
       break;
