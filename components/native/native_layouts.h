@@ -74,6 +74,7 @@ class TQvHorzScrollBox : public THorzScrollBox, public TQvTagged {
 class TQvMenuFrame : public TQvLayout {
   QV_OBJECT(TQvMenuFrame)
   explicit TQvMenuFrame(TComponent* AOwner = nullptr);
+  ~TQvMenuFrame() override;
   static constexpr TAlphaColor kBlankSpaceColor = 0x66000000;
   static constexpr float kMenuBarWidth = 280;
   qint32 QvMenuPosition() const { return FMenuPosition; }
@@ -86,6 +87,9 @@ class TQvMenuFrame : public TQvLayout {
   void CloseMenuBar() { SetVisible(false); }
   // Puts a control (any platform object) into the menu's scroll box; anything else is ignored.
   void AddNewObjectToMenu(TObject* AObject);
+
+protected:
+  void DoAddObject(TFmxObject* child) override;
 
 private:
   qint32 FMenuPosition = 1;
