@@ -197,12 +197,6 @@ TQvMenuFrame::TQvMenuFrame(TComponent* AOwner) : TQvLayout(AOwner) {
     SetInternalChild(part);
 }
 
-TQvMenuFrame::~TQvMenuFrame() {
-  for (TFmxObject* part : {static_cast<TFmxObject*>(FRecBlankSpace), static_cast<TFmxObject*>(FMenuBar),
-                           static_cast<TFmxObject*>(FVertScrollBox), static_cast<TFmxObject*>(FMenuAnimation)})
-    SetInternalChild(part, false);
-}
-
 void TQvMenuFrame::DoAddObject(TFmxObject* child) {
   TQvLayout::DoAddObject(child);
   // A control read from form text into the frame is a menu entry.

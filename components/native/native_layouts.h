@@ -74,7 +74,6 @@ class TQvHorzScrollBox : public THorzScrollBox, public TQvTagged {
 class TQvMenuFrame : public TQvLayout {
   QV_OBJECT(TQvMenuFrame)
   explicit TQvMenuFrame(TComponent* AOwner = nullptr);
-  ~TQvMenuFrame() override;
   static constexpr TAlphaColor kBlankSpaceColor = 0x66000000;
   static constexpr float kMenuBarWidth = 280;
   qint32 QvMenuPosition() const { return FMenuPosition; }

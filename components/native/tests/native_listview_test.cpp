@@ -5,6 +5,8 @@
 #include "components/native/tests/native_test_support.h"
 
 #include "platform/data/field.h"
+#include "platform/typeinfo/classinfo.h"
+#include "platform/typeinfo/members.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/memtable.h"
 
@@ -60,6 +62,24 @@ TEST(NativeListView, BuildsTheItemLayout) {
   EXPECT_TRUE(check->AlignTrailing);
   EXPECT_FALSE(check->Visible);
   EXPECT_EQ(FindObject(list, QStringLiteral("BTN_EDIT"))->TextColor, 0xFF00BFFFu);
+}
+
+TEST(NativeListView, GetItemGivesTheStandardTextAndDetailObjects) {
+  TqvListView list;
+  for (qint32 i : {-1, 2, 10}) EXPECT_EQ(list.qvGetItem(i), nullptr) << i;
+  TTextObjectAppearance* text = list.qvGetItem(0);
+  TTextObjectAppearance* detail = list.qvGetItem(1);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(text->Name(), QStringLiteral("Text"));
+  EXPECT_EQ(detail->Name(), QStringLiteral("Detail"));
+  EXPECT_EQ(list.qvGetItem(0), text);  // the same object each time, owned by the list
+  // The ten-object layout has neither: both stay hidden and leave the layout alone.
+  EXPECT_FALSE(text->Visible());
+  text->SetTextColor(0xFFFF0000);
+  EXPECT_EQ(FindObject(list, QStringLiteral("MAIN_TEXT"))->TextColor, 0xFF000000u);
+  // Reached by scripts through the registration, by name.
+  EXPECT_EQ(list.ClassType()->FindMethods(QStringLiteral("qvGetItem")).size(), 1);
 }
 
 TEST(NativeListView, LoadsATableByFieldName) {
