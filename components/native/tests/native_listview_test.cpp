@@ -5,6 +5,7 @@
 #include "components/native/tests/native_test_support.h"
 
 #include "platform/data/field.h"
+#include "services/data/jsonquery/json_query.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
 #include "platform/data/fielddefs.h"
@@ -104,6 +105,21 @@ TEST(NativeListView, LoadsATableByFieldName) {
   list.qvLoadListViewDataFromDataset(plain.get());
   EXPECT_EQ(list.ItemCount(), 0);
   EXPECT_EQ(list.qvFindTextItemDataObject(QStringLiteral("MAIN_TEXT"), nullptr), nullptr);
+}
+
+TEST(NativeListView, LoadsTheRowsOfAJsonQuery) {
+  std::unique_ptr<TQvJsonQuery> query(TQvJsonQuery::CreateFromJSON(QStringLiteral(
+      R"({"data":[{"MAIN_TEXT":"Ankara","SUB_TEXT":"Capital","RECORD_GUID":"{G1}","SIDE_TEXT_TOP":"06"},)"
+      R"({"MAIN_TEXT":"Izmir","SUB_TEXT":"Coast","RECORD_GUID":"{G2}","SIDE_TEXT_TOP":"35"}]})")));
+  ASSERT_TRUE(query->Active());
+  TqvListView list;
+  list.qvLoadListViewDataFromDataset(query.get());
+  ASSERT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(list.Item(1)->Text(), QStringLiteral("Izmir"));
+  EXPECT_EQ(list.Item(1)->Detail(), QStringLiteral("{G2}"));
+  EXPECT_EQ(list.Item(0)->FindDrawable(QStringLiteral("SIDE_TEXT_TOP"))->Text(), QStringLiteral("06"));
+  list.SetItemIndex(0);
+  EXPECT_EQ(list.qvSelectedItemData(QStringLiteral("sub_text")), QStringLiteral("Capital"));
 }
 
 TEST(NativeListView, ClicksCheckItemsInClickOrder) {
