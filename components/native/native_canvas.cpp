@@ -14,6 +14,8 @@ TQvSceneLayer::TQvSceneLayer(TComponent* AOwner) : TPaintBox(AOwner) {
   SetHitTest(false);
   SetCanFocus(false);
   SetSubComponent(true);
+  // Presses, wheel turns and hovering go straight to the controls under the layer.
+  Peer()->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 TQvSceneLayer* TQvSceneLayer::Of(TForm* form, bool create) {

@@ -72,11 +72,15 @@ TEST(NativeCanvas, OtherControlsDrawOnTheirFormsSceneOverTheControlsAndClicksPas
   QImage shot = form.MakeScreenshot().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(140, 115), 0xFFFF0000u);  // over the button
   EXPECT_EQ(shot.pixel(15, 15), 0xFF0000FFu);    // over the later rectangle
-  // A click on the layer (the widget on top there) reaches the button under it.
+  // The layer is on top, yet the window finds the button under it for presses, wheel turns
+  // and hovering.
   TQvSceneLayer* layer = TQvSceneLayer::Of(&form, false);
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(form.Children(form.ChildrenCount() - 1), layer);
-  native_test::Click(layer, QPointF(140, 115));
+  QWidget* hit = form.Peer()->childAt(QPoint(140, 115));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == button->Peer() || button->Peer()->isAncestorOf(hit));
+  native_test::Click(button);
   EXPECT_EQ(clicks, 1);
   TFormText text;
   const QString written = text.Write(&form);
