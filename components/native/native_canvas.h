@@ -1,21 +1,34 @@
 #pragma once
 // The drawing forwarder scripts get from NewCanvas: it draws on the canvas of the control it
-// was given. Outside painting only a paint box has a canvas (its layer, kept over the box
-// until its next Repaint; EndScene shows it); any other control or none gives Canvas nil,
-// and then every draw does nothing.
+// was given. A paint box has a canvas of its own (its layer, in its own coordinates). Any
+// other control on a form draws on the canvas of its form's scene: a layer over the whole
+// form, in form coordinates, that the form makes once and keeps on top of its controls; it
+// lets clicks through and is never written to form text. What is drawn stays until the
+// layer is next repainted; EndScene shows it. A control without a form, or no control,
+// gives Canvas nil, and then every draw does nothing.
 
 #include "platform/component/weakref.h"
 #include "platform/typeinfo/object.h"
 #include "platform/ui/graphics/canvas.h"
+#include "platform/ui/shapes.h"
 
 class TControl;
+class TForm;
+
+// The layer a form's scene canvas draws on (one a form, made when first asked for).
+class TQvSceneLayer : public TPaintBox {
+  QV_OBJECT(TQvSceneLayer)
+  explicit TQvSceneLayer(TComponent* AOwner = nullptr);
+  // The form's layer, made when `create` and the form has none.
+  static TQvSceneLayer* Of(TForm* form, bool create);
+};
 
 class TqvCanvas : public TObject {
   QV_OBJECT(TqvCanvas)
   TqvCanvas() = default;
   // Reports the destruction to the project session's freed hook.
   ~TqvCanvas() override;
-  TCanvas* Canvas() const { return FControl.Get() ? FCanvas : nullptr; }
+  TCanvas* Canvas() const;
   TControl* MyControl() const { return FControl.Get(); }
   void AssignControl(TControl* AControl);
 
@@ -27,6 +40,7 @@ class TqvCanvas : public TObject {
   void DrawRect(const TRectF& ARect, float XRadius, float YRadius, TCorners ACorners, float AOpacity);
 
 private:
-  TCanvas* FCanvas = nullptr;
+  // The paint box whose canvas this is: the control itself or its form's scene layer.
+  TWeakRef<TPaintBox> FBox;
   TWeakRef<TControl> FControl;
 };

@@ -5,6 +5,7 @@
 #include "platform/typeinfo/builder.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/form.h"
+#include "platform/ui/formtext.h"
 
 #include <cmath>
 
@@ -189,6 +190,18 @@ TQvMenuFrame::TQvMenuFrame(TComponent* AOwner) : TQvLayout(AOwner) {
   FMenuAnimation = new TFloatAnimation(this);
   FMenuAnimation->SetParent(FMenuBar);
   FMenuPosition = 1;
+  // The frame's own parts are not written; the entries in the menu are, as the frame's
+  // children (reading puts them back into the menu).
+  for (TFmxObject* part : {static_cast<TFmxObject*>(FRecBlankSpace), static_cast<TFmxObject*>(FMenuBar),
+                           static_cast<TFmxObject*>(FVertScrollBox), static_cast<TFmxObject*>(FMenuAnimation)})
+    SetInternalChild(part);
+}
+
+void TQvMenuFrame::DoAddObject(TFmxObject* child) {
+  TQvLayout::DoAddObject(child);
+  // A control read from form text into the frame is a menu entry.
+  if (IsLoading() && FVertScrollBox && dynamic_cast<TControl*>(child) && !IsInternalChild(child))
+    child->SetParent(FVertScrollBox->Content());
 }
 
 void TQvMenuFrame::SetQvMenuPosition(qint32 v) {

@@ -87,6 +87,9 @@ class TQvMenuFrame : public TQvLayout {
   // Puts a control (any platform object) into the menu's scroll box; anything else is ignored.
   void AddNewObjectToMenu(TObject* AObject);
 
+protected:
+  void DoAddObject(TFmxObject* child) override;
+
 private:
   qint32 FMenuPosition = 1;
   TqvRectangle* FRecBlankSpace = nullptr;

@@ -163,6 +163,12 @@ TQvStringList* TqvListView::GetValueCheckBoxList(const QString& AItemDataName) c
   return list;
 }
 
+TTextObjectAppearance* TqvListView::qvGetItem(qint32 AIndex) {
+  if (AIndex == 0) return TextObject();
+  if (AIndex == 1) return DetailObject();
+  return nullptr;
+}
+
 QV_CLASS(TqvListView, TListView)
   QV_NATIVE_CREATE(TqvListView)
   QV_NATIVE_TAGS(TqvListView)
@@ -175,6 +181,7 @@ QV_CLASS(TqvListView, TListView)
   .Method("qvSelectedItem", &TqvListView::qvSelectedItem)
   .Method("qvSelectedItemData", &TqvListView::qvSelectedItemData).Params({"AItemDataName"})
   .Method("qvFindTextItemDataObject", &TqvListView::qvFindTextItemDataObject).Params({"AItemDataName", "ADefaultItem"})
+  .Method("qvGetItem", &TqvListView::qvGetItem).Params({"AIndex"})
   .Method("qvLoadListViewDataFromDataset", &TqvListView::qvLoadListViewDataFromDataset).Params({"ASource"})
   .Method("GetCheckedItem", &TqvListView::GetCheckedItem).Params({"AIndex"})
   .Method("GetCheckedItemCount", &TqvListView::GetCheckedItemCount)

@@ -29,6 +29,9 @@ class TqvListView : public TListView, public TQvTagged {
   QString qvSelectedItemData(const QString& AItemDataName) const;
   // The drawable of that name of the item (the first item when nil).
   TListItemDrawable* qvFindTextItemDataObject(const QString& AItemDataName, TListViewItem* ADefaultItem);
+  // The appearance's standard text object for 0, its detail object for 1, else nil. The
+  // item layout has neither, so both report hidden and draw nothing.
+  TTextObjectAppearance* qvGetItem(qint32 AIndex);
   // Replaces the items by the dataset's records (the checked GUIDs stay).
   void qvLoadListViewDataFromDataset(TDataSet* ASource);
   QString GetCheckedItem(qint32 AIndex) const;

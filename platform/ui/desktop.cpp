@@ -36,8 +36,16 @@ QV_PLAIN_COMPONENT(TTakePhotoFromCameraAction, TAction)
 QV_PLAIN_COMPONENT(TTakePhotoFromLibraryAction, TAction)
 QV_PLAIN_COMPONENT(TActionList, TFmxObject)
 
+qint32 TCustomSensor::ChooseSensorForTest(qint32 sensorCount) {
+  qint32 chosen = 0;
+  OnSensorChoosing.Invoke(this, sensorCount, chosen);
+  return chosen;
+}
+
 QV_CLASS(TCustomSensor, TFmxObject)
   .Property("Active", &TCustomSensor::Active, &TCustomSensor::SetActive).Published().Default(false)
+  .Property("OnSensorChoosing", &TCustomSensor::OnSensorChoosing, &TCustomSensor::OnSensorChoosing).Published()
+  .Property("OnStateChanged", &TCustomSensor::OnStateChanged, &TCustomSensor::OnStateChanged).Published()
 QV_END_CLASS
 
 QV_CLASS(TLocationSensor, TCustomSensor)

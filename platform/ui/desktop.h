@@ -47,13 +47,26 @@ class TActionList : public TFmxObject {
   explicit TActionList(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
 };
 
-// Sensors: Active can be set, every reading is 0.
+// procedure(Sender; SensorCount: Integer; var ChosenSensorIndex: Integer): several sensors
+// of the kind were found and the handler picks the one to use.
+struct TSensorChoosingEvent : TEventOf<TObject*, qint32, qint32&> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TSensorChoosingEvent")); }
+};
+
+// Sensors: Active can be set, every reading is 0. The desktop finds no sensor, so neither
+// event fires unless a test raises it.
 class TCustomSensor : public TFmxObject {
   QV_OBJECT(TCustomSensor)
   explicit TCustomSensor(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
   bool Active() const { return FActive; }
   void SetActive(bool v) { FActive = v; }
   double Reading() const { return 0; }
+  TSensorChoosingEvent OnSensorChoosing;
+  TNotifyEvent OnStateChanged;
+  // Test seams: what a platform with sensors raises. Returns the index the handler chose
+  // (0 when it left it).
+  qint32 ChooseSensorForTest(qint32 sensorCount);
+  void StateChangedForTest() { OnStateChanged.Invoke(this); }
 
 private:
   bool FActive = false;

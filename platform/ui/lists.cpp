@@ -205,7 +205,75 @@ TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
   return nullptr;
 }
 
+// ---- TTextObjectAppearance ----
+
+TTextObjectAppearance::TTextObjectAppearance(TListView* owner, const QString& name) : FOwner(owner), FName(name) {
+  FDetached.Name = name;
+  FDetached.Visible = false;
+}
+
+bool TTextObjectAppearance::InAppearance() const { return &Target() != &FDetached; }
+
+const TAppearanceObject& TTextObjectAppearance::Target() const {
+  return const_cast<TTextObjectAppearance*>(this)->Target();
+}
+
+TAppearanceObject& TTextObjectAppearance::Target() {
+  for (TAppearanceObject& o : FOwner->AppearanceObjects())
+    if (o.Name.compare(FName, Qt::CaseInsensitive) == 0) return o;
+  return FDetached;
+}
+
+void TTextObjectAppearance::Changed(bool visibility) {
+  if (!InAppearance()) return;
+  // The rows' drawables stay (scripts may hold them); only their visibility follows.
+  if (visibility)
+    for (int i = 0; i < FOwner->ItemCount(); ++i)
+      if (TListItemDrawable* d = FOwner->Item(i)->FindDrawable(FName)) d->SetVisible(Target().Visible);
+  FOwner->Repaint();
+}
+
+void TTextObjectAppearance::SetVisible(bool v) {
+  Target().Visible = v;
+  Changed(true);
+}
+
+void TTextObjectAppearance::SetWidth(float v) {
+  Target().Width = v;
+  Changed(false);
+}
+
+void TTextObjectAppearance::SetHeight(float v) {
+  Target().Height = v;
+  Changed(false);
+}
+
+void TTextObjectAppearance::SetTextColor(TAlphaColor v) {
+  Target().TextColor = v;
+  Changed(false);
+}
+
+void TTextObjectAppearance::SetWordWrap(bool v) {
+  Target().WordWrap = v;
+  Changed(false);
+}
+
+void TTextObjectAppearance::SetTextAlign(TTextAlign v) {
+  Target().TextAlign = v;
+  Changed(false);
+}
+
 // ---- TListView ----
+
+TTextObjectAppearance* TListView::TextObject() {
+  if (!FTextObject) FTextObject = std::make_unique<TTextObjectAppearance>(this, QStringLiteral("Text"));
+  return FTextObject.get();
+}
+
+TTextObjectAppearance* TListView::DetailObject() {
+  if (!FDetailObject) FDetailObject = std::make_unique<TTextObjectAppearance>(this, QStringLiteral("Detail"));
+  return FDetailObject.get();
+}
 
 TListView::TListView(TComponent* AOwner) : TStyledControl(AOwner) {
   SetCanFocus(true);
@@ -421,6 +489,16 @@ QV_END_CLASS
 QV_CLASS(TListItemDrawable, TPersistent)
   .Property("Text", &TListItemDrawable::Text, &TListItemDrawable::SetText)
   .Property("Visible", &TListItemDrawable::Visible, &TListItemDrawable::SetVisible)
+QV_END_CLASS
+
+QV_CLASS(TTextObjectAppearance, TPersistent)
+  .Property("Name", &TTextObjectAppearance::Name)
+  .Property("Visible", &TTextObjectAppearance::Visible, &TTextObjectAppearance::SetVisible)
+  .Property("Width", &TTextObjectAppearance::Width, &TTextObjectAppearance::SetWidth)
+  .Property("Height", &TTextObjectAppearance::Height, &TTextObjectAppearance::SetHeight)
+  .Property("TextColor", &TTextObjectAppearance::TextColor, &TTextObjectAppearance::SetTextColor).As("TAlphaColor")
+  .Property("WordWrap", &TTextObjectAppearance::WordWrap, &TTextObjectAppearance::SetWordWrap)
+  .Property("TextAlign", &TTextObjectAppearance::TextAlign, &TTextObjectAppearance::SetTextAlign)
 QV_END_CLASS
 
 QV_CLASS(TListViewItem, TObject)

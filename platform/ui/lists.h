@@ -98,6 +98,37 @@ struct TAppearanceObject {
 
 class TListView;
 
+// The appearance's standard text object ("Text") or detail object ("Detail"): its settings
+// are those of the appearance object of that name. An appearance without one (a dynamic
+// layout of other objects) keeps the settings here, hidden, and draws nothing for them.
+class TTextObjectAppearance : public TPersistent {
+  QV_OBJECT(TTextObjectAppearance)
+  TTextObjectAppearance(TListView* owner, const QString& name);
+  QString Name() const { return FName; }
+  bool Visible() const { return Target().Visible; }
+  void SetVisible(bool v);
+  float Width() const { return Target().Width; }
+  void SetWidth(float v);
+  float Height() const { return Target().Height; }
+  void SetHeight(float v);
+  TAlphaColor TextColor() const { return Target().TextColor; }
+  void SetTextColor(TAlphaColor v);
+  bool WordWrap() const { return Target().WordWrap; }
+  void SetWordWrap(bool v);
+  TTextAlign TextAlign() const { return Target().TextAlign; }
+  void SetTextAlign(TTextAlign v);
+  // True while the appearance has an object of this name.
+  bool InAppearance() const;
+
+private:
+  const TAppearanceObject& Target() const;
+  TAppearanceObject& Target();
+  void Changed(bool visibility);
+  TListView* FOwner;
+  QString FName;
+  TAppearanceObject FDetached;
+};
+
 class TListViewItem : public TObject {
   QV_OBJECT(TListViewItem)
   friend class TListView;
@@ -157,6 +188,9 @@ class TListView : public TStyledControl {
   // The appearance's objects (replace to build a dynamic layout).
   QList<TAppearanceObject>& AppearanceObjects() { return FAppearance; }
   void AppearanceChanged();
+  // The appearance's standard text and detail objects (owned by the list).
+  TTextObjectAppearance* TextObject();
+  TTextObjectAppearance* DetailObject();
   // The items the search text lets through, in order.
   QList<TListViewItem*> VisibleItems() const;
   float ScrollOffset() const { return FScroll; }
@@ -188,5 +222,6 @@ private:
   float FItemHeight = 44, FScroll = 0;
   bool FSearchVisible = false, FPullToRefresh = false, FEditMode = false;
   TSearchBox* FSearchBox = nullptr;
+  std::unique_ptr<TTextObjectAppearance> FTextObject, FDetailObject;
   friend class TListViewItem;
 };

@@ -81,6 +81,7 @@ void OnGesture(void* d, TObject* s, TGestureEventInfo info, bool&) {
 void OnMqttMessage(void* d, TObject* s, const QString& topic, const QString& payload, const QString& clientId) {
   TQvScriptEventSlot::NotifyMQTTMessageProc(d, s, topic, payload, clientId);
 }
+void OnSensorChoosing(void* d, TObject* s, qint32, qint32&) { TQvScriptEventSlot::NotifySensorChoosingProc(d, s); }
 void OnQRCode(void* d, TObject* s, TBitmap* bitmap) { TQvScriptEventSlot::NotifyQRCodeProc(d, s, bitmap); }
 void OnBeforeNavigate(void* d, TObject* s, QString url, bool& cancel) {
   TQvScriptEventSlot::NotifyWebBeforeNavigateProc(d, s, url, cancel);
@@ -234,6 +235,9 @@ void TQvScriptEventSlot::NotifyWebNavigateCompleteProc(void* slot, TObject* send
 }
 
 void TQvScriptEventSlot::NotifyProc(void* slot, TObject* sender) { Slot(slot)->Notify(sender); }
+
+// The sensor the platform would use stays its choice: the event only tells the script.
+void TQvScriptEventSlot::NotifySensorChoosingProc(void* slot, TObject* sender) { Slot(slot)->Notify(sender); }
 
 void TQvScriptEventSlot::NotifyItemClickProc(void* slot, TObject* sender, TListViewItem* item) {
   TQvScriptEventSlot* s = Slot(slot);
@@ -456,7 +460,10 @@ void TQvEventBinding::AddNewEvent(TwsVirtualMachine* machine, TForm* form, TComp
       break;
     case 17:
     case 18: makeSlot()->StartApplicationEventNotifications(kind); break;
-    case 19: Fail(Tr("AddNewEvent: %s sinifinda OnSensorChoosing property'si yok", cls));
+    case 19:
+      bindTyped("OnSensorChoosing", "TSensorChoosingEvent", reinterpret_cast<void*>(&OnSensorChoosing),
+                Tr("AddNewEvent: %s sinifinda OnSensorChoosing property'si yok", cls));
+      break;
     case 20: bindNotify("OnStateChanged"); break;
     case 21: bindNotify("OnStatusChanged"); break;
     case 22: bindNotify("OnPublishReceived"); break;

@@ -41,6 +41,7 @@ class TQvScriptEventSlot : public TComponent {
 
   // For the bindings (the handler's data is the slot).
   static void NotifyProc(void* slot, TObject* sender);
+  static void NotifySensorChoosingProc(void* slot, TObject* sender);
   static void NotifyItemClickProc(void* slot, TObject* sender, class TListViewItem* item);
   static void NotifyMouseButtonProc(void* slot, TObject* sender, int button, quint32 shift, float x, float y);
   static void NotifyMouseMoveProc(void* slot, TObject* sender, quint32 shift, float x, float y);

@@ -125,6 +125,14 @@ TEST(NativeNumberBox, ButtonsStepWithinTheRange) {
   box->SetValue(0);
   Click(box->MinusButton());
   EXPECT_EQ(box->Value(), 0);  // clamped to the minimum
+  // A style application (the platform applies one when StyleLookup changes) puts both buttons
+  // in front again.
+  auto* cover = Add<TqvRectangle>(form, box, QStringLiteral("Cover"));
+  ASSERT_EQ(box->Children(box->ChildrenCount() - 1), cover);
+  box->SetStyleLookup(QStringLiteral("spinboxstyle"));
+  const int n = box->ChildrenCount();
+  EXPECT_EQ(box->Children(n - 2), box->MinusButton());
+  EXPECT_EQ(box->Children(n - 1), box->PlusButton());
 }
 
 TEST(NativeComboBox, ValuesRunBesideTheItems) {

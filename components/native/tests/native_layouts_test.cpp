@@ -7,6 +7,7 @@
 #include "platform/rtl/variant.h"
 #include "platform/typeinfo/rtti.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/formtext.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,36 @@ TEST(NativeMenuFrame, BuildsItsPartsAndMovesTheBar) {
   EXPECT_FALSE(menu->Visible());
   menu->Show();
   EXPECT_TRUE(menu->Visible());
+}
+
+TEST(NativeMenuFrame, MenuEntriesRoundTripThroughFormTextWithoutTheFramesParts) {
+  TForm form;
+  form.SetName(QStringLiteral("FrmMenu"));
+  auto* menu = Add<TQvMenuFrame>(form, &form, QStringLiteral("Menu"));
+  for (const char* name : {"Entry1", "Entry2"}) {
+    auto* entry = Add<TqvButton>(form, &form, QString::fromLatin1(name));
+    entry->SetText(QString::fromLatin1(name));
+    menu->AddNewObjectToMenu(entry);
+  }
+  TFormText text;
+  const QString written = text.Write(&form);
+  EXPECT_TRUE(written.contains(QStringLiteral("object Entry1: TqvButton"))) << written.toStdString();
+  EXPECT_TRUE(written.contains(QStringLiteral("object Entry2: TqvButton")));
+  EXPECT_FALSE(written.contains(QStringLiteral("TqvRectangle"))) << "the frame's own parts leaked";
+  EXPECT_FALSE(written.contains(QStringLiteral("TQvVertScrollBox")));
+
+  TForm copy;
+  TFormText reader;
+  reader.Read(written, &copy);
+  EXPECT_TRUE(reader.Errors.isEmpty()) << reader.Errors.join(QLatin1Char('\n')).toStdString();
+  auto* readMenu = dynamic_cast<TQvMenuFrame*>(copy.FindComponent(QStringLiteral("Menu")));
+  ASSERT_NE(readMenu, nullptr);
+  auto* content = readMenu->VertScrollBox()->Content();
+  ASSERT_EQ(content->ChildrenCount(), 2);
+  EXPECT_EQ(content->Children(0)->Name(), QStringLiteral("Entry1"));
+  EXPECT_EQ(content->Children(1)->Name(), QStringLiteral("Entry2"));
+  EXPECT_EQ(reader.Write(&copy), written);
+  // Outside reading, a control given to the frame stays the frame's own child.
+  auto* direct = Add<TqvButton>(copy, readMenu, QStringLiteral("Direct"));
+  EXPECT_EQ(direct->Parent(), readMenu);
 }

@@ -5,6 +5,9 @@
 #include "components/native/tests/native_test_support.h"
 
 #include "platform/data/field.h"
+#include "services/data/jsonquery/json_query.h"
+#include "platform/typeinfo/classinfo.h"
+#include "platform/typeinfo/members.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/memtable.h"
 
@@ -62,6 +65,24 @@ TEST(NativeListView, BuildsTheItemLayout) {
   EXPECT_EQ(FindObject(list, QStringLiteral("BTN_EDIT"))->TextColor, 0xFF00BFFFu);
 }
 
+TEST(NativeListView, GetItemGivesTheStandardTextAndDetailObjects) {
+  TqvListView list;
+  for (qint32 i : {-1, 2, 10}) EXPECT_EQ(list.qvGetItem(i), nullptr) << i;
+  TTextObjectAppearance* text = list.qvGetItem(0);
+  TTextObjectAppearance* detail = list.qvGetItem(1);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(text->Name(), QStringLiteral("Text"));
+  EXPECT_EQ(detail->Name(), QStringLiteral("Detail"));
+  EXPECT_EQ(list.qvGetItem(0), text);  // the same object each time, owned by the list
+  // The ten-object layout has neither: both stay hidden and leave the layout alone.
+  EXPECT_FALSE(text->Visible());
+  text->SetTextColor(0xFFFF0000);
+  EXPECT_EQ(FindObject(list, QStringLiteral("MAIN_TEXT"))->TextColor, 0xFF000000u);
+  // Reached by scripts through the registration, by name.
+  EXPECT_EQ(list.ClassType()->FindMethods(QStringLiteral("qvGetItem")).size(), 1);
+}
+
 TEST(NativeListView, LoadsATableByFieldName) {
   auto table = Table({"MAIN_TEXT", "SUB_TEXT", "RECORD_GUID"},
                      {{"Ankara", "Capital", "{G1}"}, {"Izmir", "Coast", "{G2}"}});
@@ -84,6 +105,21 @@ TEST(NativeListView, LoadsATableByFieldName) {
   list.qvLoadListViewDataFromDataset(plain.get());
   EXPECT_EQ(list.ItemCount(), 0);
   EXPECT_EQ(list.qvFindTextItemDataObject(QStringLiteral("MAIN_TEXT"), nullptr), nullptr);
+}
+
+TEST(NativeListView, LoadsTheRowsOfAJsonQuery) {
+  std::unique_ptr<TQvJsonQuery> query(TQvJsonQuery::CreateFromJSON(QStringLiteral(
+      R"({"data":[{"MAIN_TEXT":"Ankara","SUB_TEXT":"Capital","RECORD_GUID":"{G1}","SIDE_TEXT_TOP":"06"},)"
+      R"({"MAIN_TEXT":"Izmir","SUB_TEXT":"Coast","RECORD_GUID":"{G2}","SIDE_TEXT_TOP":"35"}]})")));
+  ASSERT_TRUE(query->Active());
+  TqvListView list;
+  list.qvLoadListViewDataFromDataset(query.get());
+  ASSERT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(list.Item(1)->Text(), QStringLiteral("Izmir"));
+  EXPECT_EQ(list.Item(1)->Detail(), QStringLiteral("{G2}"));
+  EXPECT_EQ(list.Item(0)->FindDrawable(QStringLiteral("SIDE_TEXT_TOP"))->Text(), QStringLiteral("06"));
+  list.SetItemIndex(0);
+  EXPECT_EQ(list.qvSelectedItemData(QStringLiteral("sub_text")), QStringLiteral("Capital"));
 }
 
 TEST(NativeListView, ClicksCheckItemsInClickOrder) {

@@ -164,6 +164,39 @@ TEST(Lists, ListViewDataByNameSearchAndTheClickHookFirst) {
   EXPECT_EQ(lv.ItemIndex(), -1);
 }
 
+TEST(Lists, ListViewStandardTextAndDetailObjectsEditTheirAppearanceObjects) {
+  TListView lv;
+  TTextObjectAppearance* text = lv.TextObject();
+  ASSERT_EQ(text, lv.TextObject());
+  EXPECT_EQ(text->Name(), QStringLiteral("Text"));
+  EXPECT_EQ(lv.DetailObject()->Name(), QStringLiteral("Detail"));
+  EXPECT_TRUE(text->InAppearance());
+  EXPECT_TRUE(text->Visible());
+  EXPECT_EQ(text->Height(), 22);
+  TListViewItem* item = lv.AddItem();
+  item->SetText(QStringLiteral("Apple"));
+  TListItemDrawable* held = item->FindDrawable(QStringLiteral("Text"));
+  ASSERT_NE(held, nullptr);
+  text->SetVisible(false);
+  text->SetHeight(30);
+  lv.DetailObject()->SetTextColor(0xFFFF0000);
+  EXPECT_FALSE(held->Visible());  // the drawable a caller holds lives on and follows
+  EXPECT_EQ(item->FindDrawable(QStringLiteral("Text")), held);
+  EXPECT_EQ(lv.AppearanceObjects()[0].Height, 30);
+  EXPECT_FALSE(lv.AppearanceObjects()[0].Visible);
+  EXPECT_EQ(lv.AppearanceObjects()[1].TextColor, 0xFFFF0000);
+  // A layout of other objects: the standard objects are kept apart, hidden, and touch nothing.
+  TAppearanceObject main;
+  main.Name = QStringLiteral("MAIN_TEXT");
+  lv.AppearanceObjects() = {main};
+  lv.AppearanceChanged();
+  EXPECT_FALSE(text->InAppearance());
+  EXPECT_FALSE(text->Visible());
+  text->SetWidth(99);
+  EXPECT_EQ(text->Width(), 99);
+  EXPECT_EQ(lv.AppearanceObjects()[0].Width, 0);
+}
+
 TEST(Containers, FlowLayoutJustifiesEachLineAndFlowsRightToLeft) {
   TFlowLayout flow;
   flow.SetBounds(0, 0, 100, 100);

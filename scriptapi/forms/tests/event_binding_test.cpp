@@ -9,6 +9,7 @@
 #include "platform/os/mainqueue.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/bitmap.h"
@@ -102,6 +103,7 @@ TEST_F(Binding, EachKindBindsItsEventOfTheExactType) {
   auto* timer = Add<TTimer>();
   auto* sw = Add<TSwitch>();
   auto* list = Add<TListView>();
+  auto* sensor = Add<TMotionSensor>();
   struct Case {
     TComponent* c;
     int kind;
@@ -120,6 +122,7 @@ TEST_F(Binding, EachKindBindsItsEventOfTheExactType) {
       {button, 28, "OnMouseMove", "TMouseMoveEvent"}, {button, 29, "OnMouseUp", "TMouseEvent"},
       {button, 37, "OnTap", "TTapEvent"},           {button, 38, "OnKeyUp", "TKeyEvent"},
       {button, 39, "OnKeyDown", "TKeyEvent"},       {sw, 100, "OnSwitch", "TNotifyEvent"},
+      {sensor, 19, "OnSensorChoosing", "TSensorChoosingEvent"}, {sensor, 20, "OnStateChanged", "TNotifyEvent"},
   };
   for (const Case& c : cases) {
     Bind(c.c, c.kind, QStringLiteral("OnB"));
@@ -131,6 +134,17 @@ TEST_F(Binding, EachKindBindsItsEventOfTheExactType) {
     EXPECT_EQ(slot->Owner(), form) << c.kind;
     EXPECT_EQ(slot->ProcName(), QStringLiteral("OnB")) << c.kind;
   }
+}
+
+TEST_F(Binding, SensorChoosingCallsTheRoutineWithTheSensorAndLeavesTheChoice) {
+  auto* sensor = Add<TMotionSensor>();
+  Bind(sensor, 19, QStringLiteral("WithSender"));
+  EXPECT_EQ(sensor->ChooseSensorForTest(2), 0);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), sensor);
+  Bind(sensor, 20, QStringLiteral("OnB"));
+  sensor->StateChangedForTest();
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
 }
 
 TEST_F(Binding, ClickAndTapTurnHitTestOnAndTheClickCallsTheRoutine) {
