@@ -240,45 +240,52 @@ void TKitTabSet::Relayout() const {
     ++shown;
   }
   const float step = FSpacing - FOverlap;
-  // Rows of tabs: one, or as many as the multi-line layout needs (horizontal strips only).
-  std::vector<std::vector<qint32>> rows(1);
-  const bool multi = !vertical && FLayout->MultiLine() != tlmNone;
+  // Lines of tabs: one, or as many as the multi-line layout needs. A horizontal strip wraps
+  // into rows sharing its height, a vertical one into columns sharing its width.
+  std::vector<std::vector<qint32>> lines(1);
+  const bool multi = FLayout->MultiLine() != tlmNone;
   float x = 0;
   for (qint32 i = 0; i < TabCount(); ++i) {
     if (!FTabs[size_t(i)]->FVisible) continue;
-    if (multi && !rows.back().empty() && x + sizes[size_t(i)] > tabRoom) {
-      rows.emplace_back();
+    if (multi && !lines.back().empty() && x + sizes[size_t(i)] > tabRoom) {
+      lines.emplace_back();
       x = 0;
     }
-    rows.back().push_back(i);
+    lines.back().push_back(i);
     x += sizes[size_t(i)] + step;
   }
-  if (multi && FLayout->MultiLine() == tlmEnabledActiveTab && rows.size() > 1)
-    for (size_t r = 0; r + 1 < rows.size(); ++r)
-      if (std::find(rows[r].begin(), rows[r].end(), FTabIndex) != rows[r].end()) {
-        std::rotate(rows.begin() + qptrdiff(r), rows.begin() + qptrdiff(r) + 1, rows.end());
+  if (multi && FLayout->MultiLine() == tlmEnabledActiveTab && lines.size() > 1)
+    for (size_t r = 0; r + 1 < lines.size(); ++r)
+      if (std::find(lines[r].begin(), lines[r].end(), FTabIndex) != lines[r].end()) {
+        std::rotate(lines.begin() + qptrdiff(r), lines.begin() + qptrdiff(r) + 1, lines.end());
         break;
       }
   const float gaps = shown > 1 ? (shown - 1) * step : 0;
   float shrink = 1;
   if (!multi && FTabSize->Mode() == tsmFixedSizeAutoShrink && total + gaps > tabRoom && total > 0)
     shrink = std::max(0.0f, (tabRoom - gaps) / total);
-  const float rowThick = rows.size() > 1 ? thick / float(rows.size()) : thick;
+  const size_t count = lines.size();
+  const float lineThick = count > 1 ? thick / float(count) : thick;
+  // The last line lies nearest the pages: at the bottom of a top strip, the right of a left
+  // one, and mirrored for bottom and right strips.
+  const bool mirrored = FLayout->Position() == tlpBottom || FLayout->Position() == tlpRight;
+  auto lineStart = [&](size_t r) { return float(mirrored ? count - 1 - r : r) * lineThick; };
   float at = 0;
-  for (size_t r = 0; r < rows.size(); ++r) {
+  for (size_t r = 0; r < count; ++r) {
     at = 0;
-    const float top = FTopMargin + float(r) * rowThick;
-    for (qint32 i : rows[r]) {
+    const float across = lineStart(r);
+    for (qint32 i : lines[r]) {
       const float w = sizes[size_t(i)] * shrink;
-      FRects[size_t(i)] = vertical ? QRectF(0, at, thick, w) : QRectF(at, top, w, rowThick);
+      FRects[size_t(i)] = vertical ? QRectF(across, at, lineThick, w) : QRectF(at, FTopMargin + across, w, lineThick);
       at += w + step;
     }
   }
   if (insert) {
     // Right after the last tab, or at the end of the tabs' room when they fill it.
     const float pos = std::min(at, tabRoom);
-    const float top = FTopMargin + float(rows.size() - 1) * rowThick;
-    FInsertRect = vertical ? QRectF(0, pos, thick, kStripButtonSize) : QRectF(pos, top, kStripButtonSize, rowThick);
+    const float across = lineStart(count - 1);
+    FInsertRect = vertical ? QRectF(across, pos, lineThick, kStripButtonSize)
+                           : QRectF(pos, FTopMargin + across, kStripButtonSize, lineThick);
   }
   FDirty = false;
 }

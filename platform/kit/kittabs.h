@@ -217,8 +217,10 @@ class TKitTabSet : public TStyledControl {
   std::function<qint32(const QString& caption)> InsertHook;
 
   // Geometry in own coordinates (empty for a hidden tab or none). With Layout.MultiLine the
-  // tabs of a horizontal strip wrap into rows that share its height; tlmEnabledActiveTab
-  // keeps the active tab's row nearest the pages (the last row).
+  // tabs of a horizontal strip wrap into rows that share its height, those of a vertical one
+  // (tlpLeft, tlpRight) into columns that share its width; the last line lies nearest the
+  // pages (bottom, right, top, left for tlpTop, tlpLeft, tlpBottom, tlpRight), and
+  // tlmEnabledActiveTab makes the active tab's line the last.
   QRectF TabRect(qint32 index) const;
   QRectF CloseButtonRect(qint32 index) const;
   qint32 TabAtPoint(float x, float y) const;

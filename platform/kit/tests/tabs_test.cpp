@@ -348,3 +348,39 @@ TEST(KitTabSet, MultiLineWrapsTabsIntoRowsAndKeepsTheActiveRowLast) {
   t->SetTabIndex(6);
   EXPECT_FLOAT_EQ(float(t->TabRect(1).top()), 0);
 }
+
+// Vertical strips wrap into columns sharing the width; bottom and right strips mirror the
+// lines so the active one still lies next to the pages.
+TEST(KitTabSet, MultiLineWrapsVerticalStripsIntoColumnsAndMirrorsBottomAndRight) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 8);
+  t->SetWidth(64);
+  t->SetHeight(600);
+  t->TabSize()->SetMode(tsmFixedSize);
+  t->TabSize()->SetFixedSize(140);
+  t->Layout()->SetPosition(tlpLeft);
+  t->Layout()->SetMultiLine(tlmEnabled);
+  EXPECT_FLOAT_EQ(float(t->TabRect(0).left()), 0);
+  EXPECT_FLOAT_EQ(float(t->TabRect(0).width()), 32);
+  EXPECT_FLOAT_EQ(float(t->TabRect(0).height()), 140);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).left()), 32);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).top()), 0);
+  for (int i = 0; i < 8; ++i) EXPECT_LE(t->TabRect(i).bottom(), 600.5) << i;
+  EXPECT_EQ(t->TabAtPoint(40, 10), 4);
+  t->Layout()->SetPosition(tlpRight);
+  EXPECT_FLOAT_EQ(float(t->TabRect(0).left()), 32);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).left()), 0);
+  t->Layout()->SetMultiLine(tlmNone);  // one column again, the full width
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).left()), 0);
+  EXPECT_FLOAT_EQ(float(t->TabRect(4).width()), 64);
+
+  TKitTabSet* b = MakeTabs(form, 8);
+  b->SetHeight(64);
+  b->TabSize()->SetMode(tsmFixedSize);
+  b->TabSize()->SetFixedSize(140);
+  b->Layout()->SetPosition(tlpBottom);
+  b->Layout()->SetMultiLine(tlmEnabledActiveTab);
+  b->SetTabIndex(6);
+  EXPECT_FLOAT_EQ(float(b->TabRect(6).top()), 0);  // the active row, at the top next to the pages
+  EXPECT_FLOAT_EQ(float(b->TabRect(1).top()), 32);
+}
