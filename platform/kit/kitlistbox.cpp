@@ -419,6 +419,22 @@ void TKitListBox::Paint(QPainter& painter) {
   }
 }
 
+bool TKitListBox::HeaderAtPoint(float x, float y) const {
+  return FShowHeader && FHeaderHeight > 0 && x >= 0 && x < Width() && y >= 0 && y < FHeaderHeight;
+}
+
+void TKitListBox::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
+  TStyledControl::MouseDown(b, s, x, y);
+  FHeaderPressed = b == mbLeft && HeaderAtPoint(x, y);
+}
+
+void TKitListBox::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
+  TStyledControl::MouseUp(b, s, x, y);
+  const bool click = FHeaderPressed && b == mbLeft && HeaderAtPoint(x, y);
+  FHeaderPressed = false;
+  if (click) OnHeaderClick.Invoke(this);
+}
+
 QV_CLASS(TKitListBox, TStyledControl)
   .Factory(ComponentFactory<TKitListBox>())
   .Constructor("Create", [](TComponent* AOwner) { return new TKitListBox(AOwner); }).Params({"AOwner"})
@@ -448,6 +464,8 @@ QV_CLASS(TKitListBox, TStyledControl)
   .Property("OnItemClick", &TKitListBox::OnItemClick, &TKitListBox::OnItemClick).Published()
   .Property("OnItemDblClick", &TKitListBox::OnItemDblClick, &TKitListBox::OnItemDblClick).Published()
   .Property("OnReorder", &TKitListBox::OnReorder, &TKitListBox::OnReorder).Published()
+  .Property("OnHeaderClick", &TKitListBox::OnHeaderClick, &TKitListBox::OnHeaderClick).Published()
+  .Method("HeaderAtPoint", &TKitListBox::HeaderAtPoint).Params({"X", "Y"})
   .Method("AddItem", &TKitListBox::AddItem).Params({"AText"})
   .Method("InsertItem", &TKitListBox::InsertItem).Params({"AIndex", "AText"})
   .Method("Delete", &TKitListBox::Delete).Params({"AIndex"})

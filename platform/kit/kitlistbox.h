@@ -150,8 +150,15 @@ class TKitListBox : public TStyledControl {
   void Paint(QPainter& painter) override;
   void Resize() override;
   void Loaded() override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+
+  // True when a point of the list's own coordinates lies on the shown header.
+  bool HeaderAtPoint(float x, float y) const;
 
   TNotifyEvent OnChange;
+  // A left click on the shown header (pressed and released there).
+  TNotifyEvent OnHeaderClick;
   TKitListItemEvent OnItemClick, OnItemDblClick;
   // Fired after an item was moved by a drag (the reorder mode).
   TNotifyEvent OnReorder;
@@ -172,7 +179,7 @@ private:
   float FFixedItemHeight = 0, FHeaderHeight = 24, FScroll = 0, FFontSize = 12;
   bool FShowHeader = false, FAllowReorder = false, FShowFocus = true;
   qint32 FLoadedIndex = -2;  // -2: no index read yet
-  bool FNoFocusEffect = false;
+  bool FNoFocusEffect = false, FHeaderPressed = false;
   QString FHeaderText;
   TKitDragDropMode FDragDropMode = TKitDragDropMode::ddmNone;
   TAlphaColor FColors[8] = {0xFFFFFFFF, 0xFFD4DBE4, 0xFFFFFFFF, 0, 0xFF141A24, 0xFF1F61B0, 0xFFFFFFFF, 0xFFF4F6F8};

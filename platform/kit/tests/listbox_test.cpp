@@ -6,6 +6,7 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,45 @@ TEST(KitListBox, ItemAtPointFollowsHeaderAndScroll) {
   EXPECT_FLOAT_EQ(l->ScrollOffset(), 20 * 28 - (140 - 24));
   EXPECT_EQ(l->ItemAtPoint(10, 139), 19);
   EXPECT_EQ(l->ItemAtPoint(-1, 50), -1);
+}
+
+// The header takes clicks of its own: one pressed and released on it fires OnHeaderClick
+// once; a press that leaves it, a right click or a hidden header fire nothing.
+TEST(KitListBox, AClickOnTheHeaderFiresOnHeaderClick) {
+  TForm form;
+  TKitListBox* l = MakeList(form, 5);
+  NotifyCounter header, change;
+  l->OnHeaderClick = header.Event();
+  l->OnChange = change.Event();
+  form.Show();
+  QWidget* w = form.Peer();
+  // As a real press: to the widget under it, which keeps the mouse until the release.
+  auto click = [&](QPointF down, QPointF up, Qt::MouseButton button) {
+    QWidget* target = w->childAt(down.toPoint());
+    if (!target) target = w;
+    const QPointF d = target->mapFrom(w, down), u = target->mapFrom(w, up);
+    QMouseEvent press(QEvent::MouseButtonPress, d, target->mapToGlobal(d), button, button, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, u, target->mapToGlobal(u), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+  };
+  click({50, 10}, {50, 10}, Qt::LeftButton);  // no header shown: the first item
+  EXPECT_EQ(header.n, 0);
+  EXPECT_EQ(l->ItemIndex(), 0);
+  l->SetShowHeader(true);
+  EXPECT_TRUE(l->HeaderAtPoint(50, 10));
+  EXPECT_FALSE(l->HeaderAtPoint(50, 30));
+  click({50, 10}, {60, 12}, Qt::LeftButton);
+  EXPECT_EQ(header.n, 1);
+  EXPECT_EQ(header.last, l);
+  EXPECT_EQ(l->ItemIndex(), 0);  // the selection stays
+  click({50, 10}, {50, 80}, Qt::LeftButton);  // released on the items
+  click({50, 10}, {50, 10}, Qt::RightButton);
+  EXPECT_EQ(header.n, 1);
+  click({50, 24 + 28 + 5}, {50, 24 + 28 + 5}, Qt::LeftButton);  // an item below it
+  EXPECT_EQ(header.n, 1);
+  EXPECT_EQ(l->ItemIndex(), 1);
+  EXPECT_EQ(change.n, 2);
 }
 
 TEST(KitListBox, TextHighItemsGrowWithTheirMarkup) {
