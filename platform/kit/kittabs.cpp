@@ -355,6 +355,12 @@ QRectF TKitTabSet::CloseButtonRect(qint32 index) const {
   if (!t->FShowClose || FCloseMode == tcmNone || (FCloseMode == tcmActiveTab && index != FTabIndex)) return {};
   const QRectF r = TabRect(index);
   if (r.isEmpty()) return {};
+  // A vertical tab's caption reads upwards on a left strip and downwards on a right one; the
+  // button ends it (at the top or the bottom).
+  if (FLayout->Position() == tlpLeft)
+    return QRectF(r.center().x() - kCloseSize / 2, r.top() + FTextSpacing, kCloseSize, kCloseSize);
+  if (FLayout->Position() == tlpRight)
+    return QRectF(r.center().x() - kCloseSize / 2, r.bottom() - FTextSpacing - kCloseSize, kCloseSize, kCloseSize);
   return QRectF(r.right() - FTextSpacing - kCloseSize, r.center().y() - kCloseSize / 2, kCloseSize, kCloseSize);
 }
 
@@ -371,6 +377,7 @@ void TKitTabSet::Paint(QPainter& painter) {
   if (FColors[0]) painter.fillRect(LocalRect(), ToQColor(FColors[0]));
   painter.setFont(TabFont());
   const float radius = FShape == tsRound ? FRounding : 0;
+  const bool vertical = FLayout->Position() == tlpLeft || FLayout->Position() == tlpRight;
   for (qint32 i = 0; i < TabCount(); ++i) {
     const QRectF r = FRects[size_t(i)];
     if (r.isEmpty() || r.left() > Width() || r.top() > Height()) continue;
@@ -389,11 +396,30 @@ void TKitTabSet::Paint(QPainter& painter) {
     if (fill) painter.fillPath(path, ToQColor(fill));
     if (stroke) painter.strokePath(path, QPen(ToQColor(stroke), 1));
     const QRectF close = CloseButtonRect(i);
-    QRectF text = r.adjusted(FTextSpacing, 0, -FTextSpacing, 0);
-    if (!close.isEmpty()) text.setRight(close.left() - kCloseGap);
     painter.setPen(ToQColor(textColor));
-    const QString caption = QFontMetricsF(painter.font()).elidedText(FTabs[size_t(i)]->FCaption, Qt::ElideRight, text.width());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, caption);
+    if (vertical) {
+      // The caption runs along the tab: upwards on a left strip, downwards on a right one.
+      QRectF along = r.adjusted(0, FTextSpacing, 0, -FTextSpacing);
+      if (!close.isEmpty()) {
+        if (FLayout->Position() == tlpLeft) along.setTop(close.bottom() + kCloseGap);
+        else along.setBottom(close.top() - kCloseGap);
+      }
+      if (along.height() > 0) {
+        const QString caption =
+            QFontMetricsF(painter.font()).elidedText(FTabs[size_t(i)]->FCaption, Qt::ElideRight, along.height());
+        painter.save();
+        painter.translate(along.center());
+        painter.rotate(FLayout->Position() == tlpLeft ? -90 : 90);
+        const float length = float(along.height()), across = float(along.width());
+        painter.drawText(QRectF(-length / 2, -across / 2, length, across), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        painter.restore();
+      }
+    } else {
+      QRectF text = r.adjusted(FTextSpacing, 0, -FTextSpacing, 0);
+      if (!close.isEmpty()) text.setRight(close.left() - kCloseGap);
+      const QString caption = QFontMetricsF(painter.font()).elidedText(FTabs[size_t(i)]->FCaption, Qt::ElideRight, text.width());
+      painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, caption);
+    }
     if (!close.isEmpty()) {
       if (i == FPressedClose) painter.fillPath([&] { QPainterPath p; p.addRoundedRect(close, 3, 3); return p; }(), ToQColor(FColors[9]));
       else if (i == FHoverClose) painter.fillPath([&] { QPainterPath p; p.addRoundedRect(close, 3, 3); return p; }(), ToQColor(FColors[8]));

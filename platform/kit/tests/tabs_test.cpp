@@ -349,6 +349,38 @@ TEST(KitTabSet, MultiLineWrapsTabsIntoRowsAndKeepsTheActiveRowLast) {
   EXPECT_FLOAT_EQ(float(t->TabRect(1).top()), 0);
 }
 
+// A vertical tab reads along its length: the caption is drawn turned (so it is not cut to
+// the strip's width) and the close button ends it, at the top of a left strip's tab (read
+// upwards) and at the bottom of a right strip's.
+TEST(KitTabSet, VerticalTabsTurnTheirCaptionAndEndWithTheCloseButton) {
+  TForm form;
+  TKitTabSet* t = MakeTabs(form, 2);
+  t->SetBounds(0, 0, 30, 400);
+  t->Layout()->SetPosition(tlpLeft);
+  t->SetTabFillColor(0xFFFFFFFF);
+  t->SetActiveTabFillColor(0xFFFFFFFF);
+  t->SetActiveTabStrokeColor(0);
+  t->SetTabTextColor(0xFF000000);
+  t->SetActiveTabTextColor(0xFF000000);
+  const QRectF tab = t->TabRect(1), close = t->CloseButtonRect(1);
+  ASSERT_FALSE(close.isEmpty());
+  EXPECT_TRUE(tab.contains(close));
+  EXPECT_LT(close.top(), tab.top() + 12);
+  // The dark rows of the caption, between the button and the tab's bottom.
+  const QImage img = t->MakeScreenshot().convertToFormat(QImage::Format_ARGB32);
+  int first = -1, last = -1;
+  for (int y = int(close.bottom()) + 2; y < int(tab.bottom()); ++y)
+    for (int x = 0; x < 30; ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  EXPECT_GT(last - first, 40) << first << " " << last;  // the whole "Unit1 - Code", not "…"
+  t->Layout()->SetPosition(tlpRight);
+  EXPECT_GT(t->CloseButtonRect(1).bottom(), t->TabRect(1).bottom() - 12);
+}
+
 // Vertical strips wrap into columns sharing the width; bottom and right strips mirror the
 // lines so the active one still lies next to the pages.
 TEST(KitTabSet, MultiLineWrapsVerticalStripsIntoColumnsAndMirrorsBottomAndRight) {
