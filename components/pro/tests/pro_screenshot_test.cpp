@@ -13,6 +13,9 @@
 #include "components/pro/pro_listview.h"
 #include "components/pro/pro_searchedit.h"
 #include "components/pro/pro_webbrowser.h"
+#include "components/pro/tests/pro_engine_child.h"
+
+#include "platform/kit/web/webbrowser.h"
 
 #include "platform/rtl/datetime.h"
 #include "platform/ui/form.h"
@@ -85,7 +88,7 @@ struct EveryProControl {
   TQvProListView* templated;
   TQvProListViewDesignerPanel* designer;
 
-  EveryProControl() {
+  explicit EveryProControl(bool showBrowser = false) {
     QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"));
     form.SetName("Form1");
     form.SetBounds(0, 0, 1000, 780);
@@ -127,9 +130,9 @@ struct EveryProControl {
     memo = Put<TQVProMemo>(form, &form, "Memo1", 160, 230, 200, 90);
     memo->ProSettings()->SetBackgroundColor(0xFFFEF3C7);
     // Showing a browser starts the web engine, which runs in a program of its own in these
-    // tests; it is on the form, hidden.
+    // tests: it is on the form, shown only in that program.
     browser = Put<TQVProWebBrowser>(form, &form, "Browser1", 380, 460, 100, 60);
-    browser->SetVisible(false);
+    browser->SetVisible(showBrowser);
     grid = Put<TQVProGrid>(form, &form, "Grid1", 20, 340, 340, 200);
     grid->SetCell(0, 0, "A");
     grid->SetCellColor(1, 2, 0xFF22AA44);
@@ -279,4 +282,18 @@ TEST(ProScreenshot, PopupsRowsAndTheEmptyState) {
     if (auto* r = dynamic_cast<TRectangle*>(f.date->DaysContainer()->Children(i)); r && r->Tag() == 10) day10 = r;
   ASSERT_NE(day10, nullptr);
   EXPECT_EQ(img.pixel(At(day10, 2, day10->Height() / 2)), 0xFF4C6FFFu);
+}
+
+// With the browser shown (and so the web engine running) it takes its place among the others,
+// inside its 1 px margins, and the other controls draw as before.
+TEST(ProScreenshotEngine, TheShownBrowserSitsInsideItsMarginsAmongTheOthers) {
+  if (RunInEngineChild("ProScreenshotEngine.TheShownBrowserSitsInsideItsMarginsAmongTheOthers")) return;
+  EveryProControl f(true);
+  EXPECT_TRUE(f.browser->Browser()->HasEngine());
+  EXPECT_EQ(f.browser->Browser()->AbsoluteRect().toAlignedRect(), QRect(381, 461, 98, 58));
+  const QImage img = f.Grab();
+  EXPECT_EQ(img.pixel(30, 24), 0xFFDBEAFEu);
+  EXPECT_EQ(img.pixel(246, 26), 0xFF2563EBu);
+  EXPECT_EQ(img.pixel(20 + 10, 114), 0xFF4C6FFFu);
+  EXPECT_EQ(img.pixel(482, 38), 0xFFEF4444u);
 }
