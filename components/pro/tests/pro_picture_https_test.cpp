@@ -1,6 +1,7 @@
 // Pictures over HTTPS: a local TLS peer on 127.0.0.1 (the network tests' server with picture
 // routes, a throw-away CA made by openssl) serves good, refused and slow answers.
 #include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
 #include "components/pro/pro_picture.h"
 
 #include "platform/json/json.h"
@@ -197,12 +198,18 @@ TEST_F(ProPictureHttps, AFailedSourceIsNotFetchedAgainUntilTheSourceChanges) {
   b->SetParent(&form);
   b->ProSettings()->SetPictureSource(peer->Url("/picture/6x2/ff0000"));
   ASSERT_EQ(b->Image()->Bitmap()->Width(), 6);
+  // A 404 and a body that is no picture: each asked for once, whatever changes after.
+  const QString undecodable = "/status/200?n=1";
+  b->ProSettings()->SetPictureSource(peer->Url(undecodable));
+  b->ProSettings()->SetFontColor(0xFF010204);
+  EXPECT_EQ(peer->Hits(undecodable), 1);
   const QString missing = "/picture/2x2/00ff00?status=404&n=1";
   b->ProSettings()->SetPictureSource(peer->Url(missing));
   b->ProSettings()->SetFontColor(0xFF010203);
   b->ProSettings()->SetBorderWidth(2);
   b->SetSelected(true);
   EXPECT_EQ(peer->Hits(missing), 1);
+  EXPECT_EQ(peer->Hits(undecodable), 1);
   EXPECT_EQ(b->Image()->Bitmap()->Width(), 6);
   b->qvSetImage(peer->Url(missing));
   EXPECT_EQ(peer->Hits(missing), 2);
@@ -226,4 +233,24 @@ TEST_F(ProPictureHttps, AnAssetNameLoadsThroughTheAssetMap) {
   EXPECT_EQ(bmp.Pixel(3, 2), 0xFF00FF00u);
   EXPECT_FALSE(LoadBitmapFromSource(QStringLiteral("pro-test-unknown.png"), QString(), &bmp));
   ResetAssetMap();
+}
+
+// The Pro image loads once per source: a failed one waits for a new source or qvSetImage.
+TEST_F(ProPictureHttps, TheImageAsksForAFailedSourceOnlyWhenToldTo) {
+  TForm form;
+  auto* image = new TQvProImage(&form);
+  image->SetName("Image1");
+  image->SetAnimationsEnabled(false);
+  image->SetParent(&form);
+  image->SetBounds(0, 0, 50, 50);
+  image->ProSettings()->SetPictureSource(peer->Url("/picture/9x3/ff0000"));
+  ASSERT_EQ(image->Image()->Bitmap()->Width(), 9);
+  const QString missing = "/picture/2x2/00ff00?status=404&n=2";
+  image->ProSettings()->SetPictureSource(peer->Url(missing));
+  image->ProSettings()->SetPictureStretch(true);
+  image->ProSettings()->SetBackgroundColor(0xFF102030);
+  EXPECT_EQ(peer->Hits(missing), 1);
+  EXPECT_EQ(image->Image()->Bitmap()->Width(), 9);
+  image->qvSetImage(peer->Url(missing));
+  EXPECT_EQ(peer->Hits(missing), 2);
 }
