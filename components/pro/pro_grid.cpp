@@ -252,8 +252,10 @@ QV_CLASS(TQVProGrid, TQvProVisualControl)
   .Property("ColumnCount", &TQVProGrid::ColumnCount, &TQVProGrid::SetColumnCount).Published().Default(4)
   .Property("RowCount", &TQVProGrid::RowCount, &TQVProGrid::SetRowCount).Published().Default(5)
   .Property("DefaultRowHeight", &TQVProGrid::DefaultRowHeight, &TQVProGrid::SetDefaultRowHeight).Published().Default(24.0f)
-  .Property("Options", &TQVProGrid::Options, nullptr).Published().Stored(false)
-  .Property("Appearance", &TQVProGrid::Appearance, nullptr).Published().Stored(false)
+  // Read-only objects whose values are stored: form text reaches them by path
+  // ("Options.Editing.Enabled", "Appearance.GroupLayout.Fill.Color").
+  .Property("Options", &TQVProGrid::Options, nullptr).Published()
+  .Property("Appearance", &TQVProGrid::Appearance, nullptr).Published()
   .Property("Selection", &TQVProGrid::Selection, &TQVProGrid::SetSelection).Published().Stored(false)
   .Property("OnCellClick", &TQVProGrid::OnCellClick, &TQVProGrid::OnCellClick).Published()
   .Property("OnCellDblClick", &TQVProGrid::OnCellDblClick, &TQVProGrid::OnCellDblClick).Published()

@@ -17,15 +17,19 @@ bool IsWebAddress(const QString& s) {
 
 }  // namespace
 
-bool DownloadBitmap(const QString& url, TBitmap* bitmap) {
+bool DownloadBitmap(const QString& url, TBitmap* bitmap) { return DownloadBitmap(url, bitmap, TQvPictureLimits{}); }
+
+bool DownloadBitmap(const QString& url, TBitmap* bitmap, const TQvPictureLimits& limits) {
   if (!bitmap || !IsWebAddress(url.trimmed())) return false;
   THttpClient client;
-  client.SetConnectTimeout(kQvPictureConnectTimeoutMs);
-  client.SetResponseTimeout(kQvPictureResponseTimeoutMs);
+  client.SetConnectTimeout(limits.ConnectTimeoutMs);
+  client.SetResponseTimeout(limits.TotalTimeoutMs);
   client.SetFollowRedirects(true);
   THttpRequest request;
   request.Url = url.trimmed();
-  request.MaxBodyBytes = kQvPictureMaxBodyBytes;
+  request.MaxBodyBytes = limits.MaxBodyBytes;
+  request.MaxRedirects = limits.MaxRedirects;
+  request.TotalTimeoutMs = limits.TotalTimeoutMs;
   const THttpResponse response = client.Execute(request);
   if (response.StatusCode != 200) return false;
   QImage image;

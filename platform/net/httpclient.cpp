@@ -325,7 +325,9 @@ THttpResponse Perform(const THttpRequest& request, const ProxySettings& proxy,
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.FollowRedirects == 0 ? 0L : 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.MaxRedirects < 0 ? 10L : long(request.MaxRedirects));
+  if (request.TotalTimeoutMs > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.TotalTimeoutMs));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   if (!agent.isEmpty())

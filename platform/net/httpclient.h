@@ -54,6 +54,11 @@ struct THttpRequest {
   int ResponseTimeoutMs = -1;
   QString UserAgent;
   int FollowRedirects = -1;  // -1: client's, 0: no, 1: yes
+  // Redirects followed at most (a longer chain fails the request); negative: 10.
+  int MaxRedirects = -1;
+  // The whole request, redirects included, from the first connect to the last byte;
+  // 0 or less: no limit beyond the connect and response time-outs.
+  int TotalTimeoutMs = 0;
   // A body larger than this fails the request (it is not silently cut).
   qint64 MaxBodyBytes = kHttpDefaultMaxBodyBytes;
 };

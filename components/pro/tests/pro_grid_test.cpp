@@ -277,7 +277,16 @@ TEST(ProGrid, ReflectionAndFormTextRoundTrip) {
   auto* g = AddGrid(form);
   g->SetColumnCount(6);
   g->SetBandLayoutFillColor(0xFF010203);
+  g->Options()->Columns()->SetStretch(true);
+  g->Options()->Mouse()->SetRowSizing(false);
+  g->Appearance()->GroupLayout()->Fill()->SetColor(0xFF112233);
+  g->Appearance()->FixedLayout()->Font()->SetSize(15);
   const QString text = TFormText().Write(&form);
+  // The option and look objects are stored by path; values at their defaults are left out.
+  EXPECT_TRUE(text.contains("Options.Columns.Stretch = True")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Options.Editing.Enabled = False")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Options.Mouse.RowSizing")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Appearance.GroupLayout.Fill.Color")) << text.toStdString();
   EXPECT_TRUE(text.contains("TQVProGrid")) << text.toStdString();
   EXPECT_FALSE(text.contains("TKitGrid")) << text.toStdString();
   EXPECT_FALSE(text.contains("DataSource")) << text.toStdString();
@@ -290,6 +299,12 @@ TEST(ProGrid, ReflectionAndFormTextRoundTrip) {
   ASSERT_NE(g2, nullptr);
   EXPECT_EQ(g2->ColumnCount(), 6);
   EXPECT_EQ(g2->BandLayoutFillColor(), 0xFF010203u);
+  EXPECT_TRUE(g2->Options()->Columns()->Stretch());
+  EXPECT_FALSE(g2->Options()->Editing()->Enabled());
+  EXPECT_TRUE(g2->Options()->Mouse()->TouchScrolling());
+  EXPECT_EQ(g2->Appearance()->GroupLayout()->Fill()->Color(), 0xFF112233u);
+  EXPECT_FLOAT_EQ(g2->Appearance()->FixedLayout()->Font()->Size(), 15);
+  EXPECT_EQ(g2->Appearance()->BandLayout()->Fill()->Color(), 0xFF010203u);
   EXPECT_EQ(TFormText().Write(&copy), text);
 }
 

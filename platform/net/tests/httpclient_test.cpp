@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <atomic>
 #include <thread>
@@ -204,6 +205,45 @@ TEST(HttpClient, RepeatedHeadersAndRedirects)
   const THttpResponse file = client.Get(Url("/redirect?to=file:///etc/passwd"));
   EXPECT_EQ(file.StatusCode, 0);
   EXPECT_FALSE(file.ErrorMessage.isEmpty());
+}
+
+// A chain of `hops` redirects that ends at /echo.
+QString RedirectChain(int hops)
+{
+  QString path = QStringLiteral("/echo");
+  for (int i = 0; i < hops; ++i)
+    path = QStringLiteral("/redirect?to=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+  return path;
+}
+
+TEST(HttpClient, RedirectCapAndTotalTimeOutOfOneRequest)
+{
+  REQUIRE_PEER();
+  THttpClient client;
+  THttpRequest r;
+  r.MaxRedirects = 3;
+  r.Url = Url(RedirectChain(3));
+  EXPECT_EQ(client.Execute(r).StatusCode, 200);
+  r.Url = Url(RedirectChain(4));
+  const THttpResponse tooMany = client.Execute(r);
+  EXPECT_EQ(tooMany.StatusCode, 0);
+  EXPECT_FALSE(tooMany.ErrorMessage.isEmpty());
+  r.MaxRedirects = -1;
+  EXPECT_EQ(client.Execute(r).StatusCode, 200);  // the default allows ten
+
+  // The total time-out ends a request whose server keeps talking within the silence limit.
+  THttpRequest slow;
+  slow.Url = Url("/stall/3000");
+  slow.TotalTimeoutMs = 500;
+  QElapsedTimer t;
+  t.start();
+  const THttpResponse stopped = client.Execute(slow);
+  EXPECT_EQ(stopped.StatusCode, 0);
+  EXPECT_TRUE(stopped.ErrorMessage.contains("timed out", Qt::CaseInsensitive)) << stopped.ErrorMessage.toStdString();
+  EXPECT_LT(t.elapsed(), 2500);
+  slow.TotalTimeoutMs = 0;
+  slow.Url = Url("/stall/200");
+  EXPECT_EQ(client.Execute(slow).StatusCode, 200);  // the pooled handle keeps no old limit
 }
 
 TEST(HttpClient, CredentialsDoNotFollowARedirectToAnotherHost)
