@@ -3,6 +3,7 @@
 // objects, and drawing through a canvas forwarder on a form.
 #include "scriptapi/tests/script_api_test_support.h"
 
+#include "components/native/native_canvas.h"
 #include "components/native/native_controls.h"
 #include "components/native/native_listview.h"
 #include "engine/values/reflected_objects.h"
@@ -89,6 +90,48 @@ TEST_F(WrappedScriptsLive, ListViewGetItemGivesTextDetailOrNil) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->TextObject()->TextColor(), 0xFFFF0000u);
   EXPECT_TRUE(list->TextObject()->WordWrap());
+}
+
+// A canvas given a button draws on the form's scene layer, in form coordinates: the line
+// crosses the button and the bare form, and leaves the rest of the button as it was.
+TEST_F(WrappedScriptsLive, CanvasOfAButtonDrawsOnTheFormsScene) {
+  Form->Show();
+  const TScriptRun run = Run(
+      "B := TqvButton(F.AddNewButton(F, 'B1', 'Press'));\n"
+      "B.Align := 0;\n"
+      "B.SetBounds(100, 100, 80, 30);\n"
+      // Points come as records from the host; a script changes its copy's fields.
+      "Sb := TQvVertScrollBox(F.AddNewVertScrollBox(F, 'Sb'));\n"
+      "Sb.Visible := False;\n"
+      "P1 := Sb.ViewportPosition; P1.X := 0; P1.Y := 103;\n"
+      "P2 := Sb.ViewportPosition; P2.X := 300; P2.Y := 103;\n"
+      "Cv := TqvCanvas(F.NewCanvas);\n"
+      "Cv.AssignControl(B);\n"
+      "QuorvelLog(Yes(Cv.Canvas <> nil) + ' ' + Cv.MyControl.Name);\n"
+      "Cv.BeginScene;\n"
+      "Cv.Canvas.Stroke.Color := $7FFF0000;\n"  // half-transparent red
+      "Cv.Canvas.Stroke.Thickness := 4;\n"
+      "Cv.DrawLine(P1, P2, 1);\n"
+      "Cv.EndScene;\n"
+      "Cv.Free;",
+      "var B: TqvButton; Sb: TQvVertScrollBox; Cv: TqvCanvas; P1, P2: TPointF;\n");
+  ASSERT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+  EXPECT_EQ(run.Log, QStringList({"True B1"}));
+  ASSERT_NE(TQvSceneLayer::Of(Form.get(), false), nullptr);
+  auto* button = dynamic_cast<TControl*>(Form->FindComponent(QStringLiteral("B1")));
+  ASSERT_NE(button, nullptr);
+  const QImage shot = Form->MakeScreenshot().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(shot.pixel(20, 103), 0x7FFF0000u);  // the bare form: the line's own colour
+  EXPECT_EQ(shot.pixel(250, 103), 0x7FFF0000u);
+  // Over the button: its face shows through the red.
+  const QRgb over = shot.pixel(105, 103);
+  const QRgb face = shot.pixel(105, 112);
+  EXPECT_EQ(qAlpha(over), 255);
+  EXPECT_GT(qRed(over), qGreen(over) + 100) << std::hex << over;
+  EXPECT_EQ(qRed(face), qGreen(face)) << std::hex << face;  // below the line, the grey face
+  // The button itself was not drawn on.
+  const QImage own = button->MakeScreenshot().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qRed(own.pixel(5, 3)), qGreen(own.pixel(5, 3))) << std::hex << own.pixel(5, 3);
 }
 
 }  // namespace
