@@ -1,6 +1,8 @@
 #include "scriptapi/forms/event_dispatchers.h"
 
+#include "engine/values/conversions.h"
 #include "engine/values/reflected_objects.h"
+#include "platform/ui/desktop.h"
 
 namespace {
 
@@ -58,6 +60,23 @@ void TQvMouseEventDispatcher::__TMouseMoveEvent(void* data, TObject* sender, TSh
   CallHandler<TObject*, TShiftState, float, float>(TMethod(self->AfterCall()), sender, shift, x, y);
 }
 
+void TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent(void* data, TObject* sender, qint32 sensorCount,
+                                                              qint32& chosenIndex) {
+  auto* self = Self<TQvSensorChoosingEventDispatcher>(data);
+  const std::shared_ptr<const bool> alive = self->Alive();
+  CallHandler<TObject*, qint32, qint32&>(TMethod(self->BeforeCall()), sender, sensorCount, chosenIndex);
+  if (!*alive) return;
+  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+    QList<Variant> args{HostObjectToVar(sender), Variant(sensorCount), Variant(chosenIndex)};
+    self->ExecuteRoutine(args);
+    // The routine's ChosenIndex comes back in its argument; a routine that could not run
+    // leaves the choice as it was.
+    if (args.size() > 2 && !VarIsNull(args[2]) && !VarIsEmpty(args[2])) chosenIndex = VarToInt32(args[2]);
+    if (!*alive) return;
+  }
+  CallHandler<TObject*, qint32, qint32&>(TMethod(self->AfterCall()), sender, sensorCount, chosenIndex);
+}
+
 void TQvEventDispatchers::Register() {
   DefineEventAdapter(TNotifyEvent::MethodTypeInfo(), TQvNotifyEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvNotifyEventDispatcher::__TNotifyEvent), true);
@@ -65,4 +84,6 @@ void TQvEventDispatchers::Register() {
                      HandlerCode(&TQvMouseEventDispatcher::__TMouseEvent), true);
   DefineEventAdapter(TMouseMoveEvent::MethodTypeInfo(), TQvMouseEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvMouseEventDispatcher::__TMouseMoveEvent), true);
+  DefineEventAdapter(TSensorChoosingEvent::MethodTypeInfo(), TQvSensorChoosingEventDispatcher::DispatcherClass(),
+                     HandlerCode(&TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent), true);
 }

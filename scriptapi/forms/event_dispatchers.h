@@ -1,7 +1,7 @@
 // The dispatchers behind event properties that scripts assign a routine to
-// ("Button1.OnClick := 'Button1Click'"), for the three event types forms use most: the notify
-// event and the two mouse events. The script registry registers their adapters once per
-// process; every scripter's event broker shares them.
+// ("Button1.OnClick := 'Button1Click'"), for the event types forms use most: the notify event,
+// the two mouse events and a sensor's choosing event. The script registry registers their
+// adapters once per process; every scripter's event broker shares them.
 #pragma once
 
 #include "engine/events/event_dispatcher.h"
@@ -32,8 +32,21 @@ public:
   static void __TMouseMoveEvent(void* data, TObject* sender, TShiftState shift, float x, float y);
 };
 
+// A sensor choosing among several ("S.OnSensorChoosing := 'Choose'"): the routine gets
+// (Sender, SensorCount, var ChosenIndex) and what it leaves in ChosenIndex is the choice. It
+// does not ask the broker's execute check (the platform asks once, not on user input).
+class TQvSensorChoosingEventDispatcher : public TwsEventDispatcher {
+public:
+  using TwsEventDispatcher::TwsEventDispatcher;
+  QString ClassName() const override { return QStringLiteral("TQvSensorChoosingEventDispatcher"); }
+  static TDispatcherClass DispatcherClass() {
+    return DispatcherClassOf<TQvSensorChoosingEventDispatcher>("TQvSensorChoosingEventDispatcher");
+  }
+  static void __TSensorChoosingEvent(void* data, TObject* sender, qint32 sensorCount, qint32& chosenIndex);
+};
+
 namespace TQvEventDispatchers {
-// Registers the three adapters in the process-wide list, each replacing one registered earlier
+// Registers the four adapters in the process-wide list, each replacing one registered earlier
 // for the same event type.
 void Register();
 }  // namespace TQvEventDispatchers

@@ -1,9 +1,11 @@
-// Event properties a script assigns a routine to: the three adapters the registry installs,
-// what each dispatcher hands the routine, and the execute check that only mouse events ask.
+// Event properties a script assigns a routine to: the adapters the registry installs, what each
+// dispatcher hands the routine (and takes back from it), and the execute check that only mouse
+// events ask.
 #include "engine/events/event_broker.h"
 #include "engine/scripter/tests/scripter_test_support.h"
 #include "engine/values/conversions.h"
 #include "engine/vm/machine.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/stdctrls.h"
 #include "scriptapi/forms/event_dispatchers.h"
 
@@ -20,6 +22,9 @@ const char* const kUnit =
     "  L := L + 'down;';\n  VB := Button;\n  VS := Shift;\n  VX := X;\n  VY := Y;\nend;\n"
     "procedure Moved(Sender: TObject; Shift: Integer; X, Y: Double);\nbegin\n"
     "  L := L + 'move;';\n  VB := -1;\n  VS := Shift;\n  VX := X;\n  VY := Y;\nend;\n"
+    "procedure Choose(Sender: TObject; Count: Integer; var Index: Integer);\nbegin\n"
+    "  L := L + 'choose;';\n  VB := Count;\n  VS := Index;\n  Index := Count - 1;\nend;\n"
+    "procedure Leave(Sender: TObject; Count: Integer; var Index: Integer);\nbegin\n  L := L + 'leave;';\nend;\n"
     "function GetLog: String;\nbegin\n  Result := L;\n  L := '';\nend;\n"
     "function GetValue(I: Integer): Variant;\nbegin\n  if I = 0 then Result := VB\n  else if I = 1 then Result := VS\n  else if I = 2 then Result := VX\n  else Result := VY;\nend;\n"
     "begin\n  L := '';\nend.";
@@ -27,13 +32,15 @@ const char* const kUnit =
 struct Dispatchers : ::testing::Test {
   scriptertest::Pascal s;
   TButton button{nullptr};
+  TLocationSensor sensor{nullptr};
   bool allowExecute = true;
   void SetUp() override {
     TQvEventDispatchers::Register();
     s.Run(QString::fromLatin1(kUnit));
   }
-  TwsEventDispatcher* Bind(const char* prop, const char* routine) {
-    return s.EventBroker()->SetEvent(&button, QLatin1String(prop), QLatin1String(routine), &s, epReplaceCall);
+  TwsEventDispatcher* Bind(const char* prop, const char* routine, TObject* target = nullptr) {
+    return s.EventBroker()->SetEvent(target ? target : &button, QLatin1String(prop), QLatin1String(routine), &s,
+                                     epReplaceCall);
   }
   Variant Call(const char* name, QList<Variant> args = {}) {
     return s.Main()->VirtualMachine()->ExecuteRoutineWithArgs(QLatin1String(name), args);
@@ -58,7 +65,8 @@ TEST_F(Dispatchers, EachEventTypeHasItsAdapterAndARepeatedRegistrationKeepsOne) 
   };
   for (const Case& c : {Case{TNotifyEvent::MethodTypeInfo(), "TQvNotifyEventDispatcher"},
                         Case{TMouseEvent::MethodTypeInfo(), "TQvMouseEventDispatcher"},
-                        Case{TMouseMoveEvent::MethodTypeInfo(), "TQvMouseEventDispatcher"}}) {
+                        Case{TMouseMoveEvent::MethodTypeInfo(), "TQvMouseEventDispatcher"},
+                        Case{TSensorChoosingEvent::MethodTypeInfo(), "TQvSensorChoosingEventDispatcher"}}) {
     TwsEventAdapter* a = wsEventAdapterList().FindAdapter(c.type);
     ASSERT_NE(a, nullptr) << c.dispatcher;
     EXPECT_EQ(a->DispatcherClass()->ClassName, QLatin1String(c.dispatcher));
@@ -82,12 +90,31 @@ TEST_F(Dispatchers, TheRoutinesGetTheEventsArguments) {
   EXPECT_EQ(Values(), QStringLiteral("-1,5,7.5,1"));
 }
 
+// The choosing routine's ChosenIndex is the sensor's choice; one that leaves it keeps the
+// platform's; the state event is a plain notify event.
+TEST_F(Dispatchers, TheSensorChoosingRoutineSetsTheChosenIndex) {
+  EXPECT_EQ(Bind("OnSensorChoosing", "Choose", &sensor)->ClassName(),
+            QStringLiteral("TQvSensorChoosingEventDispatcher"));
+  EXPECT_EQ(sensor.ChooseSensorForTest(3), 2);
+  EXPECT_EQ(Log(), QStringLiteral("choose;"));
+  EXPECT_EQ(Values().section(QLatin1Char(','), 0, 1), QStringLiteral("3,0"));  // count, the index it found
+  Bind("OnSensorChoosing", "Leave", &sensor);
+  EXPECT_EQ(sensor.ChooseSensorForTest(4), 0);
+  EXPECT_EQ(Log(), QStringLiteral("leave;"));
+  Bind("OnStateChanged", "Clicked", &sensor);
+  sensor.StateChangedForTest();
+  EXPECT_EQ(Log(), QStringLiteral("click;"));
+}
+
 TEST_F(Dispatchers, OnlyMouseEventsAskTheExecuteCheck) {
   Bind("OnClick", "Clicked");
   Bind("OnMouseDown", "Down");
   Bind("OnMouseMove", "Moved");
+  Bind("OnSensorChoosing", "Choose", &sensor);
   s.EventBroker()->OnExecuteEvent = {&Dispatchers::Execute, this};
   allowExecute = false;
+  EXPECT_EQ(sensor.ChooseSensorForTest(2), 1);
+  EXPECT_EQ(Log(), QStringLiteral("choose;"));
   button.Click();
   button.MouseDown(mbLeft, TShiftState(), 1, 2);
   button.MouseMove(TShiftState(), 1, 2);
