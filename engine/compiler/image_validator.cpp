@@ -8,9 +8,12 @@
 #include "engine/vm/machine.h"
 #include "engine/vm/opcodes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint32 kStack = TwsVirtualMachine::kStackSize;
+constexpr qint32 kMaxGlobals = TwsVirtualMachine::kMaxGlobals;
 
 [[noreturn]] void BadInstruction(int number, const TSimplifiedCode& r, const QString& why) {
   RaiseInternalError(FormatMessage(wsmsg::SImageBadInstruction,
@@ -21,6 +24,9 @@ constexpr qint32 kStack = TwsVirtualMachine::kStackSize;
 
 struct Checker {
   int Count;
+  // Global slots: the stack's first kStack slots, or the unit's globals when it has more (the
+  // machine keeps kStack slots above them for the frames).
+  qint32 GlobalSlots;
   int Number = 0;
   const TSimplifiedCode* Record = nullptr;
 
@@ -34,11 +40,11 @@ struct Checker {
       BadInstruction(Number, *Record, QStringLiteral("local slot %1 %2 is outside the stack").arg(QLatin1String(field)).arg(v));
   }
   void Global(qint32 v, const char* field) const {
-    if (v < 0 || v >= kStack)
+    if (v < 0 || v >= GlobalSlots)
       BadInstruction(Number, *Record, QStringLiteral("global slot %1 %2 is outside the stack").arg(QLatin1String(field)).arg(v));
   }
-  void Size(qint32 v) const {
-    if (v < 0 || v > kStack) BadInstruction(Number, *Record, QStringLiteral("frame size %1 is outside the stack").arg(v));
+  void Size(qint32 v, qint32 limit) const {
+    if (v < 0 || v > limit) BadInstruction(Number, *Record, QStringLiteral("frame size %1 is outside the stack").arg(v));
   }
 
   void Check(const TSimplifiedCode& r) {
@@ -73,8 +79,10 @@ struct Checker {
         Target(r.vInteger2, "end");
         break;
       case inPrepare:
+        Size(r.vInteger, kStack);
+        break;
       case inGlobalPrepare:
-        Size(r.vInteger);
+        Size(r.vInteger, GlobalSlots);
         break;
       case inPushOutput:
         Local(r.vInteger, "vInteger");
@@ -137,9 +145,10 @@ void CheckRoutine(const TwsRoutineInfo& r) {
 }  // namespace
 
 void ValidateLoadedCode(const TwsCodeList& code, const TwsScriptInfo& info) {
-  Checker checker{code.Count()};
+  const qsizetype globals = info.Globals().Count();
+  if (globals > kMaxGlobals)
+    RaiseInternalError(FormatMessage(wsmsg::SImageBadRoutine, {QString(), QStringLiteral("%1 globals").arg(globals)}));
+  Checker checker{code.Count(), std::max(kStack, qint32(globals))};
   for (const TSimplifiedCode* r = code.First(); r; r = r->Next) checker.Check(*r);
   for (int i = 0; i < info.Routines().Count(); ++i) CheckRoutine(*info.Routines().GetItem(i));
-  if (info.Globals().Count() > kStack)
-    RaiseInternalError(FormatMessage(wsmsg::SImageBadRoutine, {QString(), QStringLiteral("%1 globals").arg(info.Globals().Count())}));
 }

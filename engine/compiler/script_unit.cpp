@@ -388,6 +388,8 @@ bool TwsScript::HasRoutine(const QString& name) const {
   return FScriptInfo->RoutineByName(name) != nullptr || TwsMachineUnit::HasRoutine(name);
 }
 
+qint32 TwsScript::GlobalCount() const { return qint32(FScriptInfo->Globals().Count()); }
+
 bool TwsScript::IsByRefArg(const QString& name, int index) const {
   TwsRoutineInfo* r = FScriptInfo->RoutineByName(name);
   return r && r->IsByRefArg(index);

@@ -210,6 +210,7 @@ public:
   bool HasRoutine(const QString& name) const override;
   TSimplifiedCode* EntryPoint(const QString& name) const override;
   bool IsByRefArg(const QString& name, int index) const override;
+  qint32 GlobalCount() const override;
   bool UnitDefaultInstance(int index, void*& object) const override;
   bool ScripterDefaultInstance(int index, void*& object) const override;
   int InternalClassIndex() const override;

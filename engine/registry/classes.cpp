@@ -160,12 +160,13 @@ void TwsClass::PropagateProc(const TwsMethod& m, bool replace, const QString& hi
   if (!PassesOn()) return;
   for (TwsClass* d : FDescendants) {
     if (d->IsInternalClass() || d->IsLibraryClass() || d->MethodByName(m.Name())) continue;
-    if (replace)
-      d->SetProc(m.Name(), m.FCode, m.FArgCount, m.FResultDataType, m.FProc, m.FResultClass, m.FIsClassMethod,
-                 m.FDefArgCount, hints);
-    else
-      d->AddProc(m.Name(), m.FCode, m.FArgCount, m.FResultDataType, m.FProc, m.FResultClass, m.FIsClassMethod,
-                 m.FDefArgCount);
+    TwsMethod* copy =
+        replace ? d->SetProc(m.Name(), m.FCode, m.FArgCount, m.FResultDataType, m.FProc, m.FResultClass,
+                             m.FIsClassMethod, m.FDefArgCount, hints)
+                : d->AddProc(m.Name(), m.FCode, m.FArgCount, m.FResultDataType, m.FProc, m.FResultClass,
+                             m.FIsClassMethod, m.FDefArgCount);
+    // An inherited copy: registered when its source was.
+    copy->InheritRegistration(m);
   }
 }
 
@@ -182,10 +183,12 @@ TwsMethod* TwsClass::SetProc(const QString& name, void* code, qint32 argCount, T
                              TGenericProc proc, const TwsHostClass* resultClass, bool isClassMethod,
                              qint32 defArgCount, const QString& parameterHints) {
   TwsMethod* m = MethodByName(name);
-  if (m)
+  if (m) {
     m->SetName(name);
-  else
+    m->Reregistered();
+  } else {
     m = FMethods.Add(name);
+  }
   FillProc(m, code, argCount, resultDataType, proc, resultClass, isClassMethod, defArgCount);
   m->UpdateParameterHints(parameterHints);
   PropagateProc(*m, true, parameterHints);

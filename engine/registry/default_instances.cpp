@@ -55,16 +55,21 @@ int TwsObjects::IndexOf(const QString& name) const {
   return -1;
 }
 
+// The instances are added in registration order, but the methods of one (the scripter's
+// internal instance) can be registered after the instances that follow it: the latest
+// registered method of the name wins, so a host's global routine replaces a library's.
 int TwsObjects::FindInstanceByMethodName(const QString& methodName, TwsMethod*& method) const {
+  int found = -1;
+  method = nullptr;
   for (int i = Count() - 1; i >= 0; --i) {
     TwsClass* cls = FItems[size_t(i)]->wsClass();
-    if (TwsMethod* m = cls ? cls->MethodByName(methodName) : nullptr) {
+    TwsMethod* m = cls ? cls->MethodByName(methodName) : nullptr;
+    if (m && (!method || m->Registration() > method->Registration())) {
       method = m;
-      return i;
+      found = i;
     }
   }
-  method = nullptr;
-  return -1;
+  return found;
 }
 
 int TwsObjects::FindInstanceByPropertyName(const QString& propertyName, TwsProperty*& property) const {

@@ -5,6 +5,8 @@
 #include "engine/values/message_format.h"
 #include "engine/values/messages.h"
 
+#include <atomic>
+
 void wsListIndexError(int index) { throw EListError(FormatMessage(wsmsg::SListIndexError, {index})); }
 
 namespace {
@@ -131,9 +133,15 @@ void TwsDataDefs::Resize(int count) { FItems.resize(size_t(qMax(0, count))); }
 
 // ---- TwsMethod ----
 
-TwsMethod::TwsMethod(TwsMethods* owner) : FOwner(owner) {
+namespace {
+std::atomic<quint64> gMethodRegistrations{0};
+}
+
+TwsMethod::TwsMethod(TwsMethods* owner) : FOwner(owner), FRegistration(++gMethodRegistrations) {
   FScripter = ScripterOfOwner(owner ? owner->wsClass() : nullptr);
 }
+
+void TwsMethod::Reregistered() { FRegistration = ++gMethodRegistrations; }
 
 void TwsMethod::SetName(const QString& name) {
   const bool rekey = FOwner && !wsSameName(FName, name);
@@ -184,6 +192,7 @@ void TwsMethod::Assign(const TwsMethod& s) {
   FArgDefs = s.FArgDefs;
   FIsClassMethod = s.FIsClassMethod;
   FByRefArgMask = s.FByRefArgMask;
+  FRegistration = s.FRegistration;
 }
 
 void TwsMethod::UpdateParameterHints(const QString& hints) {

@@ -184,6 +184,13 @@ public:
   TwsClass* wsClass() const;
   TwsMethods* Owner() const { return FOwner; }
   int Index() const { return FIndex; }
+  // Process-wide order of registration (a copy keeps its source's): where several default
+  // instances have a method of one name, the latest registered is the one scripts reach.
+  quint64 Registration() const { return FRegistration; }
+  // A new definition of the method: it counts as registered now.
+  void Reregistered();
+  // A copy a descendant inherits counts as registered with its source.
+  void InheritRegistration(const TwsMethod& source) { FRegistration = source.FRegistration; }
 
   // Copies everything but the class-name text (handlers rebound as for properties).
   void Assign(const TwsMethod& source);
@@ -217,6 +224,7 @@ private:
   TwsMethods* FOwner;
   QString FName;
   int FIndex = -1;
+  quint64 FRegistration;
 };
 
 class TwsMethods {

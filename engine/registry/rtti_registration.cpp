@@ -185,12 +185,21 @@ TwsClass* TwsClasses::DefineClass(const TClassInfo* cls, const TDefineClassOptio
     const bool isConstructor = method->IsConstructor;
     const TwsTypeKind kind = isConstructor ? tkClass : ScrTypeKind(method->ReturnType);
     const TwsHostClass* resultClass = isConstructor ? hostClass : RttiTypeToHostClass(method->ReturnType);
-    // With roInclude the entry's members stay; only the first constructor replaces an
-    // inherited one of its name.
-    bool skip = include && entry->MethodByName(method->Name) && !(isConstructor && !constructorDone);
+    // With roInclude the entry's own members stay; only the first constructor replaces an
+    // inherited one of its name. A method the entry only inherits is registered again with
+    // the overloads of the whole class chain, so calls pick the class's own method or the
+    // ancestor's by their argument count.
+    const TwsMethod* has = entry->MethodByName(method->Name);
+    const TwsMethod* ancestors = entry->Ancestor() ? entry->Ancestor()->MethodByName(method->Name) : nullptr;
+    const bool inheritedOnly = has && ancestors && has->Registration() == ancestors->Registration();
+    bool skip = include && has && !inheritedOnly && !(isConstructor && !constructorDone);
     if (isForm && wsSameName(method->Name, QStringLiteral("Create"))) skip = true;
     if (!skip) {
-      TwsMethod* wm = DefineOverloads(entry, ShapeOf(overloads.value(FoldName(method->Name))), kind, resultClass,
+      QList<const TMethodInfo*> group = overloads.value(FoldName(method->Name));
+      if (include && inheritedOnly && !isConstructor)
+        for (const TMethodInfo* m : cls->FindMethods(method->Name))
+          if (!group.contains(m) && !m->IsConstructor && options.Admits(m->Visibility)) group.append(m);
+      TwsMethod* wm = DefineOverloads(entry, ShapeOf(group), kind, resultClass,
                                       wsrtti::RttiMethodInvoker(scripter), method->IsClassMethod || isConstructor);
       wm->FResultClassName = isConstructor ? QString() : RttiRecordTypeName(method->ReturnType);
       wm->FResultType = wsTypeRefOf(method->ReturnType);

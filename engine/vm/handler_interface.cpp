@@ -24,7 +24,7 @@ const Variant& EmptyArg() {
   (ArgOmitted(FCurrentInstruction, index) ? EmptyArg() : SlotValue(FCurrentInputArgBase + (index)))
 
 const Variant& TwsVirtualMachine::SlotValue(int index) const {
-  if (Q_UNLIKELY(unsigned(index) >= unsigned(kStackSize))) StackOverflow();
+  if (Q_UNLIKELY(unsigned(index) >= unsigned(FStackSize))) StackOverflow();
   const Variant& v = FProcStack[index];
   return v.IsByRef() ? VarRefTarget(v) : v;
 }

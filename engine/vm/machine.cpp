@@ -242,7 +242,7 @@ void TwsVirtualMachine::Clear() {
     FStopInstruction = nullptr;
   }
   const Variant& null = wsNullValue();
-  for (Variant& slot : FProcStack) slot = null;
+  for (qint32 i = 0; i < FStackSize; ++i) FProcStack[i] = null;
   DropTempStack(0);
   // Nothing of the machine refers to a record wrapper any more.
   if (FRunDepth == 0 && FRecordWrappers) FRecordWrappers->Clear();
@@ -344,7 +344,7 @@ bool TwsVirtualMachine::HandleMachineException(const Exception& e) {
   const int shown = std::min(FStackTop, 4);
   for (int i = 0; i < shown; ++i) {
     const int slot = FStackTop - 1 - i;
-    if (slot < 0 || slot >= kStackSize) break;
+    if (slot < 0 || slot >= FStackSize) break;
     if (i) stack += u',';
     stack += VarToTypedText(FProcStack[slot]);
   }
@@ -530,6 +530,23 @@ void TwsVirtualMachine::DoTryFinally(TSimplifiedCode& in) {
   FNextInstruction = (ranOut || FCurrentInstruction == nullptr) ? nullptr : end;
 }
 
+// What a running except part handles: the last-exception fields as it starts.
+namespace {
+struct HandlerScope {
+  TwsVirtualMachine& M;
+  TwsHandledException Handled;
+  explicit HandlerScope(TwsVirtualMachine& m)
+      : M(m),
+        Handled{m.LastExceptionMessage(), m.LastExceptionClassName(), m.LastExceptionHelpContext(),
+                m.LastExceptionLine(),    m.LastExceptionCol(),       m.FHandledException} {
+    m.FHandledException = &Handled;
+  }
+  ~HandlerScope() { M.FHandledException = Handled.Outer; }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+}  // namespace
+
 void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
   TSimplifiedCode* exceptStart = in.Target();
   TSimplifiedCode* end = in.Target2();
@@ -564,7 +581,10 @@ void TwsVirtualMachine::DoTryExcept(TSimplifiedCode& in) {
     return;
   }
   FBlockKind = bkHandler;
-  RunHandlerBlock(exceptStart, end, previousStop);
+  {
+    const HandlerScope handling(*this);
+    RunHandlerBlock(exceptStart, end, previousStop);
+  }
   FBlockKind = block.Kind;
   // Handled: the next exception caught records where it was raised.
   FLastExceptionPositionDone = true;
@@ -603,6 +623,7 @@ void TwsVirtualMachine::InitializeGlobals(bool fireBeforeExecute) {
   if (fireBeforeExecute) FScript->BeforeExecute(this, QString());
   CheckNotHalted();
   if (!FScript->FSolvedAddressing) SolveAbsoluteAddressing();
+  ReserveGlobals(FScript->GlobalCount());
   FScript->ExpandDebugInfo(false);
   FNextInstruction = nullptr;
   FCurrentInstruction = FScript->Code().First();
@@ -616,9 +637,20 @@ void TwsVirtualMachine::InitializeGlobals(bool fireBeforeExecute) {
   FInitialized = true;
 }
 
+void TwsVirtualMachine::ReserveGlobals(qint32 globals) {
+  globals = std::clamp(globals, 0, qint32(kMaxGlobals));
+  const qint32 size = kStackSize + globals;
+  if (size <= FStackSize || FRunDepth > 0 || FPrepareInstruction) return;
+  auto store = std::make_unique<Variant[]>(size_t(size));
+  for (qint32 i = 0; i < FStackSize; ++i) store[i] = std::move(FProcStack[i]);
+  FProcStackStore = std::move(store);
+  FProcStack = FProcStackStore.get();
+  FStackSize = size;
+}
+
 Variant TwsVirtualMachine::CollectResults(int first, int count) const {
   if (count <= 0) return wsNullValue();
-  if (first < 0 || first + count > kStackSize) StackOverflow();
+  if (first < 0 || first + count > FStackSize) StackOverflow();
   if (count == 1) return VarDeref(FProcStack[first]);
   QList<Variant> values;
   values.reserve(count);
@@ -690,8 +722,8 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
       FNextInstruction = nullptr;
       if (!unit.PreventStackInitialization()) {
         const Variant fill = nullSlotsAtEnd ? wsNullValue() : Variant();
-        const qint32 from = std::clamp(FInitialized ? FInitialStackTop : globals, 0, qint32(kStackSize));
-        for (int i = kStackSize - 1; i >= from; --i)
+        const qint32 from = std::clamp(FInitialized ? FInitialStackTop : globals, 0, qint32(FStackSize));
+        for (int i = FStackSize - 1; i >= from; --i)
           if (FProcStack[i].VType() != fill.VType()) FProcStack[i] = fill;
       }
       FCurrentOleObject.Clear();
@@ -716,7 +748,7 @@ Variant TwsVirtualMachine::RunEntry(const QString& label, const QList<Variant>& 
       DropTempStack(0);
       if (!unit.PreventStackInitialization()) {
         const Variant& null = wsNullValue();
-        for (int i = std::clamp(globals, 0, qint32(kStackSize)); i < kStackSize; ++i)
+        for (int i = std::clamp(globals, 0, qint32(FStackSize)); i < FStackSize; ++i)
           if (FProcStack[i].VType() != varNull) FProcStack[i] = null;
       }
       if (FInitialized) {

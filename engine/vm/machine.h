@@ -1,7 +1,8 @@
 // The stack virtual machine that runs a unit's instruction list.
 //
-// The machine owns a fixed operand stack of 3000 Variant slots and a temporary stack of 50;
-// globals take the lowest slots, and every running routine has a frame above them (the
+// The machine owns an operand stack of 3000 Variant slots above the unit's globals and a
+// temporary stack of 50; globals take the lowest slots, and every running routine has a frame
+// above them (the
 // caller's arguments just below the frame base, the routine's locals from the base up, its
 // results above its locals). Script routines call each other by nesting the run loop; host
 // code is reached through the member instructions, whose handlers read their arguments and
@@ -68,9 +69,23 @@ struct TwsCallerFrame {
   const TwsCallerFrame* Caller = nullptr;  // the next one out; null for the outermost
 };
 
+// The exception an except part handles, and the one its enclosing part handles.
+struct TwsHandledException {
+  QString Message;
+  QString ClassName;
+  qint32 HelpContext = 0;
+  qint32 Line = 0;
+  qint32 Col = 0;
+  const TwsHandledException* Outer = nullptr;
+};
+
 class TwsVirtualMachine {
 public:
+  // Slots for frames and operands above the globals; the stack holds the unit's globals on top
+  // of these, so a unit's number of globals does not take room from its routines.
   static constexpr int kStackSize = 3000;
+  // The most globals a unit (compiled or loaded) may have.
+  static constexpr int kMaxGlobals = 1 << 20;
   static constexpr int kTempStackSize = 50;
   // The inlined fast paths of the run loop (integer arithmetic and comparisons, a comparison
   // fused with the conditional jump after it) give exactly what the full instructions give;
@@ -206,6 +221,11 @@ public:
   qint32 LastExceptionCol() const { return FLastExceptionCol; }
   qint32 LastExceptionHelpContext() const { return FLastExceptionHelpContext; }
   const QString& LastExceptionClassName() const { return FLastExceptionClassName; }
+  // The exception the innermost running except part of this machine handles (its fields as
+  // the part started, whatever runs in it later); null when no except part runs. Scripts
+  // asking for the exception they handle read this; the last-exception fields above stay
+  // after the part ends, for the host.
+  const TwsHandledException* HandledException() const { return FHandledException; }
   bool Halted() const { return FHalted; }
   bool Running() const { return FRunning; }
   // true executes the main block, false halts.
@@ -223,18 +243,20 @@ public:
   TwsMachineNotify OnRunningChanged;
 
   // ---- stack access for the member-access layer, the debugger and tests ----
-  // Slot `index` of the operand stack; a run-time error "Stack overflow" outside 0 .. 2999.
+  // Slots of the operand stack: kStackSize and the globals of the unit last initialised.
+  qint32 StackSize() const { return FStackSize; }
+  // Slot `index` of the operand stack; a run-time error "Stack overflow" outside it.
   Variant& Slot(int index) {
-    if (Q_UNLIKELY(unsigned(index) >= unsigned(kStackSize))) StackOverflow();
+    if (Q_UNLIKELY(unsigned(index) >= unsigned(FStackSize))) StackOverflow();
     return FProcStack[index];
   }
   const Variant& SlotValue(int index) const;  // through a by-reference value
   void Push(const Variant& value) {
-    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= kStackSize)) StackOverflow();
+    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= FStackSize)) StackOverflow();
     FProcStack[FStackTop++] = value;
   }
   void Push(Variant&& value) {
-    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= kStackSize)) StackOverflow();
+    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= FStackSize)) StackOverflow();
     FProcStack[FStackTop++] = std::move(value);
   }
   // Lowers the top by `count` (a run-time error below slot 0).
@@ -252,6 +274,9 @@ public:
   void RecoverFromBlockFailure(qint32 savedTop, qint32 savedTempTop);
   void RunHandlerBlock(TSimplifiedCode* start, TSimplifiedCode* end, TSimplifiedCode* previousStop);
   void ClearLastException();
+  // Grows the stack to kStackSize slots above `globals` globals; only while nothing runs on
+  // the machine (by-reference values may point into the stack).
+  void ReserveGlobals(qint32 globals);
 
   // ---- registers (public for the member-access layer and the debugger) ----
   TwsMachineUnit* FScript;
@@ -259,7 +284,10 @@ public:
   void* FCurrentObject = nullptr;
   TwsClass* FCurrentClass = nullptr;
   Variant FCurrentOleObject;
-  Variant FProcStack[kStackSize];
+  // FStackSize slots; grown (never while the machine runs) to hold a unit's globals.
+  std::unique_ptr<Variant[]> FProcStackStore = std::make_unique<Variant[]>(kStackSize);
+  Variant* FProcStack = FProcStackStore.get();
+  qint32 FStackSize = kStackSize;
   qint32 FStackTop = 0;
   qint32 FStackBase = 0;
   qint32 FInputBase = 0;
@@ -317,6 +345,8 @@ public:
   // last-exception fields hold: the next exception recorded takes its own position (while an
   // exception travels through several blocks, the first position recorded is kept).
   bool FLastExceptionPositionDone = false;
+  // The exceptions the running except parts handle, innermost first.
+  const TwsHandledException* FHandledException = nullptr;
 
   // 1-based row of an instruction, as stepping compares lines; 0 for none.
   qint32 DebugExecutionLine(const TSimplifiedCode* instruction) const;

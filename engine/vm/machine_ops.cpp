@@ -112,11 +112,11 @@ bool TwsVirtualMachine::AppendInPlace(Variant& a, const Variant& b) {
   if (!next) return false;
   Variant* slot = nullptr;
   if (next->OpCode == inStoreGlobalVar) {
-    if (next->vInteger < 0 || next->vInteger >= kStackSize) return false;
+    if (next->vInteger < 0 || next->vInteger >= FStackSize) return false;
     slot = &Slot(next->vInteger);
   } else if (next->OpCode == inStoreVar) {
     const qint64 index = qint64(FStackBase) + next->vInteger;
-    if (index < 0 || index >= kStackSize) return false;
+    if (index < 0 || index >= FStackSize) return false;
     slot = &LocalSlot(next->vInteger);
   } else {
     return false;
@@ -287,7 +287,7 @@ full:
 
 prepare: {
   const qint32 n = cur->vInteger;
-  if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+  if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > FStackSize - FStackTop)) StackOverflow();
   for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
   FStackTop += n;
   FPrepareInstruction = cur;
@@ -504,7 +504,7 @@ doubleCompare: {
   switch (in.OpCode) {
     case inPrepare: {
       const qint32 n = in.vInteger;
-      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > FStackSize - FStackTop)) StackOverflow();
       const Variant& null = wsNullValue();
       for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = null;
       FStackTop += n;
@@ -823,7 +823,7 @@ doubleCompare: {
     }
     case inGlobalPrepare: {
       const qint32 n = in.vInteger;
-      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > kStackSize - FStackTop)) StackOverflow();
+      if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > FStackSize - FStackTop)) StackOverflow();
       FStackTop += n;
       return;
     }

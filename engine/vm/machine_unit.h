@@ -107,6 +107,8 @@ public:
   virtual TSimplifiedCode* EntryPoint(const QString& name) const;
   // Argument `index` of routine `name` is a variable parameter.
   virtual bool IsByRefArg(const QString& name, int index) const;
+  // The number of global variables the initialisation code puts on the stack.
+  virtual qint32 GlobalCount() const { return 0; }
 
   // ---- what binding needs of the class registry ----
   virtual TwsClasses* Classes() const { return nullptr; }

@@ -100,9 +100,9 @@ void TwsVirtualMachine::MarkRecordWrapperRoots(bool followLiveReferences) {
   // Slots below the top belong to live frames, so their references lead to live values;
   // slots above it may hold references left behind by finished frames and are read as they
   // stand.
-  const int live = std::clamp(FStackTop, 0, int(kStackSize));
+  const int live = std::clamp(FStackTop, 0, int(FStackSize));
   pool.Mark(std::span<const Variant>(FProcStack, size_t(live)), followLiveReferences);
-  pool.Mark(std::span<const Variant>(FProcStack + live, size_t(kStackSize - live)), false);
+  pool.Mark(std::span<const Variant>(FProcStack + live, size_t(FStackSize - live)), false);
   pool.Mark(std::span<const Variant>(FTempStack, size_t(std::clamp(FTempStackTop, 0, int(kTempStackSize)))),
             followLiveReferences);
   pool.Mark(FCurrentOleObject, false);

@@ -90,11 +90,18 @@ void Scripter(void*, TwsVirtualMachine* m) {
   m->ReturnOutputArg(scripter ? ObjectToVar(scripter, wsScriptScripterHostClass()) : ObjectToVar(nullptr));
 }
 
-void GetLastExceptionMessage(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(m->LastExceptionMessage()); }
-void GetLastExceptionHelpContext(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(m->LastExceptionHelpContext()); }
-void GetLastExceptionClassName(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(m->LastExceptionClassName()); }
-void GetLastExceptionLine(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(m->LastExceptionLine()); }
-void GetLastExceptionCol(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(m->LastExceptionCol()); }
+// The exception the running except part handles; outside one, nothing (empty text, 0).
+const TwsHandledException& Handled(TwsVirtualMachine* m) {
+  static const TwsHandledException none;
+  const TwsHandledException* h = m->HandledException();
+  return h ? *h : none;
+}
+
+void GetLastExceptionMessage(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Handled(m).Message); }
+void GetLastExceptionHelpContext(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Handled(m).HelpContext); }
+void GetLastExceptionClassName(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Handled(m).ClassName); }
+void GetLastExceptionLine(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Handled(m).Line); }
+void GetLastExceptionCol(void*, TwsVirtualMachine* m) { m->ReturnOutputArg(Handled(m).Col); }
 
 void ObjectCreate(void*, TwsVirtualMachine* m) {
   TwsClass* cls = m->CurrentClass();

@@ -62,6 +62,41 @@ protected:
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+}  // namespace
+
+// A descendant with its own Describe taking a prefix, beside the inherited one without.
+class TTestWideButton : public TTestButton {
+  QV_OBJECT(TTestWideButton)
+  explicit TTestWideButton(TComponent* AOwner = nullptr) : TTestButton(AOwner) {}
+  QString Describe(const QString& prefix) const { return prefix + Caption; }
+};
+
+QV_CLASS(TTestWideButton, TTestButton)
+  .Constructor("Create", [](TComponent* AOwner) { return new TTestWideButton(AOwner); }).Params({"AOwner"})
+  .Method("Describe", &TTestWideButton::Describe).Params({"APrefix"})
+QV_END_CLASS
+
+namespace {
+
+// Registered with "include" after its ancestor: the descendant's own method of an inherited
+// name is reachable, and the ancestor's by its argument count.
+TEST_F(RttiScript, IncludeRegistersADescendantsOwnOverloadOfAnInheritedName) {
+  S.DefineClassByRTTI(TTestWideButton::StaticClass(), roInclude);
+  EXPECT_EQ(Outcome("var B: TTestWideButton;\n"
+                    "begin\n"
+                    "  B := TTestWideButton.Create(nil);\n"
+                    "  B.Caption := 'Ok'; B.Width := 9;\n"
+                    "  Result := B.Describe('> ') + ' ' + B.Describe;\n"
+                    "  B.Free;\n"
+                    "end."),
+            "> Ok Ok:9");
+  // Registered again, the entry keeps what it has.
+  const TwsMethod* before = S.ClassByName("TTestWideButton")->MethodByName("Describe");
+  const quint64 registration = before->Registration();
+  S.DefineClassByRTTI(TTestWideButton::StaticClass(), roInclude);
+  EXPECT_EQ(S.ClassByName("TTestWideButton")->MethodByName("Describe")->Registration(), registration);
+}
+
 // The done-when path: create, write and read published and public members, the field and the
 // indexed default property, call methods (overloads, var parameters, class methods), free.
 TEST_F(RttiScript, BoundMembersOfAComponentFromCreateToFree) {

@@ -95,6 +95,19 @@ TEST(SystemLibraryRegistration, RegisteringTwiceListsEachLibraryOnce) {
   EXPECT_TRUE(wsLibraryList().FindByLibraryName(QStringLiteral("_DLL_"))->FExplicitLoad);
 }
 
+// A host's global routine registered after the library (as the legacy API registers IntToStr,
+// Round, UpperCase and the others) is the one scripts reach, with its own optional arguments;
+// the library's other routines and a routine registered before the library are unchanged.
+TEST(SystemLibraryRegistration, AHostRoutineRegisteredLaterReplacesTheLibrarysForScripts) {
+  Script s(QStringLiteral("begin Result := IntToStr(5) + '|' + IntToStr() + '|' + FloatToStr(Round(2.5)) + '|' + Trim(' a '); end."));
+  auto own = [](void*, TwsVirtualMachine* m) {
+    m->ReturnOutputArg(Variant(QStringLiteral("host") + QString::number(m->GetInputArgAsInt64(0))));
+  };
+  s.scripter.DefineMethod(QStringLiteral("IntToStr"), 1, tkString, nullptr, TMachineProc{own, nullptr}, true, 1,
+                          QStringLiteral("Value:Integer"));
+  EXPECT_EQ(s.Outcome().toStdString(), "ok: host5|host0|2|a");
+}
+
 TEST(SystemLibraryResults, RoutinesWithoutAResultYieldNull) {
   Script s(QStringLiteral(
       "var s, a, b, c;\n"
