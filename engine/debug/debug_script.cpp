@@ -44,7 +44,7 @@ struct SavedMachineState {
         TempStackTop(m.FTempStackTop),
         CurrentObject(m.FCurrentObject),
         CurrentClass(m.FCurrentClass),
-        OutputSlotValid(m.FOutputBase >= 0 && m.FOutputBase < TwsVirtualMachine::kStackSize) {
+        OutputSlotValid(m.FOutputBase >= 0 && m.FOutputBase < m.StackSize()) {
     if (OutputSlotValid) OutputSlot = m.FProcStack[m.FOutputBase];
   }
 
@@ -162,7 +162,7 @@ bool wsRunDebugScript(TwsScript& debugUnit, TwsVirtualMachine& machine, Variant*
   if (entry) machine.FStackTop -= entry->vInteger;
   if (!result) return true;
   const int slot = WatchSlot(debugUnit, machine);
-  if (slot < 0 || slot >= TwsVirtualMachine::kStackSize) return false;
+  if (slot < 0 || slot >= machine.StackSize()) return false;
   *result = VarDeref(machine.FProcStack[slot]);
   return true;
 }

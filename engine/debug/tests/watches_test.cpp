@@ -159,3 +159,21 @@ TEST(Watches, SeeThePausedUnitsDefaultInstancesAndSelf) {
   EXPECT_EQ(VarToStr(d.Run()), "Thing");
   EXPECT_EQ(seen, (QStringList{"Thing", "Thing"}));
 }
+
+// A unit with more globals than the machine's frame slots: a watch reads the last global, which
+// lies above the first 3,000 slots of the stack.
+TEST(Watches, ReachGlobalsBeyondTheFirstStackSlots) {
+  QString text = QStringLiteral("var ");
+  for (int i = 0; i < 5000; ++i) text += QStringLiteral("g%1, ").arg(i);
+  text += QStringLiteral("s;\r\nbegin\r\n  g4999 := 41;\r\n  s := g4999 + 1;\r\n  Result := s;\r\nend.");
+  Session d(text);
+  d.Compile();
+  d.BreakAt(5);
+  QStringList seen;
+  d.OnPause = [&](Session& s) {
+    seen << VarToStr(s.Watch(QStringLiteral("g4999")).Value) << VarToStr(s.Watch(QStringLiteral("s")).Value);
+    s.Continue();
+  };
+  EXPECT_EQ(VarToInt(d.Run()), 42);
+  EXPECT_EQ(seen, (QStringList{"41", "42"}));
+}

@@ -322,14 +322,17 @@ QStringList SharedNames() {
   return out;
 }
 
-TEST(LegacySharedNames, TheSystemLibraryRoutineIsReached) {
+TEST(LegacySharedNames, TheLegacyRoutineIsReached) {
   const QStringList shared = SharedNames();
   EXPECT_EQ(shared, (QStringList{"FormatFloat", "DateTimeToStr", "UpperCase", "IntToStr", "IntToHex", "StrToInt",
                                  "FormatDateTime", "StrToDateTime", "Round"}));
+  // The legacy set is registered after the system library, so its routine wins: every argument
+  // is optional, where the system library's routine would refuse the call at compile time.
   for (const QString& name : shared) {
     const TScriptRun r = RunScript(QStringLiteral("begin\n  try %1; except end;\nend.").arg(name));
-    EXPECT_TRUE(r.Error.contains(QStringLiteral("Not enough actual parameters for method '%1'").arg(name)))
+    EXPECT_FALSE(r.Error.contains(QStringLiteral("Not enough actual parameters")))
         << name.toStdString() << ": " << r.Error.toStdString();
+    EXPECT_EQ(r.Error, QString()) << name.toStdString();
   }
   // The names only the legacy set has take their arguments as optional.
   const TScriptRun r = RunScript(QStringLiteral("begin\n  QuorvelLog(qvGetStringTo + '|' + IntToStr(YearOf) + '|' + BoolToStr(IfThenStr = ''));\nend."));
