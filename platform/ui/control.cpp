@@ -67,9 +67,23 @@ void TControl::Init() {
 
 TControl::~TControl() {
   SetStateFlag(csDestroying, true);
+  FFreeing = true;
   // Child peers live inside ours: take the children out of the tree before our peer goes,
-  // so Qt never deletes a widget a control still owns.
-  while (ChildrenCount() > 0) Children(ChildrenCount() - 1)->SetParent(nullptr);
+  // so Qt never deletes a widget a control still owns. Those their owner frees anyway go
+  // now, deepest first, their peers deleted where they are: moving a peer out of its window
+  // makes Qt walk that window's whole focus chain, which for a tree of N controls costs N x N.
+  while (ChildrenCount() > 0) {
+    TFmxObject* child = Children(ChildrenCount() - 1);
+    auto* c = dynamic_cast<TControl*>(child);
+    if (c && c->FreedWithOwner()) {
+      c->FreeOwnedDescendants();
+      c->FFreeing = true;
+      c->SetParent(nullptr);
+      TObject::Free(c);
+    } else {
+      child->SetParent(nullptr);
+    }
+  }
   SetParent(nullptr);
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPeer->SetControl(nullptr);
@@ -789,7 +803,40 @@ void TControl::RestackChildren() {
     if (auto* c = dynamic_cast<TControl*>(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
 }
 
+bool TControl::FreedWithOwner() const {
+  for (const TComponent* o = Owner(); o; o = o->Owner())
+    if (o->ComponentState().Contains(csDestroying)) return true;
+  return false;
+}
+
+void TControl::FreeOwnedDescendants() {
+  for (int i = ChildrenCount() - 1; i >= 0; --i) {
+    if (i >= ChildrenCount()) {
+      i = ChildrenCount();  // a destructor took more than its own control: look again
+      continue;
+    }
+    auto* c = dynamic_cast<TControl*>(Children(i));
+    // Our own parts go after our destructor has run, as our owner's would.
+    if (!c || c->Owner() == this || !c->FreedWithOwner()) continue;
+    c->FreeOwnedDescendants();
+    TObject::Free(c);
+  }
+}
+
+void TControl::LeavePeerInPlace() {
+  // What Qt does to a widget it takes out of a parent, short of moving it: hidden (the focus
+  // moves on as hiding moves it), and no focus left inside.
+  if (!FPeer->parentWidget()) return;
+  if (FPeer->isVisible()) FPeer->hide();
+  if (QWidget* fw = FPeer->focusWidget(); fw && FPeer->isAncestorOf(fw)) fw->clearFocus();
+}
+
 void TControl::ParentChanged() {
+  if (FFreeing) {
+    // Out of the tree on the way to being freed: the peer is deleted where it is.
+    LeavePeerInPlace();
+    return;
+  }
   TControl* p = ParentControl();
   QWidget* target = p ? p->FPeer : nullptr;
   if (FPeer->parentWidget() != target) FPeer->setParent(target);

@@ -254,6 +254,13 @@ protected:
 
 private:
   void Init();
+  // True when an owner up the owner chain is being destroyed: it frees this control anyway.
+  bool FreedWithOwner() const;
+  // Before this control is freed: frees the descendants their owners free anyway (not its own
+  // parts), deepest and last first, each while its parent is still whole.
+  void FreeOwnedDescendants();
+  // Takes the peer out of view and focus as Qt's reparenting would, leaving it where it is.
+  void LeavePeerInPlace();
   void PlacePeer();
   // Places the children's peers in ours again (deep: the whole subtree, after a scale change).
   void PlaceChildPeers(bool deep = false);
@@ -287,6 +294,7 @@ private:
   bool FPlacing = false;     // set while the parent's layout places this control
   bool FSettingPeer = false;
   bool FNeedRealign = false;
+  bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;
