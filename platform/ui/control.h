@@ -265,6 +265,11 @@ private:
   // Places the children's peers in ours again (deep: the whole subtree, after a scale change).
   void PlaceChildPeers(bool deep = false);
   void ChildExtentChanged(TControl* child);
+  // The extents in the parent's coordinates.
+  QRectF ExtentInParent() const;
+  // Takes new extents: places the peer, the children's peers when the origin moved, and tells
+  // the parent.
+  void SetExtent(const QRectF& e);
   void RestackChildren();
   void ParentRealign();
   void DoRealign();
@@ -284,6 +289,7 @@ private:
   TPosition* FScale = nullptr;
   TPosition* FRotationCenter = nullptr;
   QRectF FExtent;
+  QRectF FCovered;  // what this control's extents added to its parent's when last measured
   float FWidth = 0, FHeight = 0;
   float FOpacity = 1;
   float FRotationAngle = 0;
@@ -295,6 +301,7 @@ private:
   bool FSettingPeer = false;
   bool FNeedRealign = false;
   bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
+  bool FNeedExtent = false;  // a child's extent changed inside an update bracket
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;
