@@ -187,16 +187,14 @@ TQvProListView::~TQvProListView() {
   FreeCards();
 }
 
-// A card leaves the form before it is freed: its parts then leave a tree of their own, not the
-// form's, whose widgets Qt would walk once for each of them.
+// Inside the host's update bracket the host measures its cards once, not after each card goes.
 void TQvProListView::FreeCards() {
-  auto release = [](TRectangle* card) {
-    card->SetParent(nullptr);
-    TObject::Free(card);
-  };
-  while (!FCards.isEmpty()) release(FCards.takeLast());
-  while (!FTemplateCards.isEmpty()) release(FTemplateCards.takeLast());
+  if (FCards.isEmpty() && FTemplateCards.isEmpty()) return;
+  if (FItemsHost) FItemsHost->BeginUpdate();
+  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
+  while (!FTemplateCards.isEmpty()) TObject::Free(FTemplateCards.takeLast());
   FTemplateItems.clear();
+  if (FItemsHost) FItemsHost->EndUpdate();
 }
 
 void TQvProListView::ApplyContentSettings() { LayoutCards(); }

@@ -236,13 +236,14 @@ bool TIDEDesigner::DeleteSelected(TStringList* ADeletedNames) {
     for (const TObjNode& n : FUnknown->Children(o)) kept(n);
     for (int i = 0; i < o->ChildrenCount(); ++i) names(o->Children(i));
   };
-  // Controls inside a root belong to the edit form, not to the root: they go first.
+  // Controls inside a root belong to the edit form, not to the root: they go first. Each is
+  // freed where it stands (taken out of the surface first, its widget would make Qt walk the
+  // whole window once per control).
   std::function<void(TFmxObject*)> freeTree = [&](TFmxObject* o) {
     QList<TFmxObject*> children;
     for (int i = 0; i < o->ChildrenCount(); ++i) children << o->Children(i);
     for (TFmxObject* c : children)
       if (c->Owner() == FEditForm) freeTree(c);
-    o->SetParent(nullptr);
     TObject::Free(o);
   };
   int deleted = 0;

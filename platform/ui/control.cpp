@@ -24,6 +24,11 @@ QRect PixelRect(const QRectF& r) {
 bool IsSideAlign(TAlignLayout a) { return a >= TAlignLayout::Top && a <= TAlignLayout::BottomRight; }
 bool IsMostAlign(TAlignLayout a) { return a >= TAlignLayout::MostTop && a <= TAlignLayout::MostRight; }
 
+thread_local int tPaintingElsewhere = 0;
+// The control whose last EndUpdate is running: it repaints itself (and so its children) at
+// the end.
+thread_local const TControl* tRepaintCover = nullptr;
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TFmxObject(AOwner), FPeer(new TControlPeer) { Init(); }
@@ -67,9 +72,23 @@ void TControl::Init() {
 
 TControl::~TControl() {
   SetStateFlag(csDestroying, true);
+  FFreeing = true;
   // Child peers live inside ours: take the children out of the tree before our peer goes,
-  // so Qt never deletes a widget a control still owns.
-  while (ChildrenCount() > 0) Children(ChildrenCount() - 1)->SetParent(nullptr);
+  // so Qt never deletes a widget a control still owns. Those their owner frees anyway go
+  // now, deepest first, their peers deleted where they are: moving a peer out of its window
+  // makes Qt walk that window's whole focus chain, which for a tree of N controls costs N x N.
+  while (ChildrenCount() > 0) {
+    TFmxObject* child = Children(ChildrenCount() - 1);
+    auto* c = dynamic_cast<TControl*>(child);
+    if (c && c->FreedWithOwner()) {
+      c->FreeOwnedDescendants();
+      c->FFreeing = true;
+      c->SetParent(nullptr);
+      TObject::Free(c);
+    } else {
+      child->SetParent(nullptr);
+    }
+  }
   SetParent(nullptr);
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPeer->SetControl(nullptr);
@@ -192,13 +211,26 @@ TControl* TControl::ObjectAtPoint(QPointF local, const TControl* skip) {
 
 void TControl::UpdatePeerGeometry() {
   if (ComponentState().Contains(csDestroying)) return;
+  FNeedExtent = false;
   QRectF e = EffectsRect().united(LocalRect());
   if (!FClipChildren && ParentControl())
     for (TControl* c : ChildControls()) {
-      if (!c->FVisible) continue;
-      const QRectF ce = c->FExtent.isNull() ? c->LocalRect() : c->FExtent;
-      e = e.united(QRectF(c->LocalToParent(ce.topLeft()), c->LocalToParent(ce.bottomRight())).normalized());
+      c->FCovered = c->FVisible ? c->ExtentInParent() : QRectF();
+      e = e.united(c->FCovered);
     }
+  SetExtent(e);
+}
+
+QRectF TControl::ExtentInParent() const {
+  const QRectF ce = FExtent.isNull() ? LocalRect() : FExtent;
+  if (FScale->X() == 1 && FScale->Y() == 1) {  // the common case, as LocalToParent maps it
+    const double x = FPosition->X(), y = FPosition->Y();
+    return QRectF(QPointF(x + ce.left(), y + ce.top()), QPointF(x + ce.right(), y + ce.bottom()));
+  }
+  return QRectF(LocalToParent(ce.topLeft()), LocalToParent(ce.bottomRight())).normalized();
+}
+
+void TControl::SetExtent(const QRectF& e) {
   const bool originMoved = e.topLeft() != FExtent.topLeft();
   FExtent = e;
   PlacePeer();
@@ -231,11 +263,22 @@ void TControl::PlaceChildPeers(bool deep) {
 }
 
 void TControl::ChildExtentChanged(TControl* child) {
-  if (FClipChildren || !ParentControl() || FAligning || FUpdating > 0) return;
-  const QRectF ce = child->FExtent;
-  const QRectF mapped = QRectF(child->LocalToParent(ce.topLeft()), child->LocalToParent(ce.bottomRight())).normalized();
-  // Nothing to do while the child stays inside and we cover nothing but ourselves.
-  if (FExtent == LocalRect().united(EffectsRect()) && LocalRect().contains(mapped)) return;
+  if (FClipChildren || !ParentControl() || FAligning) return;
+  if (FUpdating > 0) {
+    FNeedExtent = true;  // measured once the bracket ends
+    return;
+  }
+  // Only what this child covers changed. When what it covered before lay inside our own area,
+  // the extents can only grow by what it covers now: no need to measure every child again
+  // (showing many children one by one would cost N x N).
+  const QRectF before = child->FCovered;
+  const QRectF now = child->FVisible ? child->ExtentInParent() : QRectF();
+  child->FCovered = now;
+  if (before.isNull() || LocalRect().united(EffectsRect()).contains(before)) {
+    if (now.isNull() || FExtent.contains(now)) return;
+    SetExtent(FExtent.united(now));
+    return;
+  }
   UpdatePeerGeometry();
 }
 
@@ -354,9 +397,6 @@ void TControl::SetRotationAngle(float v) {
   Repaint();
 }
 
-namespace {
-thread_local int tPaintingElsewhere = 0;
-}
 
 bool TControl::PaintingElsewhere() { return tPaintingElsewhere > 0; }
 
@@ -437,11 +477,21 @@ void TControl::BeginUpdate() {
 
 void TControl::EndUpdate() {
   if (FUpdating == 0) return;
-  for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->EndUpdate();
+  {
+    // The last EndUpdate repaints this control, and Qt paints the children inside a dirty area
+    // with it: their own repaints need not mark each of their peers again.
+    QScopedValueRollback<const TControl*> cover(tRepaintCover, FUpdating == 1 && !tRepaintCover ? this : tRepaintCover);
+    for (int i = 0; i < ChildrenCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(Children(i))) c->EndUpdate();
+  }
   if (--FUpdating > 0) return;
   if (FNeedRealign) Realign();
-  UpdatePeerGeometry();
+  // The extents are measured again when a child's changed inside the bracket (a layout pass
+  // measures them too).
+  if (FNeedExtent) {
+    FNeedExtent = false;
+    UpdatePeerGeometry();
+  }
   Repaint();
 }
 
@@ -652,7 +702,11 @@ QRectF TControl::AlignArea() const {
 // ---- focus, cursor, hints ----
 
 void TControl::Repaint() {
-  if (FUpdating == 0) FPeer->update();
+  if (FUpdating > 0) return;
+  if (tRepaintCover)
+    for (const TControl* c = this; c; c = c->ParentControl())
+      if (c == tRepaintCover) return;  // its repaint at the end of the bracket covers ours
+  FPeer->update();
 }
 
 void TControl::SetFocus() {
@@ -775,7 +829,10 @@ void TControl::DoRemoveObject(TFmxObject* child) {
   }
   for (int i = 0; i < FUpdating; ++i) c->EndUpdate();
   if (c->Align() != TAlignLayout::None) Realign();
-  UpdatePeerGeometry();
+  if (FUpdating > 0)
+    FNeedExtent = true;  // freeing many children of an updating parent measures it once
+  else
+    UpdatePeerGeometry();
 }
 
 void TControl::ChildrenOrderChanged() {
@@ -789,7 +846,41 @@ void TControl::RestackChildren() {
     if (auto* c = dynamic_cast<TControl*>(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
 }
 
+bool TControl::FreedWithOwner() const {
+  for (const TComponent* o = Owner(); o; o = o->Owner())
+    if (o->ComponentState().Contains(csDestroying)) return true;
+  return false;
+}
+
+void TControl::FreeOwnedDescendants() {
+  for (int i = ChildrenCount() - 1; i >= 0; --i) {
+    if (i >= ChildrenCount()) {
+      i = ChildrenCount();  // a destructor took more than its own control: look again
+      continue;
+    }
+    auto* c = dynamic_cast<TControl*>(Children(i));
+    // Our own parts go after our destructor has run, as our owner's would.
+    if (!c || c->Owner() == this || !c->FreedWithOwner()) continue;
+    c->FreeOwnedDescendants();
+    TObject::Free(c);
+  }
+}
+
+void TControl::LeavePeerInPlace() {
+  // What Qt does to a widget it takes out of a parent, short of moving it: hidden (the focus
+  // moves on as hiding moves it), and no focus left inside.
+  if (!FPeer->parentWidget()) return;
+  if (FPeer->isVisible()) FPeer->hide();
+  if (QWidget* fw = FPeer->focusWidget(); fw && FPeer->isAncestorOf(fw)) fw->clearFocus();
+}
+
 void TControl::ParentChanged() {
+  FCovered = QRectF();
+  if (FFreeing) {
+    // Out of the tree on the way to being freed: the peer is deleted where it is.
+    LeavePeerInPlace();
+    return;
+  }
   TControl* p = ParentControl();
   QWidget* target = p ? p->FPeer : nullptr;
   if (FPeer->parentWidget() != target) FPeer->setParent(target);

@@ -254,10 +254,22 @@ protected:
 
 private:
   void Init();
+  // True when an owner up the owner chain is being destroyed: it frees this control anyway.
+  bool FreedWithOwner() const;
+  // Before this control is freed: frees the descendants their owners free anyway (not its own
+  // parts), deepest and last first, each while its parent is still whole.
+  void FreeOwnedDescendants();
+  // Takes the peer out of view and focus as Qt's reparenting would, leaving it where it is.
+  void LeavePeerInPlace();
   void PlacePeer();
   // Places the children's peers in ours again (deep: the whole subtree, after a scale change).
   void PlaceChildPeers(bool deep = false);
   void ChildExtentChanged(TControl* child);
+  // The extents in the parent's coordinates.
+  QRectF ExtentInParent() const;
+  // Takes new extents: places the peer, the children's peers when the origin moved, and tells
+  // the parent.
+  void SetExtent(const QRectF& e);
   void RestackChildren();
   void ParentRealign();
   void DoRealign();
@@ -277,6 +289,7 @@ private:
   TPosition* FScale = nullptr;
   TPosition* FRotationCenter = nullptr;
   QRectF FExtent;
+  QRectF FCovered;  // what this control's extents added to its parent's when last measured
   float FWidth = 0, FHeight = 0;
   float FOpacity = 1;
   float FRotationAngle = 0;
@@ -287,6 +300,8 @@ private:
   bool FPlacing = false;     // set while the parent's layout places this control
   bool FSettingPeer = false;
   bool FNeedRealign = false;
+  bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
+  bool FNeedExtent = false;  // a child's extent changed inside an update bracket
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;

@@ -9,7 +9,7 @@ TFmxObject::~TFmxObject() {
   // Children owned elsewhere stay alive but leave the tree; the parent forgets us.
   while (!FChildren.isEmpty()) FChildren.last()->SetParent(nullptr);
   if (FParent) {
-    FParent->FChildren.removeOne(this);
+    FParent->TakeChild(this);
     FParent->DoRemoveObject(this);
     FParent = nullptr;
   }
@@ -21,7 +21,7 @@ void TFmxObject::SetParent(TFmxObject* value) {
     if (p == this) throw EComponentError(QStringLiteral("Cannot set the parent of %1 to itself or to one of its children").arg(Name()));
   if (FParent) {
     TFmxObject* old = FParent;
-    old->FChildren.removeOne(this);
+    old->TakeChild(this);
     FParent = nullptr;
     old->DoRemoveObject(this);
   }
@@ -31,6 +31,12 @@ void TFmxObject::SetParent(TFmxObject* value) {
     value->DoAddObject(this);
   }
   ParentChanged();
+}
+
+void TFmxObject::TakeChild(TFmxObject* child) {
+  // From the end: children mostly go last first (freeing, clearing a list).
+  const qsizetype i = FChildren.lastIndexOf(child);
+  if (i >= 0) FChildren.removeAt(i);
 }
 
 TFmxObject* TFmxObject::Children(int index) const {

@@ -35,6 +35,8 @@ protected:
   virtual void ParentChanged() {}
 
 private:
+  void TakeChild(TFmxObject* child);
+
   TFmxObject* FParent = nullptr;
   QList<TFmxObject*> FChildren;
 };

@@ -4,7 +4,8 @@
 // event line per fourth component (500 at N=2000) and one unknown line per twentieth (100).
 // Compare, per run:
 //   Load/N, Save/N          with PeerRead/N, PeerWrite/N   (goal: each at most 2x)
-//   PlaceAndSave/N, NudgeAllAndSave/N, Paste100AndSave/N, Delete100AndSave/N
+//   PlaceAndSave/N, NudgeAllAndSave/N, Paste100AndSave/N (100 top-level blocks with their
+//   contents), Paste100ControlsAndSave/N, Delete100AndSave/N
 //                           with Save/N                    (goal: each at most 2x)
 //   Load/2000 against Load/500                             (goal: at most 5x)
 //   UndoSnapshots/N: 50 snapshots; the "undo_bytes" counter is the memory they hold.
@@ -143,6 +144,24 @@ void Paste100AndSave(benchmark::State& state) {
   }
 }
 
+// The same with 100 single controls (those Delete100AndSave deletes) instead of 100 top-level
+// blocks with everything inside them (about 1,600 components at N=2000).
+void Paste100ControlsAndSave(benchmark::State& state) {
+  Session s(int(state.range(0)));
+  for (int i = 0; i < 100; ++i)
+    if (auto* c = dynamic_cast<TControl*>(s.Designer.EditForm()->FindComponent(QStringLiteral("C%1").arg(i * 5 + 1))))
+      s.Designer.AddToSelection(c);
+  s.Designer.CopySelected();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Doc.ContentDes().SetText(s.Text);
+    s.Designer.LoadFromDocument(&s.Doc);
+    state.ResumeTiming();
+    s.Designer.PasteAt({1900, 1900});
+    s.Designer.SaveToDocument(&s.Doc);
+  }
+}
+
 void Delete100AndSave(benchmark::State& state) {
   Session s(int(state.range(0)));
   for (auto _ : state) {
@@ -207,5 +226,6 @@ BENCHMARK(PeerWrite)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlaceAndSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NudgeAllAndSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste100AndSave)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste100ControlsAndSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Delete100AndSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoSnapshots)->Arg(2000)->Unit(benchmark::kMillisecond);
