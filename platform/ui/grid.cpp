@@ -94,6 +94,61 @@ TGrid::TGrid(TComponent* AOwner) : TStyledControl(AOwner) {
   Size()->SetPlatformDefault(true);
   SetCanFocus(true);
   SetClipChildren(true);
+  for (TOrientation o : {TOrientation::Vertical, TOrientation::Horizontal}) {
+    auto* bar = new TScrollBar(this);
+    bar->SetStyleName(o == TOrientation::Vertical ? QStringLiteral("vscrollbar") : QStringLiteral("hscrollbar"));
+    bar->SetOrientation(o);
+    bar->SetVisible(false);
+    bar->OnChange = TNotifyEvent::Make(this, &TGrid::BarChanged);
+    SetInternalChild(bar);
+    bar->SetParent(this);
+    (o == TOrientation::Vertical ? FVBar : FHBar) = bar;
+  }
+  UpdateScrollBars();
+}
+
+void TGrid::SetShowScrollBars(bool v) {
+  FShowScrollBars = v;
+  UpdateScrollBars();
+}
+
+void TGrid::SetAutoHide(bool v) {
+  FAutoHide = v;
+  UpdateScrollBars();
+}
+
+void TGrid::UpdateScrollBars() {
+  if (!FVBar || !FHBar || FSyncingBars || ComponentState().Contains(csDestroying)) return;
+  FSyncingBars = true;
+  const float w = Width(), h = Height(), top = std::min(h, HeaderHeight());
+  const float view = std::max(0.0f, h - top);
+  const float rangeY = std::max(0.0f, FRowCount * FRowHeight - view), rangeX = std::max(0.0f, ContentWidth() - w);
+  const bool showV = FShowScrollBars && (rangeY > 0 || !FAutoHide);
+  const bool showH = FShowScrollBars && (rangeX > 0 || !FAutoHide);
+  const float s = TCustomScrollBox::kScrollBarSize;
+  FVBar->SetMax(rangeY);
+  FVBar->SetViewportSize(view);
+  FVBar->SetSmallChange(FRowHeight);
+  FVBar->SetValue(FViewportY);
+  FVBar->SetBounds(std::max(0.0f, w - s), top, std::min(s, w), std::max(0.0f, view - (showH ? s : 0)));
+  FVBar->SetVisible(showV);
+  FHBar->SetMax(rangeX);
+  FHBar->SetViewportSize(w);
+  FHBar->SetSmallChange(TColumn::kDefaultWidth / 2);
+  FHBar->SetValue(FViewportX);
+  FHBar->SetBounds(0, std::max(top, h - s), std::max(0.0f, w - (showV ? s : 0)), std::min(s, view));
+  FHBar->SetVisible(showH);
+  FSyncingBars = false;
+}
+
+void TGrid::BarChanged(void* self, TObject* sender) {
+  auto* grid = static_cast<TGrid*>(self);
+  if (grid->FSyncingBars) return;
+  const float v = static_cast<TScrollBar*>(sender)->Value();
+  if (sender == grid->FVBar)
+    grid->SetViewportY(v);
+  else
+    grid->SetViewportX(v);
 }
 
 void TGrid::SetRowCount(int v) {
@@ -189,6 +244,7 @@ void TGrid::ClampViewport() {
   const float maxX = std::max(0.0f, ContentWidth() - Width());
   FViewportY = std::clamp(FViewportY, 0.0f, maxY);
   FViewportX = std::clamp(FViewportX, 0.0f, maxX);
+  UpdateScrollBars();
 }
 
 void TGrid::SetViewportY(float v) {

@@ -1,9 +1,11 @@
 // Grids: columns of cells in rows, painted by the grid itself. Columns are children of the
 // grid (not controls of their own) in child order; a string grid keeps its cell texts in its
 // columns. The header row shows the column headers; the rows scroll by the wheel (three rows
-// a notch) and follow the selection moved by the arrow keys.
+// a notch) and follow the selection moved by the arrow keys. Two internal scroll bars lie over
+// the cells' right and bottom edges while the rows or columns reach past the view.
 #pragma once
 
+#include "platform/ui/scrollbox.h"
 #include "platform/ui/stdctrls.h"
 
 class TGrid;
@@ -126,6 +128,15 @@ class TGrid : public TStyledControl {
   // Scrolls so that the row is in view.
   void ScrollToRow(int row);
 
+  // The scroll bars (internal children): with AutoHide a bar shows only while its axis has
+  // more than the view holds; without, both show (with ShowScrollBars).
+  bool ShowScrollBars() const { return FShowScrollBars; }
+  void SetShowScrollBars(bool v);
+  bool AutoHide() const { return FAutoHide; }
+  void SetAutoHide(bool v);
+  TScrollBar* VScrollBar() const { return FVBar; }
+  TScrollBar* HScrollBar() const { return FHBar; }
+
   // The cell rectangle in own coordinates (as scrolled); empty for a cell out of range.
   QRectF CellRect(int col, int row) const;
   // The cell under a point of own coordinates; false on the header or outside the cells.
@@ -183,6 +194,11 @@ private:
   int FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
   void PlaceEditor();
+  void UpdateScrollBars();
+  static void BarChanged(void* self, TObject* sender);
+  TScrollBar* FVBar = nullptr;
+  TScrollBar* FHBar = nullptr;
+  bool FShowScrollBars = true, FAutoHide = true, FSyncingBars = false;
   class TGridCellEditor* FEditor = nullptr;
   int FEditCol = -1, FEditRow = -1;
 };

@@ -2,6 +2,7 @@
 // step with the viewport, and driven by the mouse.
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/scrollbox.h"
 
 #include <QApplication>
@@ -113,4 +114,48 @@ TEST(ScrollBars, AreNotWrittenToFormText) {
   delete inner;
   EXPECT_FALSE(box->VScrollBar()->Visible());
   EXPECT_FALSE(text.contains(QStringLiteral("TScrollBar")));
+}
+
+TEST(ScrollBars, GridShowsThemBesideItsRowsAndColumns) {
+  TForm form;
+  form.Show();
+  auto* grid = new TStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 200, 100);
+  grid->AddColumn(QStringLiteral("A"));
+  grid->AddColumn(QStringLiteral("B"));
+  EXPECT_FALSE(grid->VScrollBar()->Visible());
+  grid->SetRowCount(10);  // 210 high under a 24 high header: 76 shown
+  ASSERT_TRUE(grid->VScrollBar()->Visible());
+  EXPECT_FALSE(grid->HScrollBar()->Visible());
+  EXPECT_EQ(grid->VScrollBar()->BoundsRect(), QRectF(190, 24, 10, 76));
+  EXPECT_FLOAT_EQ(grid->VScrollBar()->Max(), 210 - 76);
+
+  for (int i = 0; i < 3; ++i) grid->AddColumn(QStringLiteral("C%1").arg(i));  // 320 wide
+  ASSERT_TRUE(grid->HScrollBar()->Visible());
+  EXPECT_EQ(grid->HScrollBar()->BoundsRect(), QRectF(0, 90, 190, 10));
+  EXPECT_FLOAT_EQ(grid->HScrollBar()->Max(), 120);
+
+  // The wheel moves the bar; the bar moves the rows.
+  grid->MouseWheel(TShiftState{}, -120);
+  EXPECT_FLOAT_EQ(grid->VScrollBar()->Value(), grid->ViewportY());
+  EXPECT_GT(grid->ViewportY(), 0);
+  TScrollBar* bar = grid->VScrollBar();
+  SendMouse(bar->Peer(), QEvent::MouseButtonPress, bar->ThumbRect().center());
+  SendMouse(bar->Peer(), QEvent::MouseMove, QPointF(5, 500));
+  SendMouse(bar->Peer(), QEvent::MouseButtonRelease, QPointF(5, 500));
+  EXPECT_FLOAT_EQ(grid->ViewportY(), 210 - 76);
+  EXPECT_EQ(grid->TopRow(), int((210 - 76) / 21));
+  TScrollBar* hbar = grid->HScrollBar();
+  SendMouse(hbar->Peer(), QEvent::MouseButtonPress, QPointF(185, 5));  // the track right of the thumb
+  SendMouse(hbar->Peer(), QEvent::MouseButtonRelease, QPointF(185, 5));
+  EXPECT_FLOAT_EQ(grid->ViewportX(), 120);
+
+  // The bars are no columns and never reach the form text.
+  EXPECT_EQ(grid->ColumnCount(), 5);
+  grid->SetName(QStringLiteral("G"));
+  TFormText ft;
+  EXPECT_FALSE(ft.Write(&form).contains(QStringLiteral("TScrollBar")));
+  grid->SetRowCount(0);
+  EXPECT_FALSE(grid->VScrollBar()->Visible());
 }
