@@ -107,6 +107,11 @@ TGrid::TGrid(TComponent* AOwner) : TStyledControl(AOwner) {
   UpdateScrollBars();
 }
 
+void TGrid::SetDefaultDrawing(bool v) {
+  FDefaultDrawing = v;
+  Repaint();
+}
+
 void TGrid::SetShowScrollBars(bool v) {
   FShowScrollBars = v;
   UpdateScrollBars();
@@ -312,6 +317,20 @@ QString TGrid::CellText(int col, int row) const {
   return Columns(col)->CellText(row);
 }
 
+void TGrid::DrawCellText(QPainter& painter, const QFont& font, const QRectF& cell, const QString& text) const {
+  if (text.isEmpty()) return;
+  const TRectF textRect = TRectF::FromQt(cell.adjusted(kCellPadding, 0, -kCellPadding, 0));
+  const TTextLayoutResult lay =
+      LayoutText(font, textRect, text, false, TTextAlign::Leading, TTextAlign::Center, TTextTrimming::Character);
+  painter.setPen(ToQColor(kText));
+  const QFontMetricsF fm(font);
+  painter.save();
+  painter.setClipRect(cell, Qt::IntersectClip);
+  for (int i = 0; i < lay.Lines.size(); ++i)
+    painter.drawText(QPointF(lay.LineRects[i].Left, lay.LineRects[i].Top + fm.ascent()), lay.Lines[i]);
+  painter.restore();
+}
+
 void TGrid::Paint(QPainter& painter) {
   TControl::Paint(painter);
   const QRectF all = LocalRect();
@@ -335,17 +354,22 @@ void TGrid::Paint(QPainter& painter) {
       if (cell.isEmpty() || cell.right() < 0 || cell.left() > Width()) continue;
       if (r == FRow && c == FCol && !rowSelect) painter.fillRect(cell, ToQColor(kSelection));
       const QString text = CellText(c, r);
-      if (text.isEmpty()) continue;
-      const TRectF textRect = TRectF::FromQt(cell.adjusted(kCellPadding, 0, -kCellPadding, 0));
-      const TTextLayoutResult lay =
-          LayoutText(font, textRect, text, false, TTextAlign::Leading, TTextAlign::Center, TTextTrimming::Character);
-      painter.setPen(ToQColor(kText));
-      const QFontMetricsF fm(font);
-      painter.save();
-      painter.setClipRect(cell, Qt::IntersectClip);
-      for (int i = 0; i < lay.Lines.size(); ++i)
-        painter.drawText(QPointF(lay.LineRects[i].Left, lay.LineRects[i].Top + fm.ascent()), lay.Lines[i]);
-      painter.restore();
+      if (OnDrawColumnCell) {
+        TGridDrawStates state;
+        if (r == FRow && (rowSelect || c == FCol)) state.Include(TGridDrawState::Selected);
+        if (r == FRow && c == FCol && IsFocused()) state.Include(TGridDrawState::Focused);
+        if (r == FRow && rowSelect) state.Include(TGridDrawState::RowSelected);
+        if (FDefaultDrawing) DrawCellText(painter, font, cell, text);
+        painter.save();
+        painter.setClipRect(cell, Qt::IntersectClip);
+        {
+          TCanvas canvas(&painter, Width(), Height());
+          OnDrawColumnCell(canvas, Columns(c), TRectF::FromQt(cell), r, text, state);
+        }
+        painter.restore();
+        continue;
+      }
+      if (FDefaultDrawing) DrawCellText(painter, font, cell, text);
     }
   }
   // Lines: between rows and after each visible column.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ui/scrollbox.h"
+#include "platform/ui/graphics/canvas.h"
 #include "platform/ui/stdctrls.h"
 
 class TGrid;
@@ -42,6 +43,19 @@ struct TSelectCellEvent : TEventOf<TObject*, qint32, qint32, bool&> {
 struct TGetValueEvent : TEventOf<TObject*, qint32, qint32, Variant&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TOnGetValue")); }
 };
+
+// The state of a cell being drawn.
+enum class TGridDrawState { Selected, Focused, RowSelected };
+QV_ENUM(TGridDrawState, "Selected", "Focused", "RowSelected")
+using TGridDrawStates = TSet<TGridDrawState>;
+QV_SET(TGridDrawStates, TGridDrawState)
+
+class TCanvas;
+class TColumn;
+// Draws a cell: the canvas paints in the grid's own coordinates, clipped to the cell's bounds.
+using TDrawColumnCellHook =
+    std::function<void(TCanvas& canvas, TColumn* column, const TRectF& bounds, int row, const QString& value,
+                       TGridDrawStates state)>;
 
 class TColumn : public TFmxObject {
   QV_OBJECT(TColumn)
@@ -155,6 +169,12 @@ class TGrid : public TStyledControl {
   // The column whose right edge is under a header point (the ColumnResize option), or -1.
   int ColumnResizeAt(float x, float y) const;
 
+  // Called for each cell shown, after the grid filled its background and selection and (with
+  // DefaultDrawing) drew its text.
+  TDrawColumnCellHook OnDrawColumnCell;
+  bool DefaultDrawing() const { return FDefaultDrawing; }
+  void SetDefaultDrawing(bool v);
+
   TCellClick OnCellClick;
   TCellClick OnCellDblClick;
   TSelectCellEvent OnSelectCell;
@@ -194,11 +214,12 @@ private:
   int FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
   void PlaceEditor();
+  void DrawCellText(QPainter& painter, const QFont& font, const QRectF& cell, const QString& text) const;
   void UpdateScrollBars();
   static void BarChanged(void* self, TObject* sender);
   TScrollBar* FVBar = nullptr;
   TScrollBar* FHBar = nullptr;
-  bool FShowScrollBars = true, FAutoHide = true, FSyncingBars = false;
+  bool FShowScrollBars = true, FAutoHide = true, FSyncingBars = false, FDefaultDrawing = true;
   class TGridCellEditor* FEditor = nullptr;
   int FEditCol = -1, FEditRow = -1;
 };
