@@ -250,6 +250,20 @@ void TListViewItem::SetData(const QString& name, const Variant& v) {
   if (FOwner) FOwner->ItemChanged();
 }
 
+TListItemDrawable::TListItemDrawable() : FBitmap(std::make_unique<TBitmap>()) {
+  FBitmap->OnChange = [this] {
+    if (OnChanged) OnChanged();
+  };
+}
+
+TListItemDrawable::~TListItemDrawable() { FBitmap->OnChange = nullptr; }
+
+void TListItemDrawable::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  if (OnChanged) OnChanged();
+}
+
 TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
   const QString key = name.toUpper();
   if (auto it = FDrawables.constFind(key); it != FDrawables.constEnd()) return it.value();
@@ -260,6 +274,9 @@ TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
       d->Name = o.Name;
       d->SetVisible(o.Visible);
       d->SetText(FData.contains(key) ? VarToStr(FData.value(key)) : o.DefaultText);
+      d->OnChanged = [this] {
+        if (FOwner) FOwner->ItemChanged();
+      };
       FDrawables.insert(key, d);
       return d;
     }
@@ -412,12 +429,20 @@ void TListView::Paint(QPainter& painter) {
     if (it == Selected()) painter.fillRect(row, ToQColor(kSelection));
     painter.fillRect(QRectF(0, row.bottom() - 1, Width(), 1), ToQColor(kRowLine));
     for (const TAppearanceObject& o : FAppearance) {
-      if (o.ObjectKind == TAppearanceObject::Image) continue;
       QString text;
       bool visible = o.Visible;
+      const TBitmap* picture = nullptr;
       if (TListItemDrawable* d = it->FindDrawable(o.Name)) {
         text = d->Text();
         visible = d->Visible();
+        picture = d->Bitmap();
+      }
+      if (o.ObjectKind == TAppearanceObject::Image) {
+        if (visible && picture && !picture->IsEmpty()) {
+          painter.setRenderHint(QPainter::SmoothPixmapTransform);
+          painter.drawImage(ObjectRect(o, row), picture->Image());
+        }
+        continue;
       }
       if (o.Name == QLatin1String("Text") && !it->HasData(o.Name)) text = it->Text();
       if (o.Name == QLatin1String("Detail") && !it->HasData(o.Name)) text = it->Detail();
@@ -489,6 +514,7 @@ QV_END_CLASS
 QV_CLASS(TListItemDrawable, TPersistent)
   .Property("Text", &TListItemDrawable::Text, &TListItemDrawable::SetText)
   .Property("Visible", &TListItemDrawable::Visible, &TListItemDrawable::SetVisible)
+  .Property("Bitmap", &TListItemDrawable::Bitmap, &TListItemDrawable::SetBitmap)
 QV_END_CLASS
 
 QV_CLASS(TListViewItem, TObject)

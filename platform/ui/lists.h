@@ -99,17 +99,24 @@ private:
 // One named thing an appearance draws in a row: a text, an image or an accessory.
 class TListItemDrawable : public TPersistent {
   QV_OBJECT(TListItemDrawable)
-  TListItemDrawable() = default;
+  TListItemDrawable();
+  ~TListItemDrawable() override;
   QString Name;
   QString Text() const { return FText; }
   void SetText(const QString& v) { FText = v; }
   bool Visible() const { return FVisible; }
-  void SetVisible(bool v) { FVisible = v; }
+  void SetVisible(bool v);
+  // The picture an image object shows (stretched over the object's place).
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
   QRectF Rect;  // where it is drawn, in the row
+  // Called when the drawable changes what it shows.
+  std::function<void()> OnChanged;
 
 private:
   QString FText;
   bool FVisible = true;
+  std::unique_ptr<TBitmap> FBitmap;
 };
 
 // A named object of the dynamic appearance: kind, size, place and text look.
