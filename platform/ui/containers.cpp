@@ -174,11 +174,19 @@ void TGridLayout::SetItemWidth(float v) { FItemWidth = std::max(0.0f, v), Realig
 void TGridLayout::SetItemHeight(float v) { FItemHeight = std::max(0.0f, v), Realign(); }
 void TGridLayout::SetOrientation(TOrientation v) { FOrientation = v, Realign(); }
 
+namespace {
+// A child aligned to the whole area (a background, an overlay) keeps what the align pass gave
+// it and takes no cell or place in a line.
+bool TakesWholeArea(const TControl* c) {
+  return c->Align() == TAlignLayout::Client || c->Align() == TAlignLayout::Contents;
+}
+}  // namespace
+
 void TGridLayout::DoRealigned() {
   const QRectF area = AlignArea();
   float x = float(area.left()), y = float(area.top());
   for (TControl* c : ChildControls()) {
-    if (!c->Visible()) continue;
+    if (!c->Visible() || TakesWholeArea(c)) continue;
     const TBounds& m = *c->Margins();
     if (FOrientation == TOrientation::Horizontal && x + FItemWidth > area.right() + 0.01 && x > area.left())
       x = float(area.left()), y += FItemHeight;
@@ -237,7 +245,7 @@ void TFlowLayout::DoRealigned() {
   float y = float(area.top()), lineHeight = 0, used = 0;
   QList<TControl*> line;
   for (TControl* c : ChildControls()) {
-    if (!c->Visible()) continue;
+    if (!c->Visible() || TakesWholeArea(c)) continue;
     const float w = OuterWidth(c);
     if (!line.isEmpty() && used + FHGap + w > area.width() + 0.01) {
       PlaceLine(line, y, used, false);

@@ -94,6 +94,66 @@ TGrid::TGrid(TComponent* AOwner) : TStyledControl(AOwner) {
   Size()->SetPlatformDefault(true);
   SetCanFocus(true);
   SetClipChildren(true);
+  for (TOrientation o : {TOrientation::Vertical, TOrientation::Horizontal}) {
+    auto* bar = new TScrollBar(this);
+    bar->SetStyleName(o == TOrientation::Vertical ? QStringLiteral("vscrollbar") : QStringLiteral("hscrollbar"));
+    bar->SetOrientation(o);
+    bar->SetVisible(false);
+    bar->OnChange = TNotifyEvent::Make(this, &TGrid::BarChanged);
+    SetInternalChild(bar);
+    bar->SetParent(this);
+    (o == TOrientation::Vertical ? FVBar : FHBar) = bar;
+  }
+  UpdateScrollBars();
+}
+
+void TGrid::SetDefaultDrawing(bool v) {
+  FDefaultDrawing = v;
+  Repaint();
+}
+
+void TGrid::SetShowScrollBars(bool v) {
+  FShowScrollBars = v;
+  UpdateScrollBars();
+}
+
+void TGrid::SetAutoHide(bool v) {
+  FAutoHide = v;
+  UpdateScrollBars();
+}
+
+void TGrid::UpdateScrollBars() {
+  if (!FVBar || !FHBar || FSyncingBars || ComponentState().Contains(csDestroying)) return;
+  FSyncingBars = true;
+  const float w = Width(), h = Height(), top = std::min(h, HeaderHeight());
+  const float view = std::max(0.0f, h - top);
+  const float rangeY = std::max(0.0f, FRowCount * FRowHeight - view), rangeX = std::max(0.0f, ContentWidth() - w);
+  const bool showV = FShowScrollBars && (rangeY > 0 || !FAutoHide);
+  const bool showH = FShowScrollBars && (rangeX > 0 || !FAutoHide);
+  const float s = TCustomScrollBox::kScrollBarSize;
+  FVBar->SetMax(rangeY);
+  FVBar->SetViewportSize(view);
+  FVBar->SetSmallChange(FRowHeight);
+  FVBar->SetValue(FViewportY);
+  FVBar->SetBounds(std::max(0.0f, w - s), top, std::min(s, w), std::max(0.0f, view - (showH ? s : 0)));
+  FVBar->SetVisible(showV);
+  FHBar->SetMax(rangeX);
+  FHBar->SetViewportSize(w);
+  FHBar->SetSmallChange(TColumn::kDefaultWidth / 2);
+  FHBar->SetValue(FViewportX);
+  FHBar->SetBounds(0, std::max(top, h - s), std::max(0.0f, w - (showV ? s : 0)), std::min(s, view));
+  FHBar->SetVisible(showH);
+  FSyncingBars = false;
+}
+
+void TGrid::BarChanged(void* self, TObject* sender) {
+  auto* grid = static_cast<TGrid*>(self);
+  if (grid->FSyncingBars) return;
+  const float v = static_cast<TScrollBar*>(sender)->Value();
+  if (sender == grid->FVBar)
+    grid->SetViewportY(v);
+  else
+    grid->SetViewportX(v);
 }
 
 void TGrid::SetRowCount(int v) {
@@ -189,6 +249,7 @@ void TGrid::ClampViewport() {
   const float maxX = std::max(0.0f, ContentWidth() - Width());
   FViewportY = std::clamp(FViewportY, 0.0f, maxY);
   FViewportX = std::clamp(FViewportX, 0.0f, maxX);
+  UpdateScrollBars();
 }
 
 void TGrid::SetViewportY(float v) {
@@ -256,6 +317,20 @@ QString TGrid::CellText(int col, int row) const {
   return Columns(col)->CellText(row);
 }
 
+void TGrid::DrawCellText(QPainter& painter, const QFont& font, const QRectF& cell, const QString& text) const {
+  if (text.isEmpty()) return;
+  const TRectF textRect = TRectF::FromQt(cell.adjusted(kCellPadding, 0, -kCellPadding, 0));
+  const TTextLayoutResult lay =
+      LayoutText(font, textRect, text, false, TTextAlign::Leading, TTextAlign::Center, TTextTrimming::Character);
+  painter.setPen(ToQColor(kText));
+  const QFontMetricsF fm(font);
+  painter.save();
+  painter.setClipRect(cell, Qt::IntersectClip);
+  for (int i = 0; i < lay.Lines.size(); ++i)
+    painter.drawText(QPointF(lay.LineRects[i].Left, lay.LineRects[i].Top + fm.ascent()), lay.Lines[i]);
+  painter.restore();
+}
+
 void TGrid::Paint(QPainter& painter) {
   TControl::Paint(painter);
   const QRectF all = LocalRect();
@@ -279,17 +354,22 @@ void TGrid::Paint(QPainter& painter) {
       if (cell.isEmpty() || cell.right() < 0 || cell.left() > Width()) continue;
       if (r == FRow && c == FCol && !rowSelect) painter.fillRect(cell, ToQColor(kSelection));
       const QString text = CellText(c, r);
-      if (text.isEmpty()) continue;
-      const TRectF textRect = TRectF::FromQt(cell.adjusted(kCellPadding, 0, -kCellPadding, 0));
-      const TTextLayoutResult lay =
-          LayoutText(font, textRect, text, false, TTextAlign::Leading, TTextAlign::Center, TTextTrimming::Character);
-      painter.setPen(ToQColor(kText));
-      const QFontMetricsF fm(font);
-      painter.save();
-      painter.setClipRect(cell, Qt::IntersectClip);
-      for (int i = 0; i < lay.Lines.size(); ++i)
-        painter.drawText(QPointF(lay.LineRects[i].Left, lay.LineRects[i].Top + fm.ascent()), lay.Lines[i]);
-      painter.restore();
+      if (OnDrawColumnCell) {
+        TGridDrawStates state;
+        if (r == FRow && (rowSelect || c == FCol)) state.Include(TGridDrawState::Selected);
+        if (r == FRow && c == FCol && IsFocused()) state.Include(TGridDrawState::Focused);
+        if (r == FRow && rowSelect) state.Include(TGridDrawState::RowSelected);
+        if (FDefaultDrawing) DrawCellText(painter, font, cell, text);
+        painter.save();
+        painter.setClipRect(cell, Qt::IntersectClip);
+        {
+          TCanvas canvas(&painter, Width(), Height());
+          OnDrawColumnCell(canvas, Columns(c), TRectF::FromQt(cell), r, text, state);
+        }
+        painter.restore();
+        continue;
+      }
+      if (FDefaultDrawing) DrawCellText(painter, font, cell, text);
     }
   }
   // Lines: between rows and after each visible column.

@@ -1,9 +1,12 @@
 // Grids: columns of cells in rows, painted by the grid itself. Columns are children of the
 // grid (not controls of their own) in child order; a string grid keeps its cell texts in its
 // columns. The header row shows the column headers; the rows scroll by the wheel (three rows
-// a notch) and follow the selection moved by the arrow keys.
+// a notch) and follow the selection moved by the arrow keys. Two internal scroll bars lie over
+// the cells' right and bottom edges while the rows or columns reach past the view.
 #pragma once
 
+#include "platform/ui/scrollbox.h"
+#include "platform/ui/graphics/canvas.h"
 #include "platform/ui/stdctrls.h"
 
 class TGrid;
@@ -40,6 +43,19 @@ struct TSelectCellEvent : TEventOf<TObject*, qint32, qint32, bool&> {
 struct TGetValueEvent : TEventOf<TObject*, qint32, qint32, Variant&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TOnGetValue")); }
 };
+
+// The state of a cell being drawn.
+enum class TGridDrawState { Selected, Focused, RowSelected };
+QV_ENUM(TGridDrawState, "Selected", "Focused", "RowSelected")
+using TGridDrawStates = TSet<TGridDrawState>;
+QV_SET(TGridDrawStates, TGridDrawState)
+
+class TCanvas;
+class TColumn;
+// Draws a cell: the canvas paints in the grid's own coordinates, clipped to the cell's bounds.
+using TDrawColumnCellHook =
+    std::function<void(TCanvas& canvas, TColumn* column, const TRectF& bounds, int row, const QString& value,
+                       TGridDrawStates state)>;
 
 class TColumn : public TFmxObject {
   QV_OBJECT(TColumn)
@@ -126,6 +142,15 @@ class TGrid : public TStyledControl {
   // Scrolls so that the row is in view.
   void ScrollToRow(int row);
 
+  // The scroll bars (internal children): with AutoHide a bar shows only while its axis has
+  // more than the view holds; without, both show (with ShowScrollBars).
+  bool ShowScrollBars() const { return FShowScrollBars; }
+  void SetShowScrollBars(bool v);
+  bool AutoHide() const { return FAutoHide; }
+  void SetAutoHide(bool v);
+  TScrollBar* VScrollBar() const { return FVBar; }
+  TScrollBar* HScrollBar() const { return FHBar; }
+
   // The cell rectangle in own coordinates (as scrolled); empty for a cell out of range.
   QRectF CellRect(int col, int row) const;
   // The cell under a point of own coordinates; false on the header or outside the cells.
@@ -143,6 +168,12 @@ class TGrid : public TStyledControl {
   TControl* Editor() const;
   // The column whose right edge is under a header point (the ColumnResize option), or -1.
   int ColumnResizeAt(float x, float y) const;
+
+  // Called for each cell shown, after the grid filled its background and selection and (with
+  // DefaultDrawing) drew its text.
+  TDrawColumnCellHook OnDrawColumnCell;
+  bool DefaultDrawing() const { return FDefaultDrawing; }
+  void SetDefaultDrawing(bool v);
 
   TCellClick OnCellClick;
   TCellClick OnCellDblClick;
@@ -183,6 +214,12 @@ private:
   int FSizingCol = -1;
   float FSizingStartX = 0, FSizingStartWidth = 0;
   void PlaceEditor();
+  void DrawCellText(QPainter& painter, const QFont& font, const QRectF& cell, const QString& text) const;
+  void UpdateScrollBars();
+  static void BarChanged(void* self, TObject* sender);
+  TScrollBar* FVBar = nullptr;
+  TScrollBar* FHBar = nullptr;
+  bool FShowScrollBars = true, FAutoHide = true, FSyncingBars = false, FDefaultDrawing = true;
   class TGridCellEditor* FEditor = nullptr;
   int FEditCol = -1, FEditRow = -1;
 };

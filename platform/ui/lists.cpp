@@ -14,9 +14,42 @@ namespace {
 constexpr TAlphaColor kSelection = 0xFFCCE4F7, kRowLine = 0xFFE5E7EB;
 }
 
+// ---- TListBoxItemData ----
+
+TListBoxItemData::TListBoxItemData(TListBoxItem* item) : FItem(item), FBitmap(std::make_unique<TBitmap>()) {
+  FBitmap->OnChange = [this] {
+    if (FItem) FItem->Repaint();
+  };
+}
+
+TListBoxItemData::~TListBoxItemData() = default;
+
+QString TListBoxItemData::Text() const { return FItem ? FItem->Text() : QString(); }
+
+void TListBoxItemData::SetText(const QString& v) {
+  if (FItem) FItem->SetText(v);
+}
+
+void TListBoxItemData::SetDetail(const QString& v) {
+  if (v == FDetail) return;
+  FDetail = v;
+  if (FItem) FItem->Repaint();
+}
+
+void TListBoxItemData::Assign(const TPersistent* source) {
+  if (auto* d = dynamic_cast<const TListBoxItemData*>(source)) {
+    FBitmap->Assign(d->Bitmap());
+    SetDetail(d->Detail());
+    SetText(d->Text());
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
 // ---- TListBoxItem ----
 
-TListBoxItem::TListBoxItem(TComponent* AOwner) : TTextControl(AOwner) {
+TListBoxItem::TListBoxItem(TComponent* AOwner)
+    : TTextControl(AOwner), FItemData(std::make_unique<TListBoxItemData>(this)) {
   SetBounds(0, 0, 100, 19);
   Size()->SetPlatformDefault(true);
   SetAlign(TAlignLayout::Top);
@@ -54,9 +87,37 @@ void TListBoxItem::SetIsChecked(bool v) {
   Repaint();
 }
 
+QRectF TListBoxItem::ImageRect() const {
+  const TBitmap* b = FItemData->Bitmap();
+  if (b->IsEmpty() || Height() <= 4) return QRectF();
+  // Fits a square of the item's height less 2 on each side, keeping the aspect ratio.
+  const double side = Height() - 4;
+  const double scale = std::min(side / b->Width(), side / b->Height());
+  const double w = b->Width() * scale, h = b->Height() * scale;
+  return QRectF(4 + (side - w) / 2, 2 + (side - h) / 2, w, h);
+}
+
 void TListBoxItem::Paint(QPainter& painter) {
   if (FIsSelected) painter.fillRect(LocalRect(), ToQColor(kSelection));
-  PaintText(painter, LocalRect().adjusted(4, 0, -4, 0));
+  QRectF textRect = LocalRect().adjusted(4, 0, -4, 0);
+  const QRectF image = ImageRect();
+  if (!image.isEmpty()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(image, FItemData->Bitmap()->Image());
+    textRect.setLeft(4 + (Height() - 4) + 4);
+  }
+  const QString detail = FItemData->Detail();
+  if (!detail.isEmpty()) {
+    QFont font = Font()->ToQFont();
+    painter.setFont(font);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    const QFontMetricsF fm(font);
+    const double w = std::min(fm.horizontalAdvance(detail), textRect.width() / 2);
+    const QRectF detailRect(textRect.right() - w, 0, w, Height());
+    painter.drawText(detailRect, Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(detail, Qt::ElideRight, w));
+    textRect.setRight(detailRect.left() - 4);
+  }
+  PaintText(painter, textRect);
 }
 
 void TListBoxItem::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
@@ -189,6 +250,20 @@ void TListViewItem::SetData(const QString& name, const Variant& v) {
   if (FOwner) FOwner->ItemChanged();
 }
 
+TListItemDrawable::TListItemDrawable() : FBitmap(std::make_unique<TBitmap>()) {
+  FBitmap->OnChange = [this] {
+    if (OnChanged) OnChanged();
+  };
+}
+
+TListItemDrawable::~TListItemDrawable() { FBitmap->OnChange = nullptr; }
+
+void TListItemDrawable::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  if (OnChanged) OnChanged();
+}
+
 TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
   const QString key = name.toUpper();
   if (auto it = FDrawables.constFind(key); it != FDrawables.constEnd()) return it.value();
@@ -199,6 +274,9 @@ TListItemDrawable* TListViewItem::FindDrawable(const QString& name) {
       d->Name = o.Name;
       d->SetVisible(o.Visible);
       d->SetText(FData.contains(key) ? VarToStr(FData.value(key)) : o.DefaultText);
+      d->OnChanged = [this] {
+        if (FOwner) FOwner->ItemChanged();
+      };
       FDrawables.insert(key, d);
       return d;
     }
@@ -419,12 +497,20 @@ void TListView::Paint(QPainter& painter) {
     if (it == Selected()) painter.fillRect(row, ToQColor(kSelection));
     painter.fillRect(QRectF(0, row.bottom() - 1, Width(), 1), ToQColor(kRowLine));
     for (const TAppearanceObject& o : FAppearance) {
-      if (o.ObjectKind == TAppearanceObject::Image) continue;
       QString text;
       bool visible = o.Visible;
+      const TBitmap* picture = nullptr;
       if (TListItemDrawable* d = it->FindDrawable(o.Name)) {
         text = d->Text();
         visible = d->Visible();
+        picture = d->Bitmap();
+      }
+      if (o.ObjectKind == TAppearanceObject::Image) {
+        if (visible && picture && !picture->IsEmpty()) {
+          painter.setRenderHint(QPainter::SmoothPixmapTransform);
+          painter.drawImage(ObjectRect(o, row), picture->Image());
+        }
+        continue;
       }
       if (o.Name == QLatin1String("Text") && !it->HasData(o.Name)) text = it->Text();
       if (o.Name == QLatin1String("Detail") && !it->HasData(o.Name)) text = it->Detail();
@@ -465,12 +551,19 @@ bool TListView::MouseWheel(TShiftState shift, qint32 delta) {
 
 // ---- registration ----
 
+QV_CLASS(TListBoxItemData, TPersistent)
+  .Property("Bitmap", &TListBoxItemData::Bitmap, &TListBoxItemData::SetBitmap).Published()
+  .Property("Detail", &TListBoxItemData::Detail, &TListBoxItemData::SetDetail).Published().Default(QString())
+  .Property("Text", &TListBoxItemData::Text, &TListBoxItemData::SetText)
+QV_END_CLASS
+
 QV_CLASS(TListBoxItem, TTextControl)
   .Factory(ComponentFactory<TListBoxItem>())
   .Constructor("Create", [](TComponent* AOwner) { return new TListBoxItem(AOwner); }).Params({"AOwner"})
   .Property("Align", &TListBoxItem::Align, &TListBoxItem::SetAlign).Published().Default(int(TAlignLayout::Top))
   .Property("IsSelected", &TListBoxItem::IsSelected, &TListBoxItem::SetIsSelected).Published().Default(false)
   .Property("IsChecked", &TListBoxItem::IsChecked, &TListBoxItem::SetIsChecked).Published().Default(false)
+  .Property("ItemData", &TListBoxItem::ItemData, &TListBoxItem::SetItemData).Published()
 QV_END_CLASS
 
 QV_CLASS(TListBox, TVertScrollBox)
@@ -489,6 +582,7 @@ QV_END_CLASS
 QV_CLASS(TListItemDrawable, TPersistent)
   .Property("Text", &TListItemDrawable::Text, &TListItemDrawable::SetText)
   .Property("Visible", &TListItemDrawable::Visible, &TListItemDrawable::SetVisible)
+  .Property("Bitmap", &TListItemDrawable::Bitmap, &TListItemDrawable::SetBitmap)
 QV_END_CLASS
 
 QV_CLASS(TTextObjectAppearance, TPersistent)

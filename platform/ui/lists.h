@@ -4,6 +4,7 @@
 
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/variant.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/scrollbox.h"
 
 #include <QMap>
@@ -11,10 +12,36 @@
 class TListBox;
 class TSearchBox;
 
+class TListBoxItem;
+
+// What an item shows besides its text: an image at its left and a detail text at its right.
+class TListBoxItemData : public TPersistent {
+  QV_OBJECT(TListBoxItemData)
+  explicit TListBoxItemData(TListBoxItem* item = nullptr);
+  ~TListBoxItemData() override;
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
+  // The item's own text.
+  QString Text() const;
+  void SetText(const QString& v);
+  QString Detail() const { return FDetail; }
+  void SetDetail(const QString& v);
+  void Assign(const TPersistent* source) override;
+
+private:
+  TListBoxItem* FItem;
+  std::unique_ptr<TBitmap> FBitmap;
+  QString FDetail;
+};
+
 class TListBoxItem : public TTextControl {
   friend class TListBox;
   QV_OBJECT(TListBoxItem)
   explicit TListBoxItem(TComponent* AOwner = nullptr);
+  TListBoxItemData* ItemData() const { return FItemData.get(); }
+  void SetItemData(TListBoxItemData* v) { FItemData->Assign(v); }
+  // Where the item data's bitmap is drawn (empty without one), in own coordinates.
+  QRectF ImageRect() const;
   bool IsSelected() const { return FIsSelected; }
   void SetIsSelected(bool v);
   bool IsChecked() const { return FIsChecked; }
@@ -31,6 +58,7 @@ protected:
 private:
   TListBox* FList = nullptr;
   bool FIsSelected = false, FIsChecked = false;
+  std::unique_ptr<TListBoxItemData> FItemData;
 };
 
 // Items stack from the top (ItemHeight each unless an item has its own). ItemIndex -1 is
@@ -71,17 +99,24 @@ private:
 // One named thing an appearance draws in a row: a text, an image or an accessory.
 class TListItemDrawable : public TPersistent {
   QV_OBJECT(TListItemDrawable)
-  TListItemDrawable() = default;
+  TListItemDrawable();
+  ~TListItemDrawable() override;
   QString Name;
   QString Text() const { return FText; }
   void SetText(const QString& v) { FText = v; }
   bool Visible() const { return FVisible; }
-  void SetVisible(bool v) { FVisible = v; }
+  void SetVisible(bool v);
+  // The picture an image object shows (stretched over the object's place).
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
   QRectF Rect;  // where it is drawn, in the row
+  // Called when the drawable changes what it shows.
+  std::function<void()> OnChanged;
 
 private:
   QString FText;
   bool FVisible = true;
+  std::unique_ptr<TBitmap> FBitmap;
 };
 
 // A named object of the dynamic appearance: kind, size, place and text look.

@@ -6,15 +6,120 @@
 
 #include <algorithm>
 
+TScrollBar::TScrollBar(TComponent* AOwner) : TRangeControl(AOwner) {
+  SetBounds(0, 0, 150, 14);
+  Size()->SetPlatformDefault(true);
+}
+
+void TScrollBar::SetViewportSize(float v) {
+  v = std::max(0.0f, v);
+  if (v == FViewportSize) return;
+  FViewportSize = v;
+  Repaint();
+}
+
+float TScrollBar::TrackLength() const { return Orientation() == TOrientation::Horizontal ? Width() : Height(); }
+
+float TScrollBar::ThumbLength() const {
+  const float track = TrackLength(), range = Max() - Min();
+  if (track <= 0) return 0;
+  const float whole = range + FViewportSize;
+  const float share = whole > 0 ? (FViewportSize > 0 ? FViewportSize / whole : 0) : 1;
+  return std::min(track, std::max(std::min(kMinThumb, track), track * share));
+}
+
+QRectF TScrollBar::ThumbRect() const {
+  const float thumb = ThumbLength(), start = (TrackLength() - thumb) * Fraction();
+  return Orientation() == TOrientation::Horizontal ? QRectF(start, 0, thumb, Height()) : QRectF(0, start, Width(), thumb);
+}
+
+void TScrollBar::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
+  TRangeControl::MouseDown(b, s, x, y);
+  if (b != mbLeft) return;
+  const bool h = Orientation() == TOrientation::Horizontal;
+  const float at = h ? x : y;
+  const QRectF thumb = ThumbRect();
+  const float start = h ? thumb.left() : thumb.top(), end = h ? thumb.right() : thumb.bottom();
+  if (at >= start && at < end) {
+    FDragging = true;
+    FDragOffset = at - start;
+  } else {
+    const float page = FViewportSize > 0 ? FViewportSize : (Max() - Min()) / 10;
+    SetValue(Value() + (at < start ? -page : page));
+  }
+}
+
+void TScrollBar::MouseMove(TShiftState s, float x, float y) {
+  TRangeControl::MouseMove(s, x, y);
+  if (!FDragging) return;
+  const float free = TrackLength() - ThumbLength();
+  if (free <= 0) return;
+  const float start = (Orientation() == TOrientation::Horizontal ? x : y) - FDragOffset;
+  SetValue(Min() + (Max() - Min()) * std::clamp(start / free, 0.0f, 1.0f));
+}
+
+void TScrollBar::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
+  FDragging = false;
+  TRangeControl::MouseUp(b, s, x, y);
+}
+
+bool TScrollBar::MouseWheel(TShiftState shift, qint32 delta) {
+  if (TRangeControl::MouseWheel(shift, delta)) return true;
+  const float step = FSmallChange > 0 ? FSmallChange : 40;
+  const float before = Value();
+  SetValue(Value() - delta / 120.0f * step);
+  return before != Value();
+}
+
+void TScrollBar::Paint(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(LocalRect(), QColor(0, 0, 0, 0x14));
+  const QRectF thumb = ThumbRect().adjusted(1.5, 1.5, -1.5, -1.5);
+  if (thumb.width() <= 0 || thumb.height() <= 0) return;
+  const double radius = std::min(thumb.width(), thumb.height()) / 2;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(FDragging ? QColor(0x60, 0x60, 0x60) : QColor(0x9A, 0x9A, 0x9A));
+  painter.drawRoundedRect(thumb, radius, radius);
+}
+
 void TScrollContent::DoRealigned() {
   if (auto* box = dynamic_cast<TCustomScrollBox*>(Parent())) box->RealignContent();
 }
 
-TCustomScrollBox::TCustomScrollBox(TComponent* AOwner) : TStyledControl(AOwner), FContent(new TScrollContent(this)) {
+void TScrollContent::ChildrenChanged() {
+  if (ComponentState().Contains(csDestroying) || IsUpdating()) return;
+  if (auto* box = dynamic_cast<TCustomScrollBox*>(Parent());
+      box && !box->ComponentState().Contains(csDestroying) && !box->IsUpdating())
+    box->RealignContent();
+}
+
+void TScrollContent::DoAddObject(TFmxObject* child) {
+  TControl::DoAddObject(child);
+  ChildrenChanged();
+}
+
+void TScrollContent::DoRemoveObject(TFmxObject* child) {
+  TControl::DoRemoveObject(child);
+  ChildrenChanged();
+}
+
+TCustomScrollBox::TCustomScrollBox(TComponent* AOwner)
+    : TStyledControl(AOwner), FContent(new TScrollContent(this)), FVBar(nullptr), FHBar(nullptr) {
   FContent->SetStyleName(QStringLiteral("content"));
   FContent->SetHitTest(false);
   SetInternalChild(FContent);
   FContent->SetParent(this);
+  // The bars come after the content, so they lie over it.
+  for (TOrientation o : {TOrientation::Vertical, TOrientation::Horizontal}) {
+    auto* bar = new TScrollBar(this);
+    bar->SetStyleName(o == TOrientation::Vertical ? QStringLiteral("vscrollbar") : QStringLiteral("hscrollbar"));
+    bar->SetOrientation(o);
+    bar->SetVisible(false);
+    bar->OnChange = TNotifyEvent::Make(this, &TCustomScrollBox::BarChanged);
+    SetInternalChild(bar);
+    bar->SetParent(this);
+    (o == TOrientation::Vertical ? FVBar : FHBar) = bar;
+  }
   SetClipChildren(true);
   SetBounds(0, 0, 200, 200);
   Size()->SetPlatformDefault(true);
@@ -63,6 +168,7 @@ void TCustomScrollBox::SetViewportPosition(const TPointF& p) {
   const bool changed = !(v == FViewport);
   FViewport = v;
   FContent->SetBounds(-v.X, -v.Y, FContent->Width(), FContent->Height());
+  UpdateScrollBars();
   if (changed) {
     Repaint();
     OnViewportPositionChange.Invoke(this);
@@ -71,7 +177,46 @@ void TCustomScrollBox::SetViewportPosition(const TPointF& p) {
 
 void TCustomScrollBox::SetShowScrollBars(bool v) {
   FShowScrollBars = v;
+  UpdateScrollBars();
   Repaint();
+}
+
+void TCustomScrollBox::SetAutoHide(bool v) {
+  FAutoHide = v;
+  UpdateScrollBars();
+}
+
+void TCustomScrollBox::UpdateScrollBars() {
+  if (!FVBar || !FHBar || FSyncingBars) return;
+  FSyncingBars = true;
+  const float vw = Width(), vh = Height();
+  const float rangeX = std::max(0.0f, FContent->Width() - vw), rangeY = std::max(0.0f, FContent->Height() - vh);
+  const bool showV = FShowScrollBars && CanScrollVertically() && (rangeY > 0 || !FAutoHide);
+  const bool showH = FShowScrollBars && CanScrollHorizontally() && (rangeX > 0 || !FAutoHide);
+  const float s = kScrollBarSize;
+  FVBar->SetMax(rangeY);
+  FVBar->SetViewportSize(vh);
+  FVBar->SetSmallChange(40);
+  FVBar->SetValue(FViewport.Y);
+  FVBar->SetBounds(std::max(0.0f, vw - s), 0, std::min(s, vw), std::max(0.0f, vh - (showH ? s : 0)));
+  FVBar->SetVisible(showV);
+  FHBar->SetMax(rangeX);
+  FHBar->SetViewportSize(vw);
+  FHBar->SetSmallChange(40);
+  FHBar->SetValue(FViewport.X);
+  FHBar->SetBounds(0, std::max(0.0f, vh - s), std::max(0.0f, vw - (showV ? s : 0)), std::min(s, vh));
+  FHBar->SetVisible(showH);
+  FSyncingBars = false;
+}
+
+void TCustomScrollBox::BarChanged(void* self, TObject* sender) {
+  auto* box = static_cast<TCustomScrollBox*>(self);
+  if (box->FSyncingBars) return;
+  const float v = static_cast<TScrollBar*>(sender)->Value();
+  if (sender == box->FVBar)
+    box->SetViewportPosition(TPointF(box->FViewport.X, v));
+  else
+    box->SetViewportPosition(TPointF(v, box->FViewport.Y));
 }
 
 void TCustomScrollBox::ScrollBy(float dx, float dy) { SetViewportPosition(TPointF(FViewport.X + dx, FViewport.Y + dy)); }
@@ -94,6 +239,13 @@ void TCustomScrollBox::Paint(QPainter& painter) {
     painter.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
   }
 }
+
+QV_CLASS(TScrollBar, TRangeControl)
+  .Factory(ComponentFactory<TScrollBar>())
+  .Constructor("Create", [](TComponent* AOwner) { return new TScrollBar(AOwner); }).Params({"AOwner"})
+  .Property("ViewportSize", &TScrollBar::ViewportSize, &TScrollBar::SetViewportSize).Published().Default(0.0)
+  .Property("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Published().Default(0.0)
+QV_END_CLASS
 
 QV_CLASS(TScrollContent, TControl)
   .Factory(ComponentFactory<TScrollContent>())

@@ -1,6 +1,7 @@
 // Scroll boxes: children go into an internal Content control that moves under the viewport.
 // The content's size is the bounds of its children (OnCalcContentBounds may change them),
 // never less than the viewport; the wheel scrolls (Shift: horizontally) 40 units a notch.
+// Two internal scroll bars lie over the viewport's right and bottom edges.
 #pragma once
 
 #include "platform/ui/stdctrls.h"
@@ -10,12 +11,47 @@ struct TOnCalcContentBoundsEvent : TEventOf<TObject*, TRectF&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TOnCalcContentBoundsEvent")); }
 };
 
+// A scroll bar: Value runs Min .. Max (the scroll range); the thumb's share of the track is
+// ViewportSize / (Max - Min + ViewportSize). Dragging the thumb moves the value with it; a
+// press on the track beside the thumb pages by ViewportSize towards the point.
+class TScrollBar : public TRangeControl {
+  QV_OBJECT(TScrollBar)
+  explicit TScrollBar(TComponent* AOwner = nullptr);
+  float ViewportSize() const { return FViewportSize; }
+  void SetViewportSize(float v);
+  float SmallChange() const { return FSmallChange; }
+  void SetSmallChange(float v) { FSmallChange = v; }
+  // The thumb in own coordinates.
+  QRectF ThumbRect() const;
+  QString DefaultStyleLookupName() const override { return QStringLiteral("scrollbarstyle"); }
+  void Paint(QPainter& painter) override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseMove(TShiftState s, float x, float y) override;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  bool MouseWheel(TShiftState shift, qint32 delta) override;
+
+  static constexpr float kMinThumb = 16;  // the thumb never gets shorter
+
+private:
+  float TrackLength() const;
+  float ThumbLength() const;
+  float FViewportSize = 0, FSmallChange = 0;
+  bool FDragging = false;
+  float FDragOffset = 0;  // from the thumb's start to the press, along the track
+};
+
 class TScrollContent : public TControl {
   QV_OBJECT(TScrollContent)
   explicit TScrollContent(TComponent* AOwner = nullptr) : TControl(AOwner) {}
 
 protected:
   void DoRealigned() override;
+  // A child that comes or goes resizes the content (aligned or not).
+  void DoAddObject(TFmxObject* child) override;
+  void DoRemoveObject(TFmxObject* child) override;
+
+private:
+  void ChildrenChanged();
 };
 
 class TCustomScrollBox : public TStyledControl {
@@ -28,6 +64,13 @@ class TCustomScrollBox : public TStyledControl {
   TSizeF ContentSize() const { return TSizeF(FContent->Width(), FContent->Height()); }
   bool ShowScrollBars() const { return FShowScrollBars; }
   void SetShowScrollBars(bool v);
+  // True: a bar shows only while the content reaches past the viewport on its axis; False:
+  // the bars of the box's axes always show (with ShowScrollBars).
+  bool AutoHide() const { return FAutoHide; }
+  void SetAutoHide(bool v);
+  TScrollBar* VScrollBar() const { return FVBar; }
+  TScrollBar* HScrollBar() const { return FHBar; }
+  static constexpr float kScrollBarSize = 10;
   // Sizes the content to its children again.
   void RealignContent();
   void ScrollBy(float dx, float dy);
@@ -46,9 +89,13 @@ protected:
   friend class TScrollContent;
 
 private:
+  void UpdateScrollBars();
+  static void BarChanged(void* self, TObject* sender);
   TScrollContent* FContent;
+  TScrollBar* FVBar;
+  TScrollBar* FHBar;
   TPointF FViewport;
-  bool FShowScrollBars = true, FSizing = false;
+  bool FShowScrollBars = true, FAutoHide = true, FSizing = false, FSyncingBars = false;
 };
 
 class TScrollBox : public TCustomScrollBox {

@@ -4,6 +4,7 @@
 #include "platform/ui/graphics/canvas.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -417,13 +418,38 @@ TFrame::TFrame(TComponent* AOwner) : TControl(AOwner) {
 
 // ---- TImage ----
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner), FBitmap(std::make_unique<TBitmap>()) {
-  FBitmap->OnChange = [this] { Repaint(); };
+TImage::TImage(TComponent* AOwner)
+    : TControl(AOwner), FBitmap(std::make_unique<TBitmap>()), FMultiResBitmap(std::make_unique<TMultiResBitmap>()) {
+  FBitmap->OnChange = [this] { BitmapChanged(); };
+  FMultiResBitmap->OnChange = [this] { MultiResChanged(); };
   SetBounds(0, 0, 100, 100);
   Size()->SetPlatformDefault(true);
 }
 
-TImage::~TImage() = default;
+TImage::~TImage() {
+  FBitmap->OnChange = nullptr;
+  FMultiResBitmap->OnChange = nullptr;
+}
+
+bool TImage::HasMultiResPictures() const { return FMultiResBitmap->BitmapForScale(1) != nullptr; }
+
+void TImage::MultiResChanged() {
+  if (FSyncingBitmap) return;
+  if (TBitmap* shown = FMultiResBitmap->BitmapForScale(1)) {
+    QScopedValueRollback<bool> guard(FSyncingBitmap, true);
+    FBitmap->Assign(shown);
+  }
+  Repaint();
+}
+
+void TImage::BitmapChanged() {
+  if (!FSyncingBitmap)
+    if (TBitmap* shown = FMultiResBitmap->BitmapForScale(1)) {
+      QScopedValueRollback<bool> guard(FSyncingBitmap, true);
+      shown->Assign(FBitmap.get());
+    }
+  Repaint();
+}
 
 void TImage::SetWrapMode(TImageWrapMode v) {
   FWrapMode = v;
@@ -578,6 +604,9 @@ QV_END_CLASS
 QV_CLASS(TImage, TControl)
   .Factory(ComponentFactory<TImage>())
   .Constructor("Create", [](TComponent* AOwner) { return new TImage(AOwner); }).Params({"AOwner"})
+  .Property("MultiResBitmap", &TImage::MultiResBitmap, &TImage::SetMultiResBitmap).Published()
+    .StoredWhen([](const TImage* i) { return i->HasMultiResPictures(); })
   .Property("Bitmap", &TImage::Bitmap, &TImage::SetBitmap).Published()
+    .StoredWhen([](const TImage* i) { return !i->HasMultiResPictures(); })
   .Property("WrapMode", &TImage::WrapMode, &TImage::SetWrapMode).Published().Default(int(TImageWrapMode::Fit))
 QV_END_CLASS

@@ -5,6 +5,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/graphics/bitmap.h"
+#include "platform/ui/graphics/multiresbitmap.h"
 #include "platform/ui/graphics/textsettings.h"
 
 #include <memory>
@@ -269,12 +270,19 @@ class TFrame : public TControl {
 enum class TImageWrapMode { Original, Fit, Stretch, Tile, Center, Place };
 QV_ENUM(TImageWrapMode, "Original", "Fit", "Stretch", "Tile", "Center", "Place")
 
+// Shows Bitmap: the picture of MultiResBitmap that suits scale 1 when that has any (changes to
+// Bitmap go back into that picture), else a bitmap of its own. Form text stores the
+// MultiResBitmap when it has pictures, else the Bitmap.
 class TImage : public TControl {
   QV_OBJECT(TImage)
   explicit TImage(TComponent* AOwner = nullptr);
   ~TImage() override;
   TBitmap* Bitmap() const { return FBitmap.get(); }
   void SetBitmap(TBitmap* v) { FBitmap->Assign(v); }
+  TMultiResBitmap* MultiResBitmap() const { return FMultiResBitmap.get(); }
+  void SetMultiResBitmap(TMultiResBitmap* v) { FMultiResBitmap->Assign(v); }
+  // True when some picture of MultiResBitmap is not empty.
+  bool HasMultiResPictures() const;
   TImageWrapMode WrapMode() const { return FWrapMode; }
   void SetWrapMode(TImageWrapMode v);
   // Where the bitmap is drawn, in own coordinates.
@@ -282,6 +290,10 @@ class TImage : public TControl {
   void Paint(QPainter& painter) override;
 
 private:
+  void MultiResChanged();
+  void BitmapChanged();
   std::unique_ptr<TBitmap> FBitmap;
+  std::unique_ptr<TMultiResBitmap> FMultiResBitmap;
+  bool FSyncingBitmap = false;
   TImageWrapMode FWrapMode = TImageWrapMode::Fit;
 };

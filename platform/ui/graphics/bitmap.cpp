@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+// Straight (not premultiplied) pixels: a fully transparent pixel keeps its colour, which
+// mapped pixels and saved pictures carry through.
+constexpr QImage::Format kFormat = QImage::Format_ARGB32;
 
 [[noreturn]] void BadImage() { throw EInvalidGraphic(QStringLiteral("Unsupported or invalid image data")); }
 
@@ -107,7 +109,7 @@ void TBitmap::ClearRect(const TRectF& r, TAlphaColor color) {
 
 TAlphaColor TBitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
-  return TAlphaColor(qUnpremultiply(FImage.pixel(x, y)));
+  return TAlphaColor(FImage.pixel(x, y));
 }
 
 TCanvas* TBitmap::Canvas() {
@@ -117,7 +119,7 @@ TCanvas* TBitmap::Canvas() {
 
 bool TBitmap::Map(TMapAccess access, TBitmapData& data) {
   if (IsEmpty()) return false;
-  data.Buffer = FImage.convertToFormat(QImage::Format_ARGB32);
+  data.Buffer = FImage.copy();
   if (data.Buffer.isNull()) throw EOutOfMemory(QStringLiteral("Out of memory"));
   data.Width = Width();
   data.Height = Height();

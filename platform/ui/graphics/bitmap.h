@@ -86,7 +86,7 @@ class TBitmap : public TPersistent {
   void Assign(const TPersistent* source) override;
   void CopyFrom(const TBitmap& other);
 
-  // Premultiplied ARGB32 pixels.
+  // Straight ARGB32 pixels (QImage::Format_ARGB32).
   const QImage& Image() const { return FImage; }
   void SetImage(const QImage& image);  // converted; EBitmapSizeTooBig over the limits
 

@@ -219,3 +219,31 @@ TEST(Containers, FlowLayoutJustifiesEachLineAndFlowsRightToLeft) {
   EXPECT_EQ(c->Position()->X(), 70);
   EXPECT_EQ(c->Position()->Y(), 10);
 }
+
+TEST(Containers, ChildrenAlignedToTheWholeAreaTakeNoCellOrPlaceInALine) {
+  for (TAlignLayout whole : {TAlignLayout::Client, TAlignLayout::Contents}) {
+    TGridLayout grid;
+    grid.SetBounds(0, 0, 130, 200);
+    grid.Padding()->SetLeft(2);
+    TControl* back = Box(&grid, 1, 1);
+    back->SetAlign(whole);
+    TControl* a = Box(&grid, 1, 1);
+    TControl* b = Box(&grid, 1, 1);
+    grid.Realign();
+    // Contents ignores the padding; Client keeps it.
+    EXPECT_EQ(back->BoundsRect(), whole == TAlignLayout::Contents ? QRectF(0, 0, 130, 200) : QRectF(2, 0, 128, 200));
+    EXPECT_EQ(a->BoundsRect(), QRectF(2, 0, 64, 64));
+    EXPECT_EQ(b->BoundsRect(), QRectF(66, 0, 64, 64));
+
+    TFlowLayout flow;
+    flow.SetBounds(0, 0, 100, 100);
+    TControl* overlay = Box(&flow, 1, 1);
+    overlay->SetAlign(whole);
+    TControl* f1 = Box(&flow, 60, 10);
+    TControl* f2 = Box(&flow, 30, 10);
+    flow.Realign();
+    EXPECT_EQ(overlay->BoundsRect(), QRectF(0, 0, 100, 100));
+    EXPECT_EQ(f1->BoundsRect(), QRectF(0, 0, 60, 10));
+    EXPECT_EQ(f2->BoundsRect(), QRectF(60, 0, 30, 10));
+  }
+}

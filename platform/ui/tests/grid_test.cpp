@@ -313,3 +313,41 @@ TEST(Grid, CellEditorStoresOnReturnAndCancelsOnEscape) {
   g->SetReadOnly(true);
   EXPECT_FALSE(g->BeginEdit(0, 1));
 }
+
+TEST(Grid, TheCellDrawHookPaintsEachShownCellWithItsState) {
+  auto g = MakeGrid(3);
+  g->SetCells(1, 1, QStringLiteral("Izmir"));
+  g->SelectCell(1, 1);
+  QStringList seen;
+  g->OnDrawColumnCell = [&](TCanvas& canvas, TColumn* column, const TRectF& bounds, int row, const QString& value,
+                            TGridDrawStates state) {
+    seen << QStringLiteral("%1,%2 %3 %4").arg(column->ColumnIndex()).arg(row).arg(value).arg(
+                state.Contains(TGridDrawState::Selected) ? QStringLiteral("sel") : QStringLiteral("-"));
+    if (column->ColumnIndex() == 1 && row == 1) {
+      canvas.Fill()->SetColor(TAlphaColors::Red);
+      canvas.FillRect(TRectF(bounds.Left - 50, bounds.Top, bounds.Right + 50, bounds.Bottom), 1);  // clipped to the cell
+    }
+  };
+  QImage img = Painted(*g);
+  ASSERT_EQ(seen.size(), 9);
+  EXPECT_EQ(seen[4], QStringLiteral("1,1 Izmir sel"));
+  EXPECT_EQ(seen[3], QStringLiteral("0,1  -"));
+  const QRectF cell = g->CellRect(1, 1);
+  EXPECT_EQ(img.pixelColor(cell.center().toPoint()), QColor(Qt::red));
+  EXPECT_NE(img.pixelColor(QPointF(cell.left() - 10, cell.center().y()).toPoint()), QColor(Qt::red));
+
+  // Without default drawing, only the hook draws text: an unhooked cell text leaves no ink.
+  g->SetCells(0, 2, QStringLiteral("WWWWWW"));
+  g->OnDrawColumnCell = [](TCanvas&, TColumn*, const TRectF&, int, const QString&, TGridDrawStates) {};
+  const QRectF textCell = g->CellRect(0, 2);
+  auto ink = [&](const QImage& im) {
+    int dark = 0;
+    for (int x = int(textCell.left()) + 1; x < int(textCell.right()) - 1; ++x)
+      for (int y = int(textCell.top()) + 1; y < int(textCell.bottom()) - 1; ++y)
+        if (im.pixelColor(x, y).lightness() < 128) ++dark;
+    return dark;
+  };
+  EXPECT_GT(ink(Painted(*g)), 0);
+  g->SetDefaultDrawing(false);
+  EXPECT_EQ(ink(Painted(*g)), 0);
+}

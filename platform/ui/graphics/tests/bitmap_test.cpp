@@ -77,6 +77,29 @@ TEST(Bitmap, MapGivesStraightColours) {
   EXPECT_FALSE(empty.Map(TMapAccess::Read, d));
 }
 
+TEST(Bitmap, FullyTransparentPixelsKeepTheirColour) {
+  TBitmap b(3, 1);
+  b.Clear(0x0000FF00);  // transparent green
+  EXPECT_EQ(b.Pixel(2, 0), 0x0000FF00u);
+  TBitmapData d;
+  ASSERT_TRUE(b.Map(TMapAccess::Write, d));
+  EXPECT_EQ(d.GetPixel(1, 0), 0x0000FF00u);
+  d.SetPixel(0, 0, 0x00123456);
+  b.Unmap(d);
+  EXPECT_EQ(b.Pixel(0, 0), 0x00123456u);
+  ASSERT_TRUE(b.Map(TMapAccess::Read, d));
+  EXPECT_EQ(d.GetPixel(0, 0), 0x00123456u);
+  b.Unmap(d);
+  // Through PNG and a copy as well.
+  TBitmap back;
+  back.LoadFromData(b.SaveToData("PNG"));
+  EXPECT_EQ(back.Pixel(0, 0), 0x00123456u);
+  TBitmap copy;
+  copy.Assign(&back);
+  EXPECT_EQ(copy.Pixel(0, 0), 0x00123456u);
+  EXPECT_EQ(copy.Image().format(), QImage::Format_ARGB32);
+}
+
 class BitmapFormat : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BitmapFormat, LoadsFromData) {
