@@ -191,14 +191,18 @@ TwsClass* TwsClasses::DefineClass(const TClassInfo* cls, const TDefineClassOptio
     // ancestor's by their argument count.
     const TwsMethod* has = entry->MethodByName(method->Name);
     const TwsMethod* ancestors = entry->Ancestor() ? entry->Ancestor()->MethodByName(method->Name) : nullptr;
-    const bool inheritedOnly = has && ancestors && has->Registration() == ancestors->Registration();
+    bool inheritedOnly = has && ancestors && has->Registration() == ancestors->Registration();
+    QList<const TMethodInfo*> group = overloads.value(FoldName(method->Name));
+    if (include && inheritedOnly && !isConstructor) {
+      for (const TMethodInfo* m : cls->FindMethods(method->Name))
+        if (!group.contains(m) && !m->IsConstructor && options.Admits(m->Visibility)) group.append(m);
+      // Only a real overload set is registered again: a single method of the name keeps the
+      // inherited member (a host may have given the ancestor its own handler of that name).
+      if (group.size() < 2) inheritedOnly = false;
+    }
     bool skip = include && has && !inheritedOnly && !(isConstructor && !constructorDone);
     if (isForm && wsSameName(method->Name, QStringLiteral("Create"))) skip = true;
     if (!skip) {
-      QList<const TMethodInfo*> group = overloads.value(FoldName(method->Name));
-      if (include && inheritedOnly && !isConstructor)
-        for (const TMethodInfo* m : cls->FindMethods(method->Name))
-          if (!group.contains(m) && !m->IsConstructor && options.Admits(m->Visibility)) group.append(m);
       TwsMethod* wm = DefineOverloads(entry, ShapeOf(group), kind, resultClass,
                                       wsrtti::RttiMethodInvoker(scripter), method->IsClassMethod || isConstructor);
       wm->FResultClassName = isConstructor ? QString() : RttiRecordTypeName(method->ReturnType);

@@ -170,8 +170,14 @@ void TryStrToDateTimeProc(M* m) {
 }
 
 void FormatFloatProc(M* m) { Ret(m, Variant(FormatFloat(S(m, 0), m->GetInputArgAsFloat(1)))); }
-void IntToStrProc(M* m) { Ret(m, Variant(IntToStr(qint64(m->GetInputArgAsInteger(0))))); }
-void IntToHexProc(M* m) { Ret(m, Variant(IntToHex(m->GetInputArgAsInteger(0), m->GetInputArgAsInteger(1)))); }
+// Whole values of 64 bits are taken as they are (colours such as $FFFF0000 do not fit 32 bits);
+// IntToHex gives values of the 32-bit range their 32-bit pattern.
+void IntToStrProc(M* m) { Ret(m, Variant(IntToStr(m->GetInputArgAsInt64(0)))); }
+void IntToHexProc(M* m) {
+  const qint64 v = m->GetInputArgAsInt64(0);
+  const int digits = m->GetInputArgAsInteger(1);
+  Ret(m, Variant(v >= INT32_MIN && v <= INT32_MAX ? IntToHex(qint32(v), digits) : IntToHex(quint64(v), digits)));
+}
 void StrToIntProc(M* m) { Ret(m, Variant(qint32(StrToInt(S(m, 0))))); }
 void RoundProc(M* m) {
   const qint64 r = RoundHalfEven(m->GetInputArgAsFloat(0));

@@ -174,10 +174,12 @@ TEST_F(WrappedScripts, ScriptVisibleMembersOfTheWrappers) {
       "Ch := F.AddNewChart(F, 'Ch1', 'T');\n"
       "try Ch.qvLoadDataFromJSONStr('{'); except QuorvelLog(LastExceptionMessage); end;\n"
       "try Ch.qvLoadDataFromJSONStr('{\"x\":1}'); except QuorvelLog(LastExceptionMessage); end;\n"
-      // Scripts reach the page control's "AddContainer" in its inherited form, with a tab text.
+      // Scripts reach the page control's "AddContainer" in both forms: its own without arguments
+      // and the inherited one with a tab text.
       "P := F.AddNewPageControl(F, 'P1');\n"
       "Pc := F.AddNewPageControlContainer(P, 'Pg2', 'Second');\n"
-      "QuorvelLog(Pc.ClassName + ' ' + Pc.Text + ' ' + TComponent(P.AddContainer('Third')).ClassName);\n"
+      "QuorvelLog(Pc.ClassName + ' ' + Pc.Text + ' ' + TComponent(P.AddContainer('Third')).ClassName + ' ' + "
+      "TComponent(P.AddContainer).ClassName);\n"
       "QuorvelLog(F.NewControl('N1').GetClassName);\n"
       "B := F.AddNewButton(F, 'B1', 'First');\n"
       "B2 := F.AddNewButton(F, 'B1', 'Second');\n"
@@ -190,7 +192,7 @@ TEST_F(WrappedScripts, ScriptVisibleMembersOfTheWrappers) {
   EXPECT_EQ(run.Log, QStringList({"null True True", "null False", "Ankara 06 []",
                                   "qvLoadDataFromJSONStr: geçersiz JSON verisi.",
                                   "qvLoadDataFromJSONStr: kök değer bir dizi veya data dizisi olmalıdır.",
-                                  "TQvPageControlContainer Second TQvPageControlContainer", "TqvControl",
+                                  "TQvPageControlContainer Second TQvPageControlContainer TQvPageControlContainer", "TqvControl",
                                   "True Second"}));
   // The reused button was reported once.
   EXPECT_EQ(Reported.count(QStringLiteral("TqvButton")), 1);
