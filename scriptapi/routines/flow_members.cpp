@@ -14,6 +14,7 @@
 #include "scriptapi/hooks/runtime_hooks.h"
 #include "scriptapi/routines/delayed_calls.h"
 #include "scriptapi/routines/folders.h"
+#include "scriptapi/forms/form_services.h"
 #include "scriptapi/stand_ins.h"
 
 #include <QDir>
@@ -172,8 +173,10 @@ void AddAssetProc(TwsVirtualMachine* m) {
 } // namespace
 
 void QvCallUserProfile(TComponent* form) {
-  if (!form || !QvGlobalObject()) return;
-  QvNotAvailableYet("ShowUserProfilePanel");
+  auto* f = dynamic_cast<TForm*>(form);
+  TQuorvelGlobalObj* g = QvGlobalObject();
+  if (!f || !g) return;
+  TQvFormServices::ShowUserProfilePanel(f, g->FAppUserDisplayName, g->FAppUserGUID);
 }
 
 void QvAddFlowMembers(TQvMemberCatalog& c) {

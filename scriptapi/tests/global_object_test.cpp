@@ -6,8 +6,13 @@
 #include "scriptapi/system_globals.h"
 #include "scriptapi/tests/script_api_test_support.h"
 
+#include "platform/ui/form.h"
+#include "platform/ui/shapes.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -257,3 +262,32 @@ TEST_F(GlobalObject, AssignGlobalBitmapCopiesIntoTheObject) {
 }
 
 } // namespace
+
+namespace {
+// "CallUserProfile" (and the hook the chrome's menu calls) opens the profile panel on the form
+// with the global object's user.
+TEST_F(GlobalObject, CallUserProfileOpensThePanelWithTheUser) {
+  TQuorvelGlobalObj* g = QvGlobalObject();
+  ASSERT_NE(g, nullptr);
+  g->FAppUserDisplayName = QStringLiteral("ada");
+  g->FAppUserGUID = QStringLiteral("{U-1}");
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 600);
+  GShowUserProfileHook.Invoke(form.get());
+  auto* backdrop = form->FindComponent(QStringLiteral("QvUserProfilePanelBackdrop"));
+  ASSERT_NE(backdrop, nullptr);
+  QStringList texts;
+  std::function<void(TFmxObject*)> walk = [&](TFmxObject* o) {
+    for (int i = 0; i < o->ChildrenCount(); ++i) {
+      TFmxObject* c = o->Children(i);
+      if (auto* t = dynamic_cast<TText*>(c)) texts << t->Text();
+      walk(c);
+    }
+  };
+  walk(dynamic_cast<TFmxObject*>(backdrop));
+  EXPECT_TRUE(texts.contains(QStringLiteral("ada")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("{U-1}")));
+  // Without a form nothing happens.
+  GShowUserProfileHook.Invoke(nullptr);
+}
+}  // namespace
