@@ -154,12 +154,16 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::DestroyComponents() {
+  // While the owner itself is being freed, all its components go with it: only one that others
+  // asked to hear about is announced to the rest (those that asked are told by its own
+  // destructor as well). Announcing every one to every remaining one cost N x N. An owner that
+  // stays tells the remaining components of each one that goes.
+  const bool ownerGoing = FState.Contains(csDestroying);
   while (!FComponents.isEmpty()) {
     TComponent* c = FComponents.last();
     Remove(c);
     RemoveChild(c);
-    // The remaining components may hold references to the one that goes.
-    Notification(c, opRemove);
+    if (!ownerGoing || c->FState.Contains(csFreeNotification)) Notification(c, opRemove);
     TObject::Free(c);
   }
 }

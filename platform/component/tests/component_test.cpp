@@ -193,6 +193,46 @@ TEST(Notification, SiblingsHearInsertAndRemove) {
   EXPECT_EQ(log, QStringList({"W insert X", "W remove X"}));
 }
 
+// Freeing an owner frees its components without telling each remaining one about every one that
+// goes; a component another asked to hear about is still announced, and an owner that stays
+// (DestroyComponents on its own) tells the remaining ones as before.
+TEST(Notification, AnOwnerBeingFreedTellsOnlyWhatWasAskedFor) {
+  QStringList log;
+  {
+    auto* owner = new TProbe(nullptr, &log);
+    auto* watcher = new TProbe(owner, &log);
+    watcher->SetName("W");
+    watcher->Listen = true;
+    auto* quiet = new TProbe(owner, &log);
+    quiet->SetName("Q");
+    auto* asked = new TProbe(owner, &log);
+    asked->SetName("A");
+    auto* outsider = new TProbe(nullptr, &log);
+    outsider->SetName("O");
+    outsider->Listen = true;
+    outsider->Ref = asked;
+    outsider->FreeNotification(asked);
+    log.clear();
+    delete owner;
+    EXPECT_EQ(outsider->Ref, nullptr);
+    EXPECT_FALSE(log.contains("W remove Q"));
+    EXPECT_TRUE(log.contains("W remove A"));
+    EXPECT_TRUE(log.contains("O remove A"));
+    delete outsider;
+  }
+  log.clear();
+  TProbe owner(nullptr, &log);
+  auto* watcher = new TProbe(&owner, &log);
+  watcher->SetName("W");
+  watcher->Listen = true;
+  auto* later = new TProbe(&owner, &log);
+  later->SetName("L");
+  log.clear();
+  owner.DestroyComponents();  // the last first: W is still there when L goes
+  EXPECT_EQ(log, QStringList({"W remove L", "free L", "free W"}));
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
 TEST(State, DestroyingDesigningLoadingAndStyle) {
   TComponent owner(nullptr);
   auto* child = new TComponent(&owner);
