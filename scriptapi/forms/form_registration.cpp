@@ -34,15 +34,6 @@ TMachineProc Proc() {
   return TMachineProc{[](void*, M* m) { F(m); }, QvClassMethodData()};
 }
 
-// A member whose service has not been built yet.
-template <const char* Name>
-void NotYet(M*) {
-  throw EInvalidOperation(QStringLiteral("%1 is not available yet").arg(QLatin1String(Name)));
-}
-#define QV_NOT_YET(name)                  \
-  constexpr char k##name##Name[] = #name; \
-  constexpr auto name = &NotYet<k##name##Name>;
-
 
 TForm* CurrentForm(M* m) { return dynamic_cast<TForm*>(static_cast<TObject*>(m->CurrentObject())); }
 TFrmQuorvelBasisForm* CurrentBasis(M* m) {

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt application a web test program runs in: offscreen, prepared by the start function,
-// with the data folder (the web profile's home) in a temporary folder. A test program adds it
+// with fresh data (the web profile's home) and configuration folders. A test program adds it
 // once: `::testing::AddGlobalTestEnvironment(new TWebTestEnvironment("name"))`.
 #include "platform/kit/web/webstart.h"
 #include "platform/os/mainqueue.h"
@@ -22,7 +22,9 @@ public:
   void SetUp() override {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     FData = std::make_unique<QTemporaryDir>();
+    FConfig = std::make_unique<QTemporaryDir>();
     qputenv("QUORVEL_DATA_DIR", FData->path().toLocal8Bit());
+    qputenv("QUORVEL_CONFIG_DIR", FConfig->path().toLocal8Bit());
     if (FBeforeStart) FBeforeStart();
     QvPrepareWebAndMedia();
     FArgv[0] = FName.data();
@@ -31,6 +33,7 @@ public:
   }
   void TearDown() override {
     FApp.reset();
+    FConfig.reset();
     FData.reset();
   }
 
@@ -39,6 +42,6 @@ private:
   std::function<void()> FBeforeStart;
   int FArgc = 1;
   char* FArgv[2] = {nullptr, nullptr};
-  std::unique_ptr<QTemporaryDir> FData;
+  std::unique_ptr<QTemporaryDir> FData, FConfig;
   std::unique_ptr<QvApplication> FApp;
 };
