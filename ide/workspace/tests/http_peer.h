@@ -28,12 +28,10 @@ public:
 
     TTestHttpPeer()
     {
-        FServer.set_logger([this](const httplib::Request& req, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(FLock);
-            FSeen.push_back({req.method, req.target, req.headers});
-        });
+        // Requests are logged before the answer goes out: a client that has its reply sees it logged.
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(FLock);
+            FSeen.push_back({req.method, req.target, req.headers});
             const auto it = FAnswers.find(req.path);
             if (it == FAnswers.end()) {
                 res.status = 404;
