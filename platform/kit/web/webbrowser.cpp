@@ -13,6 +13,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -244,6 +245,15 @@ void TWebBrowser::Navigate() {
   }
   // Refused schemes never reach the engine (nor start it).
   if (!SchemeAllowed(url, true)) return;
+  // Without caching the page itself comes from the server, never from the HTTP cache.
+  const QString scheme = url.scheme().toLower();
+  if (!FEnableCaching && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+    QWebEngineHttpRequest request(url);
+    request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    request.setHeader(QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache"));
+    EnsurePage()->load(request);
+    return;
+  }
   EnsurePage()->load(url);
 }
 
@@ -259,7 +269,8 @@ void TWebBrowser::GoForward() {
   if (FPage) FPage->triggerAction(QWebEnginePage::Forward);
 }
 void TWebBrowser::Reload() {
-  if (FPage) FPage->triggerAction(QWebEnginePage::Reload);
+  // Without caching the page and everything it uses are fetched again.
+  if (FPage) FPage->triggerAction(FEnableCaching ? QWebEnginePage::Reload : QWebEnginePage::ReloadAndBypassCache);
 }
 void TWebBrowser::Stop() {
   if (FPage) FPage->triggerAction(QWebEnginePage::Stop);

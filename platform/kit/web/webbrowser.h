@@ -79,6 +79,8 @@ class TWebBrowser : public TControl {
   // EArgumentException over kMaxHtmlBytes (the engine's limit for text it is handed).
   void LoadFromStrings(const QString& html, const QString& baseUrl);
   void ClearCache();
+  // Off: Navigate asks the server for the page itself (no-cache), Reload fetches the page and
+  // everything it uses again. The shared cache is kept for the other browsers.
   bool EnableCaching() const { return FEnableCaching; }
   void SetEnableCaching(bool v) { FEnableCaching = v; }
   TWindowsEngine WindowsEngine() const { return FWindowsEngine; }

@@ -431,3 +431,69 @@ TEST(KitWebBrowser, HtmlFromStringsAndSchemes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page with a picture, both cacheable for an hour; the server counts what it is asked.
+class TCacheServer {
+public:
+  TCacheServer() {
+    FServer.Get("/page", [this](const httplib::Request& req, httplib::Response& res) {
+      ++PageHits;
+      if (req.get_header_value("Cache-Control") == "no-cache") ++PageNoCache;
+      res.set_header("Cache-Control", "max-age=3600");
+      res.set_content("<html><head><title>Cached</title></head><body><img src='/pic.svg'></body></html>", "text/html");
+    });
+    FServer.Get("/pic.svg", [this](const httplib::Request&, httplib::Response& res) {
+      ++PicHits;
+      res.set_header("Cache-Control", "max-age=3600");
+      res.set_content("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>", "image/svg+xml");
+    });
+    FServer.set_keep_alive_max_count(1);
+    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FThread = std::thread([this] { FServer.listen_after_bind(); });
+  }
+  ~TCacheServer() {
+    FServer.stop();
+    FThread.join();
+  }
+  std::atomic<int> PageHits{0}, PageNoCache{0}, PicHits{0};
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/page").arg(FPort); }
+
+private:
+  httplib::Server FServer;
+  int FPort = 0;
+  std::thread FThread;
+};
+
+// EnableCaching off (what the Pro browser's ClearCache does around a reload): a reload fetches
+// the page's picture again instead of taking it from the cache, and a navigation asks the
+// server for the page itself. On again, the cache serves the picture.
+TEST(KitWebBrowser, CachingOffFetchesAgain) {
+  TCacheServer server;
+  TKitWebBrowser b;
+  TEvents ev;
+  ev.Bind(b);
+  b.Navigate(server.Url());
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 0; }));
+  EXPECT_EQ(server.PicHits.load(), 1);
+  b.Reload();
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 1; }));
+  EXPECT_EQ(server.PicHits.load(), 1);  // from the cache
+  b.SetEnableCaching(false);
+  b.Reload();
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 2; }));
+  EXPECT_EQ(server.PicHits.load(), 2);
+  const int pages = server.PageHits.load();
+  b.Navigate(server.Url());
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 3; }));
+  EXPECT_EQ(server.PageHits.load(), pages + 1);
+  EXPECT_GE(server.PageNoCache.load(), 1);
+  b.SetEnableCaching(true);
+  b.Reload();
+  ASSERT_TRUE(WaitFor([&] { return ev.Finished > 4; }));
+  EXPECT_EQ(server.PicHits.load(), 2);
+  EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Cached"));
+}
+
+}  // namespace
