@@ -608,3 +608,33 @@ TEST(KitGrid, AutoSizeColumnsFitsTheLongestText) {
   EXPECT_GT(g->ColumnWidths(1), g->ColumnWidths(2) + 50);
   EXPECT_FLOAT_EQ(g->ColumnWidths(0), 8);  // empty: the padding of the cell only
 }
+
+// Bands (one of the Pro grid's looks): every second scrolling row takes the band layout's fill,
+// counted from the first scrolling row; the selection's looks still win; off, all rows are normal.
+TEST(KitGrid, BandsFillEverySecondScrollingRow) {
+  TForm form;
+  TKitGrid* g = MakeGrid(form, 4, 8);
+  g->SetFixedRows(1);
+  g->SetFixedColumns(0);
+  g->SetDefaultRowHeight(30);
+  g->Options()->Bands()->SetEnabled(true);
+  g->Options()->Selection()->SetMode(smSingleRow);
+  TKitGridAppearance* a = g->Appearance();
+  a->NormalLayout()->Fill()->SetColor(0xFFFFFFFF);
+  a->BandLayout()->Fill()->SetColor(0xFFF5F5F5);
+  a->SelectedLayout()->Fill()->SetColor(0xFF9ACD32);
+  a->FocusedLayout()->Fill()->SetColor(0xFF008000);
+  auto fillAt = [g](qint32 col, qint32 row) {
+    const QRectF r = g->CellRect(col, row);
+    return PixelAt(g->MakeScreenshot(), int(r.center().x()), int(r.bottom()) - 4);
+  };
+  EXPECT_TRUE(NearColor(fillAt(1, 1), 0xFFFFFFFF));
+  EXPECT_TRUE(NearColor(fillAt(1, 2), 0xFFF5F5F5, 2));
+  EXPECT_TRUE(NearColor(fillAt(1, 3), 0xFFFFFFFF));
+  EXPECT_TRUE(NearColor(fillAt(1, 4), 0xFFF5F5F5, 2));
+  ASSERT_TRUE(g->SelectCell(0, 4));
+  EXPECT_TRUE(NearColor(fillAt(2, 4), 0xFF9ACD32));
+  EXPECT_TRUE(NearColor(fillAt(0, 4), 0xFF008000));
+  g->Options()->Bands()->SetEnabled(false);
+  EXPECT_TRUE(NearColor(fillAt(1, 2), 0xFFFFFFFF));
+}
