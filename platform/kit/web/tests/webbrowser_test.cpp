@@ -468,7 +468,7 @@ private:
 
 // EnableCaching off (what the Pro browser's ClearCache does around a reload): a reload fetches
 // the page's picture again instead of taking it from the cache, and a navigation asks the
-// server for the page itself. On again, the cache serves the picture.
+// server for the page itself. On again, the cache serves the picture, until ClearCache.
 TEST(KitWebBrowser, CachingOffFetchesAgain) {
   TCacheServer server;
   TKitWebBrowser b;
@@ -494,6 +494,16 @@ TEST(KitWebBrowser, CachingOffFetchesAgain) {
   ASSERT_TRUE(WaitFor([&] { return ev.Finished > 4; }));
   EXPECT_EQ(server.PicHits.load(), 2);
   EXPECT_EQ(Evaluate(b, QStringLiteral("document.title")), QStringLiteral("Cached"));
+  // ClearCache empties the shared cache (the engine does it in the background): a load after it
+  // fetches the picture again.
+  b.ClearCache();
+  for (int i = 0; i < 20 && server.PicHits.load() == 2; ++i) {
+    Spin(100);
+    const int finished = ev.Finished;
+    b.Navigate(server.Url());
+    ASSERT_TRUE(WaitFor([&] { return ev.Finished > finished; }));
+  }
+  EXPECT_EQ(server.PicHits.load(), 3);
 }
 
 }  // namespace
