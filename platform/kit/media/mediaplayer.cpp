@@ -31,6 +31,9 @@ struct TMediaPlayer::Impl {
     return d > 0 ? std::min(pos, d) : pos;
   }
   bool SilentEnded() const { return Player.duration() > 0 && SilentPositionMs() >= Player.duration(); }
+  // Played to the end (until the next seek, play or file): the back end may report the end with
+  // its position still some way before it, so the position then reads as the end.
+  bool AtEnd = false;
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TFmxObject(AOwner) {}
@@ -45,6 +48,10 @@ void TMediaPlayer::Ensure() const {
   // programs' start function does (the GStreamer one needs plugins this platform may lack).
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   D = std::make_unique<Impl>();
+  Impl* impl = D.get();
+  QObject::connect(&D->Player, &QMediaPlayer::mediaStatusChanged, &D->Player, [impl](QMediaPlayer::MediaStatus s) {
+    if (s == QMediaPlayer::EndOfMedia) impl->AtEnd = true;
+  });
   // Without any output device the player runs silently rather than failing.
   if (!QMediaDevices::audioOutputs().isEmpty()) {
     D->Audio = std::make_unique<QAudioOutput>();
@@ -82,6 +89,7 @@ void TMediaPlayer::SetFileName(const QString& v) {
   D->Player.stop();
   D->PlayRequested = false;
   D->OffsetMs = 0;
+  D->AtEnd = false;
   FFileName = v;
   D->Player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
@@ -121,6 +129,7 @@ void TMediaPlayer::Play() {
     return;
   }
   D->PlayRequested = true;
+  D->AtEnd = false;
   D->Player.play();
 }
 
@@ -140,13 +149,14 @@ void TMediaPlayer::Clear() {
   if (!D) return;
   D->PlayRequested = false;
   D->OffsetMs = 0;
+  D->AtEnd = false;
   D->Player.stop();
   D->Player.setSource(QUrl());
 }
 
 TMediaTime TMediaPlayer::CurrentTime() const {
   if (!D) return 0;
-  const qint64 ms = D->Silent ? D->SilentPositionMs() : D->Player.position();
+  const qint64 ms = D->Silent ? D->SilentPositionMs() : D->AtEnd && D->Player.duration() > 0 ? D->Player.duration() : D->Player.position();
   return TMediaTime(ms) * (kMediaTimeScale / 1000);
 }
 
@@ -159,6 +169,7 @@ void TMediaPlayer::SetCurrentTime(TMediaTime v) {
     if (D->PlayRequested) D->Clock.start();
     return;
   }
+  D->AtEnd = false;
   D->Player.setPosition(ms);
 }
 

@@ -190,8 +190,8 @@ TEST(KitMediaSoundServer, PlaysThroughTheServerToTheEnd) {
 }
 
 // What the game form does for each sound: stop, set the file, rewind, play. The second sound
-// starts from its beginning while the first is still playing; Stop pauses; Volume 0 is silent.
-TEST(KitMediaSoundServer, GameSoundSequenceAndVolume) {
+// starts from its beginning while the first is still playing; Stop pauses.
+TEST(KitMediaSoundServer, GameSoundSequenceRestartsAndStopPauses) {
   QTemporaryDir dir;
   const QString first = WriteWav(dir, QStringLiteral("a.wav"), 1500), second = WriteWav(dir, QStringLiteral("b.wav"), 600);
   TMediaPlayer player;
@@ -222,17 +222,27 @@ TEST(KitMediaSoundServer, GameSoundSequenceAndVolume) {
   EXPECT_LE(player.CurrentTime() - at, kMediaTimeScale / 20);
   EXPECT_GE(at, kMediaTimeScale / 5);
 
-  // Volume 0: plays, and the monitor hears nothing.
+  player.Clear();
+  EXPECT_EQ(player.State(), TMediaState::Unavailable);
+}
+
+// Volume 0: the sound plays (the position runs) and the monitor hears nothing.
+TEST(KitMediaSoundServer, VolumeZeroIsSilent) {
+  QTemporaryDir dir;
+  const QString path = WriteWav(dir, QStringLiteral("quiet.wav"), 1500);
+  // What earlier players left in the server has played out.
+  ASSERT_TRUE(WaitFor([] { return Streams("sink-inputs") == 0; }, 5000));
+  TMediaPlayer player;
   player.SetVolume(0);
-  player.SetCurrentTime(0);
+  player.SetFileName(path);
   TRecorder rec;
   rec.Start();
   player.Play();
   ASSERT_TRUE(WaitFor([&] { return player.CurrentTime() > kMediaTimeScale / 2; }, 3000));
+  EXPECT_EQ(player.State(), TMediaState::Playing);
+  EXPECT_EQ(player.Volume(), 0.0f);
   EXPECT_LT(rec.StopAndPeak(), 100);
   EXPECT_GT(rec.Bytes(), 4000);  // it did record
-  player.Clear();
-  EXPECT_EQ(player.State(), TMediaState::Unavailable);
 }
 
 }  // namespace
