@@ -9,6 +9,7 @@ id nobody >/dev/null 2>&1 || { echo "no user nobody: skipped"; exit 77; }
 runuser -u nobody -- test -x "$prog" || { echo "nobody cannot run $prog: skipped"; exit 77; }
 home="$(mktemp -d)" || exit 1
 chown nobody "$home"
+runuser -u nobody -- test -w "$home" || { rm -rf "$home"; echo "nobody cannot write $home: skipped"; exit 77; }
 runuser -u nobody -- env -u QTWEBENGINE_DISABLE_SANDBOX -u XDG_RUNTIME_DIR HOME="$home" TMPDIR="$home" \
   QT_QPA_PLATFORM=offscreen "$prog"
 rc=$?
