@@ -20,7 +20,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +36,9 @@ constexpr int kServerStartMs = 10000;
 const char* const kSinkName = "qvnull";
 
 QString gPulse, gPactl, gParec;
+
+// The server and the recorder end with this program, also when it is killed or aborts.
+void EndWithThisProgram() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
 QString gSocket;
 
 // A private PulseAudio: its runtime and home folders in a temporary folder, one null sink, the
@@ -50,6 +56,7 @@ public:
     FProcess.setProcessEnvironment(env);
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.setChildProcessModifier(EndWithThisProgram);
     FProcess.start(gPulse, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                             QStringLiteral("--use-pid-file=false"), QStringLiteral("--log-level=error"), QStringLiteral("--enable-memfd=no"),
                             QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
@@ -108,6 +115,7 @@ public:
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.setStandardOutputFile(FFile.fileName());
     FProcess.setStandardInputFile(QProcess::nullDevice());
+    FProcess.setChildProcessModifier(EndWithThisProgram);
     FProcess.start(gParec, {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
                             QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
                             QStringLiteral("-d"), QStringLiteral("%1.monitor").arg(QLatin1String(kSinkName))});
