@@ -18,6 +18,8 @@ PACKAGES=(
   qt6-positioning-dev libpaho-mqtt-dev mosquitto mosquitto-clients curl
   python3-jwt lua5.4
   dbus-daemon  # a private session bus for the file-manager share tests
+  pulseaudio pulseaudio-utils  # a private sound server with a null sink for the media tests
+  libx11-dev libxtst6  # real mouse input on the X display tests
 )
 
 missing=()
