@@ -313,7 +313,7 @@ TQvProListCard* TQvProListView::BuildReadyCard(const TCardRecord& r) const {
   card->SetXRadius(12);
   card->SetYRadius(12);
   const_cast<TQvProListView*>(this)->WireCard(card);
-  card->SearchText = r.Search;
+  card->SearchText = SearchText(r);
   card->AccentColor = r.Accent;
   card->Item = r.Item;
   const TAlphaColor accent = r.Accent;
@@ -367,7 +367,8 @@ TRectangle* TQvProListView::BuildTemplateCard(const TCardRecord& r) const {
   card->SetYRadius(shape.YRadius);
   card->SetCorners(shape.Corners);
   const_cast<TQvProListView*>(this)->WireCard(card);
-  for (const TTemplateShape::TPart& p : shape.Parts) {
+  for (size_t i = 0; i < shape.Parts.size(); ++i) {
+    const TTemplateShape::TPart& p = shape.Parts[i];
     TQvProVisualControl* part = p.Image ? static_cast<TQvProVisualControl*>(new TQvProImage(card)) : new TQvProLabel(card);
     part->SetParent(card);
     part->SetBounds(p.X, p.Y, p.W, p.H);
@@ -376,7 +377,7 @@ TRectangle* TQvProListView::BuildTemplateCard(const TCardRecord& r) const {
     part->Padding()->Assign(&p.Padding);
     part->SetqvProSettings(p.Settings.get());
     part->SetHitTest(false);
-    const QString value = r.Item->Field(p.Binding);
+    const QString& value = r.Values[qsizetype(i)];
     if (auto* label = dynamic_cast<TQvProLabel*>(part)) {
       label->SetText(value);
     } else if (auto* image = dynamic_cast<TQvProImage*>(part)) {
@@ -384,7 +385,7 @@ TRectangle* TQvProListView::BuildTemplateCard(const TCardRecord& r) const {
       if (!value.isEmpty()) image->qvSetImage(value);
     }
   }
-  card->SetTagString(r.Search);
+  card->SetTagString(SearchText(r));
   if (r.Placed) card->SetBounds(float(r.Bounds.x()), float(r.Bounds.y()), float(r.Bounds.width()), float(r.Bounds.height()));
   return card;
 }
@@ -478,6 +479,16 @@ void TQvProListView::BoxResized(void* self, TObject*) {
   if (!lv->FLayingOut) lv->UpdateWindow();
 }
 
+// A ready-made card: its caption, detail and badge between blanks; a template card: the text of
+// each of its labels after a blank.
+QString TQvProListView::SearchText(const TCardRecord& r) {
+  if (!r.Shape) return (r.Caption + QLatin1Char(' ') + r.Detail + QLatin1Char(' ') + r.Badge).toLower();
+  QString search;
+  for (size_t i = 0; i < r.Shape->Parts.size(); ++i)
+    if (!r.Shape->Parts[i].Image) search += QLatin1Char(' ') + r.Values[qsizetype(i)];
+  return search.toLower();
+}
+
 int TQvProListView::AddReadyRecord(const QString& caption, const QString& detail, const QString& badge,
                                    TAlphaColor accent, TQvProItems* item) {
   TCardRecord r;
@@ -486,7 +497,6 @@ int TQvProListView::AddReadyRecord(const QString& caption, const QString& detail
   r.Detail = detail;
   r.Badge = badge;
   r.Accent = accent;
-  r.Search = (caption + QLatin1Char(' ') + detail + QLatin1Char(' ') + badge).toLower();
   FReady.push_back(std::move(r));
   const int index = int(FReady.size()) - 1;
   if (FPinReady) FCards.append(static_cast<TQvProListCard*>(Materialise(false, index)));
@@ -559,11 +569,8 @@ void TQvProListView::qvAddItem(TQvProItems* source) {
     TCardRecord r;
     r.Item = item;
     r.Shape = TemplateShape();
-    // The search text: the label parts' texts, each after a blank.
-    QString search;
-    for (const TTemplateShape::TPart& p : r.Shape->Parts)
-      if (!p.Image) search += QLatin1Char(' ') + item->Field(p.Binding);
-    r.Search = search.toLower();
+    r.Values.reserve(qsizetype(r.Shape->Parts.size()));
+    for (const TTemplateShape::TPart& p : r.Shape->Parts) r.Values.append(item->Field(p.Binding));
     FTemplate.push_back(std::move(r));
     const int index = int(FTemplate.size()) - 1;
     if (FPinTemplate) FTemplateCards.append(Materialise(true, index));
@@ -625,7 +632,7 @@ void TQvProListView::Filter(const QString& text) {
   const QString q = text.trimmed().toLower();
   for (bool tpl : {false, true})
     for (TCardRecord& r : Records(tpl)) {
-      r.Shown = q.isEmpty() || r.Search.contains(q, Qt::CaseInsensitive);
+      r.Shown = q.isEmpty() || SearchText(r).contains(q, Qt::CaseInsensitive);
       if (r.Control) r.Control->SetVisible(r.Shown);
     }
   LayoutCards();

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -146,13 +147,15 @@ private:
     QString Caption, Detail, Badge;  // ready-made cards
     TAlphaColor Accent = 0;
     std::shared_ptr<const TTemplateShape> Shape;  // template cards
-    QString Search;  // lower case
+    QStringList Values;  // template cards: each part's value, as it was when the card was added
     QRectF Bounds;  // where the last layout that showed it placed it
     bool Placed = false, Icon = false, Shown = true;
     bool Keep = false;  // its controls stay once made
     TRectangle* Control = nullptr;
   };
   std::vector<TCardRecord>& Records(bool tpl) { return tpl ? FTemplate : FReady; }
+  // What Filter looks in, in lower case (made when asked: a long list keeps no copy).
+  static QString SearchText(const TCardRecord& r);
   void PlaceRecord(const TMetrics& m, int k, TCardRecord& r);
   void FinishLayout(const TMetrics& m, int n);
   // After an add: places only the new card when the last layout still holds, else lays out all.
