@@ -4,7 +4,6 @@
 #include "components/pro/pro_content.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/os/mainqueue.h"
 #include "platform/ui/graphics/cursor.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/stdctrls.h"
@@ -212,7 +211,6 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
 // each insertion and removal, which would make filling and clearing a long list quadratic.
 TQvProListView::~TQvProListView() {
   ++FBulk;
-  FEventDepth = 0;
   if (FScrollBox) {
     FScrollBox->OnViewportPositionChange = TNotifyEvent();
     FScrollBox->OnResize = TNotifyEvent();
@@ -227,15 +225,14 @@ void TQvProListView::FreeItems() {
 
 // Inside the host's update bracket the host measures its cards once, not after each card goes.
 void TQvProListView::FreeCards() {
-  if (FReady.empty() && FTemplate.empty() && FDiscarded.isEmpty()) return;
+  if (FReady.empty() && FTemplate.empty()) return;
   if (FItemsHost) FItemsHost->BeginUpdate();
   for (bool tpl : {false, true}) {
     std::vector<TCardRecord>& list = Records(tpl);
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-      if (it->Control) Discard(std::exchange(it->Control, nullptr));
+      if (it->Control) TObject::Free(std::exchange(it->Control, nullptr));
     list.clear();
   }
-  FreeDiscarded();
   FCards.clear();
   FTemplateCards.clear();
   FControlIndex.clear();
@@ -408,23 +405,7 @@ void TQvProListView::Release(bool tpl, int index) {
   TCardRecord& r = Records(tpl)[index];
   if (!r.Control || r.Keep || (tpl ? FPinTemplate : FPinReady)) return;
   FControlIndex.remove(r.Control);
-  Discard(std::exchange(r.Control, nullptr));
-}
-
-// Inside a card's click the card may be the control whose event is running: it is hidden now
-// and freed once no click is running.
-void TQvProListView::Discard(TRectangle* card) {
-  if (FEventDepth > 0) {
-    card->SetVisible(false);
-    FDiscarded.append(card);
-  } else {
-    TObject::Free(card);
-  }
-}
-
-void TQvProListView::FreeDiscarded() {
-  if (FEventDepth > 0 || FDiscarded.isEmpty()) return;
-  while (!FDiscarded.isEmpty()) TObject::Free(FDiscarded.takeLast());
+  TObject::Free(std::exchange(r.Control, nullptr));
 }
 
 QRectF TQvProListView::Window() const {
@@ -459,11 +440,6 @@ void TQvProListView::UpdateWindow() {
       if (want) Materialise(tpl, i);
       else Release(tpl, i);
     }
-  }
-  if (!FDiscarded.isEmpty() && FEventDepth == 0) {
-    if (!bracket) FItemsHost->BeginUpdate();
-    bracket = true;
-    FreeDiscarded();
   }
   if (bracket) FItemsHost->EndUpdate();
   FUpdatingWindow = false;
@@ -650,23 +626,7 @@ void TQvProListView::CardClick(void* self, TObject* sender) {
   lv->FSelectedItemIndex = index;
   lv->FSelectedTemplate = tpl;
   lv->FClicked = true;
-  TWeakRef<TQvProListView> alive(lv);
-  ++lv->FEventDepth;
-  try {
-    lv->OnItemClick.Invoke(lv);
-  } catch (...) {
-    if (alive.Get()) --lv->FEventDepth;
-    throw;
-  }
-  if (!alive.Get()) return;
-  --lv->FEventDepth;
-  // The clicked card's event is still running: what the handler let go is freed later.
-  if (!lv->FDiscarded.isEmpty()) {
-    TWeakRef<TQvProListView> later(lv);
-    MainQueue::ForceQueue([later] {
-      if (TQvProListView* l = later.Get()) l->UpdateWindow();
-    });
-  }
+  lv->OnItemClick.Invoke(lv);
 }
 
 // The list tracks one axis, as a finger would: any wheel, plain or sideways, moves a horizontal

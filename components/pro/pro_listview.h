@@ -169,8 +169,6 @@ private:
   // Gives a card its controls (parented to the items host, placed as its record says).
   TRectangle* Materialise(bool tpl, int index);
   void Release(bool tpl, int index);
-  void Discard(TRectangle* card);
-  void FreeDiscarded();
   TQvProListCard* BuildReadyCard(const TCardRecord& r) const;
   TRectangle* BuildTemplateCard(const TCardRecord& r) const;
   // The part of the items host around the viewport whose cards have their controls.
@@ -208,6 +206,4 @@ private:
   QString FListType = QStringLiteral("vertical");
   bool FLayingOut = false;
   bool FUpdatingWindow = false;
-  int FEventDepth = 0;  // inside OnItemClick
-  QList<TRectangle*> FDiscarded;  // cards let go inside OnItemClick, hidden until freed
 };

@@ -209,8 +209,8 @@ TEST(ProListViewWindow, TemplateCardsKeepThePanelTheyWereAddedWith) {
   EXPECT_EQ(last->BoundsRect(), QRectF(0, (kRows - 1) * 76, 600, 64));
 }
 
-// A handler that filters or clears the list inside the click of a card (the card's own event
-// is still running) leaves that card to be freed after the click.
+// A handler that filters or clears the list inside the click of a card frees that card while
+// its own event runs; the click still ends cleanly.
 TEST(ProListViewWindow, AClickHandlerMayDropTheClickedCard) {
   for (bool clear : {false, true}) {
     ListForm f;
