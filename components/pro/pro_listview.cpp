@@ -394,7 +394,9 @@ TRectangle* TQvProListView::Materialise(bool tpl, int index) {
   if (!r.Shown) card->SetVisible(false);
   // A template card showing pictures keeps them: its controls are not made (and its pictures
   // fetched) again each time it comes back into view.
-  if (tpl && r.Shape->HasImages) r.Keep = true;
+  if (tpl && r.Shape->HasImages)
+    for (size_t i = 0; i < r.Shape->Parts.size(); ++i)
+      if (r.Shape->Parts[i].Image && !r.Values[qsizetype(i)].isEmpty()) r.Keep = true;
   r.Control = card;
   FControlIndex.insert(card, tpl ? ~index : index);
   card->SetParent(FItemsHost);

@@ -1,6 +1,7 @@
 // The Pro list view gives a card its controls only near the viewport: what shows, what a click
 // answers and where cards sit must not depend on when a card got its controls.
 #include "components/pro/pro_basic.h"
+#include "components/pro/pro_content.h"
 #include "components/pro/pro_listview.h"
 #include "platform/data/field.h"
 #include "platform/data/memtable.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -207,6 +209,44 @@ TEST(ProListViewWindow, TemplateCardsKeepThePanelTheyWereAddedWith) {
   EXPECT_FLOAT_EQ(label->Position()->X(), 10);
   EXPECT_EQ(last->TagString(), QStringLiteral(" name %1").arg(kRows - 1));
   EXPECT_EQ(last->BoundsRect(), QRectF(0, (kRows - 1) * 76, 600, 64));
+}
+
+// A template card showing a picture keeps its controls once made (its picture is not loaded
+// again each time it comes back into view); one without a picture lets them go.
+TEST(ProListViewWindow, TemplateCardsWithAPictureKeepTheirControls) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("p.png");
+  QImage pic(8, 8, QImage::Format_ARGB32);
+  pic.fill(0xFF10B981);
+  ASSERT_TRUE(pic.save(png));
+  for (bool withPicture : {true, false}) {
+    ListForm f;
+    auto* panel = new TQvProListViewDesignerPanel(&f.form);
+    panel->SetParent(&f.form);
+    panel->SetBounds(0, 0, 300, 64);
+    auto* caption = new TQvProLabel(&f.form);
+    panel->AddPanelObject(caption, 0);
+    auto* image = new TQvProImage(&f.form);
+    image->SetBounds(250, 0, 40, 40);
+    panel->AddPanelObject(image, 8);
+    f.list->SetDesignerPanel(panel);
+    for (int i = 0; i < 100; ++i) {
+      TQvProItems item;
+      item.QvCaption = QStringLiteral("Name %1").arg(i);
+      if (withPicture) item.QvImageSource1 = png;
+      f.list->qvAddItem(&item);
+    }
+    const int first = f.list->MaterialisedCount();
+    for (int i = 0; i < 20; ++i) f.Wheel(50);
+    const int after = f.list->MaterialisedCount();
+    if (withPicture) EXPECT_GT(after, first);
+    else EXPECT_LE(after, first);
+    if (withPicture) {
+      auto* shown = dynamic_cast<TQvProImage*>(f.list->TemplateCards()[99]->Children(1));
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->MakeScreenshot().convertToFormat(QImage::Format_ARGB32).pixel(20, 20), 0xFF10B981u);
+    }
+  }
 }
 
 // A handler that filters or clears the list inside the click of a card frees that card while
