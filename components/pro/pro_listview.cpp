@@ -236,7 +236,6 @@ void TQvProListView::FreeCards() {
   FCards.clear();
   FTemplateCards.clear();
   FControlIndex.clear();
-  FPinReady = FPinTemplate = false;
   if (FItemsHost) FItemsHost->EndUpdate();
 }
 

@@ -6,8 +6,8 @@
 //
 // The list keeps one light record per card (its data, its place and its filter state) and
 // gives a card its controls only while it lies in or near the viewport, so a long list costs
-// little more than its data. Cards() and TemplateCards() give every card its controls and keep
-// them from then on until the list is cleared; so does AddItem for the card it returns.
+// little more than its data. Once Cards() or TemplateCards() was called, every card of its kind
+// has its controls from then on; AddItem keeps the controls of the card it returns.
 
 #include "components/pro/pro_control.h"
 #include "platform/component/weakref.h"
@@ -109,7 +109,7 @@ class TQvProListView : public TQvProVisualControl {
   TNotifyEvent OnItemClick;
 
   // Every ready-made card and every template card, in adding order. The first call gives each
-  // card its controls; they stay until ClearList.
+  // card of the kind its controls, and so does every add after it (the list is kept current).
   const QList<TQvProListCard*>& Cards() const;
   const QList<TRectangle*>& TemplateCards() const;
   // How many cards there are, and how many have their controls now (without making any).
@@ -186,7 +186,7 @@ private:
   TLayout* FItemsHost = nullptr;
   TText* FEmptyState = nullptr;
   std::vector<TCardRecord> FReady, FTemplate;
-  // The controls of every card once Cards() or TemplateCards() asked for them.
+  // The controls of every card once Cards() or TemplateCards() asked for them (for good).
   QList<TQvProListCard*> FCards;
   QList<TRectangle*> FTemplateCards;
   bool FPinReady = false, FPinTemplate = false;

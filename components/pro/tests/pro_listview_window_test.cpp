@@ -277,3 +277,17 @@ TEST(ProListViewWindow, AClickHandlerMayDropTheClickedCard) {
     EXPECT_EQ(f.list->ItemsHost()->ChildrenCount(), 0) << clear;
   }
 }
+
+// The list Cards() returns stays current, across a clear as before.
+TEST(ProListViewWindow, TheCardListStaysCurrent) {
+  ListForm f;
+  const QList<TQvProListCard*>& cards = f.list->Cards();
+  f.list->AddLightItem("Ada", "", "", 0xFF4C6FFF);
+  f.list->ClearList();
+  EXPECT_TRUE(cards.isEmpty());
+  f.list->AddLightItem("Alan", "", "", 0xFF4C6FFF);
+  f.list->AddItem("Grace", "", "", 0xFF4C6FFF);
+  ASSERT_EQ(cards.size(), 2);
+  EXPECT_EQ(cards[0]->TitleText->Text(), QStringLiteral("Alan"));
+  EXPECT_FLOAT_EQ(cards[1]->Position()->Y(), 84);
+}
