@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <utility>
 
 TAlphaColor LightenColor(TAlphaColor c, int a) {
   a = std::clamp(a, 0, 255);
@@ -155,7 +157,30 @@ void CardLeave(void*, TObject* sender) {
   }
 }
 
+// A card that no layout has placed yet sits at the host's top-left corner.
+constexpr float kUnplacedExtent = 1;
+
 }  // namespace
+
+// What a template card is drawn from, taken from the panel when its record is added: later
+// changes to the panel (or its going) leave the cards drawn before as they were.
+struct TQvProListView::TTemplateShape {
+  struct TPart {
+    bool Image = false;
+    float X = 0, Y = 0, W = 0, H = 0;
+    TAlignLayout Align = TAlignLayout::None;
+    TBounds Margins, Padding;
+    std::unique_ptr<TQvProSettings> Settings;
+    int Binding = -1;  // the record field it shows; -1 none
+  };
+  float W = 0, H = 0;
+  TBrush Fill;
+  TStrokeBrush Stroke;
+  float XRadius = 0, YRadius = 0;
+  TCorners Corners;
+  std::deque<TPart> Parts;  // built in place: the parts hold persistents
+  bool HasImages = false;
+};
 
 TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner, new TQvProListViewSettings) {
   FScrollBox = new TScrollBox(this);
@@ -164,6 +189,8 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
   FScrollBox->SetShowScrollBars(false);
   static_cast<TMethod&>(FScrollBox->OnMouseWheel) =
       TEventOf<TObject*, TShiftState, qint32, bool&>::Make(this, &TQvProListView::ScrollWheel);
+  FScrollBox->OnViewportPositionChange = TNotifyEvent::Make(this, &TQvProListView::ViewportMoved);
+  FScrollBox->OnResize = TNotifyEvent::Make(this, &TQvProListView::BoxResized);
   FItemsHost = new TLayout(this);
   FItemsHost->SetParent(FScrollBox->Content());
   FItemsHost->SetHitTest(false);
@@ -184,16 +211,31 @@ TQvProListView::TQvProListView(TComponent* AOwner) : TQvProVisualControl(AOwner,
 // each insertion and removal, which would make filling and clearing a long list quadratic.
 TQvProListView::~TQvProListView() {
   ++FBulk;
+  if (FScrollBox) {
+    FScrollBox->OnViewportPositionChange = TNotifyEvent();
+    FScrollBox->OnResize = TNotifyEvent();
+  }
   FreeCards();
+  FreeItems();
+}
+
+void TQvProListView::FreeItems() {
+  while (!FLegacyItems.isEmpty()) TObject::Free(FLegacyItems.takeLast());
 }
 
 // Inside the host's update bracket the host measures its cards once, not after each card goes.
 void TQvProListView::FreeCards() {
-  if (FCards.isEmpty() && FTemplateCards.isEmpty()) return;
+  if (FReady.empty() && FTemplate.empty()) return;
   if (FItemsHost) FItemsHost->BeginUpdate();
-  while (!FCards.isEmpty()) TObject::Free(FCards.takeLast());
-  while (!FTemplateCards.isEmpty()) TObject::Free(FTemplateCards.takeLast());
-  FTemplateItems.clear();
+  for (bool tpl : {false, true}) {
+    std::vector<TCardRecord>& list = Records(tpl);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (it->Control) TObject::Free(std::exchange(it->Control, nullptr));
+    list.clear();
+  }
+  FCards.clear();
+  FTemplateCards.clear();
+  FControlIndex.clear();
   if (FItemsHost) FItemsHost->EndUpdate();
 }
 
@@ -223,9 +265,39 @@ void TQvProListView::WireCard(TRectangle* card) {
   card->OnClick = TNotifyEvent::Make(this, &TQvProListView::CardClick);
 }
 
-TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& detail, const QString& badge,
-                                        TAlphaColor accent) {
-  if (!FItemsHost) return nullptr;
+const QList<TQvProListCard*>& TQvProListView::Cards() const {
+  const_cast<TQvProListView*>(this)->PinAll(false);
+  return FCards;
+}
+
+const QList<TRectangle*>& TQvProListView::TemplateCards() const {
+  const_cast<TQvProListView*>(this)->PinAll(true);
+  return FTemplateCards;
+}
+
+int TQvProListView::MaterialisedCount() const {
+  int n = 0;
+  for (const auto* list : {&FReady, &FTemplate})
+    for (const TCardRecord& r : *list) n += r.Control != nullptr;
+  return n;
+}
+
+// From now on every card of the kind has its controls, listed in adding order.
+void TQvProListView::PinAll(bool tpl) {
+  bool& pinned = tpl ? FPinTemplate : FPinReady;
+  if (pinned) return;
+  std::vector<TCardRecord>& list = Records(tpl);
+  if (FItemsHost && !list.empty()) FItemsHost->BeginUpdate();
+  for (int i = 0; i < int(list.size()); ++i) {
+    TRectangle* c = list[i].Control ? list[i].Control : Materialise(tpl, i);
+    if (tpl) FTemplateCards.append(c);
+    else FCards.append(static_cast<TQvProListCard*>(c));
+  }
+  if (FItemsHost && !list.empty()) FItemsHost->EndUpdate();
+  pinned = true;
+}
+
+TQvProListCard* TQvProListView::BuildReadyCard(const TCardRecord& r) const {
   // The card is built before it joins the items host: every change inside a placed card makes
   // the host measure all its cards again.
   auto* card = new TQvProListCard(nullptr);
@@ -236,9 +308,11 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Stroke()->SetThickness(1);
   card->SetXRadius(12);
   card->SetYRadius(12);
-  WireCard(card);
-  card->SearchText = (caption + QLatin1Char(' ') + detail + QLatin1Char(' ') + badge).toLower();
-  card->AccentColor = accent;
+  const_cast<TQvProListView*>(this)->WireCard(card);
+  card->SearchText = SearchText(r);
+  card->AccentColor = r.Accent;
+  card->Item = r.Item;
+  const TAlphaColor accent = r.Accent;
   card->Accent = new TRectangle(card);
   card->Accent->SetParent(card);
   card->Accent->Fill()->SetColor(accent);
@@ -252,10 +326,10 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Avatar->Fill()->SetColor(LightenColor(accent, 224));
   card->Avatar->Stroke()->SetKind(TBrushKind::None);
   card->Avatar->SetHitTest(false);
-  card->AvatarText = CardText(card, card->Avatar, QvInitials(caption), accent, 13, true);
-  card->TitleText = CardText(card, card, caption, 0xFF1E293B, 14, true);
+  card->AvatarText = CardText(card, card->Avatar, QvInitials(r.Caption), accent, 13, true);
+  card->TitleText = CardText(card, card, r.Caption, 0xFF1E293B, 14, true);
   card->TitleText->SetTrimming(TTextTrimming::Character);
-  card->DetailText = CardText(card, card, detail, 0xFF64748B, 12, false);
+  card->DetailText = CardText(card, card, r.Detail, 0xFF64748B, 12, false);
   card->DetailText->SetTrimming(TTextTrimming::Character);
   card->Badge = new TRectangle(card);
   card->Badge->SetParent(card);
@@ -265,77 +339,223 @@ TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& d
   card->Badge->SetXRadius(10);
   card->Badge->SetYRadius(10);
   card->Badge->SetHitTest(false);
-  card->BadgeText = CardText(card, card->Badge, badge, accent, 10, true);
+  card->BadgeText = CardText(card, card->Badge, r.Badge, accent, 10, true);
   card->BadgeText->SetAlign(TAlignLayout::Client);
-  card->SetParent(FItemsHost);
-  FCards.append(card);
-  LayoutAdded(card);
+  if (r.Placed) {
+    card->SetBounds(float(r.Bounds.x()), float(r.Bounds.y()), float(r.Bounds.width()), float(r.Bounds.height()));
+    card->ApplyGeometry(r.Icon);
+  }
   return card;
 }
 
-// A card drawn from the template panel: the panel's look and size, and a new label or image
-// for each bound label or image of the panel, showing the record's value of its binding. The
-// parts are owned by the card, so they go with it; the card, like a ready-made one, is freed
-// by the list view.
-TRectangle* TQvProListView::DrawTemplateCard(TQvProItems* item) {
-  TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
-  if (!FItemsHost || !panel) return nullptr;
+// A card drawn from the template: the panel's look and size, and a new label or image for each
+// bound label or image of the panel, showing the record's value of its binding. The parts are
+// owned by the card, so they go with it; the card, like a ready-made one, is freed by the list
+// view.
+TRectangle* TQvProListView::BuildTemplateCard(const TCardRecord& r) const {
+  const TTemplateShape& shape = *r.Shape;
   auto* card = new TRectangle(nullptr);
   card->SetAlign(TAlignLayout::None);
-  card->SetBounds(0, 0, panel->Width(), panel->Height());
-  card->Fill()->Assign(panel->Fill());
-  card->Stroke()->Assign(panel->Stroke());
-  card->SetXRadius(panel->XRadius());
-  card->SetYRadius(panel->YRadius());
-  card->SetCorners(panel->Corners());
-  WireCard(card);
-  QString search;
-  for (const TQvProListViewDesignerPanel::TBinding& b : panel->Bindings()) {
-    TControl* tpl = b.Control.Get();
-    TQvProVisualControl* part = nullptr;
-    auto* tplLabel = dynamic_cast<TQvProLabel*>(tpl);
-    auto* tplImage = dynamic_cast<TQvProImage*>(tpl);
-    if (tplLabel) part = new TQvProLabel(card);
-    else if (tplImage) part = new TQvProImage(card);
-    else continue;
+  card->SetBounds(0, 0, shape.W, shape.H);
+  card->Fill()->Assign(&shape.Fill);
+  card->Stroke()->Assign(&shape.Stroke);
+  card->SetXRadius(shape.XRadius);
+  card->SetYRadius(shape.YRadius);
+  card->SetCorners(shape.Corners);
+  const_cast<TQvProListView*>(this)->WireCard(card);
+  for (size_t i = 0; i < shape.Parts.size(); ++i) {
+    const TTemplateShape::TPart& p = shape.Parts[i];
+    TQvProVisualControl* part = p.Image ? static_cast<TQvProVisualControl*>(new TQvProImage(card)) : new TQvProLabel(card);
     part->SetParent(card);
-    float w = tpl->Width();
-    if (tplImage && (tpl->Align() == TAlignLayout::Left || tpl->Align() == TAlignLayout::Right) && w <= 50)
-      w = panel->Height();
-    part->SetBounds(tpl->Position()->X(), tpl->Position()->Y(), w, tpl->Height());
-    part->SetAlign(tpl->Align());
-    part->Margins()->Assign(tpl->Margins());
-    part->Padding()->Assign(tpl->Padding());
-    part->SetqvProSettings(static_cast<TQvProVisualControl*>(tpl)->ProSettings());
+    part->SetBounds(p.X, p.Y, p.W, p.H);
+    part->SetAlign(p.Align);
+    part->Margins()->Assign(&p.Margins);
+    part->Padding()->Assign(&p.Padding);
+    part->SetqvProSettings(p.Settings.get());
     part->SetHitTest(false);
-    const QString value = item->Field(b.ItemBindParam >= 0 && b.ItemBindParam <= 9 ? b.ItemBindParam : -1);
+    const QString& value = r.Values[qsizetype(i)];
     if (auto* label = dynamic_cast<TQvProLabel*>(part)) {
       label->SetText(value);
-      search += QLatin1Char(' ') + label->Text();
     } else if (auto* image = dynamic_cast<TQvProImage*>(part)) {
       image->ResetSizeTracking();
       if (!value.isEmpty()) image->qvSetImage(value);
     }
   }
-  card->SetTagString(search.toLower());
-  card->SetParent(FItemsHost);
-  FTemplateCards.append(card);
-  FTemplateItems.append(item);
+  card->SetTagString(SearchText(r));
+  if (r.Placed) card->SetBounds(float(r.Bounds.x()), float(r.Bounds.y()), float(r.Bounds.width()), float(r.Bounds.height()));
   return card;
+}
+
+TRectangle* TQvProListView::Materialise(bool tpl, int index) {
+  TCardRecord& r = Records(tpl)[index];
+  if (r.Control || !FItemsHost) return r.Control;
+  TRectangle* card = tpl ? BuildTemplateCard(r) : BuildReadyCard(r);
+  if (!r.Shown) card->SetVisible(false);
+  // A template card showing pictures keeps them: its controls are not made (and its pictures
+  // fetched) again each time it comes back into view.
+  if (tpl && r.Shape->HasImages)
+    for (size_t i = 0; i < r.Shape->Parts.size(); ++i)
+      if (r.Shape->Parts[i].Image && !r.Values[qsizetype(i)].isEmpty()) r.Keep = true;
+  r.Control = card;
+  FControlIndex.insert(card, tpl ? ~index : index);
+  card->SetParent(FItemsHost);
+  return card;
+}
+
+void TQvProListView::Release(bool tpl, int index) {
+  TCardRecord& r = Records(tpl)[index];
+  if (!r.Control || r.Keep || (tpl ? FPinTemplate : FPinReady)) return;
+  FControlIndex.remove(r.Control);
+  TObject::Free(std::exchange(r.Control, nullptr));
+}
+
+QRectF TQvProListView::Window() const {
+  const TPointF view = FScrollBox->ViewportPosition();
+  const float w = std::max(1.0f, FScrollBox->Width()), h = std::max(1.0f, FScrollBox->Height());
+  // One viewport on every side, so that a wheel step seldom makes cards.
+  return QRectF(view.X - FItemsHost->Position()->X() - w, view.Y - FItemsHost->Position()->Y() - h, 3 * w, 3 * h);
+}
+
+bool TQvProListView::InWindow(const TCardRecord& r, const QRectF& window) const {
+  if (!r.Shown) return false;
+  if (r.Placed) return r.Bounds.intersects(window) || (r.Bounds.isEmpty() && window.contains(r.Bounds.topLeft()));
+  return window.intersects(QRectF(0, 0, kUnplacedExtent, kUnplacedExtent));
+}
+
+void TQvProListView::UpdateWindow() {
+  if (!FScrollBox || !FItemsHost || FUpdatingWindow || FBulk > 0) return;
+  FUpdatingWindow = true;
+  const QRectF window = Window();
+  bool bracket = false;
+  for (bool tpl : {false, true}) {
+    std::vector<TCardRecord>& list = Records(tpl);
+    for (int i = 0; i < int(list.size()); ++i) {
+      TCardRecord& r = list[i];
+      const bool want = InWindow(r, window);
+      if (want == (r.Control != nullptr)) continue;
+      if (!want && (r.Keep || (tpl ? FPinTemplate : FPinReady))) continue;
+      if (!bracket) {
+        FItemsHost->BeginUpdate();
+        bracket = true;
+      }
+      if (want) Materialise(tpl, i);
+      else Release(tpl, i);
+    }
+  }
+  if (bracket) FItemsHost->EndUpdate();
+  FUpdatingWindow = false;
+}
+
+void TQvProListView::ViewportMoved(void* self, TObject*) {
+  auto* lv = static_cast<TQvProListView*>(self);
+  if (!lv->FLayingOut) lv->UpdateWindow();
+}
+
+void TQvProListView::BoxResized(void* self, TObject*) {
+  auto* lv = static_cast<TQvProListView*>(self);
+  if (!lv->FLayingOut) lv->UpdateWindow();
+}
+
+// A ready-made card: its caption, detail and badge between blanks; a template card: the text of
+// each of its labels after a blank.
+QString TQvProListView::SearchText(const TCardRecord& r) {
+  if (!r.Shape) return (r.Caption + QLatin1Char(' ') + r.Detail + QLatin1Char(' ') + r.Badge).toLower();
+  QString search;
+  for (size_t i = 0; i < r.Shape->Parts.size(); ++i)
+    if (!r.Shape->Parts[i].Image) search += QLatin1Char(' ') + r.Values[qsizetype(i)];
+  return search.toLower();
+}
+
+int TQvProListView::AddReadyRecord(const QString& caption, const QString& detail, const QString& badge,
+                                   TAlphaColor accent, TQvProItems* item) {
+  TCardRecord r;
+  r.Item = item;
+  r.Caption = caption;
+  r.Detail = detail;
+  r.Badge = badge;
+  r.Accent = accent;
+  FReady.push_back(std::move(r));
+  const int index = int(FReady.size()) - 1;
+  if (FPinReady) FCards.append(static_cast<TQvProListCard*>(Materialise(false, index)));
+  LayoutAdded(false, index);
+  return index;
+}
+
+TQvProListCard* TQvProListView::AddItem(const QString& caption, const QString& detail, const QString& badge,
+                                        TAlphaColor accent) {
+  if (!FItemsHost) return nullptr;
+  const int index = AddReadyRecord(caption, detail, badge, accent, nullptr);
+  // The caller holds the card: it keeps its controls.
+  FReady[index].Keep = true;
+  return static_cast<TQvProListCard*>(Materialise(false, index));
+}
+
+void TQvProListView::AddLightItem(const QString& caption, const QString& detail, const QString& badge,
+                                  TAlphaColor accent) {
+  if (FItemsHost) AddReadyRecord(caption, detail, badge, accent, nullptr);
+}
+
+// The panel as it is now; inside a load, as it was at the load's first record.
+std::shared_ptr<const TQvProListView::TTemplateShape> TQvProListView::TemplateShape() {
+  if (FBulk > 0 && FBulkShape) return FBulkShape;
+  TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
+  if (!panel) return nullptr;
+  auto shape = std::make_shared<TTemplateShape>();
+  shape->W = panel->Width();
+  shape->H = panel->Height();
+  shape->Fill.Assign(panel->Fill());
+  shape->Stroke.Assign(panel->Stroke());
+  shape->XRadius = panel->XRadius();
+  shape->YRadius = panel->YRadius();
+  shape->Corners = panel->Corners();
+  for (const TQvProListViewDesignerPanel::TBinding& b : panel->Bindings()) {
+    TControl* tpl = b.Control.Get();
+    const bool image = dynamic_cast<TQvProImage*>(tpl) != nullptr;
+    if (!image && !dynamic_cast<TQvProLabel*>(tpl)) continue;
+    TTemplateShape::TPart& p = shape->Parts.emplace_back();
+    p.Image = image;
+    p.W = tpl->Width();
+    if (image && (tpl->Align() == TAlignLayout::Left || tpl->Align() == TAlignLayout::Right) && p.W <= 50)
+      p.W = panel->Height();
+    p.X = tpl->Position()->X();
+    p.Y = tpl->Position()->Y();
+    p.H = tpl->Height();
+    p.Align = tpl->Align();
+    p.Margins.Assign(tpl->Margins());
+    p.Padding.Assign(tpl->Padding());
+    const TQvProSettings* settings = static_cast<TQvProVisualControl*>(tpl)->ProSettings();
+    p.Settings.reset(settings->CreateNew());
+    p.Settings->Assign(settings);
+    p.Binding = b.ItemBindParam >= 0 && b.ItemBindParam <= 9 ? b.ItemBindParam : -1;
+    shape->HasImages = shape->HasImages || image;
+  }
+  if (FBulk > 0) FBulkShape = shape;
+  return shape;
 }
 
 void TQvProListView::qvAddItem(TQvProItems* source) {
   if (!source) return;
-  auto* item = new TQvProItems(this);
+  // The records, like the cards, have no owner and are freed by the list view: an owner tells
+  // all its components of each one added, which made a load quadratic.
+  auto* item = new TQvProItems(nullptr);
   item->CopyFrom(*source);
   FLegacyItems.append(item);
   TQvProListViewDesignerPanel* panel = FDesignerPanel.Get();
   if (panel && !panel->Bindings().isEmpty()) {
-    if (TRectangle* card = DrawTemplateCard(item)) LayoutAdded(card);
+    if (!FItemsHost) return;
+    TCardRecord r;
+    r.Item = item;
+    r.Shape = TemplateShape();
+    r.Values.reserve(qsizetype(r.Shape->Parts.size()));
+    for (const TTemplateShape::TPart& p : r.Shape->Parts) r.Values.append(item->Field(p.Binding));
+    FTemplate.push_back(std::move(r));
+    const int index = int(FTemplate.size()) - 1;
+    if (FPinTemplate) FTemplateCards.append(Materialise(true, index));
+    LayoutAdded(true, index);
     return;
   }
-  if (TQvProListCard* card = AddItem(item->QvCaption, item->QvText, item->QvText1, ListSettings()->BorderColor()))
-    card->Item = item;
+  if (!FItemsHost) return;
+  AddReadyRecord(item->QvCaption, item->QvText, item->QvText1, ListSettings()->BorderColor(), item);
 }
 
 void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
@@ -344,6 +564,7 @@ void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
   auto finish = [this] {
     if (FItemsHost) FItemsHost->EndUpdate();
     --FBulk;
+    FBulkShape.reset();
     LayoutCards();
   };
   try {
@@ -376,9 +597,9 @@ void TQvProListView::qvLoadProListViewDataFromDataset(TDataSet* source) {
 void TQvProListView::ClearList() {
   ++FBulk;
   FreeCards();
-  while (!FLegacyItems.isEmpty()) TObject::Free(FLegacyItems.takeLast());
+  FreeItems();
   FSelectedItemIndex = -1;
-  FSelectedCard.Reset();
+  FSelectedTemplate = false;
   FClicked = false;
   --FBulk;
   LayoutCards();
@@ -386,19 +607,25 @@ void TQvProListView::ClearList() {
 
 void TQvProListView::Filter(const QString& text) {
   const QString q = text.trimmed().toLower();
-  for (TQvProListCard* c : FCards) c->SetVisible(q.isEmpty() || c->SearchText.contains(q, Qt::CaseInsensitive));
-  for (TRectangle* c : FTemplateCards) c->SetVisible(q.isEmpty() || c->TagString().contains(q, Qt::CaseInsensitive));
+  for (bool tpl : {false, true})
+    for (TCardRecord& r : Records(tpl)) {
+      r.Shown = q.isEmpty() || SearchText(r).contains(q, Qt::CaseInsensitive);
+      if (r.Control) r.Control->SetVisible(r.Shown);
+    }
   LayoutCards();
 }
 
 void TQvProListView::CardClick(void* self, TObject* sender) {
   auto* lv = static_cast<TQvProListView*>(self);
-  auto* card = dynamic_cast<TRectangle*>(sender);
+  const auto found = lv->FControlIndex.constFind(sender);
   qint32 index = -1;
-  if (auto* k = dynamic_cast<TQvProListCard*>(card)) index = qint32(lv->FCards.indexOf(k));
-  if (index < 0 && card) index = qint32(lv->FTemplateCards.indexOf(card));
+  bool tpl = false;
+  if (found != lv->FControlIndex.constEnd()) {
+    tpl = *found < 0;
+    index = tpl ? ~*found : *found;
+  }
   lv->FSelectedItemIndex = index;
-  lv->FSelectedCard = TWeakRef<TRectangle>(card);
+  lv->FSelectedTemplate = tpl;
   lv->FClicked = true;
   lv->OnItemClick.Invoke(lv);
 }
@@ -418,17 +645,13 @@ void TQvProListView::ScrollWheel(void* self, TObject*, TShiftState, qint32 delta
   handled = !(before == box->ViewportPosition());
 }
 
-TQvProItems* TQvProListView::ItemOfCard(TRectangle* card) const {
-  if (!card) return nullptr;
-  if (auto* k = dynamic_cast<TQvProListCard*>(card)) return k->Item;
-  const qsizetype i = FTemplateCards.indexOf(card);
-  return i >= 0 ? FTemplateItems[i] : nullptr;
-}
-
 // A clicked card answers its own record (nil for AddItem cards); with no click since the
 // last clear the first record is the default choice.
 TQvProItems* TQvProListView::qvSelectedItem() const {
-  if (FClicked) return ItemOfCard(FSelectedCard.Get());
+  if (FClicked) {
+    const std::vector<TCardRecord>& list = FSelectedTemplate ? FTemplate : FReady;
+    return FSelectedItemIndex >= 0 && FSelectedItemIndex < int(list.size()) ? list[FSelectedItemIndex].Item : nullptr;
+  }
   return FLegacyItems.isEmpty() ? nullptr : FLegacyItems.first();
 }
 
@@ -446,7 +669,7 @@ TQvProListView::TMetrics TQvProListView::Metrics() const {
   m.Space = s->ItemSpace();
   m.Icon = s->ViewType() != lvList;
   m.Horizontal = FListType == QLatin1String("horizontal");
-  m.Template = !FTemplateCards.isEmpty();
+  m.Template = !FTemplate.empty();
   const TBounds* pad = FScrollBox->Padding();
   m.PadLeft = pad->Left();
   m.PadTop = pad->Top();
@@ -510,11 +733,18 @@ QRectF TQvProListView::HostBounds(const TMetrics& m, int n) const {
   return QRectF(m.PadLeft, m.PadTop, w, h);
 }
 
-void TQvProListView::PlaceCard(const TMetrics& m, int k, TRectangle* card) {
-  const QRectF r = CardBounds(m, k);
-  card->SetBounds(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+// The record takes its place; its controls, if it has them, move there. The bounds are kept as
+// the control's float geometry holds them, so a card made later sits exactly where one placed
+// now would.
+void TQvProListView::PlaceRecord(const TMetrics& m, int k, TCardRecord& r) {
+  const QRectF b = CardBounds(m, k);
+  r.Bounds = QRectF(float(b.x()), float(b.y()), float(b.width()), float(b.height()));
+  r.Placed = true;
+  if (!m.Template) r.Icon = m.Icon;
+  if (!r.Control) return;
+  r.Control->SetBounds(float(b.x()), float(b.y()), float(b.width()), float(b.height()));
   if (!m.Template)
-    if (auto* c = dynamic_cast<TQvProListCard*>(card)) c->ApplyGeometry(m.Icon);
+    if (auto* c = dynamic_cast<TQvProListCard*>(r.Control)) c->ApplyGeometry(m.Icon);
 }
 
 void TQvProListView::FinishLayout(const TMetrics& m, int n) {
@@ -538,26 +768,22 @@ void TQvProListView::LayoutCards() {
   int n = 0;
   // Inside the bracket a moved card does not make the host measure all its cards again.
   FItemsHost->BeginUpdate();
-  if (m.Template) {
-    for (TRectangle* c : FTemplateCards)
-      if (c->Visible()) PlaceCard(m, n++, c);
-  } else {
-    for (TQvProListCard* c : FCards)
-      if (c->Visible()) PlaceCard(m, n++, c);
-  }
+  for (TCardRecord& r : Records(m.Template))
+    if (r.Shown) PlaceRecord(m, n++, r);
   FItemsHost->EndUpdate();
   FinishLayout(m, n);
   FLastMetrics = m;
   FShownCount = n;
   FLayoutValid = true;
   FLayingOut = false;
+  UpdateWindow();
   UpdateEmptyState();
 }
 
 // An add changes nothing before the new card: it takes the next place and the host grows.
 // When anything else changed since the last layout (the scroll box's size, the settings, the
 // first template card), everything is laid out.
-void TQvProListView::LayoutAdded(TRectangle* card) {
+void TQvProListView::LayoutAdded(bool tpl, int index) {
   if (!FScrollBox || !FItemsHost || FLayingOut) return;
   if (FBulk > 0) {
     FLayoutValid = false;
@@ -574,29 +800,33 @@ void TQvProListView::LayoutAdded(TRectangle* card) {
     LayoutCards();
     return;
   }
-  const bool laidOut = m.Template ? !dynamic_cast<TQvProListCard*>(card) : dynamic_cast<TQvProListCard*>(card) != nullptr;
-  if (!laidOut || !card->Visible()) {
+  TCardRecord& r = Records(tpl)[index];
+  if (m.Template != tpl || !r.Shown) {
+    if (!r.Control && InWindow(r, Window())) Materialise(tpl, index);
     UpdateEmptyState();
     return;
   }
   FLayingOut = true;
-  PlaceCard(m, FShownCount, card);
+  const TPointF view = FScrollBox->ViewportPosition();
+  PlaceRecord(m, FShownCount, r);
   ++FShownCount;
   FinishLayout(m, FShownCount);
   FLayingOut = false;
+  if (!(view == FScrollBox->ViewportPosition())) UpdateWindow();
+  else if (!r.Control && InWindow(r, Window())) Materialise(tpl, index);
   FEmptyState->SetVisible(false);
 }
 
 void TQvProListView::UpdateEmptyState() {
   if (!FEmptyState) return;
-  auto shown = [](auto* c) { return c->Visible(); };
-  const bool anyShown = std::any_of(FCards.begin(), FCards.end(), shown) ||
-                        std::any_of(FTemplateCards.begin(), FTemplateCards.end(), shown);
+  auto shown = [](const TCardRecord& r) { return r.Shown; };
+  const bool anyShown = std::any_of(FReady.begin(), FReady.end(), shown) ||
+                        std::any_of(FTemplate.begin(), FTemplate.end(), shown);
   if (anyShown) {
     FEmptyState->SetVisible(false);
     return;
   }
-  FEmptyState->SetText(FCards.isEmpty() && FTemplateCards.isEmpty() ? QString() : QString::fromUtf8(kQvProNoMatchText));
+  FEmptyState->SetText(FReady.empty() && FTemplate.empty() ? QString() : QString::fromUtf8(kQvProNoMatchText));
   FEmptyState->SetVisible(true);
 }
 
@@ -636,7 +866,7 @@ QV_CLASS(TQvProListView, TQvProVisualControl)
   .Property("Properties", &TQvProListView::ListSettings, nullptr).Published().Stored(false)
   .Property("SelfOwnMaterial", &TQvProListView::ListSettings, nullptr).Published().Stored(false)
   .Property("OnItemClick", &TQvProListView::OnItemClick, &TQvProListView::OnItemClick).Published()
-  .Method("AddItem", [](TQvProListView& l, const QString& c, const QString& d, const QString& b, TAlphaColor a) { l.AddItem(c, d, b, a); }).Params({"ACaption", "ADetail", "ABadge", "AAccentColor"})
+  .Method("AddItem", [](TQvProListView& l, const QString& c, const QString& d, const QString& b, TAlphaColor a) { l.AddLightItem(c, d, b, a); }).Params({"ACaption", "ADetail", "ABadge", "AAccentColor"})
   .Method("qvAddItem", &TQvProListView::qvAddItem).Params({"ASourceItem"})
   .Method("qvLoadProListViewDataFromDataset", &TQvProListView::qvLoadProListViewDataFromDataset).Params({"ASource"})
   .Method("ClearList", &TQvProListView::ClearList)

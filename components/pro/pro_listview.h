@@ -3,11 +3,21 @@
 // from a template panel, laid out as a list, an icon grid or a horizontal strip inside a
 // scroll box, filtered by text, with an empty-state message. Each card links the record it was
 // made for, if any.
+//
+// The list keeps one light record per card (its data, its place and its filter state) and
+// gives a card its controls only while it lies in or near the viewport, so a long list costs
+// little more than its data. Once Cards() or TemplateCards() was called, every card of its kind
+// has its controls from then on; AddItem keeps the controls of the card it returns.
 
 #include "components/pro/pro_control.h"
 #include "platform/component/weakref.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class TCircle;
 class TDataSet;
@@ -83,6 +93,9 @@ class TQvProListView : public TQvProVisualControl {
   QString ListType() const { return FListType; }
   void SetListType(const QString& Value);
   TQvProListCard* AddItem(const QString& ACaption, const QString& ADetail, const QString& ABadge, TAlphaColor AAccentColor);
+  // AddItem without handing out the card: the card has its controls only while it is in view
+  // (what the script method does).
+  void AddLightItem(const QString& ACaption, const QString& ADetail, const QString& ABadge, TAlphaColor AAccentColor);
   void qvAddItem(TQvProItems* ASourceItem);
   // Clears the list and adds one record per row of an active dataset, laying out once.
   void qvLoadProListViewDataFromDataset(TDataSet* ASource);
@@ -95,8 +108,13 @@ class TQvProListView : public TQvProVisualControl {
   QString qvSelectedItemData(qint32 AItemField) const;
   TNotifyEvent OnItemClick;
 
-  const QList<TQvProListCard*>& Cards() const { return FCards; }
-  const QList<TRectangle*>& TemplateCards() const { return FTemplateCards; }
+  // Every ready-made card and every template card, in adding order. The first call gives each
+  // card of the kind its controls, and so does every add after it (the list is kept current).
+  const QList<TQvProListCard*>& Cards() const;
+  const QList<TRectangle*>& TemplateCards() const;
+  // How many cards there are, and how many have their controls now (without making any).
+  int CardCount() const { return int(FReady.size() + FTemplate.size()); }
+  int MaterialisedCount() const;
   TLayout* ItemsHost() const { return FItemsHost; }
   TScrollBox* ScrollBox() const { return FScrollBox; }
   TText* EmptyState() const { return FEmptyState; }
@@ -121,27 +139,63 @@ private:
   // Bounds of the k-th shown card, and of the items host for n shown cards.
   QRectF CardBounds(const TMetrics& m, int k) const;
   QRectF HostBounds(const TMetrics& m, int n) const;
-  void PlaceCard(const TMetrics& m, int k, TRectangle* card);
+  // A snapshot of the template panel, shared by the cards drawn from it.
+  struct TTemplateShape;
+  // One card, with or without its controls.
+  struct TCardRecord {
+    TQvProItems* Item = nullptr;  // the record (always set on template cards)
+    QString Caption, Detail, Badge;  // ready-made cards
+    TAlphaColor Accent = 0;
+    std::shared_ptr<const TTemplateShape> Shape;  // template cards
+    QStringList Values;  // template cards: each part's value, as it was when the card was added
+    QRectF Bounds;  // where the last layout that showed it placed it
+    bool Placed = false, Icon = false, Shown = true;
+    bool Keep = false;  // its controls stay once made
+    TRectangle* Control = nullptr;
+  };
+  std::vector<TCardRecord>& Records(bool tpl) { return tpl ? FTemplate : FReady; }
+  // What Filter looks in, in lower case (made when asked: a long list keeps no copy).
+  static QString SearchText(const TCardRecord& r);
+  void PlaceRecord(const TMetrics& m, int k, TCardRecord& r);
   void FinishLayout(const TMetrics& m, int n);
   // After an add: places only the new card when the last layout still holds, else lays out all.
-  void LayoutAdded(TRectangle* card);
+  void LayoutAdded(bool tpl, int index);
   void UpdateEmptyState();
   void FreeCards();
-  TRectangle* DrawTemplateCard(TQvProItems* item);
+  void FreeItems();
+  int AddReadyRecord(const QString& caption, const QString& detail, const QString& badge, TAlphaColor accent,
+                     TQvProItems* item);
+  std::shared_ptr<const TTemplateShape> TemplateShape();
+  // Gives a card its controls (parented to the items host, placed as its record says).
+  TRectangle* Materialise(bool tpl, int index);
+  void Release(bool tpl, int index);
+  TQvProListCard* BuildReadyCard(const TCardRecord& r) const;
+  TRectangle* BuildTemplateCard(const TCardRecord& r) const;
+  // The part of the items host around the viewport whose cards have their controls.
+  QRectF Window() const;
+  bool InWindow(const TCardRecord& r, const QRectF& window) const;
+  // Makes the controls of the cards in the window and frees those of the cards outside it.
+  void UpdateWindow();
+  void PinAll(bool tpl);
   void WireCard(TRectangle* card);
-  TQvProItems* ItemOfCard(TRectangle* card) const;
   static void CardClick(void* self, TObject* sender);
   static void ScrollWheel(void* self, TObject* sender, TShiftState shift, qint32 delta, bool& handled);
+  static void ViewportMoved(void* self, TObject* sender);
+  static void BoxResized(void* self, TObject* sender);
   TScrollBox* FScrollBox = nullptr;
   TLayout* FItemsHost = nullptr;
   TText* FEmptyState = nullptr;
+  std::vector<TCardRecord> FReady, FTemplate;
+  // The controls of every card once Cards() or TemplateCards() asked for them (for good).
   QList<TQvProListCard*> FCards;
   QList<TRectangle*> FTemplateCards;
-  QList<TQvProItems*> FTemplateItems;  // the record of each template card, same index
+  bool FPinReady = false, FPinTemplate = false;
+  QHash<const TObject*, int> FControlIndex;  // card control -> its index (ready-made) or ~index (template)
   QList<TQvProItems*> FLegacyItems;
   TWeakRef<TQvProListViewDesignerPanel> FDesignerPanel;
+  std::shared_ptr<const TTemplateShape> FBulkShape;  // the template taken once for a load
   qint32 FSelectedItemIndex = -1;
-  TWeakRef<TRectangle> FSelectedCard;
+  bool FSelectedTemplate = false;
   // The last layout: its metrics and how many cards it showed (valid until something but an add
   // changes the cards).
   TMetrics FLastMetrics;
@@ -151,4 +205,5 @@ private:
   bool FClicked = false;
   QString FListType = QStringLiteral("vertical");
   bool FLayingOut = false;
+  bool FUpdatingWindow = false;
 };

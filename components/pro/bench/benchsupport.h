@@ -15,9 +15,10 @@
 
 namespace probench {
 
+// The application lives until the process ends: freed among the exit-time destructors it ran
+// after parts of Qt were already gone and crashed the program after its last case.
 inline void EnsureApp() {
   static std::unique_ptr<QTemporaryDir> data;
-  static std::unique_ptr<QvApplication> app;
   if (QCoreApplication::instance()) return;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   data = std::make_unique<QTemporaryDir>();
@@ -25,7 +26,7 @@ inline void EnsureApp() {
   static int argc = 1;
   static char name[] = "probench";
   static char* argv[] = {name, nullptr};
-  app = std::make_unique<QvApplication>(argc, argv);
+  new QvApplication(argc, argv);
   MainQueue::SetMainThread();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/form.h"
+#include "platform/ui/scrollbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -154,5 +157,44 @@ void BM_ProListSearchKeystroke(benchmark::State& state) {
   Report(state, pro, peer);
 }
 BENCHMARK(BM_ProListSearchKeystroke)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// Scrolling a list of 10,000 loaded cards: wheel steps of one notch (40 px) on the list, each up
+// to the repaint, cards coming into view getting their controls; the peer moves its scroll bar
+// by the same 40 px (per-pixel scrolling) and paints. Every eighth step turns back.
+void BM_ProListScrollStep(benchmark::State& state) {
+  EnsureApp();
+  constexpr int kRows = 10000;
+  TForm form;
+  TQvProListView* l = NewList(form);
+  l->qvLoadProListViewDataFromDataset(&Table(kRows));
+  form.Show();
+  QApplication::processEvents();
+  QWidget* box = l->ScrollBox()->Peer();
+  TPeerList p(kRows);
+  p.View.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  p.View.show();
+  (void)p.View.grab();
+  std::vector<double> pro, peer;
+  int step = 0;
+  for (auto _ : state) {
+    const int notches = (step++ / 8) % 2 ? 1 : -1;
+    QElapsedTimer t;
+    t.start();
+    const QPointF at(100, 60);
+    QWheelEvent e(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &e);
+    benchmark::DoNotOptimize(l->MakeScreenshot());
+    pro.push_back(t.nsecsElapsed() / 1e9);
+    t.start();
+    QScrollBar* bar = p.View.verticalScrollBar();
+    bar->setValue(bar->value() - 40 * notches);
+    benchmark::DoNotOptimize(p.View.grab());
+    peer.push_back(t.nsecsElapsed() / 1e9);
+    state.SetIterationTime(pro.back());
+  }
+  Report(state, pro, peer);
+}
+BENCHMARK(BM_ProListScrollStep)->UseManualTime()->Iterations(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
