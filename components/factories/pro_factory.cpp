@@ -221,8 +221,8 @@ void TQvProFactory::NewProItemsProc(TwsVirtualMachine* m) {
 
 void TQvProFactory::ProListViewAddItemProc(TwsVirtualMachine* m) {
   if (auto* list = dynamic_cast<TQvProListView*>(B::CurrentTObject(m)))
-    list->AddItem(B::InputString(m, 0), B::InputString(m, 1), B::InputString(m, 2),
-                  TAlphaColor(quint32(ArgCount(m) > 3 ? m->GetInputArgAsInteger(3) : 0)));
+    list->AddLightItem(B::InputString(m, 0), B::InputString(m, 1), B::InputString(m, 2),
+                       TAlphaColor(quint32(ArgCount(m) > 3 ? m->GetInputArgAsInteger(3) : 0)));
 }
 
 void TQvProFactory::ProListViewClearProc(TwsVirtualMachine* m) {
