@@ -227,3 +227,25 @@ TEST_F(Nav, ClickingTheBackChevronsWalksTheStackDownToTheEndOfTheRun) {
   MainQueue::CheckSynchronize(0);
   EXPECT_FALSE(made[0].Get());
 }
+
+TEST_F(Nav, AFormClosedInsideAModalLoopIsFreedWhileTheLoopRuns) {
+  TForm *modal = Make(), *b = Make();
+  TWeakRef<TForm> modalRef(modal), bRef(b);
+  bool freedInside = false, stillModal = false;
+  MainQueue::ForceQueue([&] {
+    Show(b);
+    TQvFormServices::HideScriptForm(b);
+    EXPECT_TRUE(bRef.Get());  // not yet: the close is still running
+    MainQueue::ForceQueue([&] {
+      freedInside = !bRef.Get();
+      TForm* m = modalRef.Get();
+      stillModal = m && m->IsModal();
+      if (m) TQvFormServices::HideScriptForm(m);
+    });
+  });
+  TQvFormServices::ShowScriptFormModal(modal);
+  EXPECT_TRUE(freedInside);
+  EXPECT_TRUE(stillModal);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(modalRef.Get());
+}
