@@ -1,8 +1,10 @@
 // "AddNewEvent" from scripts: which event each kind binds, the immediate kind, names broken
 // by blanks, the error texts, inline code after the run in both Wyx languages, the close
 // query, and the hardware back key.
+#include "engine/debug/in_process.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/tests/scripter_test_support.h"
+#include "languages/basic/basic_unit.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
 #include "platform/kit/qr/qrcode.h"
 #include "platform/kit/web/webbrowser.h"
@@ -268,6 +270,34 @@ TEST(BindingWyxObject, InlineCodeClickedAfterTheRunWorksInWyxObject) {
   EXPECT_EQ(form->Caption(), QStringLiteral("braces"));
   TObject::Free(form);
   QvResetBridgeHooks();
+}
+
+TEST(BindingBasic, InlineCodeRunsInTheRunningMachineAndClickedAfterTheRunInBasic) {
+  wsInstallInProcessExecution();  // what the standard libraries install
+  TQvFormNavigation::ClearForTesting();
+  TwsScripter s(&TwsBasicScript::Create, &scriptertest::NewMachine);
+  TQvCoreFormApi::RegisterCoreFormApi(s);
+  TForm* form = nullptr;
+  GComponentCreatedHook.Install(&s, [&](TObject* o) { form = dynamic_cast<TForm*>(o); });
+  TwsScript* main = s.Scripts().GetItem(0);
+  main->SetUnitName(QStringLiteral("Main"));
+  s.SetCurrentScript(main);
+  // Kind 40 runs its code at once, inside the running machine.
+  main->SetSourceText(QStringLiteral("Dim F\nF = TForm.Create(Nothing)\nF.Name = \"BasF\"\n"
+                                     "F.AddNewEvent(F, 40, \"F.Tag = 7\")\n"));
+  s.Compile();
+  s.Execute();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Name(), QStringLiteral("BasF"));
+  EXPECT_EQ(form->Tag(), 7);
+  // Clicked after the run: a temporary Basic unit with the code as it is (no ";" added).
+  auto* button = new TButton(form);
+  TQvEventBinding::AddNewEvent(main->VirtualMachine(), form, button, 0, QStringLiteral("BasF.Caption = \"plain\""));
+  button->Click();
+  EXPECT_EQ(form->Caption(), QStringLiteral("plain"));
+  TObject::Free(form);
+  QvResetBridgeHooks();
+  TwsCustomScripter::SetInProcessExecutor(nullptr);
 }
 
 TEST_F(Binding, ACloseRoutineRunsThenTheCloseHandlingFreesTheForm) {
