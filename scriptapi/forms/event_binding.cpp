@@ -374,7 +374,8 @@ void TQvEventBinding::RunInlineCode(TwsVirtualMachine* machine, TForm* form, con
   auto* scripter = unit ? dynamic_cast<TwsCustomScripter*>(unit->Scripter()) : nullptr;
   if (machine->Running() && scripter && scripter->InProcessExecute(TerminateStatement(unit, text))) return;
   if (!scripter) return;
-  TwsScript* tmp = scripter->AddScript(QString(), QString());
+  // The code is written in the binding unit's language, whatever the scripter's default is.
+  TwsScript* tmp = scripter->AddScript(QString(), QString(), unit->LanguageClass());
   TwsScript* previous = scripter->CurrentScript();
   struct Cleanup {
     TwsCustomScripter* S;
