@@ -25,6 +25,8 @@
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
+#include <QGuiApplication>
+#include <QMetaMethod>
 #include <gtest/gtest.h>
 
 // A control with the Pro grid's two cell events.
@@ -170,6 +172,28 @@ TEST_F(Binding, Kind40RunsAtOnceAnd99DoesNothing) {
   const int before = form->ComponentCount();
   Bind(button, 99, QStringLiteral("OnB"));
   EXPECT_EQ(form->ComponentCount(), before);
+}
+
+TEST_F(Binding, BackgroundAndTerminateKindsFireOnTheApplicationsEvents) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(app);
+  Bind(form, 17, QStringLiteral("WithSender"));
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);  // not the background
+  EXPECT_EQ(form->Caption(), QString());
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationSuspended);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), form);
+  form->SetCaption(QString());
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+
+  Bind(form, 18, QStringLiteral("OnB"));
+  ASSERT_TRUE(QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(app, Qt::DirectConnection));
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  // Once the form is gone its slots are too: the application's events reach nothing.
+  TObject::Free(form);
+  form = nullptr;
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
 }
 
 TEST_F(Binding, ANameBrokenByBlanksBindsTheRoutine) {
