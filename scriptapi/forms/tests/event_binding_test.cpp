@@ -196,6 +196,21 @@ TEST_F(Binding, BackgroundAndTerminateKindsFireOnTheApplicationsEvents) {
   Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
 }
 
+TEST_F(Binding, KeyboardKindsCallTheirRoutinesWithTheKeyboardData) {
+  Bind(form, 23, QStringLiteral("WithSender"));
+  Bind(form, 24, QStringLiteral("OnB"));
+  const TRectF keyboard(0, 500, 400, 700);
+  form->VirtualKeyboardChanged(true, keyboard);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  TQvFormEventState* st = TQvFormEventState::GetFormEventState(form, false);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(VarToBool(st->GetValue(QStringLiteral("qvVKVisible"))));
+  EXPECT_EQ(VarToDouble(st->GetValue(QStringLiteral("qvVKBoundsHeight"))), 200);
+  form->VirtualKeyboardChanged(false, keyboard);
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  EXPECT_FALSE(VarToBool(st->GetValue(QStringLiteral("qvVKVisible"))));
+}
+
 TEST_F(Binding, ANameBrokenByBlanksBindsTheRoutine) {
   auto* button = Add<TButton>();
   Bind(button, 0, QStringLiteral(" O n\tB\r\n"));
