@@ -1,7 +1,8 @@
 #pragma once
-// The component classes the script forms build on whose own folders have not landed yet (the
-// wrapped standard controls, the syntax memo) are the component catalogue's
-// stand-ins; the Pro ones are the real controls: final names and bases, nothing of their own.
+// The component classes the script forms build on, all real now: the wrapped standard
+// controls and the syntax memo through the component catalogue's headers, the Pro panel and
+// button. A class registered here before its own folder lands gets a placeholder in the
+// catalogue again (final name and base chain, nothing of its own).
 
 #include "components/catalog/standins.h"
 #include "components/pro/pro_basic.h"  // the Pro panel and button

@@ -94,6 +94,14 @@ void TImagePrinter::SetPrinterIndex(int index) {
   if (index >= 0 && index < FNames.size()) FIndex = index;
 }
 
+bool TImagePrinter::ShowPrintDialog() {
+  QString name = FNames.value(FIndex);
+  if (!DialogService::PrintDialog(nullptr, name)) return false;
+  const int chosen = int(FNames.indexOf(name));
+  if (chosen >= 0) FIndex = chosen;
+  return true;
+}
+
 void TImagePrinter::BeginDoc() {
   FPage = QImage(FWidth, FHeight, QImage::Format_ARGB32);
   FPage.fill(Qt::white);

@@ -44,7 +44,9 @@ TPrinter* SetPrinter(TPrinter* printer);
 }  // namespace Printers
 
 // A printer that paints into images: one printer per name given, pages of the given pixel
-// size on a white background; the dialog answers as told.
+// size on a white background. Its print dialog goes through the dialog layer like the
+// system printer's (no Qt printer behind it: the answerer gets null), so a test answers it by
+// installing an answerer; a printer named there becomes the active one.
 class TImagePrinter : public TPrinter {
 public:
   TImagePrinter(QStringList names, int width, int height);
@@ -55,13 +57,14 @@ public:
   void SetPrinterIndex(int index) override;
   int PageWidth() const override { return FWidth; }
   int PageHeight() const override { return FHeight; }
-  bool ShowPrintDialog() override { return DialogAnswer; }
+  bool ShowPrintDialog() override;
   void BeginDoc() override;
   void EndDoc() override;
   void Abort() override;
   bool Printing() const override { return bool(FPainter); }
   QPainter* Canvas() override { return FPainter.get(); }
 
+  // No longer consulted: the dialog is the answerer's. Kept so older test code still builds.
   bool DialogAnswer = true;
   // Pages of finished jobs, in order.
   QList<QImage> Pages;

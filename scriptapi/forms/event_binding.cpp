@@ -116,6 +116,14 @@ QString StripBlanks(QString t) {
   return t;
 }
 
+// Inline code ends with ";" unless it already ends with ";" or "}"; Basic has no statement
+// terminator (a ";" there is a syntax error), so its code stays as it is.
+QString TerminateStatement(const TwsScript* unit, const QString& code) {
+  if (dynamic_cast<const TwsBasicScript*>(unit)) return code;
+  if (code.endsWith(QLatin1Char(';')) || code.endsWith(QLatin1Char('}'))) return code;
+  return code + QLatin1Char(';');
+}
+
 // Inline code wrapped for the temporary unit's language.
 QString WrapForLanguage(const TwsScript* unit, const QString& code) {
   const QString crlf = QStringLiteral("\r\n");
@@ -362,13 +370,12 @@ bool TQvEventBinding::IsCode(const QString& text) {
 }
 
 void TQvEventBinding::RunInlineCode(TwsVirtualMachine* machine, TForm* form, const QString& text) {
-  QString code = text;
-  if (!code.endsWith(QLatin1Char(';')) && !code.endsWith(QLatin1Char('}'))) code += QLatin1Char(';');
   auto* unit = dynamic_cast<TwsScript*>(machine->Script());
   auto* scripter = unit ? dynamic_cast<TwsCustomScripter*>(unit->Scripter()) : nullptr;
-  if (machine->Running() && scripter && scripter->InProcessExecute(code)) return;
+  if (machine->Running() && scripter && scripter->InProcessExecute(TerminateStatement(unit, text))) return;
   if (!scripter) return;
-  TwsScript* tmp = scripter->AddScript(QString(), QString());
+  // The code is written in the binding unit's language, whatever the scripter's default is.
+  TwsScript* tmp = scripter->AddScript(QString(), QString(), unit->LanguageClass());
   TwsScript* previous = scripter->CurrentScript();
   struct Cleanup {
     TwsCustomScripter* S;
@@ -380,7 +387,7 @@ void TQvEventBinding::RunInlineCode(TwsVirtualMachine* machine, TForm* form, con
     }
   } cleanup{scripter, tmp, previous};
   if (form && !form->Name().isEmpty()) tmp->AddObject(form->Name(), form);
-  tmp->SetSourceText(WrapForLanguage(tmp, code));
+  tmp->SetSourceText(WrapForLanguage(tmp, TerminateStatement(tmp, text)));
   tmp->Compile();
   if (TwsVirtualMachine* m = tmp->VirtualMachine()) m->Execute();
 }

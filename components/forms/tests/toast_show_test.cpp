@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 struct Toasts : ::testing::Test {
@@ -213,4 +214,62 @@ TEST_F(Toasts, TheDeferredStepsRunInsideABlockingWait) {
   QvBlockingWait([&] { return !ref.Get(); }, 5000);
   EXPECT_FALSE(ref.Get());
   form = nullptr;
+}
+
+TEST_F(Toasts, ClicksThroughAndOnTheCardWorkInsideAModalForm) {
+  TForm* modal = TQvFormServices::FormCreateProc(TForm::StaticClass(), nullptr);
+  TWeakRef<TForm> ref(modal);
+  int modalBack = 0;
+  auto* back = dynamic_cast<TControl*>(modal->FindComponent(QStringLiteral("BtnGoBack")));
+  back->OnClick = TNotifyEvent::Make(&modalBack, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+  const auto clickOn = [&](QPoint pt) {
+    TForm* m = ref.Get();
+    QWidget* w = m->Peer()->childAt(pt);
+    if (!w) w = m->Peer();
+    const QPointF local = w->mapFrom(m->Peer(), QPointF(pt));
+    const QPointF global = m->Peer()->mapToGlobal(QPointF(pt));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+  };
+  // Each step runs from the main queue inside the modal loop, after the clock moved on.
+  std::vector<std::function<void()>> steps = {
+      [&] {
+        TQvToast::Show(QStringLiteral("a"), QStringLiteral(R"({"position":"top"})"));
+        TQvToast::Show(QStringLiteral("b"));
+      },
+      [&] {
+        ASSERT_TRUE(Card());
+        EXPECT_EQ(Card()->Owner()->Owner(), ref.Get());
+        clickOn({26, 26});  // beside the card: the modal form's back button
+        EXPECT_EQ(modalBack, 1);
+        EXPECT_FALSE(Card()->Closing());
+        clickOn({350, 50});  // on the card: it closes
+        EXPECT_TRUE(Card()->Closing());
+      },
+      [&] {},
+      [&] {
+        ASSERT_TRUE(Card());
+        EXPECT_EQ(Card()->Entry().Text, QStringLiteral("b"));
+      },
+  };
+  size_t next = 0;
+  std::function<void()> run;
+  run = [&] {
+    TForm* m = ref.Get();
+    if (!m) return;
+    if (next == steps.size() || ::testing::Test::HasFatalFailure()) {
+      m->SetModalResult(mrOk);
+      return;
+    }
+    steps[next++]();
+    (*clock)->Advance(0.3);
+    MainQueue::ForceQueue(run);
+  };
+  MainQueue::ForceQueue(run);
+  EXPECT_EQ(TQvFormServices::ShowScriptFormModal(modal), mrOk);
+  EXPECT_EQ(next, steps.size());
+  TQvToast::ResetForTesting();
+  if (TForm* m = ref.Get()) TObject::Free(m);
 }

@@ -1,6 +1,7 @@
 // Script forms under load: 10,000 mouse moves reaching a WyxPascal routine through an event
-// slot (beside the same routine called directly), and showing a script form of 200 controls
-// built in its update state (one layout pass) beside plain Qt widgets in a layout.
+// slot, raised directly and sent as window-system events (beside the same routine called
+// directly), and showing a script form of 200 controls built in its update state (one layout
+// pass) beside plain Qt widgets in a layout.
 #include "engine/scripter/tests/scripter_test_support.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
@@ -13,7 +14,9 @@
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -37,6 +40,7 @@ QvApplication* App() {
 const char* const kUnit =
     "var N: Integer;\n"
     "procedure Moved;\nbegin\n  N := N + 1;\nend;\n"
+    "function Count: Integer;\nbegin\n  Result := N;\nend;\n"
     "begin\n  N := 0;\nend.";
 
 void BM_MouseMovesToAScriptRoutine(benchmark::State& state) {
@@ -55,6 +59,36 @@ void BM_MouseMovesToAScriptRoutine(benchmark::State& state) {
   TQvFormNavigation::ClearForTesting();
 }
 BENCHMARK(BM_MouseMovesToAScriptRoutine)->Unit(benchmark::kMillisecond);
+
+// The same through the window system: mouse-move events sent to the control's widget.
+void BM_RealMouseMovesToAScriptRoutine(benchmark::State& state) {
+  App();
+  scriptertest::Pascal s;
+  TQvCoreFormApi::RegisterCoreFormApi(s);
+  s.Run(QString::fromLatin1(kUnit));
+  TForm* form = TQvFormServices::FormCreateProc(TForm::StaticClass(), nullptr);
+  auto* box = new TRectangle(form);
+  box->SetParent(form);
+  box->SetBounds(100, 200, 300, 300);
+  TQvEventBinding::AddNewEvent(s.Main()->VirtualMachine(), form, box, 28, QStringLiteral("Moved"));
+  TQvFormServices::ShowScriptForm(form);
+  QWidget* top = form->Peer();
+  QWidget* target = top->childAt(QPoint(250, 350));
+  if (!target) target = top;
+  for (auto _ : state)
+    for (int i = 0; i < 10000; ++i) {
+      const QPoint at(150 + i % 200, 300);
+      QMouseEvent e(QEvent::MouseMove, target->mapFrom(top, QPointF(at)), top->mapToGlobal(QPointF(at)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &e);
+    }
+  state.counters["calls"] = VarToInt(s.Main()->VirtualMachine()->ExecuteSubroutine(QStringLiteral("Count")));
+  state.SetItemsProcessed(state.iterations() * 10000);
+  TObject::Free(form);
+  TQvFormNavigation::ClearForTesting();
+  MainQueue::CheckSynchronize(0);
+}
+BENCHMARK(BM_RealMouseMovesToAScriptRoutine)->Unit(benchmark::kMillisecond);
 
 void BM_SameRoutineCalledDirectly(benchmark::State& state) {
   scriptertest::Pascal s;

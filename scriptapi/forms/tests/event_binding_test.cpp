@@ -1,8 +1,10 @@
 // "AddNewEvent" from scripts: which event each kind binds, the immediate kind, names broken
 // by blanks, the error texts, inline code after the run in both Wyx languages, the close
 // query, and the hardware back key.
+#include "engine/debug/in_process.h"
 #include "engine/registry/classes.h"
 #include "engine/scripter/tests/scripter_test_support.h"
+#include "languages/basic/basic_unit.h"
 #include "languages/wyxpascal/wyxobject_unit.h"
 #include "platform/kit/qr/qrcode.h"
 #include "platform/kit/web/webbrowser.h"
@@ -23,6 +25,8 @@
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
+#include <QGuiApplication>
+#include <QMetaMethod>
 #include <gtest/gtest.h>
 
 // A control with the Pro grid's two cell events.
@@ -170,6 +174,43 @@ TEST_F(Binding, Kind40RunsAtOnceAnd99DoesNothing) {
   EXPECT_EQ(form->ComponentCount(), before);
 }
 
+TEST_F(Binding, BackgroundAndTerminateKindsFireOnTheApplicationsEvents) {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(app);
+  Bind(form, 17, QStringLiteral("WithSender"));
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);  // not the background
+  EXPECT_EQ(form->Caption(), QString());
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationSuspended);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  EXPECT_EQ(TQvFormEventState::GetFormEventState(form, false)->QvSender(), form);
+  form->SetCaption(QString());
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+
+  Bind(form, 18, QStringLiteral("OnB"));
+  ASSERT_TRUE(QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(app, Qt::DirectConnection));
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  // Once the form is gone its slots are too: the application's events reach nothing.
+  TObject::Free(form);
+  form = nullptr;
+  Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
+}
+
+TEST_F(Binding, KeyboardKindsCallTheirRoutinesWithTheKeyboardData) {
+  Bind(form, 23, QStringLiteral("WithSender"));
+  Bind(form, 24, QStringLiteral("OnB"));
+  const TRectF keyboard(0, 500, 400, 700);
+  form->VirtualKeyboardChanged(true, keyboard);
+  EXPECT_EQ(form->Caption(), QStringLiteral("sender"));
+  TQvFormEventState* st = TQvFormEventState::GetFormEventState(form, false);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(VarToBool(st->GetValue(QStringLiteral("qvVKVisible"))));
+  EXPECT_EQ(VarToDouble(st->GetValue(QStringLiteral("qvVKBoundsHeight"))), 200);
+  form->VirtualKeyboardChanged(false, keyboard);
+  EXPECT_EQ(form->Caption(), QStringLiteral("clicked"));
+  EXPECT_FALSE(VarToBool(st->GetValue(QStringLiteral("qvVKVisible"))));
+}
+
 TEST_F(Binding, ANameBrokenByBlanksBindsTheRoutine) {
   auto* button = Add<TButton>();
   Bind(button, 0, QStringLiteral(" O n\tB\r\n"));
@@ -268,6 +309,34 @@ TEST(BindingWyxObject, InlineCodeClickedAfterTheRunWorksInWyxObject) {
   EXPECT_EQ(form->Caption(), QStringLiteral("braces"));
   TObject::Free(form);
   QvResetBridgeHooks();
+}
+
+TEST(BindingBasic, InlineCodeRunsInTheRunningMachineAndClickedAfterTheRunInBasic) {
+  wsInstallInProcessExecution();  // what the standard libraries install
+  TQvFormNavigation::ClearForTesting();
+  TwsScripter s(&TwsBasicScript::Create, &scriptertest::NewMachine);
+  TQvCoreFormApi::RegisterCoreFormApi(s);
+  TForm* form = nullptr;
+  GComponentCreatedHook.Install(&s, [&](TObject* o) { form = dynamic_cast<TForm*>(o); });
+  TwsScript* main = s.Scripts().GetItem(0);
+  main->SetUnitName(QStringLiteral("Main"));
+  s.SetCurrentScript(main);
+  // Kind 40 runs its code at once, inside the running machine.
+  main->SetSourceText(QStringLiteral("Dim F\nF = TForm.Create(Nothing)\nF.Name = \"BasF\"\n"
+                                     "F.AddNewEvent(F, 40, \"F.Tag = 7\")\n"));
+  s.Compile();
+  s.Execute();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Name(), QStringLiteral("BasF"));
+  EXPECT_EQ(form->Tag(), 7);
+  // Clicked after the run: a temporary Basic unit with the code as it is (no ";" added).
+  auto* button = new TButton(form);
+  TQvEventBinding::AddNewEvent(main->VirtualMachine(), form, button, 0, QStringLiteral("BasF.Caption = \"plain\""));
+  button->Click();
+  EXPECT_EQ(form->Caption(), QStringLiteral("plain"));
+  TObject::Free(form);
+  QvResetBridgeHooks();
+  TwsCustomScripter::SetInProcessExecutor(nullptr);
 }
 
 TEST_F(Binding, ACloseRoutineRunsThenTheCloseHandlingFreesTheForm) {

@@ -17,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -37,7 +40,19 @@ struct Members : ::testing::Test {
   }
 };
 
-// A stub web server in its own thread that counts requests per path.
+// A PNG of the given size.
+std::string Png(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(0xFF336699);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// A stub web server in its own thread that counts requests per path; paths with "missing"
+// answer a 404, those under "/pictures/" an 8 x 6 picture, any other its own path as the body.
 class Stub {
 public:
   Stub() {
@@ -49,6 +64,10 @@ public:
       if (req.path.find("missing") != std::string::npos) {
         res.status = 404;
         res.set_content("no", "text/plain");
+        return;
+      }
+      if (req.path.rfind("/pictures/", 0) == 0) {
+        res.set_content(Png(8, 6), "image/png");
         return;
       }
       res.set_content("BODY:" + req.path, "application/octet-stream");
@@ -288,5 +307,30 @@ TEST_F(Pictures, ABackgroundThatIsNoFileComesFromThePictureLoaderButAFailedAddre
   TQvFormMembers::SetFormBGImage(f, QStringLiteral(" cat "), dir.path());
   EXPECT_EQ(f->Fill()->Kind(), TBrushKind::Bitmap);
   EXPECT_EQ(f->Fill()->Bitmap()->Bitmap()->Width(), 4);
+  TObject::Free(f);
+}
+
+TEST_F(Members, ABackgroundImageComesFromAnAddressOrAProjectFileAndAFailureKeepsTheFill) {
+  Stub stub;
+  QTemporaryDir dir;
+  TForm* f = TQvFormServices::FormCreateProc(TForm::StaticClass(), nullptr);
+  TQvFormMembers::SetFormBGImage(f, QStringLiteral("  ") + stub.Url("/pictures/bg.png") + QStringLiteral(" "), dir.path());
+  ASSERT_EQ(f->Fill()->Kind(), TBrushKind::Bitmap);
+  EXPECT_EQ(f->Fill()->Bitmap()->WrapMode(), TWrapMode::TileStretch);
+  EXPECT_EQ(f->Fill()->Bitmap()->Bitmap()->Width(), 8);
+  // A 404 and a body that is no picture leave the picture as it is.
+  TQvFormMembers::SetFormBGImage(f, stub.Url("/pictures/missing.png"), dir.path());
+  TQvFormMembers::SetFormBGImage(f, stub.Url("/text"), dir.path());
+  EXPECT_EQ(f->Fill()->Bitmap()->Bitmap()->Width(), 8);
+  EXPECT_EQ(stub.Hits("/pictures/missing.png"), 1);
+  EXPECT_EQ(stub.Hits("/text"), 1);
+  // A relative path is a file of the project files folder.
+  {
+    QFile png(dir.filePath(QStringLiteral("local.png")));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray::fromStdString(Png(10, 4)));
+  }
+  TQvFormMembers::SetFormBGImage(f, QStringLiteral("local.png"), dir.path());
+  EXPECT_EQ(f->Fill()->Bitmap()->Bitmap()->Width(), 10);
   TObject::Free(f);
 }

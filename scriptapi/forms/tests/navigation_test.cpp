@@ -7,6 +7,9 @@
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,4 +192,60 @@ TEST_F(Nav, TheReflectionMethodsFormNamesUseTheShowAndClosePaths) {
   MainQueue::CheckSynchronize(0);
   EXPECT_FALSE(ref.Get());
   EXPECT_FALSE(made[0].Get());
+}
+
+// A left click at a point of a shown form's client, sent to the widget under it.
+static void ClickOn(TForm* f, QPoint pt) {
+  QWidget* top = f->Peer();
+  QWidget* w = top->childAt(pt);
+  if (!w) w = top;
+  const QPointF local = w->mapFrom(top, QPointF(pt));
+  QMouseEvent press(QEvent::MouseButtonPress, local, top->mapToGlobal(QPointF(pt)), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, top->mapToGlobal(QPointF(pt)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST_F(Nav, ClickingTheBackChevronsWalksTheStackDownToTheEndOfTheRun) {
+  TForm *a = Make(), *b = Make();
+  Show(a);
+  Show(b);
+  ClickOn(b, {26, 26});
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+  EXPECT_TRUE(a->Visible());
+  EXPECT_EQ(closed, QList<TObject*>{b});
+  EXPECT_EQ(allClosed, 0);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(made[1].Get());
+  ClickOn(a, {400, 26});  // the bar beside the chevron is not the back button
+  EXPECT_EQ(Stack(), QList<TForm*>{a});
+  ClickOn(a, {26, 26});
+  EXPECT_EQ(Stack(), QList<TForm*>());
+  EXPECT_EQ(allClosed, 1);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(made[0].Get());
+}
+
+TEST_F(Nav, AFormClosedInsideAModalLoopIsFreedWhileTheLoopRuns) {
+  TForm *modal = Make(), *b = Make();
+  TWeakRef<TForm> modalRef(modal), bRef(b);
+  bool freedInside = false, stillModal = false;
+  MainQueue::ForceQueue([&] {
+    Show(b);
+    TQvFormServices::HideScriptForm(b);
+    EXPECT_TRUE(bRef.Get());  // not yet: the close is still running
+    MainQueue::ForceQueue([&] {
+      freedInside = !bRef.Get();
+      TForm* m = modalRef.Get();
+      stillModal = m && m->IsModal();
+      if (m) TQvFormServices::HideScriptForm(m);
+    });
+  });
+  TQvFormServices::ShowScriptFormModal(modal);
+  EXPECT_TRUE(freedInside);
+  EXPECT_TRUE(stillModal);
+  MainQueue::CheckSynchronize(0);
+  EXPECT_FALSE(modalRef.Get());
 }

@@ -10,6 +10,8 @@
 #include "scriptapi/forms/form_services.h"
 #include "scriptapi/hooks/runtime_hooks.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,41 @@ TEST_F(Panel, TheMenuButtonAsksTheProfileHook) {
   auto* menu = dynamic_cast<TControl*>(form->FindComponent(QStringLiteral("BtnFormMenu")));
   menu->OnClick.Invoke(menu);
   EXPECT_EQ(asked, QList<TComponent*>{form});
+}
+
+TEST_F(Panel, RealClicksOnThePanelKeepItAndOnTheCloseButtonOrTheBackdropDismissIt) {
+  TUIClockScope clock;
+  const auto click = [&](QPoint pt) {
+    QWidget* top = form->Peer();
+    QWidget* w = top->childAt(pt);
+    if (!w) w = top;
+    const QPointF local = w->mapFrom(top, QPointF(pt));
+    QMouseEvent press(QEvent::MouseButtonPress, local, top->mapToGlobal(QPointF(pt)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, top->mapToGlobal(QPointF(pt)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    MainQueue::CheckSynchronize(0);
+  };
+  int backClicks = 0;
+  auto* back = dynamic_cast<TControl*>(form->FindComponent(QStringLiteral("BtnGoBack")));
+  back->OnClick = TNotifyEvent::Make(&backClicks, [](void* d, TObject*) { ++*static_cast<int*>(d); });
+
+  TQvFormServices::ShowUserProfilePanel(form, QStringLiteral("x"), QString());
+  clock->StepFrames(20);
+  TWeakRef<TRectangle> ref(Backdrop());
+  click({427 + 140, 400});  // on the panel
+  ASSERT_TRUE(ref.Get());
+  click({427 + 230 + 20, 10 + 20});  // its close button
+  EXPECT_FALSE(ref.Get());
+
+  TQvFormServices::ShowUserProfilePanel(form, QStringLiteral("x"), QString());
+  clock->StepFrames(20);
+  TWeakRef<TRectangle> again(Backdrop());
+  click({26, 26});  // the backdrop covers the back button
+  EXPECT_FALSE(again.Get());
+  EXPECT_EQ(backClicks, 0);
+  click({26, 26});  // gone: the back button is reached again
+  EXPECT_EQ(backClicks, 1);
 }

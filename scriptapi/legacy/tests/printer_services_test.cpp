@@ -2,6 +2,7 @@
 // DrawText paints.
 #include "scriptapi/tests/script_api_test_support.h"
 
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/printer.h"
 #include "scriptapi/legacy/printer_services.h"
 
@@ -74,19 +75,74 @@ TEST_F(PrinterServices, FailingDrawRoutineAbortsTheJob) {
   EXPECT_TRUE(Printer.Pages.isEmpty());
 }
 
-TEST_F(PrinterServices, CancelledDialogStartsNothingAndFreeEndsAnOpenJob) {
+// The print dialog as the dialog layer's answerer sees it.
+class TPrintAnswers : public TDialogAnswerer {
+public:
+  TPrintAnswers() { FPrevious = DialogService::SetAnswerer(this); }
+  ~TPrintAnswers() override { DialogService::SetAnswerer(FPrevious); }
+  void ShowMessage(const QString&) override {}
+  TModalResult MessageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override { return mrCancel; }
+  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+  bool OpenFile(const QString&, const QString&, QString&) override { return false; }
+  bool PrintDialog(QPrinter*, QString& printerName) override {
+    Asked << printerName;
+    if (!Choose.isEmpty()) printerName = Choose;
+    return Answer;
+  }
+  bool Answer = true;
+  QString Choose;
+  QStringList Asked;
+
+private:
+  TDialogAnswerer* FPrevious = nullptr;
+};
+
+TEST_F(PrinterServices, TheDialogIsTheDialogLayersAndACancelStartsNothing) {
+  TPrintAnswers answers;
   {
     TqvPrinterServices p;
+    p.BeginDoc();  // no dialog asked for
+    EXPECT_TRUE(p.DocumentStarted());
+    p.EndDoc();
+    EXPECT_EQ(answers.Asked, QStringList());
     p.FShowPrinterDialog = true;
-    Printer.DialogAnswer = false;
+    answers.Answer = false;
     p.BeginDoc();
     EXPECT_FALSE(p.DocumentStarted());
-    Printer.DialogAnswer = true;
+    EXPECT_FALSE(Printer.Printing());
+    // Confirmed on another printer: the job goes there.
+    answers.Answer = true;
+    answers.Choose = QStringLiteral("Test Printer");
     p.BeginDoc();
     EXPECT_TRUE(p.DocumentStarted());
+    EXPECT_EQ(Printer.PrinterIndex(), 1);
+    EXPECT_EQ(answers.Asked, (QStringList{"Office", "Office"}));
   }
+  // Freeing the service ended the open job.
   EXPECT_FALSE(Printer.Printing());
-  EXPECT_EQ(Printer.Pages.size(), 1);
+  EXPECT_EQ(Printer.Pages.size(), 2);
+}
+
+TEST_F(PrinterServices, AScriptAsksTheDialogAndWithoutAnAnswererOffscreenItRaises) {
+  {
+    TPrintAnswers answers;
+    answers.Answer = false;
+    const TScriptRun r = RunScript(Pas(QStringLiteral(
+        "P := TqvPrinterServices.Create; P.qvShowPrinterDialog := True;\n"
+        "P.BeginDoc;\n"
+        "try P.EndDoc; except QuorvelLog(LastExceptionMessage); end;\n"
+        "P.Free;")));
+    EXPECT_EQ(r.Error, QString());
+    EXPECT_EQ(r.Log, QStringList{QStringLiteral("EndDoc: başlatılmış belge yok.")});
+    EXPECT_EQ(answers.Asked.size(), 1);
+  }
+  TDialogAnswerer* previous = DialogService::SetAnswerer(nullptr);
+  TqvPrinterServices p;
+  p.FShowPrinterDialog = true;
+  EXPECT_THROW(p.BeginDoc(), EInvalidOperation);
+  EXPECT_FALSE(p.DocumentStarted());
+  EXPECT_FALSE(Printer.Printing());
+  DialogService::SetAnswerer(previous);
 }
 
 TEST_F(PrinterServices, DrawTextDarkensOnlyItsRectangle) {

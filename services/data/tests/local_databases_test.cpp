@@ -139,8 +139,11 @@ TEST_F(LocalDatabases, WritingTheConnectionPropertyOnlyStoresIt) {
 }
 
 TEST(DataAccessRegistry, StepNineHasItsBodyAndTheSQLitePart) {
-  for (const TQvRegistrationStep& step : TQvScriptRegistry::Steps())
-    if (step.Number == 9) EXPECT_FALSE(step.IsStandIn);
+  for (const TQvRegistrationStep& step : TQvScriptRegistry::Steps()) {
+    if (step.Number == 9) {
+      EXPECT_FALSE(step.IsStandIn);
+    }
+  }
   EXPECT_FALSE(TQvLegacyDataAccessRegistry::IsEmpty(4));
   const TQvScriptOutcome r = QvRunScriptUnit(Pas(QStringLiteral(
       "Q := TqvSQLiteQuery.Create(nil); QuorvelLog(BoolToStr(Q.Found)); Q.Free;"), QStringLiteral("Q: TqvSQLiteQuery")));

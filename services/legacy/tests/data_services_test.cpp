@@ -25,9 +25,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataScript, ::testing::ValuesIn(QvScriptCases(QS
                          [](const auto& info) { return info.param.toStdString(); });
 
 TEST(DataServices, StartUpFillsItsSteps) {
-  for (int n : {5, 6, 7, 9})
-    for (const TQvRegistrationStep& step : TQvScriptRegistry::Steps())
-      if (step.Number == n) EXPECT_FALSE(step.IsStandIn) << n;
+  for (int n : {5, 6, 7, 9}) {
+    for (const TQvRegistrationStep& step : TQvScriptRegistry::Steps()) {
+      if (step.Number == n) {
+        EXPECT_FALSE(step.IsStandIn) << n;
+      }
+    }
+  }
 }
 
 } // namespace
