@@ -306,6 +306,10 @@ void DoSetPublishedPropValue(void* data, TwsVirtualMachine* m) {
   TObject* obj = RequiredObject(m, p->Name);
   switch (prop->DataType()) {
     case tkInteger:
+      // Read at 64 bits and judged by the property's own type, so an unsigned 32-bit property
+      // (a colour above $7FFFFFFF) takes its whole range.
+      p->SetValue(obj, TValue::FromVariant(p->Type, Variant(m->GetInputArgAsInt64(0))));
+      break;
     case tkChar:
     case tkWChar:
       p->SetValue(obj, TValue::Make(p->Type, Variant(m->GetInputArgAsInteger(0))));

@@ -307,8 +307,11 @@ void RaiseRange(qint64 value, const TTypeInfo* type) {
 }
 qint64 CheckedOrdinal(const TValue& v, const TTypeInfo* type) {
   const qint64 n = v.AsOrdinal();
-  if (auto* o = dynamic_cast<const TOrdinalTypeInfo*>(type); o && !o->InRange(n)) RaiseRange(n, type);
-  return n;
+  const auto* o = dynamic_cast<const TOrdinalTypeInfo*>(type);
+  if (!o) return n;
+  const qint64 m = o->FromSigned(n);
+  if (!o->InRange(m)) RaiseRange(n, type);
+  return m;
 }
 const TTypeInfo* TypeByName(const QString& name) {
   const TTypeInfo* t = FindTypeInfo(name);

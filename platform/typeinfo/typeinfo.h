@@ -46,6 +46,13 @@ public:
   qint64 MinValue() const { return FMin; }
   qint64 MaxValue() const { return FMax; }
   bool InRange(qint64 v) const { return v >= FMin && v <= FMax; }
+  // An Integer given to an unsigned 32-bit type (Cardinal, TAlphaColor) stands for its 32-bit
+  // pattern, as in an assignment of the host language: -1 is $FFFFFFFF, $FFFF0000 (the
+  // Integer -65536) the colour $FFFF0000. Every other value is returned as it is, for the
+  // range check to judge.
+  qint64 FromSigned(qint64 v) const {
+    return FOrdType == TOrdType::otULong && v < 0 && v >= -2147483648LL ? v + 4294967296LL : v;
+  }
 
 private:
   TOrdType FOrdType;

@@ -212,8 +212,9 @@ TValue TValue::FromVariant(const TTypeInfo* target, const Variant& value) {
         n = VarToStr(v).at(0).unicode();
       else
         n = VarIsEmpty(v) ? 0 : VarToInt64(v);
-      if (!o->InRange(n)) qv_typeinfo_detail::RaiseRange(n, o);
-      return Make(target, Variant(n));
+      const qint64 m = o->FromSigned(n);
+      if (!o->InRange(m)) qv_typeinfo_detail::RaiseRange(n, o);
+      return Make(target, Variant(m));
     }
     case TTypeKind::tkInt64: {
       const auto* o = dynamic_cast<const TOrdinalTypeInfo*>(target);

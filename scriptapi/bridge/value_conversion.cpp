@@ -22,7 +22,7 @@ TValue QvVariantToTypedValue(const TTypeInfo* type, const Variant& value) {
   case TTypeKind::tkInteger:
     if (type->Name().compare(QLatin1String("TAlphaColor"), Qt::CaseInsensitive) == 0)
       return TValue::FromVariant(type, ColourValue(value));
-    return TValue::FromVariant(type, Variant(VarToInt(value)));
+    return TValue::FromVariant(type, Variant(VarToInt64(value)));
   case TTypeKind::tkEnumeration: {
     if (IsBooleanType(type)) return TValue::FromVariant(type, Variant(VarToBool(value)));
     const auto* e = static_cast<const TEnumTypeInfo*>(type);

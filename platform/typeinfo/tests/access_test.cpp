@@ -32,6 +32,11 @@ TEST(PropertyAccess, VariantRoundTripByKind) {
 
   SetPropValue(&w, "Color", qint64(0xFFFF0000u));
   EXPECT_EQ(w.FColor, 0xFFFF0000u);
+  SetPropValue(&w, "Color", qint32(-16711936));  // $FF00FF00 as a signed Integer
+  EXPECT_EQ(w.FColor, 0xFF00FF00u);
+  SetPropValue(&w, "Color", -1);
+  EXPECT_EQ(w.FColor, 0xFFFFFFFFu);
+  SetPropValue(&w, "Color", qint64(0xFF000000u));
   SetPropValue(&w, "Big", qint64(1) << 40);
   EXPECT_EQ(w.FBig, qint64(1) << 40);
   SetPropValue(&w, "Data", Variant::Null());
@@ -45,7 +50,11 @@ TEST(PropertyAccess, BadValuesAreErrorsAndChangeNothing) {
   EXPECT_THROW(SetPropValue(&w, "Shape", "tsHexagon"), EConvertError);
   EXPECT_EQ(w.FShape, tsSquare);
   EXPECT_THROW(SetPropValue(&w, "Id", "abc"), EVariantError);
-  EXPECT_THROW(SetPropValue(&w, "Color", -1), ERangeError);
+  // An unsigned 32-bit property takes a negative Integer as its 32-bit pattern; beyond both
+  // 32-bit ranges a value is out of range and changes nothing.
+  EXPECT_THROW(SetPropValue(&w, "Color", qint64(1) << 32), ERangeError);
+  EXPECT_THROW(SetPropValue(&w, "Color", -(qint64(1) << 31) - 1), ERangeError);
+  EXPECT_EQ(w.FColor, 0xFF000000u);
   EXPECT_THROW(SetPropValue(&w, "Count", 3), ETypeInfoError);  // read-only
   EXPECT_THROW(GetPropValue(&w, "Sink"), ETypeInfoError);      // write-only
   try {

@@ -95,6 +95,25 @@ TEST(ValueConversion, FromVariantTable) {
 
   EXPECT_EQ(TValue::FromVariant(BuiltinTypes::Byte(), 255).AsOrdinal(), 255);
   EXPECT_THROW(TValue::FromVariant(BuiltinTypes::Byte(), 256), ERangeError);
+  EXPECT_THROW(TValue::FromVariant(BuiltinTypes::Byte(), -1), ERangeError);
+  EXPECT_THROW(TValue::FromVariant(BuiltinTypes::Word(), -1), ERangeError);
+  EXPECT_THROW(TValue::FromVariant(BuiltinTypes::Integer(), qint64(0xFFFF0000u)), ERangeError);
+  // An Integer given to an unsigned 32-bit type is its 32-bit pattern, unboxed as well.
+  for (const TTypeInfo* u32 : {static_cast<const TTypeInfo*>(BuiltinTypes::Cardinal()), static_cast<const TTypeInfo*>(BuiltinTypes::AlphaColor())}) {
+    EXPECT_EQ(TValue::FromVariant(u32, qint32(-65536)).AsOrdinal(), qint64(0xFFFF0000u));
+    EXPECT_EQ(TValue::FromVariant(u32, -1).AsOrdinal(), qint64(0xFFFFFFFFu));
+    EXPECT_EQ(TValue::FromVariant(u32, qint64(0xFFFF0000u)).AsOrdinal(), qint64(0xFFFF0000u));
+    EXPECT_THROW(TValue::FromVariant(u32, qint64(1) << 32), ERangeError);
+    try {
+      TValue::FromVariant(u32, -(qint64(1) << 31) - 1);
+      ADD_FAILURE();
+    } catch (const ERangeError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("-2147483649 is out of the range of %1").arg(u32->Name()));
+    }
+  }
+  EXPECT_EQ(TTypeOf<quint32>::Unbox(TValue::Make(BuiltinTypes::Integer(), Variant(qint32(-65536)))), 0xFFFF0000u);
+  EXPECT_THROW(TTypeOf<quint32>::Unbox(TValue::Make(BuiltinTypes::Int64(), Variant(qint64(1) << 32))), ERangeError);
+  EXPECT_THROW(TTypeOf<quint16>::Unbox(TValue::Make(BuiltinTypes::Integer(), Variant(qint32(-1)))), ERangeError);
   EXPECT_EQ(TValue::FromVariant(BuiltinTypes::Integer(), "$10").AsOrdinal(), 16);
   EXPECT_EQ(TValue::FromVariant(BuiltinTypes::WideChar(), "A").AsOrdinal(), 65);
   EXPECT_EQ(TValue::FromVariant(BuiltinTypes::String(), Variant::Null()).AsString(), "");
