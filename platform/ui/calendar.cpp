@@ -59,7 +59,9 @@ void TCalendar::SetDate(TDateTime v) {
 QV_CLASS(TCalendar, TNativeControl)
   .Factory(ComponentFactory<TCalendar>())
   .Constructor("Create", [](TComponent* AOwner) { return new TCalendar(AOwner); }).Params({"AOwner"})
+  // Always written: a new calendar starts at today, so no value (0 included) may be left out.
   .Property("Date", &TCalendar::Date, &TCalendar::SetDate).Published().NoDefault().As("TDateTime")
+      .StoredWhen([](const TCalendar&) { return true; })
   .Property("OnChange", &TCalendar::OnChange, &TCalendar::OnChange).Published()
   .Property("OnDateSelected", &TCalendar::OnDateSelected, &TCalendar::OnDateSelected).Published()
 QV_END_CLASS

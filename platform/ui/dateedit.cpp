@@ -160,7 +160,9 @@ void TDateEdit::CloseDropDown() {
 QV_CLASS(TDateEdit, TNativeControl)
   .Factory(ComponentFactory<TDateEdit>())
   .Constructor("Create", [](TComponent* AOwner) { return new TDateEdit(AOwner); }).Params({"AOwner"})
+  // Always written: a new date edit starts at today, so no value (0 included) may be left out.
   .Property("Date", &TDateEdit::Date, &TDateEdit::SetDate).Published().NoDefault().As("TDateTime")
+      .StoredWhen([](const TDateEdit&) { return true; })
   .Property("Format", &TDateEdit::Format, &TDateEdit::SetFormat).Published().Default("")
   .Property("IsEmpty", &TDateEdit::IsEmpty, &TDateEdit::SetIsEmpty).Published().Default(false)
   .Property("ReadOnly", &TDateEdit::ReadOnly, &TDateEdit::SetReadOnly).Published().Default(false)
