@@ -379,9 +379,11 @@ QV_CLASS(TForm, TControl)
   .Constructor("CreateNew", [](TComponent* AOwner) { return TForm::CreateNew(AOwner); }).Params({"AOwner"})
   .Method("SelectNext", &TForm::SelectNext).Params({"AFrom", "AForward"})
   .Property("Caption", &TForm::Caption, &TForm::SetCaption).Published().Default("")
-  // Form texts carry the height first.
+  // Form texts carry the height first, and both at every value: a new form is not 0 x 0.
   .Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight).Published()
+      .StoredWhen([](const TForm&) { return true; })
   .Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).Published()
+      .StoredWhen([](const TForm&) { return true; })
   .Property("Size", &TForm::Size, &TForm::SetSize).Stored(false)
   .Property("Visible", &TForm::Visible, &TForm::SetVisible).Published().Default(false)
   .Property("CanFocus", &TForm::CanFocus, &TForm::SetCanFocus).Published().Default(true)

@@ -46,6 +46,20 @@ TEST(FormBorder, FormTextWritesClientHeightBeforeClientWidth) {
   const qsizetype h = text.indexOf(QLatin1String("ClientHeight = 240")), w = text.indexOf(QLatin1String("ClientWidth = 360"));
   ASSERT_GE(h, 0) << text.toStdString();
   EXPECT_LT(h, w) << text.toStdString();
+  // A zero size is written too: an omitted line would read back as a new form's size.
+  for (const auto& [w, h] : {std::pair{0, 240}, std::pair{360, 0}, std::pair{0, 0}}) {
+    TForm zero;
+    zero.SetName(QStringLiteral("Form1"));
+    zero.SetClientWidth(float(w));
+    zero.SetClientHeight(float(h));
+    const QString once = ft.Write(&zero);
+    TForm back;
+    TFormText reader;
+    reader.Read(once, &back);
+    EXPECT_FLOAT_EQ(back.ClientWidth(), float(w)) << once.toStdString();
+    EXPECT_FLOAT_EQ(back.ClientHeight(), float(h)) << once.toStdString();
+    EXPECT_EQ(reader.Write(&back), once);
+  }
   // Either order reads.
   TForm again;
   TFormText ft2;
