@@ -112,12 +112,14 @@ public:
         }
       } else if (kind == TTypeKind::tkFloat) {
         const double d = tv.AsFloat();
-        if (hasDef ? def.AsFloat() == d : d == 0) continue;
+        // Without a default, 0 is left out, unless a stored function asks for the value (the
+        // class's start value is no constant, e.g. today's date).
+        if (hasDef ? def.AsFloat() == d : d == 0 && !prop->StoredFn) continue;
         const auto* ft = dynamic_cast<const TFloatTypeInfo*>(prop->Type);
         v = TObjValue::Float(d, ft && ft->FloatType() == TFloatType::ftSingle);
       } else if (IsStringKind(kind)) {
         const QString s = tv.AsString();
-        if (hasDef ? def.AsString() == s : s.isEmpty()) continue;
+        if (hasDef ? def.AsString() == s : s.isEmpty() && !prop->StoredFn) continue;
         v = TObjValue::String(s);
       } else if (kind == TTypeKind::tkMethod) {
         const TMethod m = tv.AsMethod();

@@ -3,6 +3,7 @@
 #include "platform/ui/application.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QScopedValueRollback>
 
 #include <cmath>
@@ -18,6 +19,7 @@ TDateTime FromQDate(const QDate& d) {
 TCalendar::TCalendar(TComponent* AOwner) : TNativeControl(AOwner) {
   auto* c = new QCalendarWidget;
   c->setGridVisible(false);
+  c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   AdoptNative(c);
   QObject::connect(c, &QCalendarWidget::selectionChanged, c, [this] {
     if (FSyncing) return;
@@ -46,6 +48,17 @@ void TCalendar::ShowDate() {
   CalendarWidget()->setSelectedDate(ToQDate(FDate));
 }
 
+void TCalendar::SetFirstDayOfWeek(TCalDayOfWeek v) {
+  if (v < dowMonday || v > dowLocaleDefault) return;
+  FFirstDayOfWeek = v;
+  CalendarWidget()->setFirstDayOfWeek(v == dowLocaleDefault ? QLocale().firstDayOfWeek() : Qt::DayOfWeek(int(v) + 1));
+}
+
+void TCalendar::SetWeekNumbers(bool v) {
+  FWeekNumbers = v;
+  CalendarWidget()->setVerticalHeaderFormat(v ? QCalendarWidget::ISOWeekNumbers : QCalendarWidget::NoVerticalHeader);
+}
+
 void TCalendar::SetDate(TDateTime v) {
   // Outside the date range (NaN, infinities, before 0001-01-01) nothing changes.
   if (!std::isfinite(v) || v < -693593.0 || v > MaxDateTime) return;
@@ -59,7 +72,11 @@ void TCalendar::SetDate(TDateTime v) {
 QV_CLASS(TCalendar, TNativeControl)
   .Factory(ComponentFactory<TCalendar>())
   .Constructor("Create", [](TComponent* AOwner) { return new TCalendar(AOwner); }).Params({"AOwner"})
+  // Always written: a new calendar starts at today, so no value (0 included) may be left out.
   .Property("Date", &TCalendar::Date, &TCalendar::SetDate).Published().NoDefault().As("TDateTime")
+      .StoredWhen([](const TCalendar&) { return true; })
+  .Property("FirstDayOfWeek", &TCalendar::FirstDayOfWeek, &TCalendar::SetFirstDayOfWeek).Published().Default(int(dowLocaleDefault))
+  .Property("WeekNumbers", &TCalendar::WeekNumbers, &TCalendar::SetWeekNumbers).Published().Default(false)
   .Property("OnChange", &TCalendar::OnChange, &TCalendar::OnChange).Published()
   .Property("OnDateSelected", &TCalendar::OnDateSelected, &TCalendar::OnDateSelected).Published()
 QV_END_CLASS

@@ -7,6 +7,11 @@
 
 class QCalendarWidget;
 
+// The first day of a calendar's weeks; LocaleDefault takes the one of the system's locale.
+enum TCalDayOfWeek { dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday, dowLocaleDefault };
+QV_ENUM(TCalDayOfWeek, "dowMonday", "dowTuesday", "dowWednesday", "dowThursday", "dowFriday", "dowSaturday", "dowSunday",
+        "dowLocaleDefault")
+
 class TCalendar : public TNativeControl {
   QV_OBJECT(TCalendar)
   explicit TCalendar(TComponent* AOwner = nullptr);
@@ -14,11 +19,17 @@ class TCalendar : public TNativeControl {
   void SetDate(TDateTime v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("calendarstyle"); }
   QCalendarWidget* CalendarWidget() const;
+  // The calendar's settings: the first column's day, and week numbers beside the rows.
+  TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(TCalDayOfWeek v);
+  bool WeekNumbers() const { return FWeekNumbers; }
+  void SetWeekNumbers(bool v);
 
   TNotifyEvent OnChange, OnDateSelected;
 
 private:
   void ShowDate();
   TDateTime FDate = 0;
-  bool FSyncing = false;
+  bool FSyncing = false, FWeekNumbers = false;
+  TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
 };

@@ -10,6 +10,10 @@
 #include <cmath>
 
 namespace {
+// A day (whole days, negative before 1899-12-30) at a time of day: before that day the time
+// counts away from zero, as the date-time's sign says.
+TDateTime WithTime(TDateTime day, TDateTime time) { return day < 0 ? day - time : day + time; }
+
 // The popup closes by a pick, by CloseDropDown or by a press outside it: each reports it once.
 class TPickerWatch : public QObject {
 public:
@@ -83,6 +87,22 @@ void TDateEdit::SetDate(TDateTime v) {
   if (changed) OnChange.Invoke(this);
 }
 
+void TDateEdit::SetTime(TDateTime v) {
+  if (!std::isfinite(v)) return;
+  SetDate(WithTime(DateOf(FDate), TimeOf(v)));
+}
+
+void TDateEdit::SetFirstDayOfWeek(TCalDayOfWeek v) {
+  if (v < dowMonday || v > dowLocaleDefault) return;
+  FFirstDayOfWeek = v;
+  if (FCalendar) FCalendar->SetFirstDayOfWeek(v);
+}
+
+void TDateEdit::SetWeekNumbers(bool v) {
+  FWeekNumbers = v;
+  if (FCalendar) FCalendar->SetWeekNumbers(v);
+}
+
 void TDateEdit::SetFormat(const QString& v) {
   FFormat = v;
   ShowDate();
@@ -114,7 +134,7 @@ void TDateEdit::SetText(const QString& v) {
       break;
     }
   TDateTime d = 0;
-  if (TryStrToDate(v.trimmed(), d, settings)) SetDate(DateOf(d) + TimeOf(FDate));
+  if (TryStrToDate(v.trimmed(), d, settings)) SetDate(WithTime(DateOf(d), TimeOf(FDate)));
   else ShowDate();
 }
 
@@ -142,11 +162,13 @@ void TDateEdit::DropDown() {
     FCalendar->Peer()->installEventFilter(new TPickerWatch(this, FCalendar->Peer()));
     FCalendar->OnDateSelected = TNotifyEvent::Make(this, [](void* data, TObject*) {
       auto* self = static_cast<TDateEdit*>(data);
-      self->SetDate(self->FCalendar->Date() + TimeOf(self->FDate));
+      self->SetDate(WithTime(self->FCalendar->Date(), TimeOf(self->FDate)));
       self->CloseDropDown();
     });
   }
   FCalendar->SetDate(FDate);
+  FCalendar->SetFirstDayOfWeek(FFirstDayOfWeek);
+  FCalendar->SetWeekNumbers(FWeekNumbers);
   OnOpenPicker.Invoke(this);
   FCalendar->Peer()->move(Peer()->mapToGlobal(QPoint(0, Peer()->height())));
   FCalendar->Peer()->show();
@@ -160,11 +182,16 @@ void TDateEdit::CloseDropDown() {
 QV_CLASS(TDateEdit, TNativeControl)
   .Factory(ComponentFactory<TDateEdit>())
   .Constructor("Create", [](TComponent* AOwner) { return new TDateEdit(AOwner); }).Params({"AOwner"})
+  // Always written: a new date edit starts at today, so no value (0 included) may be left out.
   .Property("Date", &TDateEdit::Date, &TDateEdit::SetDate).Published().NoDefault().As("TDateTime")
+      .StoredWhen([](const TDateEdit&) { return true; })
   .Property("Format", &TDateEdit::Format, &TDateEdit::SetFormat).Published().Default("")
   .Property("IsEmpty", &TDateEdit::IsEmpty, &TDateEdit::SetIsEmpty).Published().Default(false)
   .Property("ReadOnly", &TDateEdit::ReadOnly, &TDateEdit::SetReadOnly).Published().Default(false)
+  .Property("FirstDayOfWeek", &TDateEdit::FirstDayOfWeek, &TDateEdit::SetFirstDayOfWeek).Published().Default(int(dowLocaleDefault))
+  .Property("WeekNumbers", &TDateEdit::WeekNumbers, &TDateEdit::SetWeekNumbers).Published().Default(false)
   .Property("Text", &TDateEdit::Text, &TDateEdit::SetText).Stored(false)
+  .Property("Time", &TDateEdit::Time, &TDateEdit::SetTime).As("TDateTime")
   .Property("OnChange", &TDateEdit::OnChange, &TDateEdit::OnChange).Published()
   .Property("OnChangeTracking", &TDateEdit::OnChangeTracking, &TDateEdit::OnChangeTracking).Published()
   .Property("OnOpenPicker", &TDateEdit::OnOpenPicker, &TDateEdit::OnOpenPicker).Published()

@@ -6,16 +6,19 @@
 #pragma once
 
 #include "platform/rtl/datetime.h"
+#include "platform/ui/calendar.h"
 #include "platform/ui/edits.h"
-
-class TCalendar;
 
 class TDateEdit : public TNativeControl {
   QV_OBJECT(TDateEdit)
   explicit TDateEdit(TComponent* AOwner = nullptr);
   ~TDateEdit() override;
+  // The date with its time of day: typing or picking a day keeps the time.
   TDateTime Date() const { return FDate; }
   void SetDate(TDateTime v);
+  // The time of day alone (0 <= Time < 1); setting it keeps the day.
+  TDateTime Time() const { return TimeOf(FDate); }
+  void SetTime(TDateTime v);
   QString Format() const { return FFormat; }
   void SetFormat(const QString& v);
   bool IsEmpty() const { return FIsEmpty; }
@@ -28,6 +31,11 @@ class TDateEdit : public TNativeControl {
   QString DefaultStyleLookupName() const override { return QStringLiteral("dateeditstyle"); }
   QLineEdit* LineEdit() const;
   void FinishEditing();
+  // The settings of the popup's calendar.
+  TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(TCalDayOfWeek v);
+  bool WeekNumbers() const { return FWeekNumbers; }
+  void SetWeekNumbers(bool v);
   // The calendar of the popup (made on the first DropDown).
   TCalendar* Calendar() const { return FCalendar; }
   void DropDown();
@@ -44,7 +52,8 @@ private:
   void ShowDate();
   TDateTime FDate = 0;
   QString FFormat;
-  bool FIsEmpty = false, FSyncing = false;
+  bool FIsEmpty = false, FSyncing = false, FWeekNumbers = false;
+  TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
   TCalendar* FCalendar = nullptr;
   QWidget* FPopup = nullptr;
 };

@@ -117,6 +117,18 @@ void TForm::SetBorderStyle(TFmxFormBorderStyle v) {
   UpdateWindowFlags();
 }
 
+bool TForm::HasFixedBorder() const {
+  return FBorderStyle == TFmxFormBorderStyle::Single || FBorderStyle == TFmxFormBorderStyle::ToolWindow;
+}
+
+void TForm::SetBounds(float x, float y, float w, float h) {
+  // The window's limits move first, or they would hold the peer at its old size.
+  // (Rounded as the peer's geometry is: by its edges.)
+  if (HasFixedBorder())
+    Peer()->setFixedSize(std::max(0, qRound(x + std::max(0.0f, w)) - qRound(x)), std::max(0, qRound(y + std::max(0.0f, h)) - qRound(y)));
+  TControl::SetBounds(x, y, w, h);
+}
+
 void TForm::SetBorderIcons(TBorderIcons v) {
   FBorderIcons = v;
   UpdateWindowFlags();
@@ -140,7 +152,7 @@ void TForm::UpdateWindowFlags() {
   const bool wasVisible = Peer()->isVisible();
   if (Peer()->windowFlags() == f) return;
   Peer()->setWindowFlags(f);
-  if (FBorderStyle == TFmxFormBorderStyle::Single || FBorderStyle == TFmxFormBorderStyle::ToolWindow)
+  if (HasFixedBorder())
     Peer()->setFixedSize(Peer()->size());
   else
     Peer()->setFixedSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Peer()->setMinimumSize(0, 0);
@@ -367,8 +379,11 @@ QV_CLASS(TForm, TControl)
   .Constructor("CreateNew", [](TComponent* AOwner) { return TForm::CreateNew(AOwner); }).Params({"AOwner"})
   .Method("SelectNext", &TForm::SelectNext).Params({"AFrom", "AForward"})
   .Property("Caption", &TForm::Caption, &TForm::SetCaption).Published().Default("")
-  .Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).Published()
+  // Form texts carry the height first, and both at every value: a new form is not 0 x 0.
   .Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight).Published()
+      .StoredWhen([](const TForm&) { return true; })
+  .Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth).Published()
+      .StoredWhen([](const TForm&) { return true; })
   .Property("Size", &TForm::Size, &TForm::SetSize).Stored(false)
   .Property("Visible", &TForm::Visible, &TForm::SetVisible).Published().Default(false)
   .Property("CanFocus", &TForm::CanFocus, &TForm::SetCanFocus).Published().Default(true)

@@ -36,6 +36,8 @@ class TForm : public TControl {
   float ClientHeight() const { return Height(); }
   void SetClientWidth(float v) { SetWidth(v); }
   void SetClientHeight(float v) { SetHeight(v); }
+  // A fixed border (Single, ToolWindow) stops the user resizing the window, not the code.
+  void SetBounds(float x, float y, float w, float h) override;
   // The outer size (with the window frame) and the window's place on the screen.
   float FormWidth() const;
   float FormHeight() const;
@@ -120,6 +122,7 @@ protected:
   // Places the window as FormPosition says (when it is first shown).
   void ApplyFormPosition();
   void UpdateWindowFlags();
+  bool HasFixedBorder() const;
 
 private:
   bool FModal = false;

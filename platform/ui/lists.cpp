@@ -12,6 +12,7 @@
 
 namespace {
 constexpr TAlphaColor kSelection = 0xFFCCE4F7, kRowLine = 0xFFE5E7EB;
+constexpr TAlphaColor kPullBand = 0xFFF3F4F6, kEditFrame = 0xFF9CA3AF, kEditChecked = 0xFF1F61B0;
 }
 
 // ---- TListBoxItemData ----
@@ -443,8 +444,17 @@ void TListView::SetSearchVisible(bool v) {
 }
 
 void TListView::SetEditMode(bool v) {
+  if (v == FEditMode) return;
   FEditMode = v;
   Repaint();
+}
+
+void TListView::SetPullToRefresh(bool v) {
+  FPullToRefresh = v;
+  if (!v && FPull > 0) {
+    FPull = 0;
+    Repaint();
+  }
 }
 
 void TListView::AppearanceChanged() {
@@ -490,12 +500,38 @@ void TListView::Paint(QPainter& painter) {
   painter.save();
   painter.setClipRect(QRectF(0, top, Width(), Height() - top), Qt::IntersectClip);
   TCanvas canvas(&painter, Width(), Height());
+  if (FPull > 0) {  // the pulled band over the first row: an arrow, turned once far enough
+    const QRectF band(0, top, Width(), FPull);
+    painter.fillRect(band, ToQColor(kPullBand));
+    const bool armed = FPull >= kPullThreshold;
+    canvas.Font()->SetSize(12);
+    canvas.Font()->SetStyle(TFontStyles{});
+    canvas.Fill()->SetColor(0xFF6B7280);
+    canvas.FillText(TRectF::FromQt(band), armed ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), false, 1,
+                    TFillTextFlags{}, TTextAlign::Center, TTextAlign::Center);
+  }
   for (int i = 0; i < items.size(); ++i) {
-    const QRectF row(0, top + i * FItemHeight - FScroll, Width(), FItemHeight);
-    if (row.bottom() < top || row.top() > Height()) continue;
+    const QRectF full(0, top + FPull + i * FItemHeight - FScroll, Width(), FItemHeight);
+    if (full.bottom() < top || full.top() > Height()) continue;
     TListViewItem* it = items[i];
-    if (it == Selected()) painter.fillRect(row, ToQColor(kSelection));
-    painter.fillRect(QRectF(0, row.bottom() - 1, Width(), 1), ToQColor(kRowLine));
+    if (it == Selected()) painter.fillRect(full, ToQColor(kSelection));
+    painter.fillRect(QRectF(0, full.bottom() - 1, Width(), 1), ToQColor(kRowLine));
+    QRectF row = full;
+    if (FEditMode) {  // the row's check box, its objects to the right of it
+      const QRectF box(kEditGlyphWidth / 2 - 8, full.center().y() - 8, 16, 16);
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(ToQColor(it->Checked() ? kEditChecked : kEditFrame), 1.5));
+      painter.setBrush(it->Checked() ? QBrush(ToQColor(kEditChecked)) : QBrush(Qt::NoBrush));
+      painter.drawEllipse(box);
+      if (it->Checked()) {
+        painter.setPen(QPen(Qt::white, 2));
+        const QPointF c = box.center();
+        painter.drawPolyline(QPolygonF{c + QPointF(-4, 0), c + QPointF(-1, 3), c + QPointF(4, -3)});
+      }
+      painter.restore();
+      row.setLeft(kEditGlyphWidth);
+    }
     for (const TAppearanceObject& o : FAppearance) {
       QString text;
       bool visible = o.Visible;
@@ -529,14 +565,47 @@ void TListView::Paint(QPainter& painter) {
 
 void TListView::ClickItem(TListViewItem* item) {
   if (!item) return;
+  if (FEditMode) {
+    item->SetChecked(!item->Checked());
+    Repaint();
+  }
   SetItemIndex(item->Index());
   if (BeforeItemClick) BeforeItemClick(item);
   OnItemClick.Invoke(this, item);
 }
 
+void TListView::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
+  TStyledControl::MouseDown(b, s, x, y);
+  FPressing = b == mbLeft && y >= ListTop();
+  FPulled = false;
+  FPressY = y;
+}
+
+void TListView::MouseMove(TShiftState s, float x, float y) {
+  TStyledControl::MouseMove(s, x, y);
+  if (!FPressing || !FPullToRefresh || FScroll > 0) return;
+  const float pull = std::clamp(y - FPressY, 0.0f, kPullMax);
+  if (pull >= 4) FPulled = true;  // a drag: no click on release
+  if (pull == FPull) return;
+  FPull = pull;
+  Repaint();
+}
+
 void TListView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
-  if (b != mbLeft || y < ListTop()) return;
+  const bool pressed = FPressing, pulled = FPulled;
+  const float pull = FPull;
+  FPressing = FPulled = false;
+  if (b != mbLeft) return;
+  if (pull > 0) {
+    FPull = 0;
+    Repaint();
+  }
+  if (pulled) {
+    if (pressed && pull >= kPullThreshold) OnPullRefresh.Invoke(this);
+    return;
+  }
+  if (y < ListTop()) return;
   const int row = int((y - ListTop() + FScroll) / FItemHeight);
   const QList<TListViewItem*> items = VisibleItems();
   if (row >= 0 && row < items.size()) ClickItem(items[row]);
@@ -616,6 +685,7 @@ QV_CLASS(TListView, TStyledControl)
   .IndexedProperty("Items", &TListView::Item).Params({"Index"})
   .Property("OnChange", &TListView::OnChange, &TListView::OnChange).Published()
   .Property("OnItemClick", &TListView::OnItemClick, &TListView::OnItemClick).Published()
+  .Property("OnPullRefresh", &TListView::OnPullRefresh, &TListView::OnPullRefresh).Published()
   .Method("AddItem", &TListView::AddItem)
   .Method("DeleteItem", &TListView::DeleteItem).Params({"AIndex"})
   .Method("ClearItems", &TListView::ClearItems)

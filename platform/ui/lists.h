@@ -214,10 +214,16 @@ class TListView : public TStyledControl {
   void SetItemHeight(float v);
   bool SearchVisible() const { return FSearchVisible; }
   void SetSearchVisible(bool v);
+  // With PullToRefresh, pulling the list down at its top by at least kPullThreshold (a press
+  // and a drag) and letting go fires OnPullRefresh; the rows follow the pull meanwhile.
   bool PullToRefresh() const { return FPullToRefresh; }
-  void SetPullToRefresh(bool v) { FPullToRefresh = v; }
+  void SetPullToRefresh(bool v);
+  float PullDistance() const { return FPull; }
+  // In edit mode every row shows a check box at its left (its objects move right by
+  // kEditGlyphWidth) and a click on a row toggles its Checked state.
   bool EditMode() const { return FEditMode; }
   void SetEditMode(bool v);
+  static constexpr float kPullThreshold = 60, kPullMax = 100, kEditGlyphWidth = 32;
   // The search box shown on top (null while SearchVisible is off).
   TSearchBox* SearchBox() const { return FSearchBox; }
   // The appearance's objects (replace to build a dynamic layout).
@@ -234,12 +240,15 @@ class TListView : public TStyledControl {
   void EndUpdate() override;
 
   void Paint(QPainter& painter) override;
+  void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
+  void MouseMove(TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
   bool MouseWheel(TShiftState shift, qint32 delta) override;
-  // Clicks an item as the user does: the hook, then OnItemClick.
+  // Clicks an item as the user does: in edit mode its check first, then the hook, then
+  // OnItemClick.
   void ClickItem(TListViewItem* item);
 
-  TNotifyEvent OnChange;
+  TNotifyEvent OnChange, OnPullRefresh;
   TListViewItemEvent OnItemClick;
   // Runs before OnItemClick (for wrappers that act on a click first).
   std::function<void(TListViewItem*)> BeforeItemClick;
@@ -256,6 +265,9 @@ private:
   qint32 FItemIndex = -1;
   float FItemHeight = 44, FScroll = 0;
   bool FSearchVisible = false, FPullToRefresh = false, FEditMode = false;
+  // A press that may become a pull: where it started, and how far the list is pulled.
+  bool FPressing = false, FPulled = false;
+  float FPressY = 0, FPull = 0;
   TSearchBox* FSearchBox = nullptr;
   std::unique_ptr<TTextObjectAppearance> FTextObject, FDetailObject;
   friend class TListViewItem;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -325,4 +326,33 @@ TEST(EditControlsFormText, EachClassReadsAndWritesBackUnchanged) {
   for (const char* line : {"Value = 150", "Max = 200", "ValueType = Float", "Text = 'Green'", "'Red'",
                            "Format = 'dd.mm.yyyy'", "Date = 46017"})
     EXPECT_TRUE(once.contains(QLatin1String(line))) << line << "\n" << once.toStdString();
+}
+
+// A new date edit or calendar starts at today: a date of 0 (or -0) must be written, or the
+// text reads back as today.
+TEST(EditControlsFormText, AZeroDateIsWrittenAndReadsBackAsZero) {
+  for (const char* zero : {"0", "-0"}) {
+    const QString text = Lines({"object Form1: TForm", "  object D: TDateEdit", "    IsEmpty = True",
+                                (std::string("    Date = ") + zero).c_str(), "  end", "  object K: TCalendar",
+                                "    Date = 0", "  end", "end"});
+    TForm form;
+    TFormText ft;
+    ft.Read(text, &form);
+    EXPECT_TRUE(ft.Errors.isEmpty()) << ft.Errors.join(QLatin1Char('\n')).toStdString();
+    auto* date = dynamic_cast<TDateEdit*>(form.FindComponent(QStringLiteral("D")));
+    auto* cal = dynamic_cast<TCalendar*>(form.FindComponent(QStringLiteral("K")));
+    ASSERT_TRUE(date && cal);
+    EXPECT_EQ(date->Date(), 0.0) << zero;
+    EXPECT_TRUE(date->IsEmpty());
+    EXPECT_EQ(cal->Date(), 0.0);
+
+    const QString once = ft.Write(&form);
+    EXPECT_EQ(once.count(QRegularExpression(QStringLiteral("Date = -?0\\r\\n"))), 2) << once.toStdString();
+    TForm again;
+    TFormText ft2;
+    ft2.Read(once, &again);
+    EXPECT_EQ(dynamic_cast<TDateEdit*>(again.FindComponent(QStringLiteral("D")))->Date(), 0.0);
+    EXPECT_EQ(dynamic_cast<TCalendar*>(again.FindComponent(QStringLiteral("K")))->Date(), 0.0);
+    EXPECT_EQ(ft2.Write(&again), once);
+  }
 }
