@@ -77,6 +77,16 @@ QByteArray TwsScript::WriteCompiledCode() {
     TImageWriter w(image);
     TwsClasses* classes = Classes();
     const int classCount = classes ? classes->Count() : 0;
+    // The image is taken in one piece: growing it step by step would hold the old and the new
+    // copy at once, which for a large unit is the peak of the whole compile.
+    qsizetype size = wsimage::kHeaderSize + symbols.size();
+    for (int i = 0; i < classCount; ++i)
+      if (const TwsClassRef* ref = classes->GetItem(i)->ImplicitClassRef())
+        size += wsimage::kClassRefSize + 2 * (ref->FClassName.size() + ref->FElementName.size() + ref->FElementClassName.size());
+    for (int i = 0; i < FUsedUnits.Count(); ++i) size += wsimage::kUsedUnitSize + 2 * FUsedUnits.GetItem(i)->UnitName().size();
+    for (const TSimplifiedCode* r = Code().First(); r; r = r->Next)
+      size += wsimage::kInstructionSize + 2 * (r->vString.size() + r->vString2.size());
+    image.reserve(size);
     qint32 implicitCount = 0;
     for (int i = 0; i < classCount; ++i)
       if (classes->GetItem(i)->IsImplicit()) ++implicitCount;

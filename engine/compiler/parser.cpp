@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -204,13 +208,21 @@ void TwsSyntaxParser::IncludeInput(const QString& name) {
 
 void TwsSyntaxParser::ReleaseTree() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+  ReturnEmptyBlocks(true);
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
   FArrayPool.Trim();
+#ifdef __GLIBC__
+  // A large tree freed while the code was built leaves its memory scattered between the code's
+  // records, where the allocator keeps it resident: the free pages go back to the system.
+  if (FScannedTreeBlocks >= kTrimAfterTreeBlocks) malloc_trim(0);
+#endif
+  FScannedTreeBlocks = 0;
 }
 
 void TwsSyntaxParser::Clear() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+  ReturnEmptyBlocks(true);
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
   FArrayPool.Trim();
@@ -224,6 +236,8 @@ void TwsSyntaxParser::Clear() {
 }
 
 void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results) {
+  // A parse keeps the blocks it empties while it backtracks.
+  ReturnEmptyBlocks(false);
   FBranchCount = 0;
   results.MaxInputPos = 0;
   FEndPos = FTargetPos > 0 ? std::min(FTargetPos, int(FInput.size())) : int(FInput.size());
@@ -286,8 +300,16 @@ TParsingResults TwsSyntaxParser::CheckExpression() {
 
 bool TwsSyntaxParser::ScanSyntaxTree() {
   FStackLimit = wsNativeStackLimit();
+  // From here on the tree only shrinks: its memory goes back block by block as it empties.
+  FScannedTreeBlocks = FNodePool.BlockCount();
+  ReturnEmptyBlocks(true);
   ScanNode(FNode.get());
   return true;
+}
+
+void TwsSyntaxParser::ReturnEmptyBlocks(bool v) {
+  FNodePool.SetReturnEmptyBlocks(v);
+  FArrayPool.SetReturnEmptyBlocks(v);
 }
 
 void TwsSyntaxParser::ScanNode(TNoTerminalNode* node) {
@@ -304,16 +326,27 @@ void TwsSyntaxParser::ScanNode(TNoTerminalNode* node) {
     if (rule && rule->ReverseScanning()) {
       for (int i = children.Count() - 1; i >= 0; --i) {
         if (i >= children.Count()) continue;
-        ScanNode(children.GetItem(i));
+        ScanChild(children, i);
       }
     } else {
-      for (int i = 0; i < children.Count(); ++i) ScanNode(children.GetItem(i));
+      for (int i = 0; i < children.Count(); ++i) ScanChild(children, i);
     }
   }
   if (TNoTerminal* rule = node->NoTerminal(); rule && rule->OnAfterNodeScan) {
     FScanningInputPos = node->InputFinalPos();
     rule->OnAfterNodeScan(node);
   }
+}
+
+void TwsSyntaxParser::ScanChild(TNoTerminalNodes& children, int i) {
+  TNoTerminalNode* child = children.GetItem(i);
+  ScanNode(child);
+  TNoTerminal* rule = child && i < children.Count() && children.GetItem(i) == child ? child->NoTerminal() : nullptr;
+  if (!rule || !rule->ReleaseAfterScan()) return;
+  // The node stays, without its subtree, moved to a fresh slot: the blocks that held it and
+  // its subtree empty and go back to the allocator.
+  child->Nodes().Release();
+  children.Renew(i);
 }
 
 // ---------------------------------------------------------------- node helpers

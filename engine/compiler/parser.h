@@ -172,12 +172,18 @@ private:
   void CheckRefusedRemarks(int pos);
   [[noreturn]] void GrammarError(const char* text, int ruleIndex) const;
   void RunParse(TNoTerminalNodes& nodes, TParsingResults& results);
+  void ReturnEmptyBlocks(bool v);
+  void ScanChild(TNoTerminalNodes& children, int i);
   void InputChanged();
 
   bool FParsing = false;
   int FBranchCount = 0;
   // Before FNode: they outlive the tree.
   TNodePool FNodePool{sizeof(TNoTerminalNode), alignof(TNoTerminalNode)};
+  // Node blocks of the tree when its scan began; from about 10 MB of tree on, releasing it
+  // hands the free memory back to the system.
+  std::size_t FScannedTreeBlocks = 0;
+  static constexpr std::size_t kTrimAfterTreeBlocks = 200;
   TPointerArrayPool FArrayPool;
   std::unique_ptr<TNoTerminalNode> FNode;
   TNoTerminals FNoTerminals;

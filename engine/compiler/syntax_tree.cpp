@@ -198,6 +198,30 @@ void TNoTerminalNodes::Clear() {
   while (FCount) DeleteLast();
 }
 
+void TNoTerminalNodes::Renew(int index) {
+  if (index < 0 || quint32(index) >= FCount || !FParser) return;
+  TNoTerminalNode* old = FItems[index];
+  if (old->FNodes.Count() > 0) return;
+  TNoTerminalNode* node = new (FParser->FNodePool.Allocate()) TNoTerminalNode(this, FParser, old->FNoTerminalIndex);
+  node->FInputInitialPos = old->FInputInitialPos;
+  node->FInputFinalPos = old->FInputFinalPos;
+  node->FInclude = old->FInclude;
+  node->FwsSyntaxParser = old->FwsSyntaxParser;
+  FItems[index] = node;
+  old->~TNoTerminalNode();
+  FParser->FNodePool.Release(old);
+}
+
+void TNoTerminalNodes::Release() {
+  Clear();
+  if (FParser)
+    FParser->FArrayPool.Release(reinterpret_cast<void**>(FItems), FCapacity);
+  else
+    std::free(FItems);
+  FItems = nullptr;
+  FCapacity = 0;
+}
+
 // ---------------------------------------------------------------- TNoTerminalNode
 
 TNoTerminalNode::TNoTerminalNode(TNoTerminalNodes* ownerNodes, TwsSyntaxParser* parser, int noTerminalIndex)
