@@ -256,6 +256,7 @@ void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results
     else
       FCommentFirsts[0] = FCommentFirsts[1] = ~quint64(0);
   }
+  PrepareSyntaxCaches();
   FlagGuard parsing(FParsing, true);
   try {
     Match(FSyntax, nodes, 1, false, 0, results);
@@ -415,13 +416,28 @@ bool TwsSyntaxParser::TestInputString(int pos, const QString& s, bool caseSensit
 
 // ---------------------------------------------------------------- matcher helpers
 
-int TwsSyntaxParser::EndOfBuffer() const {
+inline int TwsSyntaxParser::EndOfBuffer() const {
   const int end = FCurrentInclude ? int(FCurrentInclude->InputBuffer.size()) : FEndPos;
   return std::min(end, int(FInput.size()));
 }
 
+// Most positions start no comment: one look at the table of openers' first characters, in
+// line at every caller.
+inline void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
+  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
+    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
+    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
+  }
+  SkipCommentsAt(pos, results);
+}
+
 // End of input; at the end of an include the interrupted input is taken up again.
-[[gnu::noinline]] bool TwsSyntaxParser::AtEnd(int& pos, TParsingResults& results) {
+inline bool TwsSyntaxParser::AtEnd(int& pos, TParsingResults& results) {
+  if (Q_LIKELY(FSavedInputs.Count() == 0)) return pos > EndOfBuffer();
+  return AtEndOfInclude(pos, results);
+}
+
+[[gnu::noinline]] bool TwsSyntaxParser::AtEndOfInclude(int& pos, TParsingResults& results) {
   while (pos > EndOfBuffer() && FSavedInputs.Count() > 0) {
     TSavedInput saved = FSavedInputs.TakeLast();
     FCurrentInclude = saved.SavedInclude;
@@ -435,12 +451,7 @@ int TwsSyntaxParser::EndOfBuffer() const {
 
 // Skips the comments at `pos`; each one is handed to the remark handler when there is one,
 // and then the comments right after it too.
-[[gnu::noinline]] void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
-  // Most positions start no comment: one look at the table of openers' first characters.
-  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
-    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
-    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
-  }
+[[gnu::noinline]] void TwsSyntaxParser::SkipCommentsAt(int& pos, TParsingResults& results) {
   for (;;) {
     if (pos < 1) pos = 1;
     const int end = EndOfBuffer();
@@ -712,24 +723,30 @@ void TwsSyntaxParser::FailElement(MatchState& m, int elemPat, TSyntaxResult r, i
 
 // The text of the bracketed group that opens at `patPos` - 1, up to its closing bracket.
 TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const {
-  const TNoTerminal* rule = FNoTerminals.GetItem(ruleIndex);
-  if (!rule) return nullptr;
-  const QString& syntax = rule->Syntax();
-  const QChar* base = syntax.constData();
-  // Only a pattern that lies inside the rule's own syntax text shares its positions.
-  if (pattern.data() < base || pattern.data() + pattern.size() > base + syntax.size()) return nullptr;
-  if (FSyntaxCaches.size() <= size_t(ruleIndex)) FSyntaxCaches.resize(size_t(FNoTerminals.Count()));
+  if (unsigned(ruleIndex) >= FSyntaxCaches.size()) return nullptr;
   SyntaxCache& cache = FSyntaxCaches[size_t(ruleIndex)];
-  if (cache.Stamp != rule->SyntaxStamp() || cache.Base != base || cache.Size != syntax.size()) {
-    cache.Stamp = rule->SyntaxStamp();  // new or changed syntax
-    cache.Base = base;
+  // Only a pattern that lies inside the rule's own syntax text shares its positions.
+  if (pattern.data() < cache.Base || pattern.data() + pattern.size() > cache.Base + cache.Size) return nullptr;
+  offset = pattern.data() - cache.Base;
+  return &cache;
+}
+
+// Before a parse: every rule's entry views its present syntax (rule texts cannot change while
+// a parse reads them); a new or changed syntax starts with no answers.
+void TwsSyntaxParser::PrepareSyntaxCaches() {
+  FSyntaxCaches.resize(size_t(FNoTerminals.Count()));
+  for (int i = 0; i < FNoTerminals.Count(); ++i) {
+    const TNoTerminal* rule = FNoTerminals.GetItem(i);
+    SyntaxCache& cache = FSyntaxCaches[size_t(i)];
+    const QString& syntax = rule->Syntax();
+    if (cache.Stamp == rule->SyntaxStamp() && cache.Base == syntax.constData() && cache.Size == syntax.size()) continue;
+    cache.Stamp = rule->SyntaxStamp();
+    cache.Base = syntax.constData();
     cache.Size = syntax.size();
     cache.CloseAt.assign(size_t(cache.Size) + 1, 0);
     cache.Bars.assign(size_t(cache.Size) + 1, 0);
     cache.AltEnd.assign(size_t(cache.Size) + 1, 0);
   }
-  offset = pattern.data() - base;
-  return &cache;
 }
 
 // The first closing bracket after `from` in the whole rule text is the one a scan of the pattern

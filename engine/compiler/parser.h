@@ -151,6 +151,7 @@ private:
   };
   // Null when the pattern does not view that rule's syntax; `offset` is the pattern's start in it.
   SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
+  void PrepareSyntaxCaches();
   mutable std::vector<SyntaxCache> FSyntaxCaches;
   void MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
                      MatchState& m, TParsingResults& results);
@@ -164,9 +165,11 @@ private:
                     MatchState& m, TParsingResults& results);
   void MatchTerminal(int kind, int lexeme, QChar c, int elemPat, int elemInput, int ruleIndex,
                      TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results);
-  void SkipComments(int& pos, TParsingResults& results);
-  bool AtEnd(int& pos, TParsingResults& results);
-  int EndOfBuffer() const;
+  inline void SkipComments(int& pos, TParsingResults& results);
+  void SkipCommentsAt(int& pos, TParsingResults& results);
+  inline bool AtEnd(int& pos, TParsingResults& results);
+  bool AtEndOfInclude(int& pos, TParsingResults& results);
+  inline int EndOfBuffer() const;
   void RemoveNodesFrom(TNoTerminalNodes& nodes, int count);
   void RefuseNodeTree(TNoTerminalNode* node);
   void CheckRefusedRemarks(int pos);
