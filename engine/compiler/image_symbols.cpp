@@ -86,6 +86,18 @@ public:
     FOut.append(key, n);
   }
   void Text(const QString& s) {
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i].unicode() < 0x80) ++i;
+    if (i == n) {  // ASCII, as almost every name is: its UTF-8 is its characters
+      Head(3, quint64(n));
+      const qsizetype at = FOut.size();
+      FOut.resize(at + n);
+      char* out = FOut.data() + at;
+      for (qsizetype k = 0; k < n; ++k) out[k] = char(p[k].unicode());
+      return;
+    }
     const QByteArray utf8 = s.toUtf8();
     Head(3, quint64(utf8.size()));
     FOut.append(utf8);

@@ -17,7 +17,7 @@ inline QChar AsciiUpper(QChar c) {
 }
 
 // True when `s` occurs in `text` at 0-based index `at`, ASCII case ignored.
-bool OpenerAt(const QString& text, int at, const QString& s) {
+bool OpenerAt(QStringView text, int at, const QString& s) {
   if (s.isEmpty() || at + s.size() > text.size()) return false;
   for (int k = 0; k < s.size(); ++k)
     if (AsciiUpper(text[at + k]) != AsciiUpper(s[k])) return false;
@@ -256,16 +256,18 @@ const QString& TNoTerminalNode::Buffer() const {
   return EmptyText();
 }
 
-QString TNoTerminalNode::InputToken() const {
+QStringView TNoTerminalNode::InputTokenView() const {
   const QString& buf = Buffer();
   const int from = std::max(FInputInitialPos, 1);
   const int to = std::min(FInputFinalPos, int(buf.size()));
-  if (to < from) return QString();
-  return buf.mid(from - 1, to - from + 1);
+  if (to < from) return QStringView();
+  return QStringView(buf).mid(from - 1, to - from + 1);
 }
 
-QString TNoTerminalNode::StrToken() const {
-  const QString token = InputToken();
+QString TNoTerminalNode::InputToken() const { return InputTokenView().toString(); }
+
+QStringView TNoTerminalNode::StrTokenView() const {
+  const QStringView token = InputTokenView();
   if (!FwsSyntaxParser) return token;
   const TSyntaxComments& comments = FwsSyntaxParser->Comments();
   for (int i = 0; i < token.size(); ++i) {
@@ -278,6 +280,8 @@ QString TNoTerminalNode::StrToken() const {
   }
   return token;
 }
+
+QString TNoTerminalNode::StrToken() const { return StrTokenView().toString(); }
 
 int TNoTerminalNode::InitialPos() const {
   const TNoTerminalNode* parent = ParentNode();

@@ -199,6 +199,9 @@ public:
   QString InputToken() const;
   // InputToken cut before the first comment opener of the parser.
   QString StrToken() const;
+  // The same as views of the node's buffer (valid while the buffer is unchanged).
+  QStringView InputTokenView() const;
+  QStringView StrTokenView() const;
   // Positions relative to the parent's start; absolute without owner node.
   int InitialPos() const;
   void SetInitialPos(int v);
