@@ -47,9 +47,17 @@ void* TNodePool::Allocate() {
 
 std::vector<TNodePool::Block>::iterator TNodePool::BlockOf(const void* p) {
   const auto* at = static_cast<const std::byte*>(p);
-  auto it = std::upper_bound(FBlocks.begin(), FBlocks.end(), at,
-                             [](const std::byte* a, const Block& b) { return std::less<>()(a, b.Start); });
-  return std::prev(it);
+  // A subtree is released slot after slot of mostly the same few blocks: the last one found
+  // is looked at first.
+  if (FHint < FBlocks.size()) {
+    const std::byte* start = FBlocks[FHint].Start;
+    if (!std::less<>()(at, start) && std::less<>()(at, start + FSize * kObjectsPerBlock))
+      return FBlocks.begin() + std::ptrdiff_t(FHint);
+  }
+  auto it = std::prev(std::upper_bound(FBlocks.begin(), FBlocks.end(), at,
+                                       [](const std::byte* a, const Block& b) { return std::less<>()(a, b.Start); }));
+  FHint = std::size_t(it - FBlocks.begin());
+  return it;
 }
 
 void TNodePool::FreeBlock(std::vector<Block>::iterator b) {

@@ -48,6 +48,7 @@ private:
   void FreeBlock(std::vector<Block>::iterator b);
   std::size_t FSize;
   std::vector<Block> FBlocks;
+  std::size_t FHint = 0;  // index of the block BlockOf found last
   std::byte* FNewest = nullptr;  // the block new slots are cut from
   std::size_t FUsedInBlock = kObjectsPerBlock;  // slots taken in the newest block
   FreeSlot* FFree = nullptr;
