@@ -722,7 +722,8 @@ void TwsSyntaxParser::FailElement(MatchState& m, int elemPat, TSyntaxResult r, i
 // level of nesting takes, stays small.
 
 // The text of the bracketed group that opens at `patPos` - 1, up to its closing bracket.
-TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const {
+inline TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex,
+                                                                 qsizetype& offset) const {
   if (unsigned(ruleIndex) >= FSyntaxCaches.size()) return nullptr;
   SyntaxCache& cache = FSyntaxCaches[size_t(ruleIndex)];
   // Only a pattern that lies inside the rule's own syntax text shares its positions.
@@ -752,8 +753,8 @@ void TwsSyntaxParser::PrepareSyntaxCaches() {
 // The first closing bracket after `from` in the whole rule text is the one a scan of the pattern
 // finds too when it lies inside the pattern (the scan reads the same characters in the same
 // state up to it); otherwise the pattern's own scan answers.
-TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView pattern, int from, QChar open, QChar close,
-                                                              int ruleIndex) const {
+inline TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView pattern, int from, QChar open,
+                                                                     QChar close, int ruleIndex) const {
   qsizetype offset = 0;
   SyntaxCache* cache = CacheFor(pattern, ruleIndex, offset);
   if (!cache || from < 0 || from > pattern.size() || from == 0 || pattern[from - 1] != open) {
@@ -772,7 +773,7 @@ TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView patter
   return {c.at, c.bars};
 }
 
-int TwsSyntaxParser::CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const {
+inline int TwsSyntaxParser::CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const {
   qsizetype offset = 0;
   SyntaxCache* cache = CacheFor(group, ruleIndex, offset);
   if (!cache || from < 0 || from > group.size()) return AlternativeEnd(group, from);

@@ -138,9 +138,9 @@ private:
     int At;    // index in `pattern` of the closing bracket, -1 when none
     int Bars;  // top-level "|" before it (braces only)
   };
-  ClosingAnswer CachedClosing(QStringView pattern, int from, QChar open, QChar close, int ruleIndex) const;
+  inline ClosingAnswer CachedClosing(QStringView pattern, int from, QChar open, QChar close, int ruleIndex) const;
   // End (exclusive) of the alternative that begins at `from` in a group's text, remembered alike.
-  int CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const;
+  inline int CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const;
   struct SyntaxCache {
     quint64 Stamp = 0;            // the rule syntax the entries belong to
     const QChar* Base = nullptr;
@@ -150,7 +150,7 @@ private:
     std::vector<qint32> AltEnd;   // per position: absolute index of the next top-level "|" + 1, 0 unknown, -1 none
   };
   // Null when the pattern does not view that rule's syntax; `offset` is the pattern's start in it.
-  SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
+  inline SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
   void PrepareSyntaxCaches();
   mutable std::vector<SyntaxCache> FSyntaxCaches;
   void MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
