@@ -19,7 +19,7 @@ public:
   void Zeros(int count) { FTarget.append(count, '\0'); }
   // The UTF-16LE code units of `s`, without length or terminator.
   void Chars(const QString& s);
-  void Bytes(const QByteArray& b) { FTarget.append(b); }
+  void Bytes(QByteArrayView b) { FTarget.append(b); }
   qsizetype Size() const { return FTarget.size(); }
 
 private:

@@ -9,6 +9,8 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <cstring>
+
 namespace {
 
 const char* const kBehaviorNames[] = {"sbNormal", "sbClass", "sbForm"};
@@ -70,24 +72,103 @@ private:
   QCborMap FMap;
 };
 
-QCborMap VariableMap(const TwsVariableInfo& v) {
-  QCborMap m;
-  m.insert(QLatin1String("VarName"), v.VarName());
-  m.insert(QLatin1String("DeclarationSourcePos"), v.DeclarationSourcePos());
-  m.insert(QLatin1String("ArgIndex"), v.ArgIndex());
-  m.insert(QLatin1String("Modifier"), EnumName(kModifierNames, v.Modifier()));
-  m.insert(QLatin1String("Global"), v.Global());
-  m.insert(QLatin1String("DeclaredClassName"), v.DeclaredClassName());
-  m.insert(QLatin1String("TypeDecl"), v.TypeDecl());
-  m.insert(QLatin1String("SystemType"), v.SystemType());
-  m.insert(QLatin1String("Visibility"), EnumName(kVariableVisibilityNames, v.Visibility()));
-  return m;
+// Writes the block straight into its bytes, as the CBOR encoding of the symbol map: definite
+// lengths, integers in their shortest form, texts as UTF-8, maps in insertion order. Building
+// the map as CBOR values first costs several times more and grows faster than the unit.
+class CborOut {
+public:
+  explicit CborOut(QByteArray& target) : FOut(target) {}
+  void Map(quint64 pairs) { Head(5, pairs); }
+  void Array(quint64 items) { Head(4, items); }
+  void Key(const char* key) {
+    const qsizetype n = qsizetype(std::strlen(key));
+    Head(3, quint64(n));
+    FOut.append(key, n);
+  }
+  void Text(const QString& s) {
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i].unicode() < 0x80) ++i;
+    if (i == n) {  // ASCII, as almost every name is: its UTF-8 is its characters
+      Head(3, quint64(n));
+      const qsizetype at = FOut.size();
+      FOut.resize(at + n);
+      char* out = FOut.data() + at;
+      for (qsizetype k = 0; k < n; ++k) out[k] = char(p[k].unicode());
+      return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    Head(3, quint64(utf8.size()));
+    FOut.append(utf8);
+  }
+  void Text(const char* latin1) { Key(latin1); }
+  void Int(qint64 v) {
+    if (v >= 0)
+      Head(0, quint64(v));
+    else
+      Head(1, quint64(-1 - v));
+  }
+  void Bool(bool v) { FOut.append(char(v ? 0xF5 : 0xF4)); }
+
+private:
+  void Head(int major, quint64 n) {
+    const char m = char(major << 5);
+    if (n < 24) {
+      FOut.append(char(m | char(n)));
+    } else if (n <= 0xFF) {
+      FOut.append(char(m | 24));
+      FOut.append(char(n));
+    } else if (n <= 0xFFFF) {
+      FOut.append(char(m | 25));
+      Big(n, 2);
+    } else if (n <= 0xFFFFFFFFull) {
+      FOut.append(char(m | 26));
+      Big(n, 4);
+    } else {
+      FOut.append(char(m | 27));
+      Big(n, 8);
+    }
+  }
+  void Big(quint64 n, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) FOut.append(char((n >> (8 * i)) & 0xFF));
+  }
+  QByteArray& FOut;
+};
+
+template <size_t N>
+void EnumText(CborOut& out, const char* const (&names)[N], int value) {
+  if (value >= 0 && size_t(value) < N)
+    out.Text(names[value]);
+  else
+    out.Text(QString::number(value));
 }
 
-QCborArray VariablesArray(const TwsVariablesInfo& list) {
-  QCborArray a;
-  for (int i = 0; i < list.Count(); ++i) a.append(VariableMap(*list.GetItem(i)));
-  return a;
+void WriteVariable(CborOut& out, const TwsVariableInfo& v) {
+  out.Map(9);
+  out.Key("VarName");
+  out.Text(v.VarName());
+  out.Key("DeclarationSourcePos");
+  out.Int(v.DeclarationSourcePos());
+  out.Key("ArgIndex");
+  out.Int(v.ArgIndex());
+  out.Key("Modifier");
+  EnumText(out, kModifierNames, v.Modifier());
+  out.Key("Global");
+  out.Bool(v.Global());
+  out.Key("DeclaredClassName");
+  out.Text(v.DeclaredClassName());
+  out.Key("TypeDecl");
+  out.Text(v.TypeDecl());
+  out.Key("SystemType");
+  out.Int(v.SystemType());
+  out.Key("Visibility");
+  EnumText(out, kVariableVisibilityNames, v.Visibility());
+}
+
+void WriteVariables(CborOut& out, const TwsVariablesInfo& list) {
+  out.Array(quint64(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) WriteVariable(out, *list.GetItem(i));
 }
 
 void ReadVariables(const QCborArray& a, TwsVariablesInfo& list) {
@@ -109,33 +190,52 @@ void ReadVariables(const QCborArray& a, TwsVariablesInfo& list) {
 }  // namespace
 
 QByteArray WriteSymbolInfo(const TwsScriptInfo& info) {
-  QCborArray routines;
+  QByteArray block;
+  CborOut out(block);
+  out.Map(8);
+  out.Key("Class");
+  out.Text("TwsScriptInfo");
+  out.Key("Routines");
+  out.Array(quint64(info.Routines().Count()));
   for (int i = 0; i < info.Routines().Count(); ++i) {
     const TwsRoutineInfo& r = *info.Routines().GetItem(i);
-    QCborMap m;
-    m.insert(QLatin1String("Name"), r.Name());
-    m.insert(QLatin1String("Variables"), VariablesArray(r.Variables()));
-    m.insert(QLatin1String("IsFunction"), r.IsFunction());
-    m.insert(QLatin1String("ArgCount"), r.ArgCount());
-    m.insert(QLatin1String("ByRefArgMask"), qint64(r.ByRefArgMask()));
-    m.insert(QLatin1String("ResultIndex"), r.ResultIndex());
-    m.insert(QLatin1String("CallingConvention"), EnumName(kConventionNames, r.CallingConvention()));
-    m.insert(QLatin1String("ExternalDll"), r.ExternalDll());
-    m.insert(QLatin1String("ExternalName"), r.ExternalName());
-    m.insert(QLatin1String("ResultTypeDecl"), r.ResultTypeDecl());
-    m.insert(QLatin1String("Visibility"), EnumName(kRoutineVisibilityNames, r.Visibility()));
-    routines.append(m);
+    out.Map(11);
+    out.Key("Name");
+    out.Text(r.Name());
+    out.Key("Variables");
+    WriteVariables(out, r.Variables());
+    out.Key("IsFunction");
+    out.Bool(r.IsFunction());
+    out.Key("ArgCount");
+    out.Int(r.ArgCount());
+    out.Key("ByRefArgMask");
+    out.Int(qint64(r.ByRefArgMask()));
+    out.Key("ResultIndex");
+    out.Int(r.ResultIndex());
+    out.Key("CallingConvention");
+    EnumText(out, kConventionNames, r.CallingConvention());
+    out.Key("ExternalDll");
+    out.Text(r.ExternalDll());
+    out.Key("ExternalName");
+    out.Text(r.ExternalName());
+    out.Key("ResultTypeDecl");
+    out.Text(r.ResultTypeDecl());
+    out.Key("Visibility");
+    EnumText(out, kRoutineVisibilityNames, r.Visibility());
   }
-  QCborMap root;
-  root.insert(QLatin1String("Class"), QLatin1String("TwsScriptInfo"));
-  root.insert(QLatin1String("Routines"), routines);
-  root.insert(QLatin1String("Globals"), VariablesArray(info.Globals()));
-  root.insert(QLatin1String("MainRoutineName"), info.MainRoutineName());
-  root.insert(QLatin1String("ScriptClassName"), info.ScriptClassName());
-  root.insert(QLatin1String("FormResource"), info.FormResource());
-  root.insert(QLatin1String("Behavior"), EnumName(kBehaviorNames, info.Behavior()));
-  root.insert(QLatin1String("UnitName"), info.UnitName());
-  return root.toCborValue().toCbor();
+  out.Key("Globals");
+  WriteVariables(out, info.Globals());
+  out.Key("MainRoutineName");
+  out.Text(info.MainRoutineName());
+  out.Key("ScriptClassName");
+  out.Text(info.ScriptClassName());
+  out.Key("FormResource");
+  out.Text(info.FormResource());
+  out.Key("Behavior");
+  EnumText(out, kBehaviorNames, info.Behavior());
+  out.Key("UnitName");
+  out.Text(info.UnitName());
+  return block;
 }
 
 void ReadSymbolInfo(const QByteArray& block, TwsScriptInfo& info) {

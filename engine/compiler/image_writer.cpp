@@ -9,6 +9,8 @@
 #include "engine/values/messages.h"
 #include "engine/vm/machine.h"
 
+#include <QtEndian>
+
 namespace {
 
 void WriteHeader(TImageWriter& w, qint32 classRefs, qint32 usedUnits, qint32 symbolSize) {
@@ -53,16 +55,20 @@ void WriteInstruction(TImageWriter& w, const TSimplifiedCode& r) {
     save1 = 0;
     save2 = qint64(r.FElementRef);
   }
-  w.I32(qint32(r.vString.size()));
-  w.I32(qint32(r.vString2.size()));
-  w.U8(quint8(r.OpCode));
-  w.U8(r.vByte);
-  w.I16(r.vSmallInt);
-  w.I32(r.vDebugInfo);
-  w.I32(r.vInteger);
-  w.I32(r.vInteger1);
-  w.I64(save1);
-  w.I64(save2);
+  // The fixed part in one piece (an image holds hundreds of thousands of these).
+  char fixed[wsimage::kInstructionSize];
+  qToLittleEndian<qint32>(qint32(r.vString.size()), fixed);
+  qToLittleEndian<qint32>(qint32(r.vString2.size()), fixed + 4);
+  fixed[8] = char(quint8(r.OpCode));
+  fixed[9] = char(r.vByte);
+  qToLittleEndian<qint16>(r.vSmallInt, fixed + 10);
+  qToLittleEndian<qint32>(r.vDebugInfo, fixed + 12);
+  qToLittleEndian<qint32>(r.vInteger, fixed + 16);
+  qToLittleEndian<qint32>(r.vInteger1, fixed + 20);
+  qToLittleEndian<qint64>(save1, fixed + 24);
+  qToLittleEndian<qint64>(save2, fixed + 32);
+  static_assert(wsimage::kInstructionSize == 40);
+  w.Bytes(QByteArrayView(fixed, sizeof fixed));
   w.Chars(r.vString);
   w.Chars(r.vString2);
 }
@@ -77,6 +83,15 @@ QByteArray TwsScript::WriteCompiledCode() {
     TImageWriter w(image);
     TwsClasses* classes = Classes();
     const int classCount = classes ? classes->Count() : 0;
+    // The image is taken in one piece instead of being copied as it grows.
+    qsizetype size = wsimage::kHeaderSize + symbols.size();
+    for (int i = 0; i < classCount; ++i)
+      if (const TwsClassRef* ref = classes->GetItem(i)->ImplicitClassRef())
+        size += wsimage::kClassRefSize + 2 * (ref->FClassName.size() + ref->FElementName.size() + ref->FElementClassName.size());
+    for (int i = 0; i < FUsedUnits.Count(); ++i) size += wsimage::kUsedUnitSize + 2 * FUsedUnits.GetItem(i)->UnitName().size();
+    for (const TSimplifiedCode* r = Code().First(); r; r = r->Next)
+      size += wsimage::kInstructionSize + 2 * (r->vString.size() + r->vString2.size());
+    image.reserve(size);
     qint32 implicitCount = 0;
     for (int i = 0; i < classCount; ++i)
       if (classes->GetItem(i)->IsImplicit()) ++implicitCount;

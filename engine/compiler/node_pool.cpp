@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace {
@@ -11,7 +12,9 @@ constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 
 TNodePool::TNodePool(std::size_t objectSize, std::size_t alignment)
     : FSize(RoundUp(std::max(objectSize, sizeof(FreeSlot)), std::max(alignment, alignof(FreeSlot)))) {}
 
-TNodePool::~TNodePool() = default;
+TNodePool::~TNodePool() {
+  for (const Block& b : FBlocks) std::free(b.Start);
+}
 
 void* TNodePool::Allocate() {
   ++FLive;
@@ -21,24 +24,89 @@ void* TNodePool::Allocate() {
     return slot;
   }
   if (FUsedInBlock == kObjectsPerBlock) {
-    FBlocks.push_back(std::make_unique<std::byte[]>(FSize * kObjectsPerBlock));
+    // malloc, not new[]: the allocator hands a freed block to any other use at once.
+    auto* start = static_cast<std::byte*>(std::malloc(FSize * kObjectsPerBlock));
+    if (!start) {
+      --FLive;
+      throw std::bad_alloc();
+    }
+    const Block block{start, 0};
+    if (FReturning)
+      FBlocks.insert(std::upper_bound(FBlocks.begin(), FBlocks.end(), block,
+                                      [](const Block& a, const Block& b) { return std::less<>()(a.Start, b.Start); }),
+                     block);
+    else
+      FBlocks.push_back(block);
+    FNewest = start;
     FUsedInBlock = 0;
   }
-  return FBlocks.back().get() + FSize * FUsedInBlock++;
+  void* p = FNewest + FSize * FUsedInBlock++;
+  if (FReturning) ++BlockOf(p)->Live;
+  return p;
+}
+
+std::vector<TNodePool::Block>::iterator TNodePool::BlockOf(const void* p) {
+  const auto* at = static_cast<const std::byte*>(p);
+  // A subtree is released slot after slot of mostly the same few blocks: the last one found
+  // is looked at first.
+  if (FHint < FBlocks.size()) {
+    const std::byte* start = FBlocks[FHint].Start;
+    if (!std::less<>()(at, start) && std::less<>()(at, start + FSize * kObjectsPerBlock))
+      return FBlocks.begin() + std::ptrdiff_t(FHint);
+  }
+  auto it = std::prev(std::upper_bound(FBlocks.begin(), FBlocks.end(), at,
+                                       [](const std::byte* a, const Block& b) { return std::less<>()(a, b.Start); }));
+  FHint = std::size_t(it - FBlocks.begin());
+  return it;
+}
+
+void TNodePool::FreeBlock(std::vector<Block>::iterator b) {
+  if (b->Start == FNewest) {
+    FNewest = nullptr;
+    FUsedInBlock = kObjectsPerBlock;
+  }
+  std::free(b->Start);
+  FBlocks.erase(b);
 }
 
 void TNodePool::Release(void* p) {
   if (!p) return;
   --FLive;
+  if (FReturning) {
+    auto b = BlockOf(p);
+    if (--b->Live == 0) FreeBlock(b);
+    return;
+  }
   FreeSlot* slot = static_cast<FreeSlot*>(p);
   slot->Next = FFree;
   FFree = slot;
 }
 
+void TNodePool::SetReturnEmptyBlocks(bool v) {
+  if (v == FReturning) return;
+  FReturning = v;
+  if (!v) return;  // the slots released meanwhile stay unused until the pool is trimmed
+  std::sort(FBlocks.begin(), FBlocks.end(), [](const Block& a, const Block& b) { return std::less<>()(a.Start, b.Start); });
+  for (Block& b : FBlocks) b.Live = b.Start == FNewest ? FUsedInBlock : kObjectsPerBlock;
+  for (FreeSlot* slot = FFree; slot; slot = slot->Next) --BlockOf(slot)->Live;
+  FFree = nullptr;
+  for (auto it = FBlocks.begin(); it != FBlocks.end();) {
+    if (it->Live == 0) {
+      const std::ptrdiff_t at = it - FBlocks.begin();
+      FreeBlock(it);
+      it = FBlocks.begin() + at;
+    } else {
+      ++it;
+    }
+  }
+}
+
 void TNodePool::Trim() {
   if (FLive != 0) return;
+  for (const Block& b : FBlocks) std::free(b.Start);
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FNewest = nullptr;
   FUsedInBlock = kObjectsPerBlock;
   FFree = nullptr;
 }
@@ -74,6 +142,10 @@ void TPointerArrayPool::Release(void** p, std::size_t capacity) {
   std::size_t i = 0;
   while ((std::size_t(2) << i) < capacity) ++i;
   FPools[i]->Release(p);
+}
+
+void TPointerArrayPool::SetReturnEmptyBlocks(bool v) {
+  for (auto& pool : FPools) pool->SetReturnEmptyBlocks(v);
 }
 
 void TPointerArrayPool::Trim() {

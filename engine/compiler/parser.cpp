@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -204,13 +208,21 @@ void TwsSyntaxParser::IncludeInput(const QString& name) {
 
 void TwsSyntaxParser::ReleaseTree() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+  ReturnEmptyBlocks(true);
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
   FArrayPool.Trim();
+#ifdef __GLIBC__
+  // A large tree freed while the code was built leaves its memory scattered between the code's
+  // records, where the allocator keeps it resident: the free pages go back to the system.
+  if (FScannedTreeBlocks >= kTrimAfterTreeBlocks) malloc_trim(0);
+#endif
+  FScannedTreeBlocks = 0;
 }
 
 void TwsSyntaxParser::Clear() {
   if (FParsing) throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+  ReturnEmptyBlocks(true);
   FNode = std::make_unique<TNoTerminalNode>(nullptr, this, 0);
   FNodePool.Trim();
   FArrayPool.Trim();
@@ -224,6 +236,8 @@ void TwsSyntaxParser::Clear() {
 }
 
 void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results) {
+  // A parse keeps the blocks it empties while it backtracks.
+  ReturnEmptyBlocks(false);
   FBranchCount = 0;
   results.MaxInputPos = 0;
   FEndPos = FTargetPos > 0 ? std::min(FTargetPos, int(FInput.size())) : int(FInput.size());
@@ -242,6 +256,7 @@ void TwsSyntaxParser::RunParse(TNoTerminalNodes& nodes, TParsingResults& results
     else
       FCommentFirsts[0] = FCommentFirsts[1] = ~quint64(0);
   }
+  PrepareSyntaxCaches();
   FlagGuard parsing(FParsing, true);
   try {
     Match(FSyntax, nodes, 1, false, 0, results);
@@ -286,8 +301,16 @@ TParsingResults TwsSyntaxParser::CheckExpression() {
 
 bool TwsSyntaxParser::ScanSyntaxTree() {
   FStackLimit = wsNativeStackLimit();
+  // From here on the tree only shrinks: its memory goes back block by block as it empties.
+  FScannedTreeBlocks = FNodePool.BlockCount();
+  ReturnEmptyBlocks(true);
   ScanNode(FNode.get());
   return true;
+}
+
+void TwsSyntaxParser::ReturnEmptyBlocks(bool v) {
+  FNodePool.SetReturnEmptyBlocks(v);
+  FArrayPool.SetReturnEmptyBlocks(v);
 }
 
 void TwsSyntaxParser::ScanNode(TNoTerminalNode* node) {
@@ -304,16 +327,27 @@ void TwsSyntaxParser::ScanNode(TNoTerminalNode* node) {
     if (rule && rule->ReverseScanning()) {
       for (int i = children.Count() - 1; i >= 0; --i) {
         if (i >= children.Count()) continue;
-        ScanNode(children.GetItem(i));
+        ScanChild(children, i);
       }
     } else {
-      for (int i = 0; i < children.Count(); ++i) ScanNode(children.GetItem(i));
+      for (int i = 0; i < children.Count(); ++i) ScanChild(children, i);
     }
   }
   if (TNoTerminal* rule = node->NoTerminal(); rule && rule->OnAfterNodeScan) {
     FScanningInputPos = node->InputFinalPos();
     rule->OnAfterNodeScan(node);
   }
+}
+
+void TwsSyntaxParser::ScanChild(TNoTerminalNodes& children, int i) {
+  TNoTerminalNode* child = children.GetItem(i);
+  ScanNode(child);
+  TNoTerminal* rule = child && i < children.Count() && children.GetItem(i) == child ? child->NoTerminal() : nullptr;
+  if (!rule || !rule->ReleaseAfterScan()) return;
+  // The node stays, without its subtree, moved to a fresh slot: the blocks that held it and
+  // its subtree empty and go back to the allocator.
+  child->Nodes().Release();
+  children.Renew(i);
 }
 
 // ---------------------------------------------------------------- node helpers
@@ -382,13 +416,28 @@ bool TwsSyntaxParser::TestInputString(int pos, const QString& s, bool caseSensit
 
 // ---------------------------------------------------------------- matcher helpers
 
-int TwsSyntaxParser::EndOfBuffer() const {
+inline int TwsSyntaxParser::EndOfBuffer() const {
   const int end = FCurrentInclude ? int(FCurrentInclude->InputBuffer.size()) : FEndPos;
   return std::min(end, int(FInput.size()));
 }
 
+// Most positions start no comment: one look at the table of openers' first characters, in
+// line at every caller.
+inline void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
+  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
+    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
+    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
+  }
+  SkipCommentsAt(pos, results);
+}
+
 // End of input; at the end of an include the interrupted input is taken up again.
-[[gnu::noinline]] bool TwsSyntaxParser::AtEnd(int& pos, TParsingResults& results) {
+inline bool TwsSyntaxParser::AtEnd(int& pos, TParsingResults& results) {
+  if (Q_LIKELY(FSavedInputs.Count() == 0)) return pos > EndOfBuffer();
+  return AtEndOfInclude(pos, results);
+}
+
+[[gnu::noinline]] bool TwsSyntaxParser::AtEndOfInclude(int& pos, TParsingResults& results) {
   while (pos > EndOfBuffer() && FSavedInputs.Count() > 0) {
     TSavedInput saved = FSavedInputs.TakeLast();
     FCurrentInclude = saved.SavedInclude;
@@ -402,12 +451,7 @@ int TwsSyntaxParser::EndOfBuffer() const {
 
 // Skips the comments at `pos`; each one is handed to the remark handler when there is one,
 // and then the comments right after it too.
-[[gnu::noinline]] void TwsSyntaxParser::SkipComments(int& pos, TParsingResults& results) {
-  // Most positions start no comment: one look at the table of openers' first characters.
-  if (!FContinueOnRemarks && pos >= 1 && pos <= int(FInput.size())) {
-    const char16_t c = AsciiUpper(FInput[pos - 1]).unicode();
-    if (c < 128 && !(FCommentFirsts[c >> 6] & (quint64(1) << (c & 63)))) return;
-  }
+[[gnu::noinline]] void TwsSyntaxParser::SkipCommentsAt(int& pos, TParsingResults& results) {
   for (;;) {
     if (pos < 1) pos = 1;
     const int end = EndOfBuffer();
@@ -678,32 +722,39 @@ void TwsSyntaxParser::FailElement(MatchState& m, int elemPat, TSyntaxResult r, i
 // level of nesting takes, stays small.
 
 // The text of the bracketed group that opens at `patPos` - 1, up to its closing bracket.
-TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const {
-  const TNoTerminal* rule = FNoTerminals.GetItem(ruleIndex);
-  if (!rule) return nullptr;
-  const QString& syntax = rule->Syntax();
-  const QChar* base = syntax.constData();
-  // Only a pattern that lies inside the rule's own syntax text shares its positions.
-  if (pattern.data() < base || pattern.data() + pattern.size() > base + syntax.size()) return nullptr;
-  if (FSyntaxCaches.size() <= size_t(ruleIndex)) FSyntaxCaches.resize(size_t(FNoTerminals.Count()));
+inline TwsSyntaxParser::SyntaxCache* TwsSyntaxParser::CacheFor(QStringView pattern, int ruleIndex,
+                                                                 qsizetype& offset) const {
+  if (unsigned(ruleIndex) >= FSyntaxCaches.size()) return nullptr;
   SyntaxCache& cache = FSyntaxCaches[size_t(ruleIndex)];
-  if (cache.Stamp != rule->SyntaxStamp() || cache.Base != base || cache.Size != syntax.size()) {
-    cache.Stamp = rule->SyntaxStamp();  // new or changed syntax
-    cache.Base = base;
+  // Only a pattern that lies inside the rule's own syntax text shares its positions.
+  if (pattern.data() < cache.Base || pattern.data() + pattern.size() > cache.Base + cache.Size) return nullptr;
+  offset = pattern.data() - cache.Base;
+  return &cache;
+}
+
+// Before a parse: every rule's entry views its present syntax (rule texts cannot change while
+// a parse reads them); a new or changed syntax starts with no answers.
+void TwsSyntaxParser::PrepareSyntaxCaches() {
+  FSyntaxCaches.resize(size_t(FNoTerminals.Count()));
+  for (int i = 0; i < FNoTerminals.Count(); ++i) {
+    const TNoTerminal* rule = FNoTerminals.GetItem(i);
+    SyntaxCache& cache = FSyntaxCaches[size_t(i)];
+    const QString& syntax = rule->Syntax();
+    if (cache.Stamp == rule->SyntaxStamp() && cache.Base == syntax.constData() && cache.Size == syntax.size()) continue;
+    cache.Stamp = rule->SyntaxStamp();
+    cache.Base = syntax.constData();
     cache.Size = syntax.size();
     cache.CloseAt.assign(size_t(cache.Size) + 1, 0);
     cache.Bars.assign(size_t(cache.Size) + 1, 0);
     cache.AltEnd.assign(size_t(cache.Size) + 1, 0);
   }
-  offset = pattern.data() - base;
-  return &cache;
 }
 
 // The first closing bracket after `from` in the whole rule text is the one a scan of the pattern
 // finds too when it lies inside the pattern (the scan reads the same characters in the same
 // state up to it); otherwise the pattern's own scan answers.
-TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView pattern, int from, QChar open, QChar close,
-                                                              int ruleIndex) const {
+inline TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView pattern, int from, QChar open,
+                                                                     QChar close, int ruleIndex) const {
   qsizetype offset = 0;
   SyntaxCache* cache = CacheFor(pattern, ruleIndex, offset);
   if (!cache || from < 0 || from > pattern.size() || from == 0 || pattern[from - 1] != open) {
@@ -722,7 +773,7 @@ TwsSyntaxParser::ClosingAnswer TwsSyntaxParser::CachedClosing(QStringView patter
   return {c.at, c.bars};
 }
 
-int TwsSyntaxParser::CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const {
+inline int TwsSyntaxParser::CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const {
   qsizetype offset = 0;
   SyntaxCache* cache = CacheFor(group, ruleIndex, offset);
   if (!cache || from < 0 || from > group.size()) return AlternativeEnd(group, from);

@@ -138,9 +138,9 @@ private:
     int At;    // index in `pattern` of the closing bracket, -1 when none
     int Bars;  // top-level "|" before it (braces only)
   };
-  ClosingAnswer CachedClosing(QStringView pattern, int from, QChar open, QChar close, int ruleIndex) const;
+  inline ClosingAnswer CachedClosing(QStringView pattern, int from, QChar open, QChar close, int ruleIndex) const;
   // End (exclusive) of the alternative that begins at `from` in a group's text, remembered alike.
-  int CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const;
+  inline int CachedAlternativeEnd(QStringView group, int from, int ruleIndex) const;
   struct SyntaxCache {
     quint64 Stamp = 0;            // the rule syntax the entries belong to
     const QChar* Base = nullptr;
@@ -150,7 +150,8 @@ private:
     std::vector<qint32> AltEnd;   // per position: absolute index of the next top-level "|" + 1, 0 unknown, -1 none
   };
   // Null when the pattern does not view that rule's syntax; `offset` is the pattern's start in it.
-  SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
+  inline SyntaxCache* CacheFor(QStringView pattern, int ruleIndex, qsizetype& offset) const;
+  void PrepareSyntaxCaches();
   mutable std::vector<SyntaxCache> FSyntaxCaches;
   void MatchOptional(QStringView pattern, int elemPat, int elemInput, int ruleIndex, TNoTerminalNodes& nodes,
                      MatchState& m, TParsingResults& results);
@@ -164,20 +165,28 @@ private:
                     MatchState& m, TParsingResults& results);
   void MatchTerminal(int kind, int lexeme, QChar c, int elemPat, int elemInput, int ruleIndex,
                      TNoTerminalNodes& nodes, MatchState& m, TParsingResults& results);
-  void SkipComments(int& pos, TParsingResults& results);
-  bool AtEnd(int& pos, TParsingResults& results);
-  int EndOfBuffer() const;
+  inline void SkipComments(int& pos, TParsingResults& results);
+  void SkipCommentsAt(int& pos, TParsingResults& results);
+  inline bool AtEnd(int& pos, TParsingResults& results);
+  bool AtEndOfInclude(int& pos, TParsingResults& results);
+  inline int EndOfBuffer() const;
   void RemoveNodesFrom(TNoTerminalNodes& nodes, int count);
   void RefuseNodeTree(TNoTerminalNode* node);
   void CheckRefusedRemarks(int pos);
   [[noreturn]] void GrammarError(const char* text, int ruleIndex) const;
   void RunParse(TNoTerminalNodes& nodes, TParsingResults& results);
+  void ReturnEmptyBlocks(bool v);
+  void ScanChild(TNoTerminalNodes& children, int i);
   void InputChanged();
 
   bool FParsing = false;
   int FBranchCount = 0;
   // Before FNode: they outlive the tree.
   TNodePool FNodePool{sizeof(TNoTerminalNode), alignof(TNoTerminalNode)};
+  // Node blocks of the tree when its scan began; from about 10 MB of tree on, releasing it
+  // hands the free memory back to the system.
+  std::size_t FScannedTreeBlocks = 0;
+  static constexpr std::size_t kTrimAfterTreeBlocks = 200;
   TPointerArrayPool FArrayPool;
   std::unique_ptr<TNoTerminalNode> FNode;
   TNoTerminals FNoTerminals;

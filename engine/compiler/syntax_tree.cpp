@@ -17,7 +17,7 @@ inline QChar AsciiUpper(QChar c) {
 }
 
 // True when `s` occurs in `text` at 0-based index `at`, ASCII case ignored.
-bool OpenerAt(const QString& text, int at, const QString& s) {
+bool OpenerAt(QStringView text, int at, const QString& s) {
   if (s.isEmpty() || at + s.size() > text.size()) return false;
   for (int k = 0; k < s.size(); ++k)
     if (AsciiUpper(text[at + k]) != AsciiUpper(s[k])) return false;
@@ -198,6 +198,30 @@ void TNoTerminalNodes::Clear() {
   while (FCount) DeleteLast();
 }
 
+void TNoTerminalNodes::Renew(int index) {
+  if (index < 0 || quint32(index) >= FCount || !FParser) return;
+  TNoTerminalNode* old = FItems[index];
+  if (old->FNodes.Count() > 0) return;
+  TNoTerminalNode* node = new (FParser->FNodePool.Allocate()) TNoTerminalNode(this, FParser, old->FNoTerminalIndex);
+  node->FInputInitialPos = old->FInputInitialPos;
+  node->FInputFinalPos = old->FInputFinalPos;
+  node->FInclude = old->FInclude;
+  node->FwsSyntaxParser = old->FwsSyntaxParser;
+  FItems[index] = node;
+  old->~TNoTerminalNode();
+  FParser->FNodePool.Release(old);
+}
+
+void TNoTerminalNodes::Release() {
+  Clear();
+  if (FParser)
+    FParser->FArrayPool.Release(reinterpret_cast<void**>(FItems), FCapacity);
+  else
+    std::free(FItems);
+  FItems = nullptr;
+  FCapacity = 0;
+}
+
 // ---------------------------------------------------------------- TNoTerminalNode
 
 TNoTerminalNode::TNoTerminalNode(TNoTerminalNodes* ownerNodes, TwsSyntaxParser* parser, int noTerminalIndex)
@@ -232,16 +256,18 @@ const QString& TNoTerminalNode::Buffer() const {
   return EmptyText();
 }
 
-QString TNoTerminalNode::InputToken() const {
+QStringView TNoTerminalNode::InputTokenView() const {
   const QString& buf = Buffer();
   const int from = std::max(FInputInitialPos, 1);
   const int to = std::min(FInputFinalPos, int(buf.size()));
-  if (to < from) return QString();
-  return buf.mid(from - 1, to - from + 1);
+  if (to < from) return QStringView();
+  return QStringView(buf).mid(from - 1, to - from + 1);
 }
 
-QString TNoTerminalNode::StrToken() const {
-  const QString token = InputToken();
+QString TNoTerminalNode::InputToken() const { return InputTokenView().toString(); }
+
+QStringView TNoTerminalNode::StrTokenView() const {
+  const QStringView token = InputTokenView();
   if (!FwsSyntaxParser) return token;
   const TSyntaxComments& comments = FwsSyntaxParser->Comments();
   for (int i = 0; i < token.size(); ++i) {
@@ -254,6 +280,8 @@ QString TNoTerminalNode::StrToken() const {
   }
   return token;
 }
+
+QString TNoTerminalNode::StrToken() const { return StrTokenView().toString(); }
 
 int TNoTerminalNode::InitialPos() const {
   const TNoTerminalNode* parent = ParentNode();

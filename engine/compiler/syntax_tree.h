@@ -74,6 +74,11 @@ public:
 
   bool ReverseScanning() const { return FReverseScanning; }
   void SetReverseScanning(bool v) { FReverseScanning = v; }
+  // The tree scan drops a node's subtree once the node is scanned: for rules (routines) whose
+  // subtree nothing reads again, so that a unit's tree need not be whole while its code is
+  // built.
+  bool ReleaseAfterScan() const { return FReleaseAfterScan; }
+  void SetReleaseAfterScan(bool v) { FReleaseAfterScan = v; }
 
   TNodeScanProc OnBeforeNodeScan;
   TNodeScanProc OnAfterNodeScan;
@@ -92,6 +97,7 @@ private:
   quint64 FSyntaxStamp = NewSyntaxStamp();
   QString FSyntaxText;
   bool FReverseScanning = false;
+  bool FReleaseAfterScan = false;
 };
 
 // The rules of a grammar, in grammar order; the first is the start rule.
@@ -142,6 +148,10 @@ public:
   // Removes and frees the last node.
   void DeleteLast();
   void Clear();
+  // Clear, and gives the item array back as well.
+  void Release();
+  // Moves the childless node at `index` to a new slot (same rule, positions and include).
+  void Renew(int index);
   // The node that owns the list, nil for none.
   TNoTerminalNode* Node() const { return FNode; }
   TwsSyntaxParser* Parser() const { return FParser; }
@@ -189,6 +199,9 @@ public:
   QString InputToken() const;
   // InputToken cut before the first comment opener of the parser.
   QString StrToken() const;
+  // The same as views of the node's buffer (valid while the buffer is unchanged).
+  QStringView InputTokenView() const;
+  QStringView StrTokenView() const;
   // Positions relative to the parent's start; absolute without owner node.
   int InitialPos() const;
   void SetInitialPos(int v);

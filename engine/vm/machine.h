@@ -413,7 +413,7 @@ private:
   void RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* stop2);
   // A comparison of two integers whose outcome is `result`: a conditional jump right after it
   // is taken at once (true), else the Boolean is pushed (false).
-  [[gnu::always_inline]] inline void CompareResult(TSimplifiedCode& in, bool result);
+  [[gnu::always_inline]] inline void CompareResult(Variant* stack, TSimplifiedCode& in, bool result);
   void StepFull(TSimplifiedCode& in);
   // A conditional jump is taken: on at `target`, or the halt request is answered.
   void TakeJump(TSimplifiedCode* target) {
@@ -450,6 +450,16 @@ private:
   void DoCastClass(TSimplifiedCode& in);
   void DoWithObject(TSimplifiedCode& in);
   Variant& LocalSlot(qint32 local) { return Slot(FStackBase + local); }
+  // Slot, LocalSlot and Push on the stack base `stack` (FProcStack) the run loop keeps at hand.
+  Variant& SlotIn(Variant* stack, int index) {
+    if (Q_UNLIKELY(unsigned(index) >= unsigned(FStackSize))) StackOverflow();
+    return stack[index];
+  }
+  Variant& LocalSlotIn(Variant* stack, qint32 local) { return SlotIn(stack, FStackBase + local); }
+  void PushIn(Variant* stack, const Variant& value) {
+    if (Q_UNLIKELY(FStackTop < 0 || FStackTop >= FStackSize)) StackOverflow();
+    stack[FStackTop++] = value;
+  }
   // `s := s + t`: appends to the text in place when the next store gives the variable back.
   bool AppendInPlace(Variant& a, const Variant& b);
   const Variant& Pop() {

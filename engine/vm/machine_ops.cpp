@@ -193,7 +193,7 @@ void TwsVirtualMachine::RunLoopFull(TSimplifiedCode* stop1, TSimplifiedCode* sto
   }
 }
 
-inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
+inline void TwsVirtualMachine::CompareResult(Variant* stack, TSimplifiedCode& in, bool result) {
   // Fused with the jump only while nothing would look at the machine between the two (a
   // breakpoint on the jump has replaced its opcode, so it is never fused).
   const TSimplifiedCode* next = in.Next;
@@ -208,7 +208,7 @@ inline void TwsVirtualMachine::CompareResult(TSimplifiedCode& in, bool result) {
     }
     return;
   }
-  FProcStack[FStackTop - 2].SetBoolean(result);
+  stack[FStackTop - 2].SetBoolean(result);
   --FStackTop;
 }
 
@@ -245,7 +245,7 @@ void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* sto
 #define QV_FULL16 QV_FULL4, QV_FULL4, QV_FULL4, QV_FULL4
 #define QV_FULL64 QV_FULL16, QV_FULL16, QV_FULL16, QV_FULL16
   static const void* const kDispatch[] = {
-      &&prepare, &&pushConstant, &&pushConstant, &&pushConstant, &&full, &&full,  // 0-5
+      &&prepare, &&pushConstant, &&pushConstant, &&pushConstant, &&full, &&pushOutput,  // 0-5
       &&full, &&full, &&full, &&full, &&full, &&notEqual,  // 6-11
       &&greaterEqual, &&lessEqual, &&equal, &&greater, &&less, &&addSub,  // 12-17
       &&full, &&addSub, &&full, &&full, &&mul, &&full,  // 18-23
@@ -253,7 +253,7 @@ void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* sto
       &&full, &&full, &&full, &&jumpIf, &&jumpIf, &&jump,  // 30-35
       &&storeVar, &&full, &&storeIdxVar, &&full, &&full, &&full,  // 36-41
       &&full, &&full, &&full, &&full, &&full, &&full,  // 42-47
-      &&full, &&full, &&storeInput, &&pushVar, &&pushIdxVar, &&full,  // 48-53
+      &&copyVar, &&full, &&storeInput, &&pushVar, &&pushIdxVar, &&full,  // 48-53
       &&full, &&full, &&full, &&full, &&full, &&storeGlobalVar,  // 54-59
       &&storeGlobalIdxVar, &&pushGlobalVar, &&pushGlobalIdxVar, &&full, &&call, &&ret,  // 60-65
       &&full, &&memberAccess, &&tryFinally, &&tryExcept, &&memberAccess, &&full,  // 66-71
@@ -268,6 +268,9 @@ void TwsVirtualMachine::RunLoopFast(TSimplifiedCode* stop1, TSimplifiedCode* sto
 
   TSimplifiedCode* cur = FCurrentInstruction;
   if (!cur || (kStops && (cur == stop1 || cur == stop2))) return;
+  // The stack does not move while anything runs (ReserveGlobals waits): its base stays in a
+  // register instead of being read again after every store into a slot.
+  Variant* const stack = FProcStack;
   FNextInstruction = cur->Next;
   goto* kDispatch[cur->OpCode];
 
@@ -288,31 +291,40 @@ full:
 prepare: {
   const qint32 n = cur->vInteger;
   if (Q_UNLIKELY(n < 0 || FStackTop < 0 || n > FStackSize - FStackTop)) StackOverflow();
-  for (qint32 i = 0; i < n; ++i) FProcStack[FStackTop + i] = Variant::Null();
+  for (qint32 i = 0; i < n; ++i) stack[FStackTop + i] = Variant::Null();
   FStackTop += n;
   FPrepareInstruction = cur;
   QV_NEXT();
 }
 storeInput:
-  LocalSlot(cur->vInteger) = Val(Slot(FInputBase + FInputOffset));
+  LocalSlotIn(stack, cur->vInteger) = Val(SlotIn(stack, FInputBase + FInputOffset));
   ++FInputOffset;
   QV_NEXT();
 pushConstant:
-  Push(QV_CONST(*cur));
+  PushIn(stack, QV_CONST(*cur));
   QV_NEXT();
+pushOutput:
+  PushIn(stack, SlotIn(stack, FOutputBase + cur->vInteger));
+  QV_NEXT();
+copyVar: {
+  const Variant& source = Val(LocalSlotIn(stack, cur->vInteger));
+  Variant& target = LocalSlotIn(stack, cur->vInteger2);
+  if (&source != &target) target = Variant(source);
+  QV_NEXT();
+}
 pushVar:
-  Push(Val(LocalSlot(cur->vInteger)));
+  PushIn(stack, Val(LocalSlotIn(stack, cur->vInteger)));
   QV_NEXT();
 pushGlobalVar:
-  Push(Val(Slot(cur->vInteger)));
+  PushIn(stack, Val(SlotIn(stack, cur->vInteger)));
   QV_NEXT();
 storeVar:
   QV_NEED(1);
-  LocalSlot(cur->vInteger) = std::move(FProcStack[--FStackTop]);
+  LocalSlotIn(stack, cur->vInteger) = std::move(stack[--FStackTop]);
   QV_NEXT();
 storeGlobalVar:
   QV_NEED(1);
-  Slot(cur->vInteger) = std::move(FProcStack[--FStackTop]);
+  SlotIn(stack, cur->vInteger) = std::move(stack[--FStackTop]);
   QV_NEXT();
 jump:
   if (Q_UNLIKELY(cur->vByte != 0))
@@ -323,7 +335,7 @@ jump:
   QV_NEXT();
 jumpIf: {
   QV_NEED(1);
-  const Variant& v = FProcStack[FStackTop - 1];
+  const Variant& v = stack[FStackTop - 1];
   if (Q_UNLIKELY(v.VType() != varBoolean)) goto full;
   --FStackTop;
   if (v.VBoolean() == (cur->OpCode == inJumpIfTrue)) {
@@ -343,7 +355,7 @@ memberAccess:
   // into the output slot, with the registers laid out as the member call lays them out.
   if ((cur->vProc.FCode == gConstantGetter || cur->vProc.FCode == gObjectGetter) && cur->OpCode == inCallProc &&
       cur->vByte == 0 && cur->vInteger1 == 0 && cur->vPointer) {
-    Variant& output = Slot(FStackTop);
+    Variant& output = SlotIn(stack, FStackTop);
     FOutputBase = FCurrentOutputArgIndex = FCurrentArrayIndexBase = FCurrentInputArgBase = FStackTop;
     FCurrentObject = cur->vPointer;
     FCurrentClass = nullptr;
@@ -360,10 +372,10 @@ memberAccess:
   // the array (reads) or unsharing it when this variable is its only holder (writes).
 pushIdxVar:
   if (cur->vByte == 1 && FStackTop >= 1) {
-    Variant& index = FProcStack[FStackTop - 1];
+    Variant& index = stack[FStackTop - 1];
     qint32 at;
     if (SmallIndex(index, at))
-      if (const Variant* element = VarArrayElementAt(Val(LocalSlot(cur->vInteger)), at)) {
+      if (const Variant* element = VarArrayElementAt(Val(LocalSlotIn(stack, cur->vInteger)), at)) {
         index = *element;
         QV_NEXT();
       }
@@ -371,10 +383,10 @@ pushIdxVar:
   goto full;
 pushGlobalIdxVar:
   if (cur->vByte == 1 && FStackTop >= 1) {
-    Variant& index = FProcStack[FStackTop - 1];
+    Variant& index = stack[FStackTop - 1];
     qint32 at;
     if (SmallIndex(index, at))
-      if (const Variant* element = VarArrayElementAt(Val(Slot(cur->vInteger)), at)) {
+      if (const Variant* element = VarArrayElementAt(Val(SlotIn(stack, cur->vInteger)), at)) {
         index = *element;
         QV_NEXT();
       }
@@ -382,11 +394,11 @@ pushGlobalIdxVar:
   goto full;
 storeIdxVar:
   if (cur->vByte == 1 && FStackTop >= 2) {
-    const Variant& index = FProcStack[FStackTop - 1];
-    const Variant& value = FProcStack[FStackTop - 2];
+    const Variant& index = stack[FStackTop - 1];
+    const Variant& value = stack[FStackTop - 2];
     qint32 at;
     if (SmallIndex(index, at) && !value.IsByRef())
-      if (Variant* element = VarArrayElementForWrite(StoreTarget(LocalSlot(cur->vInteger)), at)) {
+      if (Variant* element = VarArrayElementForWrite(StoreTarget(LocalSlotIn(stack, cur->vInteger)), at)) {
         *element = value;
         FStackTop -= 2;
         QV_NEXT();
@@ -395,11 +407,11 @@ storeIdxVar:
   goto full;
 storeGlobalIdxVar:
   if (cur->vByte == 1 && FStackTop >= 2) {
-    const Variant& index = FProcStack[FStackTop - 1];
-    const Variant& value = FProcStack[FStackTop - 2];
+    const Variant& index = stack[FStackTop - 1];
+    const Variant& value = stack[FStackTop - 2];
     qint32 at;
     if (SmallIndex(index, at) && !value.IsByRef())
-      if (Variant* element = VarArrayElementForWrite(StoreTarget(Slot(cur->vInteger)), at)) {
+      if (Variant* element = VarArrayElementForWrite(StoreTarget(SlotIn(stack, cur->vInteger)), at)) {
         *element = value;
         FStackTop -= 2;
         QV_NEXT();
@@ -417,8 +429,8 @@ tryExcept:
   // Doubles (arithmetic) or Doubles and Integers (comparisons) go to their own label.
 #define QV_OPERANDS(doubles)                                     \
   QV_NEED(2);                                                    \
-  Variant& a = FProcStack[FStackTop - 2];                        \
-  const Variant& b = FProcStack[FStackTop - 1];                  \
+  Variant& a = stack[FStackTop - 2];                        \
+  const Variant& b = stack[FStackTop - 1];                  \
   qint64 x, y;                                                   \
   if (Q_UNLIKELY(!IntOperands(a, b, x, y))) goto doubles;
 #define QV_NUMBERS QV_OPERANDS(doubleArithmetic)
@@ -449,8 +461,8 @@ mul: {
   // Two Doubles: the sum, difference or product when it is finite (what VarAdd, VarSub and
   // VarMul give); anything else takes the full step, which also reports overflows.
 doubleArithmetic: {
-  Variant& a = FProcStack[FStackTop - 2];
-  const Variant& b = FProcStack[FStackTop - 1];
+  Variant& a = stack[FStackTop - 2];
+  const Variant& b = stack[FStackTop - 1];
   if (a.VType() != varDouble || b.VType() != varDouble) goto full;
   const double x = a.VDouble(), y = b.VDouble();
   const double r = cur->OpCode == inOperAdd ? x + y : cur->OpCode == inOperSub ? x - y : x * y;
@@ -461,8 +473,8 @@ doubleArithmetic: {
 }
   // Doubles, or a Double and an Integer, neither NaN: ordered as VarCompare orders them.
 doubleCompare: {
-  const Variant& a = FProcStack[FStackTop - 2];
-  const Variant& b = FProcStack[FStackTop - 1];
+  const Variant& a = stack[FStackTop - 2];
+  const Variant& b = stack[FStackTop - 1];
   const quint16 ta = a.VType(), tb = b.VType();
   if (!((ta == varDouble && (tb == varDouble || tb == varInteger)) || (ta == varInteger && tb == varDouble)))
     goto full;
@@ -478,13 +490,13 @@ doubleCompare: {
     case inOperEqual: result = x == y; break;
     default: result = x != y; break;
   }
-  CompareResult(*cur, result);
+  CompareResult(stack, *cur, result);
   QV_NEXT();
 }
 #define QV_COMPARE(label, op) \
   label: {                    \
     QV_INTS                   \
-    CompareResult(*cur, x op y); \
+    CompareResult(stack, *cur, x op y); \
     QV_NEXT();                \
   }
   QV_COMPARE(less, <)

@@ -55,6 +55,9 @@ void TwsBasicScript::AttachCallbacks() {
   on(R::Imports, nullptr, [this](N n) { LibraryClause(n, false); });
   on(R::Subroutine, [this](N n) { JumpToMain(n); }, [this](N n) { RoutineExit(n); });
   on(R::Function, [this](N n) { JumpToMain(n); }, [this](N n) { RoutineExit(n); });
+  // Nothing reads a routine's subtree once its code is built.
+  rules.GetItem(R::Subroutine)->SetReleaseAfterScan(true);
+  rules.GetItem(R::Function)->SetReleaseAfterScan(true);
   on(R::External, nullptr, [this](N n) { ExternalRoutine(n); });
   on(R::Inputargs, nullptr, [this](N n) { Parameters(n); });
   on(R::Varlist, nullptr, [this](N n) { Variables(n); });

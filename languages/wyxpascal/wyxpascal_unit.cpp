@@ -53,6 +53,8 @@ void TwsWyxPascalScript::AttachCallbacks() {
   on(R::Uses, nullptr, [this](N n) { LibraryClause(n, true); });
   on(R::Imports, nullptr, [this](N n) { LibraryClause(n, false); });
   on(R::Subroutine, [this](N n) { JumpToMain(n); }, [this](N n) { RoutineExit(n); });
+  // Nothing reads a routine's subtree once its code is built.
+  rules.GetItem(R::Subroutine)->SetReleaseAfterScan(true);
   on(R::External, nullptr, [this](N n) { ExternalRoutine(n); });
   on(R::Inputargs, nullptr, [this](N n) { Parameters(n); });
   on(R::Constexpr, nullptr, [this](N n) { Constant(n); });

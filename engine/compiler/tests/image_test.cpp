@@ -3,12 +3,14 @@
 // are registered again, and damaged or crafted images are refused with the engine's texts
 // (leaving the unit cleared) before anything can bind or run them.
 #include "engine/compiler/image_format.h"
+#include "engine/compiler/image_symbols.h"
 #include "engine/values/host_objects.h"
 #include "engine/values/object_ref.h"
 #include "languages/wyxpascal/tests/codegen_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -161,6 +163,47 @@ TEST(CompiledImage, SymbolInfoSurvivesWithEveryProperty) {
   EXPECT_EQ(b.CodeSize(), copy.unit->Code().Count());
   EXPECT_EQ(b.UnitName(), "Main");
   EXPECT_EQ(RunOutcome(copy), "ok: 140");
+}
+
+// The symbol block is written byte by byte; it must be exactly Qt's own CBOR encoding of the
+// map it holds (the form images have always had), for every case and for texts outside ASCII.
+TEST(CompiledImage, SymbolBlockIsTheCanonicalCborOfItsMap) {
+  const auto canonical = [](const QByteArray& block) {
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(block, &error);
+    EXPECT_EQ(error.error, QCborError::NoError);
+    return value.toCbor();
+  };
+  const QDir dir(QStringLiteral(QV_SOURCE_DIR "/languages/wyxpascal/tests/cases"));
+  int checked = 0;
+  for (const QString& file : dir.entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name)) {
+    wyxtest::Unit u(ReadText(dir.filePath(file)));
+    try {
+      u.Compile();
+    } catch (const Exception&) {
+      continue;
+    }
+    const QByteArray block = WriteSymbolInfo(u.unit->ScriptInfo());
+    EXPECT_EQ(block, canonical(block)) << file.toStdString();
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+
+  Compiled c;
+  TwsScriptInfo& info = c.u.unit->ScriptInfo();
+  TwsRoutineInfo* r = info.RoutineByName("Twice");
+  r->SetExternalDll(QString(300, u'd'));                     // a two-byte length
+  r->SetExternalName(QStringLiteral("n\u00e4me \u20ac \U0001F600"));  // two-, three- and four-byte UTF-8
+  r->SetResultTypeDecl(QString(70000, u'x'));                // a four-byte length
+  r->SetByRefArgMask(0xFFFFFFFFu);
+  info.SetFormResource(QString(24, u'f'));                   // the first one-byte length
+  const QByteArray block = WriteSymbolInfo(info);
+  EXPECT_EQ(block, canonical(block));
+  TwsScriptInfo back;
+  ReadSymbolInfo(block, back);
+  EXPECT_EQ(back.RoutineByName("Twice")->ExternalName(), r->ExternalName());
+  EXPECT_EQ(back.RoutineByName("Twice")->ResultTypeDecl().size(), 70000);
+  EXPECT_EQ(back.RoutineByName("Twice")->ByRefArgMask(), 0xFFFFFFFFu);
 }
 
 // ---- rebinding by name ----

@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <cstring>
+#include <vector>
+
+#include "engine/compiler/node_pool.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/syntax_tree_dump.h"
 #include "platform/rtl/exceptions.h"
@@ -477,4 +481,72 @@ TEST(ParserNodes, ReleaseTreeKeepsInputAndAllowsANewParse) {
   ASSERT_EQ(f.Parse().Result, srCorrect);
   ASSERT_EQ(f.parser.Node()->Nodes().Count(), 3);
   EXPECT_EQ(f.parser.Node()->Nodes().GetItem(2)->StrToken().trimmed(), QStringLiteral("three"));
+}
+
+TEST(ParserScanning, ReleasedRulesLoseTheirSubtreeOnceScannedAndKeepTheirPlace) {
+  Fixture f({QStringLiteral("<s>:(<r> )"), QStringLiteral("<r>:<w>[(,<w>)]"), QStringLiteral("<w>:@(@)")},
+            QStringLiteral("ab,cd ef gh,ij,kl"));
+  ASSERT_EQ(f.Parse().Result, srCorrect);
+  TNoTerminals& rules = f.parser.NoTerminals();
+  rules[1]->SetReleaseAfterScan(true);
+  QStringList log;
+  rules[1]->AssignNodeScanningEvents(nullptr, [&](TNoTerminalNode* n) { log << QString::number(n->Nodes().Count()); });
+  rules[2]->AssignNodeScanningEvents(nullptr, [&](TNoTerminalNode* n) { log << n->StrToken(); });
+  ASSERT_TRUE(f.parser.ScanSyntaxTree());
+  // Every callback saw the whole subtree; afterwards each <r> stands alone where it was.
+  EXPECT_EQ(log.join(' '), QStringLiteral("ab cd 2 ef 1 gh ij kl 3"));
+  const TNoTerminalNodes& top = f.parser.Node()->Nodes();
+  ASSERT_EQ(top.Count(), 3);
+  const int starts[] = {1, 7, 10};
+  for (int i = 0; i < 3; ++i) {
+    const TNoTerminalNode* r = top.GetItem(i);
+    EXPECT_EQ(r->Nodes().Count(), 0);
+    EXPECT_EQ(r->InputInitialPos(), starts[i]);
+    EXPECT_EQ(r->ParentNode(), f.parser.Node());
+    EXPECT_EQ(r->NoTerminal(), rules[1]);
+  }
+  EXPECT_EQ(top.GetItem(2)->StrToken().trimmed(), QStringLiteral("gh,ij,kl"));
+  // Scanning again, or parsing anew, works on what is left.
+  log.clear();
+  f.parser.ScanNode(f.parser.Node());
+  EXPECT_EQ(log.join(' '), QStringLiteral("0 0 0"));
+  ASSERT_EQ(f.Parse().Result, srCorrect);
+  EXPECT_EQ(f.parser.Node()->Nodes().GetItem(1)->Nodes().Count(), 1);
+  f.parser.ReleaseTree();
+  EXPECT_EQ(f.parser.Node()->Nodes().Count(), 0);
+}
+
+TEST(ParserNodes, PoolHandsEmptyBlocksBackOnlyWhenAsked) {
+  TNodePool pool(72, 8);
+  std::vector<void*> slots;
+  for (int i = 0; i < 3000; ++i) slots.push_back(pool.Allocate());
+  const std::size_t blocks = pool.BlockCount();
+  ASSERT_GE(blocks, 4u);
+  // While off, released slots are taken again and no block goes.
+  for (int i = 0; i < 1000; ++i) pool.Release(slots[size_t(i)]);
+  EXPECT_EQ(pool.BlockCount(), blocks);
+  for (int i = 0; i < 1000; ++i) slots[size_t(i)] = pool.Allocate();
+  EXPECT_EQ(pool.BlockCount(), blocks);
+  // The first 1000 slots came back in reverse order and fill the first blocks again: releasing
+  // them empties those blocks, which go when the pool is switched on.
+  for (int i = 0; i < 1000; ++i) pool.Release(slots[size_t(i)]);
+  pool.SetReturnEmptyBlocks(true);
+  EXPECT_LT(pool.BlockCount(), blocks);
+  EXPECT_EQ(pool.LiveCount(), 2000u);
+  // Slots taken while on come from new blocks and count like the others.
+  void* late = pool.Allocate();
+  std::memset(late, 0xAB, 72);
+  for (int i = 1000; i < 3000; ++i) pool.Release(slots[size_t(i)]);
+  EXPECT_EQ(pool.BlockCount(), 1u);
+  pool.Release(late);
+  EXPECT_EQ(pool.BlockCount(), 0u);
+  EXPECT_EQ(pool.LiveCount(), 0u);
+  // Off again, the pool works as before.
+  pool.SetReturnEmptyBlocks(false);
+  void* a = pool.Allocate();
+  pool.Release(a);
+  EXPECT_EQ(pool.Allocate(), a);
+  pool.Release(a);
+  pool.Trim();
+  EXPECT_EQ(pool.BlockCount(), 0u);
 }
