@@ -10,6 +10,8 @@
 #include "platform/ui/shapes.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -53,7 +55,13 @@ struct ScriptForm {
   int backClicks = 0, formDowns = 0;
 
   ScriptForm() {
+    // Latin text in DejaVu Sans, Chinese in WenQuanYi Micro Hei: the same glyphs on every machine.
     TFont::SetDefaultFamily(QStringLiteral("DejaVu Sans"));
+    static const bool pinned = [] {
+      QFont::insertSubstitution(QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"));
+      return true;
+    }();
+    (void)pinned;
     form.SetName(QStringLiteral("ScriptForm1"));
     form.SetClientWidth(707);
     form.SetClientHeight(760);
@@ -138,6 +146,22 @@ TEST(ScriptForm, BuildsItsBoxesAndPaintsTheChrome) {
   EXPECT_EQ(shot.pixel(400, 26), kBack);               // the transparent bar shows the form
   EXPECT_EQ(shot.pixel(400, 240), kBack);              // beside the switch
   EXPECT_EQ(shot.pixel(60, 238) != kBack, true);       // the switch's track
+}
+
+TEST(ScriptForm, ChineseTextDrawsInThePinnedFallbackFont) {
+  ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+  ScriptForm f;
+  EXPECT_TRUE(QFont::substitutes(QStringLiteral("DejaVu Sans")).contains(QStringLiteral("WenQuanYi Micro Hei"), Qt::CaseInsensitive));
+  const QRect row(0, 250, 707, 40);  // the first row of the list
+  const QImage with = f.form.Peer()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+  f.list->Item(0)->SetText(QStringLiteral("Satır 0 "));
+  f.list->Repaint();
+  const QImage without = f.form.Peer()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(with.size(), without.size());
+  int changed = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+  EXPECT_GT(changed, 20);  // the two Chinese glyphs left ink (no empty boxes of a missing font either way)
 }
 
 TEST(ScriptForm, ClicksPassTheBarToTheFormAndTheButtonTakesItsOwn) {
