@@ -148,7 +148,11 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner != this) return;
-  Notification(AComponent, opRemove);
+  // The rule of DestroyComponents: while this owner is being freed, one of its components that
+  // leaves first (a control freeing the controls it parents) is announced only if others asked
+  // to hear about it.
+  if (!FState.Contains(csDestroying) || AComponent->FState.Contains(csFreeNotification))
+    Notification(AComponent, opRemove);
   RemoveChild(AComponent);
   Remove(AComponent);
 }
@@ -173,7 +177,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation operation) {
   // Owned components may be removed while they are told; walk by index from the end.
   for (qsizetype i = FComponents.size() - 1; i >= 0; --i) {
     if (i >= FComponents.size()) continue;
-    TComponent* c = FComponents[i];
+    TComponent* c = FComponents.at(i);
     if (c != AComponent) c->Notification(AComponent, operation);
   }
 }

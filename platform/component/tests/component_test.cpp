@@ -14,6 +14,8 @@ class TProbe : public TComponent {
   explicit TProbe(TComponent* AOwner, QStringList* log = nullptr) : TComponent(AOwner), Log(log) {}
   ~TProbe() override {
     if (Log) Log->append(QStringLiteral("free ") + Name());
+    // Like a control freeing the controls it parents that belong to its owner.
+    for (TComponent* c : Takes) delete c;
   }
   void Notification(TComponent* AComponent, TOperation operation) override {
     TComponent::Notification(AComponent, operation);
@@ -23,6 +25,7 @@ class TProbe : public TComponent {
   QStringList* Log;
   bool Listen = false;
   TComponent* Ref = nullptr;
+  QList<TComponent*> Takes;
 };
 
 // An override that does not call the inherited Notification.
@@ -219,6 +222,48 @@ TEST(Notification, AnOwnerBeingFreedTellsOnlyWhatWasAskedFor) {
     EXPECT_TRUE(log.contains("W remove A"));
     EXPECT_TRUE(log.contains("O remove A"));
     delete outsider;
+  }
+  // The same when a component frees others of the owner on its way (a control freeing the
+  // controls it parents): only the one asked about is announced.
+  log.clear();
+  {
+    auto* owner = new TProbe(nullptr, &log);
+    auto* watcher = new TProbe(owner, &log);
+    watcher->SetName("W");
+    watcher->Listen = true;
+    auto* quiet = new TProbe(owner, &log);
+    quiet->SetName("Q");
+    auto* asked = new TProbe(owner, &log);
+    asked->SetName("A");
+    auto* parent = new TProbe(owner, &log);
+    parent->SetName("P");
+    parent->Takes = {quiet, asked};
+    auto* outsider = new TProbe(nullptr, &log);
+    outsider->SetName("O");
+    outsider->Listen = true;
+    outsider->Ref = asked;
+    outsider->FreeNotification(asked);
+    log.clear();
+    delete owner;
+    EXPECT_EQ(outsider->Ref, nullptr);
+    EXPECT_FALSE(log.contains("W remove Q"));
+    EXPECT_TRUE(log.contains("free Q"));
+    EXPECT_TRUE(log.contains("W remove A"));
+    EXPECT_TRUE(log.contains("O remove A"));
+    delete outsider;
+  }
+  // An owner that stays tells the remaining ones of a component freed on its own.
+  log.clear();
+  {
+    TProbe owner(nullptr, &log);
+    auto* watcher = new TProbe(&owner, &log);
+    watcher->SetName("W");
+    watcher->Listen = true;
+    auto* single = new TProbe(&owner, &log);
+    single->SetName("S");
+    log.clear();
+    delete single;
+    EXPECT_EQ(log, QStringList({"free S", "W remove S"}));
   }
   log.clear();
   TProbe owner(nullptr, &log);
