@@ -187,6 +187,7 @@ TEST(Notification, SiblingsHearInsertAndRemove) {
   auto* watcher = new TProbe(&owner, &log);
   watcher->SetName("W");
   watcher->Listen = true;
+  watcher->SetInsertNotification(true);
   auto* other = new TComponent(nullptr);
   other->SetName("X");
   owner.InsertComponent(other);
@@ -194,6 +195,63 @@ TEST(Notification, SiblingsHearInsertAndRemove) {
   delete other;  // removed from its owner, which tells the owned components
   EXPECT_EQ(watcher->Ref, nullptr);
   EXPECT_EQ(log, QStringList({"W insert X", "W remove X"}));
+}
+
+// Insertions reach only the components that asked for them, at any depth below the owner, and
+// follow a listener when it moves; the owner itself hears each one; removals reach everyone.
+TEST(Notification, InsertionsReachOnlyThoseWhoAsk) {
+  QStringList log;
+  TProbe owner(nullptr, &log);
+  owner.SetName("O");
+  owner.Listen = true;
+  auto* quiet = new TProbe(&owner, &log);
+  quiet->SetName("Q");
+  quiet->Listen = true;
+  auto* middle = new TProbe(&owner, &log);
+  middle->SetName("M");
+  auto* deep = new TProbe(middle, &log);
+  deep->SetName("D");
+  deep->Listen = true;
+  deep->SetInsertNotification(true);
+  EXPECT_TRUE(deep->InsertNotification());
+  (new TComponent(&owner))->SetName("A");
+  log.clear();
+  auto* b = new TComponent(nullptr);
+  b->SetName("B");
+  owner.InsertComponent(b);
+  EXPECT_EQ(log, QStringList({"D insert B", "O insert B"}));  // a probe logs after passing it on
+  log.clear();
+  delete b;
+  EXPECT_EQ(log, QStringList({"D remove B", "Q remove B", "O remove B"}));
+
+  // Moved to another owner, the listener hears that one's insertions and no longer the first's.
+  TProbe other(nullptr, &log);
+  other.SetName("P");
+  other.InsertComponent(middle);
+  log.clear();
+  auto* c = new TComponent(nullptr);
+  c->SetName("C");
+  owner.InsertComponent(c);
+  EXPECT_EQ(log, QStringList({"O insert C"}));
+  log.clear();
+  auto* e = new TComponent(nullptr);
+  e->SetName("E");
+  other.InsertComponent(e);
+  EXPECT_EQ(log, QStringList({"D insert E"}));
+  deep->SetInsertNotification(false);
+  log.clear();
+  auto* f = new TComponent(nullptr);
+  f->SetName("F");
+  other.InsertComponent(f);
+  EXPECT_TRUE(log.isEmpty());
+  // A listener freed takes its count along: its former owners tell nobody of insertions.
+  deep->SetInsertNotification(true);
+  delete middle;
+  log.clear();
+  auto* g = new TComponent(nullptr);
+  g->SetName("G");
+  other.InsertComponent(g);
+  EXPECT_TRUE(log.isEmpty());
 }
 
 // Freeing an owner frees its components without telling each remaining one about every one that
