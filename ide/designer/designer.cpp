@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -431,7 +432,24 @@ void TIDEDesigner::MoveControls(TFmxObject* ASource, TFmxObject* ATarget) {
     auto* c = dynamic_cast<TControl*>(ASource->Children(i));
     if (c && c != FSurfaceBg && !IsChrome(c)) moving << c;
   }
+  // A widget taken out of a window makes Qt walk that window's whole focus chain: moving the
+  // form's top-level controls one by one cost (their number) x (the form's widgets). With the
+  // hidden form's window put inside the target's window for the while, every move stays in one
+  // window; the form gets its own window back afterwards.
+  auto* source = dynamic_cast<TControl*>(ASource);
+  auto* target = dynamic_cast<TControl*>(ATarget);
+  QWidget* peer = source ? source->Peer() : nullptr;
+  QWidget* into = target ? target->Peer() : nullptr;
+  if (moving.size() < 2 || !peer || !into || !peer->isWindow() || peer->isVisible() || into->window() == peer) {
+    for (TControl* c : moving) c->SetParent(ATarget);
+    return;
+  }
+  const Qt::WindowFlags flags = peer->windowFlags();
+  const QRect geometry = peer->geometry();
+  peer->setParent(into);
   for (TControl* c : moving) c->SetParent(ATarget);
+  peer->setParent(nullptr, flags);
+  peer->setGeometry(geometry);
 }
 
 void TIDEDesigner::ClearSurfaceControls() {

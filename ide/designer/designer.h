@@ -168,6 +168,9 @@ private:
   QString WriteDesign();
   void ReadInto(const QString& AText, TStringList& AOriginal, const TStringList& AProcessed);
   void CollectKeptNames(QSet<QString>& ANames) const;
+  struct TNameIndex;
+  void BuildNameIndex(TNameIndex& AIndex) const;
+  TControl* PasteText(const QString& AText, TFmxObject* AParent, QPointF APosition, TNameIndex& ANames);
   bool IsDesignControl(const TFmxObject* AObj) const;
 
   TComponent* FOwner;

@@ -35,13 +35,19 @@ void CollectNodeNames(const TObjNode& node, QSet<QString>& out) {
   for (const TObjNode& c : node.Children) CollectNodeNames(c, out);
 }
 
-// Gives a kept block (and the blocks inside it) names not in `used`.
-void RenameNode(TObjNode& node, QSet<QString>& used, const std::function<QString(const QString&)>& unique) {
+// Gives a kept block (and the blocks inside it) names neither `taken` nor given already; every
+// name it ends with is added to `given`.
+void RenameNode(TObjNode& node, const std::function<bool(const QString&)>& taken, QSet<QString>& given,
+                const std::function<QString(const QString&)>& unique) {
   if (!node.Name.isEmpty()) {
-    if (used.contains(Fold(node.Name))) node.Name = unique(node.ClassName);
-    used.insert(Fold(node.Name));
+    if (taken(Fold(node.Name))) node.Name = unique(node.ClassName);
+    given.insert(Fold(node.Name));
   }
-  for (TObjNode& c : node.Children) RenameNode(c, used, unique);
+  for (TObjNode& c : node.Children) RenameNode(c, taken, given, unique);
+}
+
+QString NameBase(const QString& cls) {
+  return cls.size() > 1 && cls[0] == QLatin1Char('T') ? cls.mid(1) : cls;
 }
 
 }  // namespace
@@ -316,13 +322,6 @@ bool TIDEDesigner::NameInUse(const QString& AName, const TComponent* AExcept) co
   return kept.contains(key);
 }
 
-namespace {
-
-QString NameBase(const QString& cls) {
-  return cls.size() > 1 && cls[0] == QLatin1Char('T') ? cls.mid(1) : cls;
-}
-
-}  // namespace
 
 QString TIDEDesigner::UniqueComponentName(const QString& AClassName) const {
   // One index of the names in use, then the first free number.
@@ -413,7 +412,50 @@ QString TIDEDesigner::ComponentToDfmText(TControl* AControl) {
   return writer.WriteComponent(AControl);
 }
 
+// The names a paste must not give: folded, those of the edit form's components (kept up to date
+// as pasted ones are named), the form's, the root's and the unit's, and those inside kept blocks.
+struct TIDEDesigner::TNameIndex {
+  QSet<QString> Fixed;     // the form, the root, the unit
+  QSet<QString> Kept;      // inside the kept blocks of the form and of its components
+  QString Surface;         // the surface's, when it has one
+  QHash<QString, QList<const TComponent*>> Components;
+
+  void Add(const TComponent* c) {
+    if (!c->Name().isEmpty()) Components[Fold(c->Name())].append(c);
+  }
+  // Every name UniqueComponentName counts as used, and those added while renaming kept blocks.
+  bool Taken(const QString& key, const QSet<QString>* extra = nullptr) const {
+    return Components.contains(key) || Fixed.contains(key) || Kept.contains(key) || key == Surface ||
+           (extra && extra->contains(key));
+  }
+  QString Unique(const QString& cls, const QSet<QString>* extra = nullptr) const {
+    const QString base = NameBase(cls);
+    for (int n = 1;; ++n) {
+      const QString candidate = base + QString::number(n);
+      if (!Taken(Fold(candidate), extra)) return candidate;
+    }
+  }
+};
+
+void TIDEDesigner::BuildNameIndex(TNameIndex& AIndex) const {
+  AIndex = TNameIndex();
+  if (FEditForm) {
+    AIndex.Fixed.insert(Fold(FEditForm->Name()));
+    for (int i = 0; i < FEditForm->ComponentCount(); ++i) AIndex.Add(FEditForm->Components(i));
+  }
+  AIndex.Fixed.insert(Fold(FRootObjectName));
+  AIndex.Fixed.insert(Fold(FDocName.trimmed()));
+  if (FSurface && !FSurface->Name().isEmpty()) AIndex.Surface = Fold(FSurface->Name());
+  CollectKeptNames(AIndex.Kept);
+}
+
 TControl* TIDEDesigner::DfmTextToComponent(const QString& AText, TFmxObject* AParent, QPointF APosition) {
+  TNameIndex names;
+  BuildNameIndex(names);
+  return PasteText(AText, AParent, APosition, names);
+}
+
+TControl* TIDEDesigner::PasteText(const QString& AText, TFmxObject* AParent, QPointF APosition, TNameIndex& ANames) {
   if (AText.trimmed().isEmpty() || !AParent || !FEditForm || FLoadFailed) return nullptr;
   if (FCatalog) FCatalog->EnsureStreamingRegistered();
   TObjNode node = ParseObjectText(AText);
@@ -433,10 +475,18 @@ TControl* TIDEDesigner::DfmTextToComponent(const QString& AText, TFmxObject* APa
                         e.Kind == TObjReadErrorKind::UnresolvedReference))
       FUnknown->Keep(e.Component, {e.PropertyName, TObjValue::Ident(e.Value), e.Line});
   };
-  reader.OnSetParent = [](TComponent* child, TComponent* parent) {
+  // Every object block inside the pasted one is told its parent; the reader has them owned by
+  // the block read, and they become the edit form's like it.
+  QList<TComponent*> blocks;
+  QSet<TComponent*> seen;
+  reader.OnSetParent = [&blocks, &seen](TComponent* child, TComponent* parent) {
     auto* c = dynamic_cast<TFmxObject*>(child);
     auto* p = dynamic_cast<TFmxObject*>(parent);
     if (c && p) c->SetParent(p);
+    if (!seen.contains(child)) {
+      seen.insert(child);
+      blocks << child;
+    }
   };
   TComponent* comp = reader.ReadComponent(node, &scratch);
   auto* ctrl = dynamic_cast<TControl*>(comp);
@@ -448,40 +498,51 @@ TControl* TIDEDesigner::DfmTextToComponent(const QString& AText, TFmxObject* APa
   // Move every read component to the edit form with its name kept when free.
   QList<TComponent*> moved;
   QStringList names;
-  while (scratch.ComponentCount() > 0) {
-    TComponent* c = scratch.Components(0);
+  const auto move = [&](TComponent* c) {
     names << c->Name();
     c->SetName(QString());
-    scratch.RemoveComponent(c);
     FEditForm->InsertComponent(c);
     moved << c;
-  }
+  };
+  while (scratch.ComponentCount() > 0) move(scratch.Components(0));
+  for (TComponent* c : blocks)
+    if (c->Owner() == ctrl) move(c);
+  // Names inside the kept blocks of what was read count while it is named.
+  QSet<QString> keptRead;
+  for (TComponent* c : moved)
+    for (const TObjNode& n : FUnknown->Children(c)) CollectNodeNames(n, keptRead);
+  const auto inUse = [&](const QString& name, const TComponent* except) {
+    const QString key = Fold(name.trimmed());
+    if (key.isEmpty()) return false;
+    if (ANames.Fixed.contains(key) || ANames.Kept.contains(key) || keptRead.contains(key) || key == ANames.Surface)
+      return true;
+    auto* ex = dynamic_cast<const TFmxObject*>(except);
+    for (const TComponent* c : ANames.Components.value(key)) {
+      if (c == except) continue;
+      auto* fc = dynamic_cast<const TFmxObject*>(c);
+      if (fc && ex && IsInside(fc, ex)) continue;
+      return true;
+    }
+    return false;
+  };
   for (int i = 0; i < moved.size(); ++i) {
     TComponent* c = moved[i];
     if (names[i].isEmpty() && !dynamic_cast<TControl*>(c)) continue;
-    c->SetName(names[i].isEmpty() || NameInUse(names[i], c) ? UniqueComponentName(c->ClassName()) : names[i]);
+    c->SetName(names[i].isEmpty() || inUse(names[i], c) ? ANames.Unique(c->ClassName(), &keptRead) : names[i]);
+    ANames.Add(c);
   }
-  // Names inside kept blocks of the pasted controls are made unique too.
-  QSet<QString> used;
-  for (int i = 0; i < FEditForm->ComponentCount(); ++i) used.insert(Fold(FEditForm->Components(i)->Name()));
-  used.insert(Fold(FEditForm->Name()));
-  used.insert(Fold(FRootObjectName));
-  used.insert(Fold(FDocName.trimmed()));
-  {
-    QSet<QString> keptElsewhere;
-    for (int i = 0; i < FEditForm->ComponentCount(); ++i) {
-      TComponent* c = FEditForm->Components(i);
-      if (moved.contains(c)) continue;
-      for (const TObjNode& n : FUnknown->Children(c)) CollectNodeNames(n, keptElsewhere);
-    }
-    for (const TObjNode& n : FUnknown->Children(FEditForm)) CollectNodeNames(n, keptElsewhere);
-    used.unite(keptElsewhere);
-  }
-  const auto unique = [&used](const QString& cls) {
+  // Names inside kept blocks of the pasted controls are made unique too: against every
+  // component's, the form's, the root's, the unit's and those kept elsewhere.
+  QSet<QString> given;
+  const auto taken = [&](const QString& key) {
+    return ANames.Components.contains(key) || ANames.Fixed.contains(key) || ANames.Kept.contains(key) ||
+           given.contains(key);
+  };
+  const auto unique = [&](const QString& cls) {
     const QString base = NameBase(cls);
     for (int n = 1;; ++n) {
       const QString candidate = base + QString::number(n);
-      if (!used.contains(Fold(candidate))) return candidate;
+      if (!taken(Fold(candidate))) return candidate;
     }
   };
   for (TComponent* c : moved) {
@@ -491,10 +552,12 @@ TControl* TIDEDesigner::DfmTextToComponent(const QString& AText, TFmxObject* APa
     FUnknown->Forget(c);
     for (const TObjProperty& p : props) FUnknown->Keep(c, p);
     for (TObjNode& n : kept) {
-      RenameNode(n, used, unique);
+      RenameNode(n, taken, given, unique);
       FUnknown->KeepChild(c, n);
     }
   }
+  // What the kept blocks are called now is in use for the next paste.
+  ANames.Kept.unite(given);
   ctrl->Position()->SetPoint(float(APosition.x()), float(APosition.y()));
   ctrl->SetParent(AParent);
   AddDesignGuides(ctrl);
@@ -529,8 +592,10 @@ bool TIDEDesigner::PasteAt(QPointF ALocalPos) {
   QPointF at = ALocalPos + QPointF(offset, offset);
   if (target != FSurface) at = ToParentCoords(at, target);
   int created = 0;
+  TNameIndex names;
+  BuildNameIndex(names);
   for (const QString& text : QStringList(FClipboard))
-    if (TControl* c = DfmTextToComponent(text, target, at)) {
+    if (TControl* c = PasteText(text, target, at, names)) {
       AddToSelection(c);
       ++created;
     }

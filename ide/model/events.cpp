@@ -5,6 +5,7 @@
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/object.h"
 
+#include <QHash>
 #include <QMap>
 
 namespace {
@@ -289,14 +290,27 @@ void MergeEventBindings(TStringList* ADfm, const TStringList* AEvents)
 {
     if (!ADfm || !AEvents || AEvents->Count() == 0)
         return;
+    // An object line takes, in list order, every binding whose key starts with its name and a
+    // dot, letters compared without case. A name is identifier characters, so only a key's first
+    // dot can end it: the bindings are indexed by the case-folded text before that dot, and each
+    // candidate is still tested with the rule itself.
     struct Binding {
         QString Key, Handler;
     };
     QList<Binding> bindings;
+    QHash<QString, QList<qsizetype>> byComponent;
     QString key, handler;
-    for (int i = 0; i < AEvents->Count(); ++i)
-        if (SplitBinding(AEvents->Strings(i), key, handler))
-            bindings.append(Binding{key, handler});
+    for (int i = 0; i < AEvents->Count(); ++i) {
+        if (!SplitBinding(AEvents->Strings(i), key, handler))
+            continue;
+        const qsizetype dot = key.indexOf(u'.');
+        if (dot <= 0)
+            continue;  // no object line's name and dot can start it
+        byComponent[AnsiUpperCase(key.left(dot))].append(bindings.size());
+        bindings.append(Binding{key, handler});
+    }
+    if (bindings.isEmpty())
+        return;
     const QStringList lines = ADfm->ToStringList();
     QStringList out;
     out.reserve(lines.size() + bindings.size());
@@ -306,16 +320,21 @@ void MergeEventBindings(TStringList* ADfm, const TStringList* AEvents)
         out.append(line);
         if (!ParseObjectLine(line, name))
             continue;
+        const auto found = byComponent.constFind(AnsiUpperCase(name));
+        if (found == byComponent.constEnd())
+            continue;
         qsizetype spaces = 0;
         while (spaces < line.size() && line[spaces] == u' ')
             ++spaces;
         const QString indent(spaces + 2, u' ');
         const QString prefix = name + u'.';
-        for (const Binding& b : bindings)
+        for (const qsizetype at : *found) {
+            const Binding& b = bindings[at];
             if (KeyHasPrefix(b.Key, prefix)) {
                 out.append(indent + b.Key.mid(prefix.size()) + QStringLiteral(" = ") + b.Handler);
                 added = true;
             }
+        }
     }
     if (added)
         SetLines(*ADfm, out);

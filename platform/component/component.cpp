@@ -121,6 +121,7 @@ void TComponent::Insert(TComponent* c) {
   FComponents.append(c);
   c->FOwner = this;
   if (!c->FName.isEmpty()) FNameIndex.insert(FoldName(c->FName), c);
+  if (c->FInsertListeners) AddInsertListeners(c->FInsertListeners);
 }
 
 void TComponent::Remove(TComponent* c) {
@@ -130,6 +131,17 @@ void TComponent::Remove(TComponent* c) {
     if (FNameIndex.value(key) == c) FNameIndex.remove(key);
   }
   c->FOwner = nullptr;
+  if (c->FInsertListeners) AddInsertListeners(-c->FInsertListeners);
+}
+
+void TComponent::AddInsertListeners(int delta) {
+  for (TComponent* o = this; o; o = o->FOwner) o->FInsertListeners += delta;
+}
+
+void TComponent::SetInsertNotification(bool value) {
+  if (value == FHearsInserts) return;
+  FHearsInserts = value;
+  AddInsertListeners(value ? 1 : -1);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -148,7 +160,11 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (!AComponent || AComponent->FOwner != this) return;
-  Notification(AComponent, opRemove);
+  // The rule of DestroyComponents: while this owner is being freed, one of its components that
+  // leaves first (a control freeing the controls it parents) is announced only if others asked
+  // to hear about it.
+  if (!FState.Contains(csDestroying) || AComponent->FState.Contains(csFreeNotification))
+    Notification(AComponent, opRemove);
   RemoveChild(AComponent);
   Remove(AComponent);
 }
@@ -170,11 +186,14 @@ void TComponent::DestroyComponents() {
 
 void TComponent::Notification(TComponent* AComponent, TOperation operation) {
   if (operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // An insertion goes on only to owned components that hear insertions or own one that does.
+  if (operation == opInsert && FInsertListeners - (FHearsInserts ? 1 : 0) == 0) return;
   // Owned components may be removed while they are told; walk by index from the end.
   for (qsizetype i = FComponents.size() - 1; i >= 0; --i) {
     if (i >= FComponents.size()) continue;
-    TComponent* c = FComponents[i];
-    if (c != AComponent) c->Notification(AComponent, operation);
+    TComponent* c = FComponents.at(i);
+    if (c == AComponent || (operation == opInsert && c->FInsertListeners == 0)) continue;
+    c->Notification(AComponent, operation);
   }
 }
 

@@ -4,7 +4,8 @@
 // it owns (last inserted first) when it is destroyed. Names are unique among the components
 // of one owner (ASCII case-insensitive) and must be identifiers (or empty). Components that
 // hold references to others ask for free notification and hear `Notification(x, opRemove)`
-// when x goes away; the owner's components hear about insertions and removals in the owner.
+// when x goes away; the owner's components hear about removals in the owner, and about
+// insertions when they ask to (`SetInsertNotification`): the owner itself always hears both.
 #pragma once
 
 #include "platform/typeinfo/builder.h"
@@ -88,6 +89,11 @@ class TComponent : public TPersistent {
   // this one when AComponent is). Components of one owner hear of each other anyway.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
+  // Whether this component hears Notification(x, opInsert) for components inserted into an
+  // owner above it (its owner, that one's owner, ...). Off by default: telling every owned
+  // component of every insertion made filling an owner of N components cost N x N calls.
+  void SetInsertNotification(bool value);
+  bool InsertNotification() const { return FHearsInserts; }
 
   TComponentState ComponentState() const { return FState; }
   TComponentStyle ComponentStyle() const { return FStyle; }
@@ -125,6 +131,7 @@ private:
   void Remove(TComponent* c);
   void ChangeName(const QString& newName);
   void RemoveFreeNotifications();
+  void AddInsertListeners(int delta);
 
   TComponent* FOwner = nullptr;
   QString FName;
@@ -134,6 +141,8 @@ private:
   QList<TComponent*> FFreeNotifies;
   TComponentState FState;
   TComponentStyle FStyle;
+  bool FHearsInserts = false;
+  int FInsertListeners = 0;  // this component and those it owns, at any depth, that hear insertions
 };
 
 // "TComponentClass": a class reference whose classes derive from TComponent (a class name

@@ -788,6 +788,9 @@ void TControl::DoEnter() {
 }
 
 void TControl::DoExit() {
+  // A control being freed says nothing as the focus leaves it: a handler would meet it half
+  // gone (its own parts already freed). The control the focus moves to is told as always.
+  if (ComponentState().Contains(csDestroying)) return;
   OnExit.Invoke(this);
   TAnimator::StartTriggerAnimation(this, QStringLiteral("IsFocused"));
 }

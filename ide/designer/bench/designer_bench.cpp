@@ -22,6 +22,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -102,6 +103,9 @@ void Load(benchmark::State& state) {
   for (auto _ : state) {
     s.Doc.ContentDes().SetText(s.Text);
     s.Designer.LoadFromDocument(&s.Doc);
+    state.PauseTiming();
+    QCoreApplication::sendPostedEvents();
+    state.ResumeTiming();
   }
 }
 
@@ -206,6 +210,9 @@ void PeerRead(benchmark::State& state) {
       if (c && p) c->SetParent(p);
     };
     reader.ReadRootComponent(ParseObjectText(text), &form);
+    state.PauseTiming();
+    QCoreApplication::sendPostedEvents();
+    state.ResumeTiming();
   }
 }
 

@@ -3,6 +3,8 @@
 #include "components/catalog/standins.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QFile>
+
 namespace {
 
 class DesignerEditTest : public DesignerTest {
@@ -204,6 +206,52 @@ TEST_F(DesignerEditTest, KeptBlocksTravelWithCopiesAndGetFreshNames) {
   TStringList names;
   Designer->DeleteSelected(&names);
   EXPECT_EQ(names.Text(), "QvPanel1\r\nTimer1\r\n");
+}
+
+
+// Pasting several blocks, twice, then duplicating: the controls inside a pasted container come
+// along; names taken by components, by names inside kept blocks (a timer's contents), by the root
+// and the unit, in any case, are all given fresh ones, and the text saved is the reviewed one
+// (QV_REGENERATE_GOLDENS=1 rewrites it).
+TEST_F(DesignerEditTest, PastedBlocksGetFreshNamesEverywhere) {
+  const auto read = [](const QString& name) {
+    QFile f(QStringLiteral(QV_DESIGNER_FIXTURES "/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(f.readAll());
+  };
+  SetDesign(read("paste_names.dfm"));
+  Load();
+  for (const char* name : {"Panel1", "QvButton2", "Inner2"})
+    Designer->AddToSelection(dynamic_cast<TControl*>(Designer->EditForm()->FindComponent(name)));
+  ASSERT_EQ(Designer->SelectedCount(), 3);
+  ASSERT_TRUE(Designer->CopySelected());
+  ASSERT_TRUE(Designer->PasteAt({300, 200}));
+  ASSERT_TRUE(Designer->PasteAt({300, 200}));
+  ASSERT_TRUE(Designer->DuplicateSelected());
+  const QString saved = Save();
+  const QString path = QStringLiteral(QV_DESIGNER_FIXTURES "/paste_names_saved.dfm");
+  if (qEnvironmentVariableIsSet("QV_REGENERATE_GOLDENS")) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(saved.toUtf8());
+  }
+  EXPECT_EQ(saved, read("paste_names_saved.dfm"));
+  // The controls inside a pasted container are the form's own, like the container.
+  TComponent* inner = Designer->EditForm()->FindComponent(QStringLiteral("qvLabel4"));
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->Owner(), Designer->EditForm());
+  Load();
+  EXPECT_EQ(Save(), saved);
+  // Every object line, kept blocks included, names something of its own.
+  QSet<QString> names;
+  int objects = 0;
+  for (const QString& line : saved.split(QStringLiteral("\r\n"))) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QStringLiteral("object "))) continue;
+    ++objects;
+    names.insert(t.mid(7, t.indexOf(u':') - 7).toLower());
+  }
+  EXPECT_EQ(names.size(), objects);
 }
 
 }  // namespace

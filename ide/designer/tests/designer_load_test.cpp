@@ -4,6 +4,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/timer.h"
 
+#include <QWidget>
+
 namespace {
 
 TEST_F(DesignerTest, TemplateRoundTripsByteForByte) {
@@ -201,6 +203,27 @@ TEST_F(DesignerTest, UnknownLinesSurviveSave) {
   EXPECT_TRUE(saved.contains("    Gizmo = 12\r\n    Buddy.Link = Nobody\r\n  end\r\nend\r\n")) << saved.toStdString();
   Load();
   EXPECT_EQ(Save(), saved);
+}
+
+// The read controls move from the edit form to the surface in order, and the form keeps a
+// hidden window of its own, of the size it was read with.
+TEST_F(DesignerTest, LoadedControlsMoveToTheSurfaceAndTheFormKeepsItsWindow) {
+  SetDesign(Crlf({"object Form1: TForm1", "  Caption = 'Form1'", "  ClientHeight = 300", "  ClientWidth = 500",
+                  "  object A: TqvButton", "  end", "  object B: TQvPanel", "    object C: TqvButton", "    end", "  end",
+                  "  object D: TqvLabel", "  end", "end"}));
+  Load();
+  QStringList onSurface;
+  for (TComponent* c : Designer->DesignChildren(Designer->EditForm())) onSurface << c->Name();
+  EXPECT_EQ(onSurface, QStringList({"A", "B", "D"}));
+  EXPECT_EQ(Designer->EditForm()->ChildrenCount(), 0);
+  QWidget* peer = Designer->EditForm()->Peer();
+  EXPECT_TRUE(peer->isWindow());
+  EXPECT_FALSE(peer->isVisible());
+  EXPECT_EQ(Designer->EditForm()->ClientWidth(), 500);
+  EXPECT_EQ(Designer->EditForm()->ClientHeight(), 300);
+  auto* c = dynamic_cast<TControl*>(Designer->EditForm()->FindComponent(QStringLiteral("C")));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Peer()->window(), Designer->Surface()->Peer()->window());
 }
 
 }  // namespace

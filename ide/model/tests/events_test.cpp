@@ -142,6 +142,25 @@ TEST(IdeEvents, MergeOnlyKnownObjects)
     EXPECT_EQ(L(dfm), QStringList({"object Form1: TForm1", "  OnShow = S", "end"}));
 }
 
+TEST(IdeEvents, MergeMatchesNamesWithoutCaseAtEveryObjectLine)
+{
+    TStringList dfm, events;
+    SetL(dfm, {"object Form1: TForm1", "  object Panel1: TPanel", "    object Button1: TButton", "    end", "  end",
+               "  inherited Frame1: TFrame", "    inline Sub: TSub", "    end", "  end", "  object BUTTON2: TButton",
+               "  end", "  object Button2: TButton", "  end", "  object \u00C41: TLabel", "  end", "end"});
+    SetL(events, {"button1.OnClick = B1", "Ghost.OnClick = G", "Button2.OnClick = B2", "Panel1.Button1.OnClick = Nested",
+                  "Sub.OnShow = S", "frame1.OnEnter = F", "\u00E41.OnClick = U", "Button1.OnMouseDown = B1Down",
+                  "Button1 . OnClick = Spaced", ".OnClick = Dot", "Button10.OnClick = B10", "Form1.OnShow = FormShow"});
+    MergeEventBindings(&dfm, &events);
+    EXPECT_EQ(L(dfm), QStringList({"object Form1: TForm1", "  OnShow = FormShow", "  object Panel1: TPanel",
+                                   "    Button1.OnClick = Nested", "    object Button1: TButton", "      OnClick = B1",
+                                   "      OnMouseDown = B1Down", "    end", "  end", "  inherited Frame1: TFrame",
+                                   "    OnEnter = F", "    inline Sub: TSub", "      OnShow = S", "    end", "  end",
+                                   "  object BUTTON2: TButton", "    OnClick = B2", "  end", "  object Button2: TButton",
+                                   "    OnClick = B2", "  end", "  object \u00C41: TLabel", "    OnClick = U", "  end",
+                                   "end"}));
+}
+
 TEST(IdeEvents, GetSetAndRemoveBindings)
 {
     TStringList ev;

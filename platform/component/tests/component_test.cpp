@@ -14,6 +14,8 @@ class TProbe : public TComponent {
   explicit TProbe(TComponent* AOwner, QStringList* log = nullptr) : TComponent(AOwner), Log(log) {}
   ~TProbe() override {
     if (Log) Log->append(QStringLiteral("free ") + Name());
+    // Like a control freeing the controls it parents that belong to its owner.
+    for (TComponent* c : Takes) delete c;
   }
   void Notification(TComponent* AComponent, TOperation operation) override {
     TComponent::Notification(AComponent, operation);
@@ -23,6 +25,7 @@ class TProbe : public TComponent {
   QStringList* Log;
   bool Listen = false;
   TComponent* Ref = nullptr;
+  QList<TComponent*> Takes;
 };
 
 // An override that does not call the inherited Notification.
@@ -184,6 +187,7 @@ TEST(Notification, SiblingsHearInsertAndRemove) {
   auto* watcher = new TProbe(&owner, &log);
   watcher->SetName("W");
   watcher->Listen = true;
+  watcher->SetInsertNotification(true);
   auto* other = new TComponent(nullptr);
   other->SetName("X");
   owner.InsertComponent(other);
@@ -191,6 +195,63 @@ TEST(Notification, SiblingsHearInsertAndRemove) {
   delete other;  // removed from its owner, which tells the owned components
   EXPECT_EQ(watcher->Ref, nullptr);
   EXPECT_EQ(log, QStringList({"W insert X", "W remove X"}));
+}
+
+// Insertions reach only the components that asked for them, at any depth below the owner, and
+// follow a listener when it moves; the owner itself hears each one; removals reach everyone.
+TEST(Notification, InsertionsReachOnlyThoseWhoAsk) {
+  QStringList log;
+  TProbe owner(nullptr, &log);
+  owner.SetName("O");
+  owner.Listen = true;
+  auto* quiet = new TProbe(&owner, &log);
+  quiet->SetName("Q");
+  quiet->Listen = true;
+  auto* middle = new TProbe(&owner, &log);
+  middle->SetName("M");
+  auto* deep = new TProbe(middle, &log);
+  deep->SetName("D");
+  deep->Listen = true;
+  deep->SetInsertNotification(true);
+  EXPECT_TRUE(deep->InsertNotification());
+  (new TComponent(&owner))->SetName("A");
+  log.clear();
+  auto* b = new TComponent(nullptr);
+  b->SetName("B");
+  owner.InsertComponent(b);
+  EXPECT_EQ(log, QStringList({"D insert B", "O insert B"}));  // a probe logs after passing it on
+  log.clear();
+  delete b;
+  EXPECT_EQ(log, QStringList({"D remove B", "Q remove B", "O remove B"}));
+
+  // Moved to another owner, the listener hears that one's insertions and no longer the first's.
+  TProbe other(nullptr, &log);
+  other.SetName("P");
+  other.InsertComponent(middle);
+  log.clear();
+  auto* c = new TComponent(nullptr);
+  c->SetName("C");
+  owner.InsertComponent(c);
+  EXPECT_EQ(log, QStringList({"O insert C"}));
+  log.clear();
+  auto* e = new TComponent(nullptr);
+  e->SetName("E");
+  other.InsertComponent(e);
+  EXPECT_EQ(log, QStringList({"D insert E"}));
+  deep->SetInsertNotification(false);
+  log.clear();
+  auto* f = new TComponent(nullptr);
+  f->SetName("F");
+  other.InsertComponent(f);
+  EXPECT_TRUE(log.isEmpty());
+  // A listener freed takes its count along: its former owners tell nobody of insertions.
+  deep->SetInsertNotification(true);
+  delete middle;
+  log.clear();
+  auto* g = new TComponent(nullptr);
+  g->SetName("G");
+  other.InsertComponent(g);
+  EXPECT_TRUE(log.isEmpty());
 }
 
 // Freeing an owner frees its components without telling each remaining one about every one that
@@ -219,6 +280,48 @@ TEST(Notification, AnOwnerBeingFreedTellsOnlyWhatWasAskedFor) {
     EXPECT_TRUE(log.contains("W remove A"));
     EXPECT_TRUE(log.contains("O remove A"));
     delete outsider;
+  }
+  // The same when a component frees others of the owner on its way (a control freeing the
+  // controls it parents): only the one asked about is announced.
+  log.clear();
+  {
+    auto* owner = new TProbe(nullptr, &log);
+    auto* watcher = new TProbe(owner, &log);
+    watcher->SetName("W");
+    watcher->Listen = true;
+    auto* quiet = new TProbe(owner, &log);
+    quiet->SetName("Q");
+    auto* asked = new TProbe(owner, &log);
+    asked->SetName("A");
+    auto* parent = new TProbe(owner, &log);
+    parent->SetName("P");
+    parent->Takes = {quiet, asked};
+    auto* outsider = new TProbe(nullptr, &log);
+    outsider->SetName("O");
+    outsider->Listen = true;
+    outsider->Ref = asked;
+    outsider->FreeNotification(asked);
+    log.clear();
+    delete owner;
+    EXPECT_EQ(outsider->Ref, nullptr);
+    EXPECT_FALSE(log.contains("W remove Q"));
+    EXPECT_TRUE(log.contains("free Q"));
+    EXPECT_TRUE(log.contains("W remove A"));
+    EXPECT_TRUE(log.contains("O remove A"));
+    delete outsider;
+  }
+  // An owner that stays tells the remaining ones of a component freed on its own.
+  log.clear();
+  {
+    TProbe owner(nullptr, &log);
+    auto* watcher = new TProbe(&owner, &log);
+    watcher->SetName("W");
+    watcher->Listen = true;
+    auto* single = new TProbe(&owner, &log);
+    single->SetName("S");
+    log.clear();
+    delete single;
+    EXPECT_EQ(log, QStringList({"free S", "W remove S"}));
   }
   log.clear();
   TProbe owner(nullptr, &log);

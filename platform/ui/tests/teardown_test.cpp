@@ -153,8 +153,9 @@ TEST(ControlTeardown, FreeingTheFocusedControlMovesTheFocusOnAsHidingItWould) {
   ASSERT_TRUE(a->IsFocused());
   log.clear();
   TObject::Free(a);
-  // The exit reaches a control already half gone (its own destructor ran): as before.
-  EXPECT_EQ(Joined(log), std::string("A:P A.OnExit B.OnEnter"));
+  // A control being freed fires no exit (a handler would meet it half gone); the next one
+  // hears it gets the focus.
+  EXPECT_EQ(Joined(log), std::string("A:P B.OnEnter"));
   EXPECT_EQ(FocusOwner().toStdString(), "B");
   log.clear();
   // The focus inside a freed parent: the child it leaves behind (owned by the form) loses it.
@@ -177,9 +178,14 @@ TEST(ControlTeardown, FreeingAFocusedEditInsideAFreedFormLeavesNoFocus) {
   panel->SetParent(form);
   auto* edit = new TEdit(form);
   edit->SetParent(panel);
+  QStringList log;
+  static_cast<TMethod&>(edit->OnExit) = TNotifyEvent::Make(&log, [](void* d, TObject*) {
+    static_cast<QStringList*>(d)->append(QStringLiteral("exit"));
+  });
   edit->SetFocus();
   ASSERT_TRUE(edit->LineEdit()->hasFocus());
   TObject::Free(form);
+  EXPECT_TRUE(log.isEmpty());  // the edit was on its way out with the form
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
               std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
