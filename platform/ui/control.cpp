@@ -51,6 +51,7 @@ void TControl::Init() {
     if (!FPlacing) RecordAnchorRules();
     UpdatePeerGeometry();
     ParentRealign();
+    NotifyParentBounds();
   };
   FSize->OnChange = [this] {
     if (FSettingPeer) return;
@@ -129,6 +130,7 @@ void TControl::SetBounds(float x, float y, float w, float h) {
     UpdatePeerGeometry();
   }
   ParentRealign();
+  NotifyParentBounds();
 }
 
 QPointF TControl::LocalToParent(QPointF p) const {
@@ -298,6 +300,7 @@ void TControl::SetVisible(bool v) {
     if (FAlign != TAlignLayout::None) p->Realign();
     p->ChildExtentChanged(this);
   }
+  NotifyParentBounds();
 }
 
 bool TControl::IsVisibleInTree() const {
@@ -649,6 +652,11 @@ void TControl::DoRealign() {
 void TControl::ParentRealign() {
   if (FAlign == TAlignLayout::None) return;
   if (TControl* p = ParentControl()) p->Realign();
+}
+
+void TControl::NotifyParentBounds() {
+  if (FAlign != TAlignLayout::None) return;
+  if (TControl* p = ParentControl(); p && p->FNotifyChildBounds && !p->FAligning) p->ChildBoundsChanged(this);
 }
 
 // ---- tree ----

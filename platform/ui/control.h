@@ -233,6 +233,10 @@ protected:
   virtual void DoRealigned() {}
   // The peer's geometry changed from outside (a window the user resized or moved).
   void PeerGeometryChanged(const QRect& geometry);
+  // A parent that asks for it hears of each change of a plain (not aligned) child's bounds or
+  // visibility that its own layout did not make (aligned children realign the parent anyway).
+  void SetNotifyChildBounds(bool v) { FNotifyChildBounds = v; }
+  virtual void ChildBoundsChanged(TControl* /*child*/) {}
   // True for peers that draw themselves (native editors): opacity goes to an effect there.
   virtual bool IsNativePeer() const { return false; }
   // Scale or opacity from above changed: native peers adjust fonts or effects.
@@ -272,6 +276,8 @@ private:
   void SetExtent(const QRectF& e);
   void RestackChildren();
   void ParentRealign();
+  // Tells a parent that asked (SetNotifyChildBounds) that this control's bounds changed.
+  void NotifyParentBounds();
   void DoRealign();
   void RecordAnchorRules();
   void ApplyAnchors(TControl* c, float w, float h);
@@ -302,6 +308,7 @@ private:
   bool FNeedRealign = false;
   bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
   bool FNeedExtent = false;  // a child's extent changed inside an update bracket
+  bool FNotifyChildBounds = false;
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;
