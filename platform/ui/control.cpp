@@ -36,6 +36,7 @@ TControl::TControl(TComponent* AOwner) : TFmxObject(AOwner), FPeer(new TControlP
 TControl::TControl(TComponent* AOwner, TControlPeer* peer) : TFmxObject(AOwner), FPeer(peer) { Init(); }
 
 void TControl::Init() {
+  FIsControl = true;
   FPeer->SetControl(this);
   FPeer->setFocusPolicy(Qt::NoFocus);
   FPeer->setMouseTracking(true);
@@ -48,7 +49,10 @@ void TControl::Init() {
   FRotationCenter = new TCenterPoint;
   FPosition->OnChange = [this] {
     if (FSettingPeer) return;
-    if (!FPlacing) RecordAnchorRules();
+    if (!FPlacing) {
+      RecordAnchorRules();
+      ParentLayoutChanged();
+    }
     UpdatePeerGeometry();
     ParentRealign();
     NotifyParentBounds();
@@ -100,6 +104,7 @@ TControl::~TControl() {
   delete FPadding;
   delete FScale;
   delete FRotationCenter;
+  FIsControl = false;
 }
 
 QWidget* TControl::Peer() const { return FPeer; }
@@ -119,10 +124,13 @@ void TControl::SetBounds(float x, float y, float w, float h) {
     FPosition->SetPoint(x, y);
     FSize->SetSize(w, h);
   }
-  if (!FPlacing) RecordAnchorRules();
+  if (!FPlacing) {
+    RecordAnchorRules();
+    ParentLayoutChanged();
+  }
   if (sized) {
     const int passes = FRealignCount;
-    Realign();
+    RealignSized();
     if (FRealignCount == passes) UpdatePeerGeometry();  // a layout pass placed the peer already
     Resize();
     OnResized.Invoke(this);
@@ -201,7 +209,7 @@ TControl* TControl::ObjectAtPoint(QPointF local, const TControl* skip) {
   if (FClipChildren && !PointInObject(local)) return nullptr;
   if (FEnabled)
     for (int i = ChildrenCount() - 1; i >= 0; --i) {
-      auto* c = dynamic_cast<TControl*>(Children(i));
+      auto* c = AsControl(Children(i));
       if (!c || !c->FVisible) continue;
       const QPointF p = c->ParentToLocal(local);
       if (!c->FExtent.contains(p) && !c->PointInObject(p)) continue;
@@ -255,7 +263,7 @@ void TControl::PlacePeer() {
 
 void TControl::PlaceChildPeers(bool deep) {
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) {
+    if (auto* c = AsControl(Children(i))) {
       c->PlacePeer();
       if (deep) {
         c->PlaceChildPeers(true);
@@ -294,6 +302,7 @@ void TControl::PeerGeometryChanged(const QRect& g) {
 void TControl::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
+  ParentLayoutChanged();
   UpdatePeerVisibility();
   TAnimator::StartTriggerAnimation(this, QStringLiteral("IsVisible"));
   if (TControl* p = ParentControl()) {
@@ -353,7 +362,7 @@ void TControl::OpacityChanged() {
   AbsoluteChanged();
   Repaint();
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->OpacityChanged();
+    if (auto* c = AsControl(Children(i))) c->OpacityChanged();
 }
 
 void TControl::AbsoluteChanged() {
@@ -432,6 +441,7 @@ void TControl::SetAlign(TAlignLayout v) {
 void TControl::SetAnchors(TAnchors v) {
   FAnchors = v;
   RecordAnchorRules();
+  ParentLayoutChanged();
 }
 
 void TControl::RecordAnchorRules() {
@@ -475,7 +485,7 @@ void TControl::PlaceChild(TControl* c, float x, float y, float w, float h) {
 void TControl::BeginUpdate() {
   ++FUpdating;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->BeginUpdate();
+    if (auto* c = AsControl(Children(i))) c->BeginUpdate();
 }
 
 void TControl::EndUpdate() {
@@ -485,7 +495,7 @@ void TControl::EndUpdate() {
     // with it: their own repaints need not mark each of their peers again.
     QScopedValueRollback<const TControl*> cover(tRepaintCover, FUpdating == 1 && !tRepaintCover ? this : tRepaintCover);
     for (int i = 0; i < ChildrenCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(Children(i))) c->EndUpdate();
+      if (auto* c = AsControl(Children(i))) c->EndUpdate();
   }
   if (--FUpdating > 0) return;
   if (FNeedRealign) Realign();
@@ -499,20 +509,48 @@ void TControl::EndUpdate() {
 }
 
 void TControl::Realign() {
+  FLayoutDirty = true;
+  RealignSized();
+}
+
+void TControl::RealignSized() {
   if (FAligning || IsLoading() || ComponentState().Contains(csDestroying)) return;
   if (FUpdating > 0) {
     FNeedRealign = true;
+    FLayoutDirty = true;
     return;
   }
   DoRealign();
 }
 
+void TControl::ParentLayoutChanged() {
+  if (TControl* p = ParentControl()) p->FLayoutDirty = true;
+}
+
 void TControl::DoRealign() {
   FNeedRealign = false;
   ++FRealignCount;
+  const QRectF area = AlignArea();
+  // The children's places depend on the area's left and top, and on its width or height only
+  // where the last full pass saw a child use them: otherwise they stay as that pass left them.
+  const bool widthSame = area.width() == FLayoutArea.width() && FWidth == FLayoutWidth;
+  const bool heightSame = area.height() == FLayoutArea.height() && FHeight == FLayoutHeight;
+  if (FLayoutDirty || area.topLeft() != FLayoutArea.topLeft() || (FLayoutUsesWidth && !widthSame) ||
+      (FLayoutUsesHeight && !heightSame)) {
+    FLayoutDirty = false;  // a child changing during the pass sets it again
+    FLayoutArea = area;
+    FLayoutWidth = FWidth;
+    FLayoutHeight = FHeight;
+    LayoutChildren(area);
+  }
+  UpdatePeerGeometry();
+  DoRealigned();
+}
+
+void TControl::LayoutChildren(const QRectF& area) {
+  bool usesW = false, usesH = false;
   {
     QScopedValueRollback<bool> guard(FAligning, true);
-    const QRectF area = AlignArea();
     QRectF r = area;
     QList<TControl*> controls;
     controls.reserve(ChildControls().size());
@@ -529,18 +567,22 @@ void TControl::DoRealign() {
       const float w = c->FWidth, h = c->FHeight;
       switch (c->FAlign) {
         case TAlignLayout::MostTop:
+          usesW = true;
           PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), r.width() - m.Left() - m.Right(), h);
           r.setTop(r.top() + m.Top() + h + m.Bottom());
           break;
         case TAlignLayout::MostBottom:
+          usesW = usesH = true;
           PlaceChild(c, r.left() + m.Left(), r.bottom() - m.Bottom() - h, r.width() - m.Left() - m.Right(), h);
           r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
           break;
         case TAlignLayout::MostLeft:
+          usesH = true;
           PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
           r.setLeft(r.left() + m.Left() + w + m.Right());
           break;
         default:
+          usesW = usesH = true;
           PlaceChild(c, r.right() - m.Right() - w, r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
           r.setRight(r.right() - m.Right() - w - m.Left());
           break;
@@ -564,6 +606,7 @@ void TControl::DoRealign() {
       const int a = int(c->FAlign);
       if (a >= int(TAlignLayout::Top) && a <= int(TAlignLayout::TopRight)) {
         const int v = a - int(TAlignLayout::Top);
+        usesW |= v != 1;
         if (v == 0)
           PlaceChild(c, bandX, r.top() + m.Top(), bandW, h);
         else
@@ -571,6 +614,8 @@ void TControl::DoRealign() {
         r.setTop(r.top() + m.Top() + h + m.Bottom());
       } else if (a >= int(TAlignLayout::Bottom) && a <= int(TAlignLayout::BottomRight)) {
         const int v = a - int(TAlignLayout::Bottom);
+        usesH = true;
+        usesW |= v != 1;
         const float y = r.bottom() - m.Bottom() - h;
         if (v == 0)
           PlaceChild(c, bandX, y, bandW, h);
@@ -579,6 +624,7 @@ void TControl::DoRealign() {
         r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
       } else if (a >= int(TAlignLayout::Left) && a <= int(TAlignLayout::LeftBottom)) {
         const int v = a - int(TAlignLayout::Left);
+        usesH |= v != 1;
         if (v == 0)
           PlaceChild(c, r.left() + m.Left(), bandY, w, bandH);
         else
@@ -586,6 +632,8 @@ void TControl::DoRealign() {
         r.setLeft(r.left() + m.Left() + w + m.Right());
       } else {
         const int v = a - int(TAlignLayout::Right);
+        usesW = true;
+        usesH |= v != 1;
         const float x = r.right() - m.Right() - w;
         if (v == 0)
           PlaceChild(c, x, bandY, w, bandH);
@@ -600,10 +648,16 @@ void TControl::DoRealign() {
       const TAlignLayout al = c->FAlign;
       if (al == TAlignLayout::None) {
         const TAnchors an = c->FAnchors;
-        if (!(an == TAnchors{akLeft, akTop})) ApplyAnchors(c, FWidth, FHeight);
+        if (!(an == TAnchors{akLeft, akTop})) {
+          usesW |= !(an.Contains(akLeft) && !an.Contains(akRight));
+          usesH |= !(an.Contains(akTop) && !an.Contains(akBottom));
+          ApplyAnchors(c, FWidth, FHeight);
+        }
         continue;
       }
       if (IsMostAlign(al) || IsSideAlign(al)) continue;
+      usesW |= al != TAlignLayout::Vertical;
+      usesH |= al != TAlignLayout::Horizontal;
       const TBounds& m = *c->FMargins;
       const float x0 = r.left() + m.Left(), y0 = r.top() + m.Top();
       const float fw = std::max<float>(0, r.width() - m.Left() - m.Right());
@@ -645,8 +699,8 @@ void TControl::DoRealign() {
       }
     }
   }
-  UpdatePeerGeometry();
-  DoRealigned();
+  FLayoutUsesWidth = usesW;
+  FLayoutUsesHeight = usesH;
 }
 
 void TControl::ParentRealign() {
@@ -671,7 +725,7 @@ const QList<TControl*>& TControl::ChildControls() const {
   if (FChildControlsDirty) {
     FChildControls.clear();
     for (int i = 0; i < ChildrenCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(Children(i))) FChildControls.append(c);
+      if (auto* c = AsControl(Children(i))) FChildControls.append(c);
     FChildControlsDirty = false;
   }
   return FChildControls;
@@ -680,18 +734,16 @@ const QList<TControl*>& TControl::ChildControls() const {
 int TControl::ControlsCount() const {
   int n = 0;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (dynamic_cast<TControl*>(Children(i))) ++n;
+    if (AsControl(Children(i))) ++n;
   return n;
 }
 
 TControl* TControl::Controls(int index) const {
   int n = 0;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i)); c && n++ == index) return c;
+    if (auto* c = AsControl(Children(i)); c && n++ == index) return c;
   throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
-
-TControl* TControl::ParentControl() const { return dynamic_cast<TControl*>(Parent()); }
 
 TForm* TControl::ParentForm() const {
   for (TFmxObject* o = const_cast<TControl*>(this); o; o = o->Parent())
@@ -817,6 +869,7 @@ void TControl::Resize() { OnResize.Invoke(this); }
 
 void TControl::DoAddObject(TFmxObject* child) {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   auto* c = dynamic_cast<TControl*>(child);
   if (!c) {
     if (dynamic_cast<TEffect*>(child)) ++FEffectCount, EffectsChanged();
@@ -828,6 +881,7 @@ void TControl::DoAddObject(TFmxObject* child) {
 
 void TControl::DoRemoveObject(TFmxObject* child) {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   if (dynamic_cast<TEffect*>(child)) --FEffectCount;
   if (ComponentState().Contains(csDestroying)) return;
   auto* c = dynamic_cast<TControl*>(child);
@@ -845,13 +899,14 @@ void TControl::DoRemoveObject(TFmxObject* child) {
 
 void TControl::ChildrenOrderChanged() {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   RestackChildren();
   Realign();
 }
 
 void TControl::RestackChildren() {
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
+    if (auto* c = AsControl(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
 }
 
 bool TControl::FreedWithOwner() const {
@@ -866,7 +921,7 @@ void TControl::FreeOwnedDescendants() {
       i = ChildrenCount();  // a destructor took more than its own control: look again
       continue;
     }
-    auto* c = dynamic_cast<TControl*>(Children(i));
+    auto* c = AsControl(Children(i));
     // Our own parts go after our destructor has run, as our owner's would.
     if (!c || c->Owner() == this || !c->FreedWithOwner()) continue;
     c->FreeOwnedDescendants();

@@ -141,7 +141,9 @@ class TControl : public TFmxObject {
   // Inserts a child at a place of the child order.
   void InsertObject(int index, TFmxObject* child);
   // The control that is the parent, or null when the parent is none or not a control.
-  TControl* ParentControl() const;
+  TControl* ParentControl() const { return AsControl(Parent()); }
+  // The object as a control, or null when it is none.
+  static TControl* AsControl(TFmxObject* o) { return o && o->IsControl() ? static_cast<TControl*>(o) : nullptr; }
   // The form this control is on (itself for a form), or null.
   TForm* ParentForm() const;
   int ControlsCount() const;
@@ -276,9 +278,15 @@ private:
   void SetExtent(const QRectF& e);
   void RestackChildren();
   void ParentRealign();
+  // The layout pass after this control's own size changed (no one asked for a new one).
+  void RealignSized();
+  // A child changed in a way the last layout pass did not see: the next one runs in full.
+  void ParentLayoutChanged();
   // Tells a parent that asked (SetNotifyChildBounds) that this control's bounds changed.
   void NotifyParentBounds();
   void DoRealign();
+  // The three align passes over the visible children in `area`.
+  void LayoutChildren(const QRectF& area);
   void RecordAnchorRules();
   void ApplyAnchors(TControl* c, float w, float h);
   void PlaceChild(TControl* c, float x, float y, float w, float h);
@@ -309,6 +317,12 @@ private:
   bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
   bool FNeedExtent = false;  // a child's extent changed inside an update bracket
   bool FNotifyChildBounds = false;
+  // What the last full layout pass saw: a pass after a resize that changes nothing the
+  // children's places depend on leaves them where they are.
+  bool FLayoutDirty = true;
+  bool FLayoutUsesWidth = false, FLayoutUsesHeight = false;
+  QRectF FLayoutArea;
+  float FLayoutWidth = 0, FLayoutHeight = 0;
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;
