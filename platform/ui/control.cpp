@@ -43,10 +43,6 @@ void TControl::Init() {
   FPeer->hide();
   FPosition = new TPosition;
   FSize = new TControlSize;
-  FMargins = new TBounds;
-  FPadding = new TBounds;
-  FScale = new TScalePoint;
-  FRotationCenter = new TCenterPoint;
   FPosition->OnChange = [this] {
     if (FSettingPeer) return;
     if (!FPlacing) {
@@ -61,18 +57,53 @@ void TControl::Init() {
     if (FSettingPeer) return;
     SetBounds(FPosition->X(), FPosition->Y(), FSize->Width(), FSize->Height());
   };
-  FMargins->OnChange = [this] { ParentRealign(); };
-  FPadding->OnChange = [this] { Realign(); };
-  FScale->OnChange = [this] {
-    UpdatePeerGeometry();
-    PlaceChildPeers(true);
-    AbsoluteChanged();
-    Repaint();
-  };
-  FRotationCenter->OnChange = [this] {
-    UpdatePeerGeometry();
-    Repaint();
-  };
+}
+
+TBounds* TControl::Margins() const {
+  if (!FMargins) {
+    FMargins = new TBounds;
+    FMargins->OnChange = [this] { const_cast<TControl*>(this)->ParentRealign(); };
+  }
+  return FMargins;
+}
+
+const TBounds& TControl::MarginsOrNone() const {
+  static const TBounds none;
+  return FMargins ? *FMargins : none;
+}
+
+TBounds* TControl::Padding() const {
+  if (!FPadding) {
+    FPadding = new TBounds;
+    FPadding->OnChange = [this] { const_cast<TControl*>(this)->Realign(); };
+  }
+  return FPadding;
+}
+
+TPosition* TControl::Scale() const {
+  if (!FScale) {
+    FScale = new TScalePoint;
+    FScale->OnChange = [this] {
+      auto* self = const_cast<TControl*>(this);
+      self->UpdatePeerGeometry();
+      self->PlaceChildPeers(true);
+      self->AbsoluteChanged();
+      self->Repaint();
+    };
+  }
+  return FScale;
+}
+
+TPosition* TControl::RotationCenter() const {
+  if (!FRotationCenter) {
+    FRotationCenter = new TCenterPoint;
+    FRotationCenter->OnChange = [this] {
+      auto* self = const_cast<TControl*>(this);
+      self->UpdatePeerGeometry();
+      self->Repaint();
+    };
+  }
+  return FRotationCenter;
 }
 
 TControl::~TControl() {
@@ -142,16 +173,16 @@ void TControl::SetBounds(float x, float y, float w, float h) {
 }
 
 QPointF TControl::LocalToParent(QPointF p) const {
-  if (FScale->X() == 1 && FScale->Y() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
-  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  if (ScaleX() == 1 && ScaleY() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
+  const QPointF c(FWidth * CenterX(), FHeight * CenterY());
   const QPointF d = p - c;
-  return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * FScale->X(), d.y() * FScale->Y());
+  return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * ScaleX(), d.y() * ScaleY());
 }
 
 QPointF TControl::ParentToLocal(QPointF p) const {
-  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  const QPointF c(FWidth * CenterX(), FHeight * CenterY());
   const QPointF d = p - QPointF(FPosition->X(), FPosition->Y()) - c;
-  const float sx = FScale->X() == 0 ? 1 : FScale->X(), sy = FScale->Y() == 0 ? 1 : FScale->Y();
+  const float sx = ScaleX() == 0 ? 1 : ScaleX(), sy = ScaleY() == 0 ? 1 : ScaleY();
   return c + QPointF(d.x() / sx, d.y() / sy);
 }
 
@@ -186,8 +217,8 @@ QRectF TControl::AbsoluteRect() const {
 QPointF TControl::AbsoluteScale() const {
   double sx = 1, sy = 1;
   for (const TControl* c = this; c && c->ParentControl(); c = c->ParentControl()) {
-    sx *= c->FScale->X();
-    sy *= c->FScale->Y();
+    sx *= c->ScaleX();
+    sy *= c->ScaleY();
   }
   return QPointF(sx, sy);
 }
@@ -233,7 +264,7 @@ void TControl::UpdatePeerGeometry() {
 
 QRectF TControl::ExtentInParent() const {
   const QRectF ce = FExtent.isNull() ? LocalRect() : FExtent;
-  if (FScale->X() == 1 && FScale->Y() == 1) {  // the common case, as LocalToParent maps it
+  if (ScaleX() == 1 && ScaleY() == 1) {  // the common case, as LocalToParent maps it
     const double x = FPosition->X(), y = FPosition->Y();
     return QRectF(QPointF(x + ce.left(), y + ce.top()), QPointF(x + ce.right(), y + ce.bottom()));
   }
@@ -563,7 +594,7 @@ void TControl::LayoutChildren(const QRectF& area) {
     // Pass 1: the Most* kinds over the full side.
     for (TControl* c : controls) {
       if (!IsMostAlign(c->FAlign)) continue;
-      const TBounds& m = *c->FMargins;
+      const TBounds& m = c->MarginsOrNone();
       const float w = c->FWidth, h = c->FHeight;
       switch (c->FAlign) {
         case TAlignLayout::MostTop:
@@ -592,7 +623,7 @@ void TControl::LayoutChildren(const QRectF& area) {
     // Pass 2: the sides; the variants keep their own length at the start, centre or end.
     for (TControl* c : controls) {
       if (!IsSideAlign(c->FAlign)) continue;
-      const TBounds& m = *c->FMargins;
+      const TBounds& m = c->MarginsOrNone();
       const float w = c->FWidth, h = c->FHeight;
       const float bandX = r.left() + m.Left(), bandW = r.width() - m.Left() - m.Right();
       const float bandY = r.top() + m.Top(), bandH = r.height() - m.Top() - m.Bottom();
@@ -658,7 +689,7 @@ void TControl::LayoutChildren(const QRectF& area) {
       if (IsMostAlign(al) || IsSideAlign(al)) continue;
       usesW |= al != TAlignLayout::Vertical;
       usesH |= al != TAlignLayout::Horizontal;
-      const TBounds& m = *c->FMargins;
+      const TBounds& m = c->MarginsOrNone();
       const float x0 = r.left() + m.Left(), y0 = r.top() + m.Top();
       const float fw = std::max<float>(0, r.width() - m.Left() - m.Right());
       const float fh = std::max<float>(0, r.height() - m.Top() - m.Bottom());
@@ -753,7 +784,7 @@ TForm* TControl::ParentForm() const {
 
 QRectF TControl::AlignArea() const {
   QRectF r(0, 0, FWidth, FHeight);
-  r = r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
+  if (FPadding) r = r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
   if (r.width() < 0) r.setWidth(0);
   if (r.height() < 0) r.setHeight(0);
   return r;

@@ -99,13 +99,15 @@ class TControl : public TFmxObject {
   void SetOpacity(float v);
   // Opacity multiplied down from the form.
   float AbsoluteOpacity() const;
-  TPosition* Scale() const { return FScale; }
-  void SetScale(TPosition* v) { FScale->Assign(v); }
+  // Scale, RotationCenter, Margins and Padding are made when first asked for (most controls
+  // keep the defaults).
+  TPosition* Scale() const;
+  void SetScale(TPosition* v) { Scale()->Assign(v); }
   float RotationAngle() const { return FRotationAngle; }
   void SetRotationAngle(float v);
   // The point scaling and rotation keep in place, as fractions of the size (0.5, 0.5).
-  TPosition* RotationCenter() const { return FRotationCenter; }
-  void SetRotationCenter(TPosition* v) { FRotationCenter->Assign(v); }
+  TPosition* RotationCenter() const;
+  void SetRotationCenter(TPosition* v) { RotationCenter()->Assign(v); }
   // The room the control and its effects paint (shadows), in own coordinates.
   virtual QRectF EffectsRect() const;
   // An effect child changed: the extents and the painting follow.
@@ -122,10 +124,10 @@ class TControl : public TFmxObject {
   void SetAlign(TAlignLayout v);
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors v);
-  TBounds* Margins() const { return FMargins; }
-  void SetMargins(TBounds* v) { FMargins->Assign(v); }
-  TBounds* Padding() const { return FPadding; }
-  void SetPadding(TBounds* v) { FPadding->Assign(v); }
+  TBounds* Margins() const;
+  void SetMargins(TBounds* v) { Margins()->Assign(v); }
+  TBounds* Padding() const;
+  void SetPadding(TBounds* v) { Padding()->Assign(v); }
 
   // Update brackets, recursive into the children; a child added meanwhile joins. No layout
   // or painting happens inside; the last EndUpdate lays out once. Never goes below 0.
@@ -298,10 +300,16 @@ private:
   int FEffectCount = 0;
   TPosition* FPosition = nullptr;
   TControlSize* FSize = nullptr;
-  TBounds* FMargins = nullptr;
-  TBounds* FPadding = nullptr;
-  TPosition* FScale = nullptr;
-  TPosition* FRotationCenter = nullptr;
+  mutable TBounds* FMargins = nullptr;
+  mutable TBounds* FPadding = nullptr;
+  mutable TPosition* FScale = nullptr;
+  mutable TPosition* FRotationCenter = nullptr;
+  // The values of the parts above, their defaults while they are not made.
+  float ScaleX() const { return FScale ? FScale->X() : 1.0f; }
+  float ScaleY() const { return FScale ? FScale->Y() : 1.0f; }
+  float CenterX() const { return FRotationCenter ? FRotationCenter->X() : 0.5f; }
+  float CenterY() const { return FRotationCenter ? FRotationCenter->Y() : 0.5f; }
+  const TBounds& MarginsOrNone() const;
   QRectF FExtent;
   QRectF FCovered;  // what this control's extents added to its parent's when last measured
   float FWidth = 0, FHeight = 0;
