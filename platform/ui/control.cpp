@@ -36,38 +36,74 @@ TControl::TControl(TComponent* AOwner) : TFmxObject(AOwner), FPeer(new TControlP
 TControl::TControl(TComponent* AOwner, TControlPeer* peer) : TFmxObject(AOwner), FPeer(peer) { Init(); }
 
 void TControl::Init() {
+  FIsControl = true;
   FPeer->SetControl(this);
   FPeer->setFocusPolicy(Qt::NoFocus);
   FPeer->setMouseTracking(true);
   FPeer->hide();
   FPosition = new TPosition;
   FSize = new TControlSize;
-  FMargins = new TBounds;
-  FPadding = new TBounds;
-  FScale = new TScalePoint;
-  FRotationCenter = new TCenterPoint;
   FPosition->OnChange = [this] {
     if (FSettingPeer) return;
-    if (!FPlacing) RecordAnchorRules();
+    if (!FPlacing) {
+      RecordAnchorRules();
+      ParentLayoutChanged();
+    }
     UpdatePeerGeometry();
     ParentRealign();
+    NotifyParentBounds();
   };
   FSize->OnChange = [this] {
     if (FSettingPeer) return;
     SetBounds(FPosition->X(), FPosition->Y(), FSize->Width(), FSize->Height());
   };
-  FMargins->OnChange = [this] { ParentRealign(); };
-  FPadding->OnChange = [this] { Realign(); };
-  FScale->OnChange = [this] {
-    UpdatePeerGeometry();
-    PlaceChildPeers(true);
-    AbsoluteChanged();
-    Repaint();
-  };
-  FRotationCenter->OnChange = [this] {
-    UpdatePeerGeometry();
-    Repaint();
-  };
+}
+
+TBounds* TControl::Margins() const {
+  if (!FMargins) {
+    FMargins = new TBounds;
+    FMargins->OnChange = [this] { const_cast<TControl*>(this)->ParentRealign(); };
+  }
+  return FMargins;
+}
+
+const TBounds& TControl::MarginsOrNone() const {
+  static const TBounds none;
+  return FMargins ? *FMargins : none;
+}
+
+TBounds* TControl::Padding() const {
+  if (!FPadding) {
+    FPadding = new TBounds;
+    FPadding->OnChange = [this] { const_cast<TControl*>(this)->Realign(); };
+  }
+  return FPadding;
+}
+
+TPosition* TControl::Scale() const {
+  if (!FScale) {
+    FScale = new TScalePoint;
+    FScale->OnChange = [this] {
+      auto* self = const_cast<TControl*>(this);
+      self->UpdatePeerGeometry();
+      self->PlaceChildPeers(true);
+      self->AbsoluteChanged();
+      self->Repaint();
+    };
+  }
+  return FScale;
+}
+
+TPosition* TControl::RotationCenter() const {
+  if (!FRotationCenter) {
+    FRotationCenter = new TCenterPoint;
+    FRotationCenter->OnChange = [this] {
+      auto* self = const_cast<TControl*>(this);
+      self->UpdatePeerGeometry();
+      self->Repaint();
+    };
+  }
+  return FRotationCenter;
 }
 
 TControl::~TControl() {
@@ -99,6 +135,7 @@ TControl::~TControl() {
   delete FPadding;
   delete FScale;
   delete FRotationCenter;
+  FIsControl = false;
 }
 
 QWidget* TControl::Peer() const { return FPeer; }
@@ -118,10 +155,13 @@ void TControl::SetBounds(float x, float y, float w, float h) {
     FPosition->SetPoint(x, y);
     FSize->SetSize(w, h);
   }
-  if (!FPlacing) RecordAnchorRules();
+  if (!FPlacing) {
+    RecordAnchorRules();
+    ParentLayoutChanged();
+  }
   if (sized) {
     const int passes = FRealignCount;
-    Realign();
+    RealignSized();
     if (FRealignCount == passes) UpdatePeerGeometry();  // a layout pass placed the peer already
     Resize();
     OnResized.Invoke(this);
@@ -129,19 +169,20 @@ void TControl::SetBounds(float x, float y, float w, float h) {
     UpdatePeerGeometry();
   }
   ParentRealign();
+  NotifyParentBounds();
 }
 
 QPointF TControl::LocalToParent(QPointF p) const {
-  if (FScale->X() == 1 && FScale->Y() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
-  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  if (ScaleX() == 1 && ScaleY() == 1) return QPointF(FPosition->X() + p.x(), FPosition->Y() + p.y());
+  const QPointF c(FWidth * CenterX(), FHeight * CenterY());
   const QPointF d = p - c;
-  return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * FScale->X(), d.y() * FScale->Y());
+  return QPointF(FPosition->X(), FPosition->Y()) + c + QPointF(d.x() * ScaleX(), d.y() * ScaleY());
 }
 
 QPointF TControl::ParentToLocal(QPointF p) const {
-  const QPointF c(FWidth * FRotationCenter->X(), FHeight * FRotationCenter->Y());
+  const QPointF c(FWidth * CenterX(), FHeight * CenterY());
   const QPointF d = p - QPointF(FPosition->X(), FPosition->Y()) - c;
-  const float sx = FScale->X() == 0 ? 1 : FScale->X(), sy = FScale->Y() == 0 ? 1 : FScale->Y();
+  const float sx = ScaleX() == 0 ? 1 : ScaleX(), sy = ScaleY() == 0 ? 1 : ScaleY();
   return c + QPointF(d.x() / sx, d.y() / sy);
 }
 
@@ -176,8 +217,8 @@ QRectF TControl::AbsoluteRect() const {
 QPointF TControl::AbsoluteScale() const {
   double sx = 1, sy = 1;
   for (const TControl* c = this; c && c->ParentControl(); c = c->ParentControl()) {
-    sx *= c->FScale->X();
-    sy *= c->FScale->Y();
+    sx *= c->ScaleX();
+    sy *= c->ScaleY();
   }
   return QPointF(sx, sy);
 }
@@ -199,7 +240,7 @@ TControl* TControl::ObjectAtPoint(QPointF local, const TControl* skip) {
   if (FClipChildren && !PointInObject(local)) return nullptr;
   if (FEnabled)
     for (int i = ChildrenCount() - 1; i >= 0; --i) {
-      auto* c = dynamic_cast<TControl*>(Children(i));
+      auto* c = AsControl(Children(i));
       if (!c || !c->FVisible) continue;
       const QPointF p = c->ParentToLocal(local);
       if (!c->FExtent.contains(p) && !c->PointInObject(p)) continue;
@@ -223,7 +264,7 @@ void TControl::UpdatePeerGeometry() {
 
 QRectF TControl::ExtentInParent() const {
   const QRectF ce = FExtent.isNull() ? LocalRect() : FExtent;
-  if (FScale->X() == 1 && FScale->Y() == 1) {  // the common case, as LocalToParent maps it
+  if (ScaleX() == 1 && ScaleY() == 1) {  // the common case, as LocalToParent maps it
     const double x = FPosition->X(), y = FPosition->Y();
     return QRectF(QPointF(x + ce.left(), y + ce.top()), QPointF(x + ce.right(), y + ce.bottom()));
   }
@@ -253,7 +294,7 @@ void TControl::PlacePeer() {
 
 void TControl::PlaceChildPeers(bool deep) {
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) {
+    if (auto* c = AsControl(Children(i))) {
       c->PlacePeer();
       if (deep) {
         c->PlaceChildPeers(true);
@@ -292,12 +333,14 @@ void TControl::PeerGeometryChanged(const QRect& g) {
 void TControl::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
+  ParentLayoutChanged();
   UpdatePeerVisibility();
   TAnimator::StartTriggerAnimation(this, QStringLiteral("IsVisible"));
   if (TControl* p = ParentControl()) {
     if (FAlign != TAlignLayout::None) p->Realign();
     p->ChildExtentChanged(this);
   }
+  NotifyParentBounds();
 }
 
 bool TControl::IsVisibleInTree() const {
@@ -350,7 +393,7 @@ void TControl::OpacityChanged() {
   AbsoluteChanged();
   Repaint();
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->OpacityChanged();
+    if (auto* c = AsControl(Children(i))) c->OpacityChanged();
 }
 
 void TControl::AbsoluteChanged() {
@@ -429,6 +472,7 @@ void TControl::SetAlign(TAlignLayout v) {
 void TControl::SetAnchors(TAnchors v) {
   FAnchors = v;
   RecordAnchorRules();
+  ParentLayoutChanged();
 }
 
 void TControl::RecordAnchorRules() {
@@ -472,7 +516,7 @@ void TControl::PlaceChild(TControl* c, float x, float y, float w, float h) {
 void TControl::BeginUpdate() {
   ++FUpdating;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i))) c->BeginUpdate();
+    if (auto* c = AsControl(Children(i))) c->BeginUpdate();
 }
 
 void TControl::EndUpdate() {
@@ -482,7 +526,7 @@ void TControl::EndUpdate() {
     // with it: their own repaints need not mark each of their peers again.
     QScopedValueRollback<const TControl*> cover(tRepaintCover, FUpdating == 1 && !tRepaintCover ? this : tRepaintCover);
     for (int i = 0; i < ChildrenCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(Children(i))) c->EndUpdate();
+      if (auto* c = AsControl(Children(i))) c->EndUpdate();
   }
   if (--FUpdating > 0) return;
   if (FNeedRealign) Realign();
@@ -496,20 +540,48 @@ void TControl::EndUpdate() {
 }
 
 void TControl::Realign() {
+  FLayoutDirty = true;
+  RealignSized();
+}
+
+void TControl::RealignSized() {
   if (FAligning || IsLoading() || ComponentState().Contains(csDestroying)) return;
   if (FUpdating > 0) {
     FNeedRealign = true;
+    FLayoutDirty = true;
     return;
   }
   DoRealign();
 }
 
+void TControl::ParentLayoutChanged() {
+  if (TControl* p = ParentControl()) p->FLayoutDirty = true;
+}
+
 void TControl::DoRealign() {
   FNeedRealign = false;
   ++FRealignCount;
+  const QRectF area = AlignArea();
+  // The children's places depend on the area's left and top, and on its width or height only
+  // where the last full pass saw a child use them: otherwise they stay as that pass left them.
+  const bool widthSame = area.width() == FLayoutArea.width() && FWidth == FLayoutWidth;
+  const bool heightSame = area.height() == FLayoutArea.height() && FHeight == FLayoutHeight;
+  if (FLayoutDirty || area.topLeft() != FLayoutArea.topLeft() || (FLayoutUsesWidth && !widthSame) ||
+      (FLayoutUsesHeight && !heightSame)) {
+    FLayoutDirty = false;  // a child changing during the pass sets it again
+    FLayoutArea = area;
+    FLayoutWidth = FWidth;
+    FLayoutHeight = FHeight;
+    LayoutChildren(area);
+  }
+  UpdatePeerGeometry();
+  DoRealigned();
+}
+
+void TControl::LayoutChildren(const QRectF& area) {
+  bool usesW = false, usesH = false;
   {
     QScopedValueRollback<bool> guard(FAligning, true);
-    const QRectF area = AlignArea();
     QRectF r = area;
     QList<TControl*> controls;
     controls.reserve(ChildControls().size());
@@ -522,22 +594,26 @@ void TControl::DoRealign() {
     // Pass 1: the Most* kinds over the full side.
     for (TControl* c : controls) {
       if (!IsMostAlign(c->FAlign)) continue;
-      const TBounds& m = *c->FMargins;
+      const TBounds& m = c->MarginsOrNone();
       const float w = c->FWidth, h = c->FHeight;
       switch (c->FAlign) {
         case TAlignLayout::MostTop:
+          usesW = true;
           PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), r.width() - m.Left() - m.Right(), h);
           r.setTop(r.top() + m.Top() + h + m.Bottom());
           break;
         case TAlignLayout::MostBottom:
+          usesW = usesH = true;
           PlaceChild(c, r.left() + m.Left(), r.bottom() - m.Bottom() - h, r.width() - m.Left() - m.Right(), h);
           r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
           break;
         case TAlignLayout::MostLeft:
+          usesH = true;
           PlaceChild(c, r.left() + m.Left(), r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
           r.setLeft(r.left() + m.Left() + w + m.Right());
           break;
         default:
+          usesW = usesH = true;
           PlaceChild(c, r.right() - m.Right() - w, r.top() + m.Top(), w, r.height() - m.Top() - m.Bottom());
           r.setRight(r.right() - m.Right() - w - m.Left());
           break;
@@ -547,7 +623,7 @@ void TControl::DoRealign() {
     // Pass 2: the sides; the variants keep their own length at the start, centre or end.
     for (TControl* c : controls) {
       if (!IsSideAlign(c->FAlign)) continue;
-      const TBounds& m = *c->FMargins;
+      const TBounds& m = c->MarginsOrNone();
       const float w = c->FWidth, h = c->FHeight;
       const float bandX = r.left() + m.Left(), bandW = r.width() - m.Left() - m.Right();
       const float bandY = r.top() + m.Top(), bandH = r.height() - m.Top() - m.Bottom();
@@ -561,6 +637,7 @@ void TControl::DoRealign() {
       const int a = int(c->FAlign);
       if (a >= int(TAlignLayout::Top) && a <= int(TAlignLayout::TopRight)) {
         const int v = a - int(TAlignLayout::Top);
+        usesW |= v != 1;
         if (v == 0)
           PlaceChild(c, bandX, r.top() + m.Top(), bandW, h);
         else
@@ -568,6 +645,8 @@ void TControl::DoRealign() {
         r.setTop(r.top() + m.Top() + h + m.Bottom());
       } else if (a >= int(TAlignLayout::Bottom) && a <= int(TAlignLayout::BottomRight)) {
         const int v = a - int(TAlignLayout::Bottom);
+        usesH = true;
+        usesW |= v != 1;
         const float y = r.bottom() - m.Bottom() - h;
         if (v == 0)
           PlaceChild(c, bandX, y, bandW, h);
@@ -576,6 +655,7 @@ void TControl::DoRealign() {
         r.setBottom(r.bottom() - m.Bottom() - h - m.Top());
       } else if (a >= int(TAlignLayout::Left) && a <= int(TAlignLayout::LeftBottom)) {
         const int v = a - int(TAlignLayout::Left);
+        usesH |= v != 1;
         if (v == 0)
           PlaceChild(c, r.left() + m.Left(), bandY, w, bandH);
         else
@@ -583,6 +663,8 @@ void TControl::DoRealign() {
         r.setLeft(r.left() + m.Left() + w + m.Right());
       } else {
         const int v = a - int(TAlignLayout::Right);
+        usesW = true;
+        usesH |= v != 1;
         const float x = r.right() - m.Right() - w;
         if (v == 0)
           PlaceChild(c, x, bandY, w, bandH);
@@ -597,11 +679,17 @@ void TControl::DoRealign() {
       const TAlignLayout al = c->FAlign;
       if (al == TAlignLayout::None) {
         const TAnchors an = c->FAnchors;
-        if (!(an == TAnchors{akLeft, akTop})) ApplyAnchors(c, FWidth, FHeight);
+        if (!(an == TAnchors{akLeft, akTop})) {
+          usesW |= !(an.Contains(akLeft) && !an.Contains(akRight));
+          usesH |= !(an.Contains(akTop) && !an.Contains(akBottom));
+          ApplyAnchors(c, FWidth, FHeight);
+        }
         continue;
       }
       if (IsMostAlign(al) || IsSideAlign(al)) continue;
-      const TBounds& m = *c->FMargins;
+      usesW |= al != TAlignLayout::Vertical;
+      usesH |= al != TAlignLayout::Horizontal;
+      const TBounds& m = c->MarginsOrNone();
       const float x0 = r.left() + m.Left(), y0 = r.top() + m.Top();
       const float fw = std::max<float>(0, r.width() - m.Left() - m.Right());
       const float fh = std::max<float>(0, r.height() - m.Top() - m.Bottom());
@@ -642,13 +730,18 @@ void TControl::DoRealign() {
       }
     }
   }
-  UpdatePeerGeometry();
-  DoRealigned();
+  FLayoutUsesWidth = usesW;
+  FLayoutUsesHeight = usesH;
 }
 
 void TControl::ParentRealign() {
   if (FAlign == TAlignLayout::None) return;
   if (TControl* p = ParentControl()) p->Realign();
+}
+
+void TControl::NotifyParentBounds() {
+  if (FAlign != TAlignLayout::None) return;
+  if (TControl* p = ParentControl(); p && p->FNotifyChildBounds && !p->FAligning) p->ChildBoundsChanged(this);
 }
 
 // ---- tree ----
@@ -663,7 +756,7 @@ const QList<TControl*>& TControl::ChildControls() const {
   if (FChildControlsDirty) {
     FChildControls.clear();
     for (int i = 0; i < ChildrenCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(Children(i))) FChildControls.append(c);
+      if (auto* c = AsControl(Children(i))) FChildControls.append(c);
     FChildControlsDirty = false;
   }
   return FChildControls;
@@ -672,18 +765,16 @@ const QList<TControl*>& TControl::ChildControls() const {
 int TControl::ControlsCount() const {
   int n = 0;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (dynamic_cast<TControl*>(Children(i))) ++n;
+    if (AsControl(Children(i))) ++n;
   return n;
 }
 
 TControl* TControl::Controls(int index) const {
   int n = 0;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i)); c && n++ == index) return c;
+    if (auto* c = AsControl(Children(i)); c && n++ == index) return c;
   throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
-
-TControl* TControl::ParentControl() const { return dynamic_cast<TControl*>(Parent()); }
 
 TForm* TControl::ParentForm() const {
   for (TFmxObject* o = const_cast<TControl*>(this); o; o = o->Parent())
@@ -693,7 +784,7 @@ TForm* TControl::ParentForm() const {
 
 QRectF TControl::AlignArea() const {
   QRectF r(0, 0, FWidth, FHeight);
-  r = r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
+  if (FPadding) r = r.adjusted(FPadding->Left(), FPadding->Top(), -FPadding->Right(), -FPadding->Bottom());
   if (r.width() < 0) r.setWidth(0);
   if (r.height() < 0) r.setHeight(0);
   return r;
@@ -812,6 +903,7 @@ void TControl::Resize() { OnResize.Invoke(this); }
 
 void TControl::DoAddObject(TFmxObject* child) {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   auto* c = dynamic_cast<TControl*>(child);
   if (!c) {
     if (dynamic_cast<TEffect*>(child)) ++FEffectCount, EffectsChanged();
@@ -823,6 +915,7 @@ void TControl::DoAddObject(TFmxObject* child) {
 
 void TControl::DoRemoveObject(TFmxObject* child) {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   if (dynamic_cast<TEffect*>(child)) --FEffectCount;
   if (ComponentState().Contains(csDestroying)) return;
   auto* c = dynamic_cast<TControl*>(child);
@@ -840,13 +933,14 @@ void TControl::DoRemoveObject(TFmxObject* child) {
 
 void TControl::ChildrenOrderChanged() {
   FChildControlsDirty = true;
+  FLayoutDirty = true;
   RestackChildren();
   Realign();
 }
 
 void TControl::RestackChildren() {
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto* c = dynamic_cast<TControl*>(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
+    if (auto* c = AsControl(Children(i)); c && c->FPeer->parentWidget() == FPeer) c->FPeer->raise();
 }
 
 bool TControl::FreedWithOwner() const {
@@ -861,7 +955,7 @@ void TControl::FreeOwnedDescendants() {
       i = ChildrenCount();  // a destructor took more than its own control: look again
       continue;
     }
-    auto* c = dynamic_cast<TControl*>(Children(i));
+    auto* c = AsControl(Children(i));
     // Our own parts go after our destructor has run, as our owner's would.
     if (!c || c->Owner() == this || !c->FreedWithOwner()) continue;
     c->FreeOwnedDescendants();
@@ -899,6 +993,8 @@ void TControl::ParentChanged() {
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation operation) {
+  // A component coming into our owner is news only to what we own in turn.
+  if (operation == opInsert && ComponentCount() == 0) return;
   TFmxObject::Notification(AComponent, operation);
   if (operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }

@@ -99,13 +99,15 @@ class TControl : public TFmxObject {
   void SetOpacity(float v);
   // Opacity multiplied down from the form.
   float AbsoluteOpacity() const;
-  TPosition* Scale() const { return FScale; }
-  void SetScale(TPosition* v) { FScale->Assign(v); }
+  // Scale, RotationCenter, Margins and Padding are made when first asked for (most controls
+  // keep the defaults).
+  TPosition* Scale() const;
+  void SetScale(TPosition* v) { Scale()->Assign(v); }
   float RotationAngle() const { return FRotationAngle; }
   void SetRotationAngle(float v);
   // The point scaling and rotation keep in place, as fractions of the size (0.5, 0.5).
-  TPosition* RotationCenter() const { return FRotationCenter; }
-  void SetRotationCenter(TPosition* v) { FRotationCenter->Assign(v); }
+  TPosition* RotationCenter() const;
+  void SetRotationCenter(TPosition* v) { RotationCenter()->Assign(v); }
   // The room the control and its effects paint (shadows), in own coordinates.
   virtual QRectF EffectsRect() const;
   // An effect child changed: the extents and the painting follow.
@@ -122,10 +124,10 @@ class TControl : public TFmxObject {
   void SetAlign(TAlignLayout v);
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors v);
-  TBounds* Margins() const { return FMargins; }
-  void SetMargins(TBounds* v) { FMargins->Assign(v); }
-  TBounds* Padding() const { return FPadding; }
-  void SetPadding(TBounds* v) { FPadding->Assign(v); }
+  TBounds* Margins() const;
+  void SetMargins(TBounds* v) { Margins()->Assign(v); }
+  TBounds* Padding() const;
+  void SetPadding(TBounds* v) { Padding()->Assign(v); }
 
   // Update brackets, recursive into the children; a child added meanwhile joins. No layout
   // or painting happens inside; the last EndUpdate lays out once. Never goes below 0.
@@ -141,7 +143,9 @@ class TControl : public TFmxObject {
   // Inserts a child at a place of the child order.
   void InsertObject(int index, TFmxObject* child);
   // The control that is the parent, or null when the parent is none or not a control.
-  TControl* ParentControl() const;
+  TControl* ParentControl() const { return AsControl(Parent()); }
+  // The object as a control, or null when it is none.
+  static TControl* AsControl(TFmxObject* o) { return o && o->IsControl() ? static_cast<TControl*>(o) : nullptr; }
   // The form this control is on (itself for a form), or null.
   TForm* ParentForm() const;
   int ControlsCount() const;
@@ -233,6 +237,10 @@ protected:
   virtual void DoRealigned() {}
   // The peer's geometry changed from outside (a window the user resized or moved).
   void PeerGeometryChanged(const QRect& geometry);
+  // A parent that asks for it hears of each change of a plain (not aligned) child's bounds or
+  // visibility that its own layout did not make (aligned children realign the parent anyway).
+  void SetNotifyChildBounds(bool v) { FNotifyChildBounds = v; }
+  virtual void ChildBoundsChanged(TControl* /*child*/) {}
   // True for peers that draw themselves (native editors): opacity goes to an effect there.
   virtual bool IsNativePeer() const { return false; }
   // Scale or opacity from above changed: native peers adjust fonts or effects.
@@ -272,7 +280,15 @@ private:
   void SetExtent(const QRectF& e);
   void RestackChildren();
   void ParentRealign();
+  // The layout pass after this control's own size changed (no one asked for a new one).
+  void RealignSized();
+  // A child changed in a way the last layout pass did not see: the next one runs in full.
+  void ParentLayoutChanged();
+  // Tells a parent that asked (SetNotifyChildBounds) that this control's bounds changed.
+  void NotifyParentBounds();
   void DoRealign();
+  // The three align passes over the visible children in `area`.
+  void LayoutChildren(const QRectF& area);
   void RecordAnchorRules();
   void ApplyAnchors(TControl* c, float w, float h);
   void PlaceChild(TControl* c, float x, float y, float w, float h);
@@ -284,10 +300,16 @@ private:
   int FEffectCount = 0;
   TPosition* FPosition = nullptr;
   TControlSize* FSize = nullptr;
-  TBounds* FMargins = nullptr;
-  TBounds* FPadding = nullptr;
-  TPosition* FScale = nullptr;
-  TPosition* FRotationCenter = nullptr;
+  mutable TBounds* FMargins = nullptr;
+  mutable TBounds* FPadding = nullptr;
+  mutable TPosition* FScale = nullptr;
+  mutable TPosition* FRotationCenter = nullptr;
+  // The values of the parts above, their defaults while they are not made.
+  float ScaleX() const { return FScale ? FScale->X() : 1.0f; }
+  float ScaleY() const { return FScale ? FScale->Y() : 1.0f; }
+  float CenterX() const { return FRotationCenter ? FRotationCenter->X() : 0.5f; }
+  float CenterY() const { return FRotationCenter ? FRotationCenter->Y() : 0.5f; }
+  const TBounds& MarginsOrNone() const;
   QRectF FExtent;
   QRectF FCovered;  // what this control's extents added to its parent's when last measured
   float FWidth = 0, FHeight = 0;
@@ -302,6 +324,13 @@ private:
   bool FNeedRealign = false;
   bool FFreeing = false;     // on the way to being freed: the peer is deleted in place
   bool FNeedExtent = false;  // a child's extent changed inside an update bracket
+  bool FNotifyChildBounds = false;
+  // What the last full layout pass saw: a pass after a resize that changes nothing the
+  // children's places depend on leaves them where they are.
+  bool FLayoutDirty = true;
+  bool FLayoutUsesWidth = false, FLayoutUsesHeight = false;
+  QRectF FLayoutArea;
+  float FLayoutWidth = 0, FLayoutHeight = 0;
   int FUpdating = 0;
   int FRealignCount = 0;
   qint32 FTabOrder = -1;

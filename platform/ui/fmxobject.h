@@ -25,6 +25,8 @@ class TFmxObject : public TComponent {
   void SetIndex(int value);
   void BringToFront();
   void SendToBack();
+  // True for controls (a check the layout makes for every child, cheaper than a cast).
+  bool IsControl() const { return FIsControl; }
 
 protected:
   // Hooks for descendants: a child came, went, or changed its place.
@@ -33,6 +35,8 @@ protected:
   virtual void ChildrenOrderChanged() {}
   // This object's parent changed (already set when called).
   virtual void ParentChanged() {}
+
+  bool FIsControl = false;  // set while a TControl is constructed and alive
 
 private:
   void TakeChild(TFmxObject* child);

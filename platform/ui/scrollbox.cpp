@@ -87,7 +87,12 @@ void TScrollContent::DoRealigned() {
 }
 
 void TScrollContent::ChildrenChanged() {
-  if (ComponentState().Contains(csDestroying) || IsUpdating()) return;
+  if (ComponentState().Contains(csDestroying)) return;
+  // Inside an update bracket the content is measured once, by the layout pass at its end.
+  if (IsUpdating()) {
+    Realign();
+    return;
+  }
   if (auto* box = dynamic_cast<TCustomScrollBox*>(Parent());
       box && !box->ComponentState().Contains(csDestroying) && !box->IsUpdating())
     box->RealignContent();

@@ -42,10 +42,12 @@ private:
 
 class TScrollContent : public TControl {
   QV_OBJECT(TScrollContent)
-  explicit TScrollContent(TComponent* AOwner = nullptr) : TControl(AOwner) {}
+  explicit TScrollContent(TComponent* AOwner = nullptr) : TControl(AOwner) { SetNotifyChildBounds(true); }
 
 protected:
   void DoRealigned() override;
+  // A plain child that moves, resizes, shows or hides resizes the content too.
+  void ChildBoundsChanged(TControl*) override { ChildrenChanged(); }
   // A child that comes or goes resizes the content (aligned or not).
   void DoAddObject(TFmxObject* child) override;
   void DoRemoveObject(TFmxObject* child) override;

@@ -1,6 +1,7 @@
 // 1,000 controls (100 top-aligned rows of 10) built, shown and grabbed, and relaid on 100
 // width changes, beside the same tree of plain Qt widgets in Qt layouts; and the same build
-// without an update bracket.
+// without an update bracket. The memory cases report the heap a shown tree holds (counter
+// "heap_kB", the malloc heap in use with the tree minus without it).
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -135,4 +138,48 @@ void RelayoutPlainQt(benchmark::State& state) {
     }
 }
 BENCHMARK(RelayoutPlainQt)->Unit(benchmark::kMillisecond);
+
+// The bytes the malloc heap holds now (small blocks and mapped ones).
+double HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd);
+}
+
+// Measures what a built, shown and grabbed tree holds; one tree is built first, so caches
+// the first build fills (fonts, styles) are not counted.
+template <class Build>
+void MeasureHeap(benchmark::State& state, Build build) {
+  App();
+  build();
+  double total = 0;
+  for (auto _ : state) {
+    const double before = HeapInUse();
+    auto tree = build();
+    total += HeapInUse() - before;
+    state.PauseTiming();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  state.counters["heap_kB"] = benchmark::Counter(total / 1024, benchmark::Counter::kAvgIterations);
+}
+
+void MemoryOurs(benchmark::State& state) {
+  MeasureHeap(state, [] {
+    auto form = BuildOurs(true);
+    form->Show();
+    benchmark::DoNotOptimize(form->Peer()->grab());
+    return form;
+  });
+}
+BENCHMARK(MemoryOurs)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void MemoryPlainQt(benchmark::State& state) {
+  MeasureHeap(state, [] {
+    auto top = BuildPlain();
+    top->show();
+    benchmark::DoNotOptimize(top->grab());
+    return top;
+  });
+}
+BENCHMARK(MemoryPlainQt)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace

@@ -200,17 +200,29 @@ TBrush::TBrush(TBrushKind defaultKind, TAlphaColor defaultColor)
     : FKind(defaultKind),
       FDefaultKind(defaultKind),
       FColor(defaultColor),
-      FDefaultColor(defaultColor),
-      FGradient(std::make_unique<TGradient>()),
-      FBitmap(std::make_unique<TBrushBitmap>()) {
+      FDefaultColor(defaultColor) {
   EnsureGraphicsStreaming();
-  FGradient->OnChanged = [this] { Changed(); };
-  FBitmap->OnChanged = [this] { Changed(); };
 }
 
 TBrush::~TBrush() {
-  FGradient->OnChanged = nullptr;
-  FBitmap->OnChanged = nullptr;
+  if (FGradient) FGradient->OnChanged = nullptr;
+  if (FBitmap) FBitmap->OnChanged = nullptr;
+}
+
+TGradient* TBrush::Gradient() const {
+  if (!FGradient) {
+    FGradient = std::make_unique<TGradient>();
+    FGradient->OnChanged = [this] { const_cast<TBrush*>(this)->Changed(); };
+  }
+  return FGradient.get();
+}
+
+TBrushBitmap* TBrush::Bitmap() const {
+  if (!FBitmap) {
+    FBitmap = std::make_unique<TBrushBitmap>();
+    FBitmap->OnChanged = [this] { const_cast<TBrush*>(this)->Changed(); };
+  }
+  return FBitmap.get();
 }
 
 void TBrush::SetKind(TBrushKind k) {
@@ -239,8 +251,9 @@ void TBrush::Assign(const TPersistent* source) {
     FKind = b->FKind;
     FColor = b->FColor;
     FResource = b->FResource;
-    FGradient->Assign(b->FGradient.get());
-    FBitmap->Assign(b->FBitmap.get());
+    // A part neither brush has made yet is the default on both sides.
+    if (b->FGradient || FGradient) Gradient()->Assign(b->Gradient());
+    if (b->FBitmap || FBitmap) Bitmap()->Assign(b->Bitmap());
     OnChanged = std::move(saved);
     Changed();
     return;
@@ -251,13 +264,14 @@ void TBrush::Assign(const TPersistent* source) {
 QBrush TBrush::ToQBrush(const QRectF& rect, double opacity) const {
   switch (FKind) {
     case TBrushKind::Solid: return QBrush(ToQColor(MakeColor(FColor, opacity)));
-    case TBrushKind::Gradient: return FGradient->ToQBrush(rect, opacity);
+    case TBrushKind::Gradient: return Gradient()->ToQBrush(rect, opacity);
     case TBrushKind::Bitmap: {
-      const TBitmap* bmp = FBitmap->Bitmap();
+      const TBrushBitmap* picture = Bitmap();
+      const TBitmap* bmp = picture->Bitmap();
       if (bmp->IsEmpty()) return Qt::NoBrush;
       QImage img = bmp->Image();
       bool stretched = false;
-      if (FBitmap->WrapMode() == TWrapMode::TileStretch && rect.width() >= 1 && rect.height() >= 1) {
+      if (picture->WrapMode() == TWrapMode::TileStretch && rect.width() >= 1 && rect.height() >= 1) {
         // A picture of the area's size, unless the area is beyond the bitmap limits (then the
         // brush's transform scales the tile, which blends its edges with the next tile).
         const qint64 w = qint64(std::ceil(rect.width())), h = qint64(std::ceil(rect.height()));
@@ -278,7 +292,7 @@ QBrush TBrush::ToQBrush(const QRectF& rect, double opacity) const {
       QBrush br(img);
       // Tiles start at the area's corner.
       QTransform t = QTransform::fromTranslate(rect.left(), rect.top());
-      if (!stretched && FBitmap->WrapMode() == TWrapMode::TileStretch && rect.width() > 0 && rect.height() > 0)
+      if (!stretched && picture->WrapMode() == TWrapMode::TileStretch && rect.width() > 0 && rect.height() > 0)
         t.scale(rect.width() / img.width(), rect.height() / img.height());
       br.setTransform(t);
       return br;

@@ -113,10 +113,11 @@ class TBrush : public TPersistent {
   void SetKind(TBrushKind k);
   TAlphaColor Color() const { return FColor; }
   void SetColor(TAlphaColor c);
-  TGradient* Gradient() const { return FGradient.get(); }
-  void SetGradient(TGradient* g) { FGradient->Assign(g); }
-  TBrushBitmap* Bitmap() const { return FBitmap.get(); }
-  void SetBitmap(TBrushBitmap* b) { FBitmap->Assign(b); }
+  // The gradient and the bitmap are made when first asked for (most brushes are plain colours).
+  TGradient* Gradient() const;
+  void SetGradient(TGradient* g) { Gradient()->Assign(g); }
+  TBrushBitmap* Bitmap() const;
+  void SetBitmap(TBrushBitmap* b) { Bitmap()->Assign(b); }
   // The name of a style resource for the Resource kind (drawn as None when not found).
   const QString& Resource() const { return FResource; }
   void SetResource(const QString& r);
@@ -137,8 +138,8 @@ private:
   TBrushKind FKind, FDefaultKind;
   TAlphaColor FColor, FDefaultColor;
   QString FResource;
-  std::unique_ptr<TGradient> FGradient;
-  std::unique_ptr<TBrushBitmap> FBitmap;
+  mutable std::unique_ptr<TGradient> FGradient;
+  mutable std::unique_ptr<TBrushBitmap> FBitmap;
 };
 
 class TStrokeBrush : public TBrush {

@@ -40,7 +40,7 @@ TEST(ScrollBars, ShownOnlyWhileTheContentReachesPastTheViewport) {
   EXPECT_NEAR(box->VScrollBar()->ThumbRect().height(), 100.0 / 3, 0.01);
 
   // Both axes: each bar leaves the corner free.
-  // A plain child that moves does not tell its parent: the box measures again on request.
+  // A plain child that moves resizes the content (measuring again on request changes nothing).
   c->SetBounds(0, 0, 250, 300);
   box->RealignContent();
   EXPECT_TRUE(box->HScrollBar()->Visible());

@@ -1,0 +1,29 @@
+// A component coming into an owner is news to everything the owner owns, down the owner
+// chain through controls (those that own nothing have no one to pass it to).
+#include "platform/ui/control.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class TRecorder : public TComponent {
+public:
+  using TComponent::TComponent;
+  void Notification(TComponent* AComponent, TOperation operation) override {
+    TComponent::Notification(AComponent, operation);
+    (operation == opInsert ? Inserted : Removed).append(AComponent);
+  }
+  QList<TComponent*> Inserted, Removed;
+};
+}  // namespace
+
+TEST(ControlNotification, ReachesWhatAControlOwns) {
+  TControl owner;
+  auto* host = new TControl(&owner);   // owns a recorder
+  auto* empty = new TControl(&owner);  // owns nothing
+  auto* recorder = new TRecorder(host);
+  (void)empty;
+  auto* added = new TComponent(&owner);
+  EXPECT_EQ(recorder->Inserted, QList<TComponent*>{added});
+  delete added;
+  EXPECT_EQ(recorder->Removed, QList<TComponent*>{added});
+}
