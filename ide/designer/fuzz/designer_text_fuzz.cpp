@@ -38,6 +38,14 @@ public:
   QString Text;
 };
 
+// The bindings as a set: their order follows the objects' order in the text, which the first
+// save may change (kept blocks of unknown classes move after their known siblings).
+QStringList SortedLines(const QString& text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  lines.sort();
+  return lines;
+}
+
 void Check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "designer_text_fuzz: %s\n", what);
@@ -87,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (doc->ContentDes().Text() != first)
     std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", qPrintable(first), qPrintable(doc->ContentDes().Text()));
   Check(doc->ContentDes().Text() == first, "second save differs");
-  Check(doc->ContentEvents().Text() == firstEvents, "bindings differ after reload");
+  Check(SortedLines(doc->ContentEvents().Text()) == SortedLines(firstEvents), "bindings differ after reload");
   designer.SelectAll();
   if (designer.CopySelected()) {
     try {
