@@ -1,5 +1,7 @@
 #include "languages/wyxpascal/wyxobject_syntax.h"
 
+#include "languages/common/reserved_word_filter.h"
+
 #include "engine/compiler/parser.h"
 #include "engine/compiler/syntax_tree.h"
 #include "languages/wyxpascal/grammar.h"
@@ -74,18 +76,16 @@ const QStringList& WyxObjectReservedWords() {
   return words;
 }
 
-bool IsWyxObjectReservedWord(const QString& text) {
-  static const QSet<QString> set(WyxObjectReservedWords().begin(), WyxObjectReservedWords().end());
-  return set.contains(text.toLower());
+namespace {
+const TReservedWordFilter& Filter() {
+  static const TReservedWordFilter filter(WyxObjectReservedWords());
+  return filter;
 }
+}  // namespace
 
-bool WyxObjectAcceptId(TNoTerminalNode* node) {
-  if (!node) return false;
-  if (!IsWyxObjectReservedWord(Trim(node->StrToken()))) return true;
-  const TNoTerminalNode* parent = node->ParentNode();
-  const TNoTerminalNode* grandParent = parent ? parent->ParentNode() : nullptr;
-  return parent && grandParent && parent->NoTerminalIndex() == grandParent->NoTerminalIndex();
-}
+bool IsWyxObjectReservedWord(const QString& text) { return Filter().IsReserved(text); }
+
+bool WyxObjectAcceptId(TNoTerminalNode* node) { return Filter().AcceptId(node); }
 
 namespace {
 
