@@ -405,8 +405,9 @@ void TIDEDesigner::AttachHost(TControl* AHost) {
     EnsureSurface();
   }
   if (FEditForm) {
-    MoveControls(FEditForm, FSurface);
+    // Sized first: a control records its anchor distances against the surface it moves onto.
     RefreshHostBounds();
+    MoveControls(FEditForm, FSurface);
   }
 }
 
@@ -665,8 +666,11 @@ void TIDEDesigner::LoadFromDocument(TIDEDocument* ADoc) {
   }
   ADoc->ContentEvents().Assign(events);
   FEditForm = form;
-  MoveControls(FEditForm, FSurface);
+  // The surface takes the new form's size before the controls move onto it: each records its
+  // anchor distances against its new parent, and a surface still of the previous form's size
+  // would make the resize move or stretch the controls anchored right or bottom.
   RefreshHostBounds();
+  MoveControls(FEditForm, FSurface);
   AddDesignGuides(nullptr);
   FLoaded = true;
   FLoadFailed = false;

@@ -8,6 +8,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/form.h"
 
+#include <QRectF>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,3 +50,6 @@ inline QString Crlf(std::initializer_list<const char*> lines) {
 
 // Texts show as text in failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QRectF& r, std::ostream* os) {
+  *os << '(' << r.x() << ", " << r.y() << ' ' << r.width() << " x " << r.height() << ')';
+}

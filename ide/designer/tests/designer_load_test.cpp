@@ -226,4 +226,82 @@ TEST_F(DesignerTest, LoadedControlsMoveToTheSurfaceAndTheFormKeepsItsWindow) {
   EXPECT_EQ(c->Peer()->window(), Designer->Surface()->Peer()->window());
 }
 
+// Anchor distances are the ones of the text, whatever size the surface had before: a form of
+// another size than the one loaded before (or than a fresh surface) keeps its controls' bounds
+// on load, saves them back as read and keeps the text's distances on a later resize.
+TEST_F(DesignerTest, AnchoredControlsKeepTheTextsDistancesAcrossFormsOfOtherSizes) {
+  const QString text = Crlf({"object Form1: TForm1",
+                             "  Caption = 'Form1'",
+                             "  ClientHeight = 480",
+                             "  ClientWidth = 640",
+                             "  object Fill: TQvPanel",
+                             "    Anchors = [akLeft, akTop, akRight, akBottom]",
+                             "    Position.X = 8",
+                             "    Position.Y = 8",
+                             "    Size.Width = 624",
+                             "    Size.Height = 400",
+                             "    Size.PlatformDefault = False",
+                             "  end",
+                             "  object Corner: TqvButton",
+                             "    Anchors = [akRight, akBottom]",
+                             "    Position.X = 532",
+                             "    Position.Y = 440",
+                             "    Size.Width = 100",
+                             "    Size.Height = 32",
+                             "    Size.PlatformDefault = False",
+                             "    TextSettings.HorzAlign = Center",
+                             "  end",
+                             "end"});
+  const auto bounds = [this](const char* name) {
+    auto* c = dynamic_cast<TControl*>(Designer->EditForm()->FindComponent(QString::fromUtf8(name)));
+    return c ? c->BoundsRect() : QRectF();
+  };
+  const auto expectTextBounds = [&] {
+    EXPECT_EQ(bounds("Fill"), QRectF(8, 8, 624, 400));
+    EXPECT_EQ(bounds("Corner"), QRectF(532, 440, 100, 32));
+  };
+
+  for (const char* previous : {"small", "large", "none"}) {
+    SCOPED_TRACE(previous);
+    Designer = std::make_unique<TIDEDesigner>(nullptr);
+    Designer->SetCatalog(&Catalog);
+    Designer->AttachHost(Host.get());
+    if (QByteArray(previous) == "small") {
+      SetDesign(FormDesignTemplate("Form1"));
+      Load();
+    } else if (QByteArray(previous) == "large") {
+      SetDesign(Crlf({"object Form1: TForm1", "  Caption = 'Form1'", "  ClientHeight = 900", "  ClientWidth = 1200",
+                      "end"}));
+      Load();
+    }
+    SetDesign(text);
+    Load();
+    ASSERT_TRUE(Designer->Loaded());
+    EXPECT_EQ(Designer->Surface()->Width(), 640);
+    EXPECT_EQ(Designer->Surface()->Height(), 480);
+    expectTextBounds();
+    EXPECT_EQ(Save(), text);
+
+    // The distances to the right and bottom edges stay those of the text.
+    Designer->Surface()->SetBounds(12, 12, 700, 520);
+    EXPECT_EQ(bounds("Fill"), QRectF(8, 8, 684, 440));
+    EXPECT_EQ(bounds("Corner"), QRectF(592, 480, 100, 32));
+    Designer->Surface()->SetBounds(12, 12, 640, 480);
+    expectTextBounds();
+    EXPECT_EQ(Save(), text);
+  }
+
+  // A new host gets a fresh surface: the controls move onto it at the form's size.
+  TForm other(nullptr);
+  other.SetBounds(0, 0, 800, 600);
+  Designer->AttachHost(&other);
+  EXPECT_EQ(Designer->Surface()->Width(), 640);
+  expectTextBounds();
+  Designer->Surface()->SetBounds(12, 12, 700, 520);
+  EXPECT_EQ(bounds("Corner"), QRectF(592, 480, 100, 32));
+  Designer->Surface()->SetBounds(12, 12, 640, 480);
+  EXPECT_EQ(Save(), text);
+  Designer.reset();
+}
+
 }  // namespace
