@@ -38,6 +38,18 @@ QString TStyledControl::DefaultStyleLookupName() const {
   return n.toLower() + QStringLiteral("style");
 }
 
+QString TStyledControl::DefinePresentationName() const {
+  QString n = ClassType()->Name();
+  if (n.startsWith(QLatin1Char('T'))) n = n.mid(1);
+  return n + QLatin1Char('-') + (FControlType == TControlType::Platform ? QStringLiteral("native") : QStringLiteral("style"));
+}
+
+QString TStyledControl::PresentationName() const {
+  QString name = DefinePresentationName();
+  OnPresentationNameChoosing.Invoke(const_cast<TStyledControl*>(this), name);
+  return name;
+}
+
 TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
   if (name.isEmpty()) return nullptr;
   std::function<TFmxObject*(const TFmxObject*)> find = [&](const TFmxObject* o) -> TFmxObject* {
