@@ -1,5 +1,6 @@
 #include "platform/ui/stdctrls.h"
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/canvas.h"
 
@@ -92,6 +93,9 @@ std::unique_ptr<TTextSettings> TTextControl::ResultingTextSettings() const {
   auto s = std::make_unique<TTextSettings>();
   s->Assign(FTextSettings.get());
   StyleTextSettings(*s);
+  if (const TForm* form = ParentForm())
+    if (const auto* book = dynamic_cast<const TStyleBook*>(form->StyleBook()))
+      if (const TTextSettings* styled = book->StyleTextSettings(ResourceName())) s->Assign(styled);
   s->AssignNoStyled(FTextSettings.get(), FStyledSettings);
   return s;
 }
