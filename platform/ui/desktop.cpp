@@ -87,6 +87,26 @@ QV_CLASS(TTouchManager, TPersistent)
   .Property("InteractiveGestures", &TTouchManager::InteractiveGestures, &TTouchManager::SetInteractiveGestures).Published().Default(0)
 QV_END_CLASS
 
+TStyleBook::TStyleBook(TComponent* AOwner) : TFmxObject(AOwner) {}
+
+TStyleBook::~TStyleBook() = default;
+
+void TStyleBook::SetStyleTextSettings(const QString& styleName, const TTextSettings* settings) {
+  const QString key = styleName.toLower();
+  if (!settings) {
+    FTextStyles.erase(key);
+    return;
+  }
+  auto copy = std::make_unique<TTextSettings>();
+  copy->Assign(settings);
+  FTextStyles[key] = std::move(copy);
+}
+
+const TTextSettings* TStyleBook::StyleTextSettings(const QString& styleName) const {
+  auto it = FTextStyles.find(styleName.toLower());
+  return it == FTextStyles.end() ? nullptr : it->second.get();
+}
+
 QV_CLASS(TStyleBook, TFmxObject)
   .Factory(ComponentFactory<TStyleBook>())
   .Constructor("Create", [](TComponent* AOwner) { return new TStyleBook(AOwner); }).Params({"AOwner"})

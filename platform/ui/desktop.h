@@ -6,6 +6,10 @@
 
 #include "platform/ui/fmxobject.h"
 #include "platform/ui/uitypes.h"
+#include "platform/ui/graphics/textsettings.h"
+
+#include <map>
+#include <memory>
 
 // An action: Execute fires OnExecute.
 class TAction : public TFmxObject {
@@ -140,16 +144,28 @@ private:
   quint32 FGestures = 0;
 };
 
-// A style book: its resource text is kept as it came; our styles are code.
+// A style book: its resource text is kept as it came; our styles are code. It holds our own
+// style data: the text settings a look gives its text, by style name ("buttonstyle",
+// "labelstyle", a StyleLookup of one's own; the case does not matter). A text control on a
+// form whose StyleBook this is takes them where its StyledSettings leaves them to the style.
+// The data is set by code and never written to form text.
 class TStyleBook : public TFmxObject {
   QV_OBJECT(TStyleBook)
-  explicit TStyleBook(TComponent* AOwner = nullptr) : TFmxObject(AOwner) {}
+  explicit TStyleBook(TComponent* AOwner = nullptr);
+  ~TStyleBook() override;
   QString FileName() const { return FFileName; }
   void SetFileName(const QString& v) { FFileName = v; }
   bool UseStyleManager() const { return FUseStyleManager; }
   void SetUseStyleManager(bool v) { FUseStyleManager = v; }
+  // Copies `settings` as the style's text settings; null removes the style's entry.
+  void SetStyleTextSettings(const QString& styleName, const TTextSettings* settings);
+  // The style's text settings, or null when the book has none for it.
+  const TTextSettings* StyleTextSettings(const QString& styleName) const;
+  // Removes every style's data.
+  void ClearStyles() { FTextStyles.clear(); }
 
 private:
   QString FFileName;
   bool FUseStyleManager = false;
+  std::map<QString, std::unique_ptr<TTextSettings>> FTextStyles;  // by lower-case style name
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/stdctrls.h"
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/canvas.h"
 
@@ -36,6 +37,18 @@ QString TStyledControl::DefaultStyleLookupName() const {
   QString n = ClassType()->Name();
   if (n.startsWith(QLatin1Char('T'))) n = n.mid(1);
   return n.toLower() + QStringLiteral("style");
+}
+
+QString TStyledControl::DefinePresentationName() const {
+  QString n = ClassType()->Name();
+  if (n.startsWith(QLatin1Char('T'))) n = n.mid(1);
+  return n + QLatin1Char('-') + (FControlType == TControlType::Platform ? QStringLiteral("native") : QStringLiteral("style"));
+}
+
+QString TStyledControl::PresentationName() const {
+  QString name = DefinePresentationName();
+  OnPresentationNameChoosing.Invoke(const_cast<TStyledControl*>(this), name);
+  return name;
 }
 
 TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
@@ -80,6 +93,9 @@ std::unique_ptr<TTextSettings> TTextControl::ResultingTextSettings() const {
   auto s = std::make_unique<TTextSettings>();
   s->Assign(FTextSettings.get());
   StyleTextSettings(*s);
+  if (const TForm* form = ParentForm())
+    if (const auto* book = dynamic_cast<const TStyleBook*>(form->StyleBook()))
+      if (const TTextSettings* styled = book->StyleTextSettings(ResourceName())) s->Assign(styled);
   s->AssignNoStyled(FTextSettings.get(), FStyledSettings);
   return s;
 }

@@ -13,6 +13,12 @@
 enum class TControlType { Styled, Platform };
 QV_ENUM(TControlType, "Styled", "Platform")
 
+// procedure(Sender: TObject; var PresenterName: string): the handler may change the name a
+// control's presentation is chosen by.
+struct TPresenterNameChoosingEvent : TEventOf<TObject*, QString&> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TPresenterNameChoosingEvent")); }
+};
+
 // A control with a style: StyleLookup names it, StyledSettings says which text settings the
 // style decides. Our styles are code; the names are kept so forms and style books stream.
 class TStyledControl : public TControl {
@@ -30,6 +36,13 @@ class TStyledControl : public TControl {
   TFmxObject* FindStyleResource(const QString& name) const;
   // Called when the look has been applied (at creation and after StyleLookup changes).
   TNotifyEvent OnApplyStyleLookup;
+  // The name the control's presentation is chosen by: DefinePresentationName, then
+  // OnPresentationNameChoosing may change it (a subclass keeps the standard presentation so).
+  QString PresentationName() const;
+  // The class name without its leading 'T', "-", and "style" (Styled) or "native" (Platform):
+  // "Switch-style", "StringGrid-native".
+  virtual QString DefinePresentationName() const;
+  TPresenterNameChoosingEvent OnPresentationNameChoosing;
 
 protected:
   void ApplyStyleLookup();
