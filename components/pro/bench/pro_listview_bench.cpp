@@ -3,6 +3,7 @@
 // iteration and reports the list view's median with the peer's median and their ratio:
 //   build/fast/scriptapi/qv_scriptapi_bench --benchmark_filter=ProList
 #include "components/pro/bench/benchsupport.h"
+#include "components/pro/bench/listtable.h"
 #include "components/pro/pro_listview.h"
 #include "components/pro/pro_searchedit.h"
 
@@ -36,25 +37,13 @@ namespace {
 using probench::EnsureApp;
 using probench::Report;
 
-constexpr int kTexts = 8;
+using probench::Text;
 
-QString Text(int field, int row) { return QStringLiteral("row %1 text %2").arg(row).arg(field); }
-
-// Eight texts and a RECORD_GUID per row.
+// One table per size, made once for the whole program.
 TFDMemTable& Table(int rows) {
   static std::map<int, std::unique_ptr<TFDMemTable>> tables;
   auto& table = tables[rows];
-  if (table) return *table;
-  table = std::make_unique<TFDMemTable>();
-  for (int c = 0; c < kTexts; ++c) table->FieldDefs()->Add(QStringLiteral("T%1").arg(c), ftString, 40);
-  table->FieldDefs()->Add(QStringLiteral("RECORD_GUID"), ftString, 40);
-  table->CreateDataSet();
-  for (int r = 0; r < rows; ++r) {
-    table->Append();
-    for (int c = 0; c < kTexts; ++c) table->Fields(c)->SetAsString(Text(c, r));
-    table->Fields(kTexts)->SetAsString(QStringLiteral("guid-%1").arg(r));
-    table->Post();
-  }
+  if (!table) table = probench::MakeListTable(rows);
   return *table;
 }
 

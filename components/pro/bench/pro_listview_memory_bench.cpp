@@ -3,6 +3,7 @@
 // QSortFilterProxyModel holding the same rows and painted once:
 //   build/fast/scriptapi/qv_scriptapi_bench --benchmark_filter=ProListMemory
 #include "components/pro/bench/benchsupport.h"
+#include "components/pro/bench/listtable.h"
 #include "components/pro/pro_listview.h"
 
 #include "platform/data/memtable.h"
@@ -20,27 +21,10 @@
 
 namespace {
 
-constexpr int kTexts = 8;
-
-QString Text(int field, int row) { return QStringLiteral("row %1 text %2").arg(row).arg(field); }
-
-std::unique_ptr<TFDMemTable> MakeTable(int rows) {
-  auto table = std::make_unique<TFDMemTable>();
-  for (int c = 0; c < kTexts; ++c) table->FieldDefs()->Add(QStringLiteral("T%1").arg(c), ftString, 40);
-  table->FieldDefs()->Add(QStringLiteral("RECORD_GUID"), ftString, 40);
-  table->CreateDataSet();
-  for (int r = 0; r < rows; ++r) {
-    table->Append();
-    for (int c = 0; c < kTexts; ++c) table->Fields(c)->SetAsString(Text(c, r));
-    table->Fields(kTexts)->SetAsString(QStringLiteral("guid-%1").arg(r));
-    table->Post();
-  }
-  return table;
-}
 
 void BM_ProListMemory(benchmark::State& state) {
   probench::EnsureApp();
-  const std::unique_ptr<TFDMemTable> table = MakeTable(int(state.range(0)));
+  const std::unique_ptr<TFDMemTable> table = probench::MakeListTable(int(state.range(0)));
   double pro = 0, peer = 0;
   for (auto _ : state) {
     size_t before = mallinfo2().uordblks;
