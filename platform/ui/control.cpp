@@ -993,8 +993,6 @@ void TControl::ParentChanged() {
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation operation) {
-  // A component coming into our owner is news only to what we own in turn.
-  if (operation == opInsert && ComponentCount() == 0) return;
   TFmxObject::Notification(AComponent, operation);
   if (operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
