@@ -8,9 +8,16 @@ void TqvButton::Detach() {
   SetName(QString());
 }
 
-TqvSwitch::TqvSwitch(TComponent* AOwner) : TSwitch(AOwner) {}
+TqvSwitch::TqvSwitch(TComponent* AOwner) : TSwitch(AOwner) {
+  static_cast<TMethod&>(OnPresentationNameChoosing) =
+      TEventOf<TObject*, QString&>::Make(this, &TqvSwitch::ChoosePresentationName);
+}
 
-QString TqvStringGrid::PresentationName() const {
+void TqvSwitch::ChoosePresentationName(void*, TObject*, QString& presenterName) {
+  presenterName = QStringLiteral("Switch-style");
+}
+
+QString TqvStringGrid::DefinePresentationName() const {
   return QStringLiteral("Grid-") + (ControlType() == TControlType::Platform ? QStringLiteral("native") : QStringLiteral("style"));
 }
 

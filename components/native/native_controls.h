@@ -84,19 +84,23 @@ private:
   QString FKxTag, FQvTag;
 };
 
-// The switch and the grid keep the standard presentation although their class names differ:
-// the name they answer when a presentation is chosen (there is no style engine here; the
-// name is what a style book would look up).
+// The switch and the grid keep the standard presentation although their class names differ
+// (the presentation name is what a style book would look up). The switch answers
+// "Switch-style" through its own OnPresentationNameChoosing handler, set at construction (a
+// handler assigned later, from code, form text or a script, replaces it); the grid defines
+// "Grid-" and the control type's suffix, which any handler then sees.
 class TqvSwitch : public TSwitch, public TQvTagged {
   QV_OBJECT(TqvSwitch)
   explicit TqvSwitch(TComponent* AOwner = nullptr);
-  QString PresentationName() const { return QStringLiteral("Switch-style"); }
+
+private:
+  static void ChoosePresentationName(void* self, TObject* sender, QString& presenterName);
 };
 
 class TqvStringGrid : public TStringGrid, public TQvTagged {
   QV_OBJECT(TqvStringGrid)
   explicit TqvStringGrid(TComponent* AOwner = nullptr) : TStringGrid(AOwner) {}
-  QString PresentationName() const;
+  QString DefinePresentationName() const override;
   // The cell's text; empty outside the columns and rows.
   QString GetCellValue(qint32 ACol, qint32 ARow) const;
   // Kept for scripts; the grid does not read them.

@@ -4,6 +4,7 @@
 #include "platform/ui/controlpeer.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics/bitmap.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 // Pixel rectangle of a float one: edges rounded, so neighbours stay adjacent.
@@ -1070,4 +1072,10 @@ QV_CLASS(TControl, TFmxObject)
   .Method("SetFocus", &TControl::SetFocus)
   .Method("SetBounds", &TControl::SetBounds).Params({"X", "Y", "AWidth", "AHeight"})
   .Method("Click", &TControl::Click)
+  // Scripts get the grab as a new bitmap, which the caller owns and frees.
+  .Method("MakeScreenshot", [](TControl& c) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetImage(c.MakeScreenshot());
+    return b.release();
+  })
 QV_END_CLASS

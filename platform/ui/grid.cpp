@@ -113,32 +113,51 @@ void TGrid::SetDefaultDrawing(bool v) {
 }
 
 void TGrid::SetShowScrollBars(bool v) {
+  if (v == FShowScrollBars) return;
   FShowScrollBars = v;
-  UpdateScrollBars();
+  // Bars beside the cells give their room back (or take it): the scroll range follows.
+  ClampViewport();
+  PlaceEditor();
+  Repaint();
 }
 
 void TGrid::SetAutoHide(bool v) {
+  if (v == FAutoHide) return;
   FAutoHide = v;
-  UpdateScrollBars();
+  ClampViewport();
+  PlaceEditor();
+  Repaint();
+}
+
+float TGrid::ViewWidth() const {
+  const bool beside = !FAutoHide && FShowScrollBars;
+  return std::max(0.0f, Width() - (beside ? TCustomScrollBox::kScrollBarSize : 0));
+}
+
+float TGrid::ViewHeight() const {
+  const bool beside = !FAutoHide && FShowScrollBars;
+  return std::max(0.0f, Height() - std::min(Height(), HeaderHeight()) - (beside ? TCustomScrollBox::kScrollBarSize : 0));
 }
 
 void TGrid::UpdateScrollBars() {
   if (!FVBar || !FHBar || FSyncingBars || ComponentState().Contains(csDestroying)) return;
   FSyncingBars = true;
   const float w = Width(), h = Height(), top = std::min(h, HeaderHeight());
-  const float view = std::max(0.0f, h - top);
-  const float rangeY = std::max(0.0f, FRowCount * FRowHeight - view), rangeX = std::max(0.0f, ContentWidth() - w);
+  const float view = std::max(0.0f, h - top), viewH = ViewHeight(), viewW = ViewWidth();
+  const float rangeY = std::max(0.0f, FRowCount * FRowHeight - viewH), rangeX = std::max(0.0f, ContentWidth() - viewW);
   const bool showV = FShowScrollBars && (rangeY > 0 || !FAutoHide);
   const bool showH = FShowScrollBars && (rangeX > 0 || !FAutoHide);
   const float s = TCustomScrollBox::kScrollBarSize;
+  FVBar->SetOpaqueTrack(!FAutoHide);
+  FHBar->SetOpaqueTrack(!FAutoHide);
   FVBar->SetMax(rangeY);
-  FVBar->SetViewportSize(view);
+  FVBar->SetViewportSize(viewH);
   FVBar->SetSmallChange(FRowHeight);
   FVBar->SetValue(FViewportY);
   FVBar->SetBounds(std::max(0.0f, w - s), top, std::min(s, w), std::max(0.0f, view - (showH ? s : 0)));
   FVBar->SetVisible(showV);
   FHBar->SetMax(rangeX);
-  FHBar->SetViewportSize(w);
+  FHBar->SetViewportSize(viewW);
   FHBar->SetSmallChange(TColumn::kDefaultWidth / 2);
   FHBar->SetValue(FViewportX);
   FHBar->SetBounds(0, std::max(top, h - s), std::max(0.0f, w - (showV ? s : 0)), std::min(s, view));
@@ -234,7 +253,7 @@ bool TGrid::SelectCell(int col, int row) {
 }
 
 int TGrid::VisibleRows() const {
-  return std::max(0, int(std::floor((Height() - HeaderHeight()) / FRowHeight)));
+  return std::max(0, int(std::floor(ViewHeight() / FRowHeight)));
 }
 
 float TGrid::ContentWidth() const {
@@ -245,8 +264,8 @@ float TGrid::ContentWidth() const {
 }
 
 void TGrid::ClampViewport() {
-  const float maxY = std::max(0.0f, FRowCount * FRowHeight - (Height() - HeaderHeight()));
-  const float maxX = std::max(0.0f, ContentWidth() - Width());
+  const float maxY = std::max(0.0f, FRowCount * FRowHeight - ViewHeight());
+  const float maxX = std::max(0.0f, ContentWidth() - ViewWidth());
   FViewportY = std::clamp(FViewportY, 0.0f, maxY);
   FViewportX = std::clamp(FViewportX, 0.0f, maxX);
   UpdateScrollBars();
@@ -274,7 +293,7 @@ void TGrid::SetViewportX(float v) {
 
 void TGrid::ScrollToRow(int row) {
   if (row < 0 || row >= FRowCount) return;
-  const float top = row * FRowHeight, view = Height() - HeaderHeight();
+  const float top = row * FRowHeight, view = ViewHeight();
   if (top < FViewportY) SetViewportY(top);
   else if (top + FRowHeight > FViewportY + view) SetViewportY(top + FRowHeight - view);
 }

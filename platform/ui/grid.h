@@ -143,7 +143,8 @@ class TGrid : public TStyledControl {
   void ScrollToRow(int row);
 
   // The scroll bars (internal children): with AutoHide a bar shows only while its axis has
-  // more than the view holds; without, both show (with ShowScrollBars).
+  // more than the view holds, over the cells; without, both show (with ShowScrollBars) beside
+  // the cells, which then have the grid less the bars' thickness.
   bool ShowScrollBars() const { return FShowScrollBars; }
   void SetShowScrollBars(bool v);
   bool AutoHide() const { return FAutoHide; }
@@ -201,6 +202,9 @@ protected:
   float HeaderHeight() const { return FOptions.Contains(TGridOption::Header) ? kHeaderHeight : 0; }
   float ContentWidth() const;
   void ClampViewport();
+  // The room the cells show in below the header: the grid less the bars beside it.
+  float ViewWidth() const;
+  float ViewHeight() const;
 
 private:
   int FRowCount = 0;

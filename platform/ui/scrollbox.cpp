@@ -11,6 +11,12 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TRangeControl(AOwner) {
   Size()->SetPlatformDefault(true);
 }
 
+void TScrollBar::SetOpaqueTrack(bool v) {
+  if (v == FOpaqueTrack) return;
+  FOpaqueTrack = v;
+  Repaint();
+}
+
 void TScrollBar::SetViewportSize(float v) {
   v = std::max(0.0f, v);
   if (v == FViewportSize) return;
@@ -73,6 +79,7 @@ bool TScrollBar::MouseWheel(TShiftState shift, qint32 delta) {
 
 void TScrollBar::Paint(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
+  if (FOpaqueTrack) painter.fillRect(LocalRect(), QColor(0xF5, 0xF5, 0xF5));
   painter.fillRect(LocalRect(), QColor(0, 0, 0, 0x14));
   const QRectF thumb = ThumbRect().adjusted(1.5, 1.5, -1.5, -1.5);
   if (thumb.width() <= 0 || thumb.height() <= 0) return;
@@ -143,10 +150,18 @@ void TCustomScrollBox::Resize() {
 
 void TCustomScrollBox::DoRealigned() { RealignContent(); }
 
+float TCustomScrollBox::ViewportWidth() const {
+  return std::max(0.0f, Width() - (BarBesideRight() ? kScrollBarSize : 0));
+}
+
+float TCustomScrollBox::ViewportHeight() const {
+  return std::max(0.0f, Height() - (BarBesideBottom() ? kScrollBarSize : 0));
+}
+
 void TCustomScrollBox::RealignContent() {
   if (FSizing || !FContent) return;
   FSizing = true;
-  const float vw = Width(), vh = Height();
+  const float vw = ViewportWidth(), vh = ViewportHeight();
   // The content first takes the viewport, so that aligned children fill it; then it grows
   // over the children that reach further.
   if (!CanScrollHorizontally() || FContent->Width() < vw || FContent->Height() < vh)
@@ -168,7 +183,8 @@ void TCustomScrollBox::RealignContent() {
 }
 
 void TCustomScrollBox::SetViewportPosition(const TPointF& p) {
-  const float maxX = std::max(0.0f, FContent->Width() - Width()), maxY = std::max(0.0f, FContent->Height() - Height());
+  const float maxX = std::max(0.0f, FContent->Width() - ViewportWidth());
+  const float maxY = std::max(0.0f, FContent->Height() - ViewportHeight());
   const TPointF v(std::clamp(p.X, 0.0f, maxX), std::clamp(p.Y, 0.0f, maxY));
   const bool changed = !(v == FViewport);
   FViewport = v;
@@ -181,35 +197,44 @@ void TCustomScrollBox::SetViewportPosition(const TPointF& p) {
 }
 
 void TCustomScrollBox::SetShowScrollBars(bool v) {
+  if (v == FShowScrollBars) return;
   FShowScrollBars = v;
+  // Bars beside the viewport give their room back (or take it): the content follows.
+  RealignContent();
   UpdateScrollBars();
   Repaint();
 }
 
 void TCustomScrollBox::SetAutoHide(bool v) {
+  if (v == FAutoHide) return;
   FAutoHide = v;
+  RealignContent();
   UpdateScrollBars();
+  Repaint();
 }
 
 void TCustomScrollBox::UpdateScrollBars() {
   if (!FVBar || !FHBar || FSyncingBars) return;
   FSyncingBars = true;
-  const float vw = Width(), vh = Height();
+  // The bars stand at the box's edges; their ranges and thumbs follow the viewport.
+  const float w = Width(), h = Height(), vw = ViewportWidth(), vh = ViewportHeight();
   const float rangeX = std::max(0.0f, FContent->Width() - vw), rangeY = std::max(0.0f, FContent->Height() - vh);
   const bool showV = FShowScrollBars && CanScrollVertically() && (rangeY > 0 || !FAutoHide);
   const bool showH = FShowScrollBars && CanScrollHorizontally() && (rangeX > 0 || !FAutoHide);
   const float s = kScrollBarSize;
+  FVBar->SetOpaqueTrack(!FAutoHide);
+  FHBar->SetOpaqueTrack(!FAutoHide);
   FVBar->SetMax(rangeY);
   FVBar->SetViewportSize(vh);
   FVBar->SetSmallChange(40);
   FVBar->SetValue(FViewport.Y);
-  FVBar->SetBounds(std::max(0.0f, vw - s), 0, std::min(s, vw), std::max(0.0f, vh - (showH ? s : 0)));
+  FVBar->SetBounds(std::max(0.0f, w - s), 0, std::min(s, w), std::max(0.0f, h - (showH ? s : 0)));
   FVBar->SetVisible(showV);
   FHBar->SetMax(rangeX);
   FHBar->SetViewportSize(vw);
   FHBar->SetSmallChange(40);
   FHBar->SetValue(FViewport.X);
-  FHBar->SetBounds(0, std::max(0.0f, vh - s), std::max(0.0f, vw - (showV ? s : 0)), std::min(s, vh));
+  FHBar->SetBounds(0, std::max(0.0f, h - s), std::max(0.0f, w - (showV ? s : 0)), std::min(s, h));
   FHBar->SetVisible(showH);
   FSyncingBars = false;
 }

@@ -1,7 +1,9 @@
 // Scroll boxes: children go into an internal Content control that moves under the viewport.
 // The content's size is the bounds of its children (OnCalcContentBounds may change them),
 // never less than the viewport; the wheel scrolls (Shift: horizontally) 40 units a notch.
-// Two internal scroll bars lie over the viewport's right and bottom edges.
+// Two internal scroll bars stand at the right and bottom edges: with AutoHide they show only
+// while needed and lie over the viewport; without, they stand beside it (the viewport is the
+// box less their thickness).
 #pragma once
 
 #include "platform/ui/stdctrls.h"
@@ -23,6 +25,9 @@ class TScrollBar : public TRangeControl {
   void SetSmallChange(float v) { FSmallChange = v; }
   // The thumb in own coordinates.
   QRectF ThumbRect() const;
+  // A bar beside its view (not over it) fills its strip, so nothing of the view shows there.
+  bool OpaqueTrack() const { return FOpaqueTrack; }
+  void SetOpaqueTrack(bool v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("scrollbarstyle"); }
   void Paint(QPainter& painter) override;
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
@@ -36,7 +41,7 @@ private:
   float TrackLength() const;
   float ThumbLength() const;
   float FViewportSize = 0, FSmallChange = 0;
-  bool FDragging = false;
+  bool FDragging = false, FOpaqueTrack = false;
   float FDragOffset = 0;  // from the thumb's start to the press, along the track
 };
 
@@ -73,6 +78,9 @@ class TCustomScrollBox : public TStyledControl {
   TScrollBar* VScrollBar() const { return FVBar; }
   TScrollBar* HScrollBar() const { return FHBar; }
   static constexpr float kScrollBarSize = 10;
+  // The part of the box the content shows in: the box, less the bars that stand beside it
+  // (AutoHide False); ViewportPosition runs 0 .. content size - viewport size.
+  TSizeF ViewportSize() const { return TSizeF(ViewportWidth(), ViewportHeight()); }
   // Sizes the content to its children again.
   void RealignContent();
   void ScrollBy(float dx, float dy);
@@ -92,6 +100,12 @@ protected:
 
 private:
   void UpdateScrollBars();
+  // True when the bar of that axis stands beside the viewport: AutoHide False, the box
+  // scrolls on that axis and shows its bars (such a bar always shows).
+  bool BarBesideRight() const { return !FAutoHide && FShowScrollBars && CanScrollVertically(); }
+  bool BarBesideBottom() const { return !FAutoHide && FShowScrollBars && CanScrollHorizontally(); }
+  float ViewportWidth() const;
+  float ViewportHeight() const;
   static void BarChanged(void* self, TObject* sender);
   TScrollContent* FContent;
   TScrollBar* FVBar;

@@ -513,6 +513,8 @@ QV_CLASS(TStyledControl, TControl)
   .Property("ResourceName", &TStyledControl::ResourceName)
   .Property("ControlType", &TStyledControl::ControlType, &TStyledControl::SetControlType).Published().Default(int(TControlType::Styled))
   .Method("FindStyleResource", &TStyledControl::FindStyleResource).Params({"AStyleLookup"})
+  .Property("PresentationName", &TStyledControl::PresentationName)
+  .Property("OnPresentationNameChoosing", &TStyledControl::OnPresentationNameChoosing, &TStyledControl::OnPresentationNameChoosing).Published()
 QV_END_CLASS
 
 QV_CLASS(TTextControl, TStyledControl)

@@ -3,6 +3,7 @@
 #include "engine/values/conversions.h"
 #include "engine/values/reflected_objects.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 
@@ -77,6 +78,21 @@ void TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent(void* data, TObjec
   CallHandler<TObject*, qint32, qint32&>(TMethod(self->AfterCall()), sender, sensorCount, chosenIndex);
 }
 
+void TQvPresenterNameChoosingEventDispatcher::__TPresenterNameChoosingEvent(void* data, TObject* sender,
+                                                                            QString& presenterName) {
+  auto* self = Self<TQvPresenterNameChoosingEventDispatcher>(data);
+  const std::shared_ptr<const bool> alive = self->Alive();
+  CallHandler<TObject*, QString&>(TMethod(self->BeforeCall()), sender, presenterName);
+  if (!*alive) return;
+  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+    QList<Variant> args{HostObjectToVar(sender), Variant(presenterName)};
+    self->ExecuteRoutine(args);
+    if (args.size() > 1 && !VarIsNull(args[1]) && !VarIsEmpty(args[1])) presenterName = VarToStr(args[1]);
+    if (!*alive) return;
+  }
+  CallHandler<TObject*, QString&>(TMethod(self->AfterCall()), sender, presenterName);
+}
+
 void TQvEventDispatchers::Register() {
   DefineEventAdapter(TNotifyEvent::MethodTypeInfo(), TQvNotifyEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvNotifyEventDispatcher::__TNotifyEvent), true);
@@ -86,4 +102,6 @@ void TQvEventDispatchers::Register() {
                      HandlerCode(&TQvMouseEventDispatcher::__TMouseMoveEvent), true);
   DefineEventAdapter(TSensorChoosingEvent::MethodTypeInfo(), TQvSensorChoosingEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent), true);
+  DefineEventAdapter(TPresenterNameChoosingEvent::MethodTypeInfo(), TQvPresenterNameChoosingEventDispatcher::DispatcherClass(),
+                     HandlerCode(&TQvPresenterNameChoosingEventDispatcher::__TPresenterNameChoosingEvent), true);
 }

@@ -1,6 +1,6 @@
 // The dispatchers behind event properties that scripts assign a routine to
 // ("Button1.OnClick := 'Button1Click'"), for the event types forms use most: the notify event,
-// the two mouse events and a sensor's choosing event. The script registry registers their
+// the two mouse events, a sensor's choosing event and a control's presentation-name choosing. The script registry registers their
 // adapters once per process; every scripter's event broker shares them.
 #pragma once
 
@@ -45,8 +45,21 @@ public:
   static void __TSensorChoosingEvent(void* data, TObject* sender, qint32 sensorCount, qint32& chosenIndex);
 };
 
+// A styled control asking for its presentation name ("Sw.OnPresentationNameChoosing :=
+// 'Choose'"): the routine gets (Sender, var PresenterName) and what it leaves in PresenterName
+// is the name. A routine that could not run leaves the name as it was.
+class TQvPresenterNameChoosingEventDispatcher : public TwsEventDispatcher {
+public:
+  using TwsEventDispatcher::TwsEventDispatcher;
+  QString ClassName() const override { return QStringLiteral("TQvPresenterNameChoosingEventDispatcher"); }
+  static TDispatcherClass DispatcherClass() {
+    return DispatcherClassOf<TQvPresenterNameChoosingEventDispatcher>("TQvPresenterNameChoosingEventDispatcher");
+  }
+  static void __TPresenterNameChoosingEvent(void* data, TObject* sender, QString& presenterName);
+};
+
 namespace TQvEventDispatchers {
-// Registers the four adapters in the process-wide list, each replacing one registered earlier
+// Registers the five adapters in the process-wide list, each replacing one registered earlier
 // for the same event type.
 void Register();
 }  // namespace TQvEventDispatchers
