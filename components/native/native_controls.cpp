@@ -8,14 +8,7 @@ void TqvButton::Detach() {
   SetName(QString());
 }
 
-TqvSwitch::TqvSwitch(TComponent* AOwner) : TSwitch(AOwner) {
-  static_cast<TMethod&>(OnPresentationNameChoosing) =
-      TEventOf<TObject*, QString&>::Make(this, &TqvSwitch::ChoosePresentationName);
-}
-
-void TqvSwitch::ChoosePresentationName(void*, TObject*, QString& presenterName) {
-  presenterName = QStringLiteral("Switch-style");
-}
+TqvSwitch::TqvSwitch(TComponent* AOwner) : TSwitch(AOwner) {}
 
 QString TqvStringGrid::DefinePresentationName() const {
   return QStringLiteral("Grid-") + (ControlType() == TControlType::Platform ? QStringLiteral("native") : QStringLiteral("style"));

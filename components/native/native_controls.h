@@ -85,16 +85,14 @@ private:
 };
 
 // The switch and the grid keep the standard presentation although their class names differ
-// (the presentation name is what a style book would look up). The switch answers
-// "Switch-style" through its own OnPresentationNameChoosing handler, set at construction (a
-// handler assigned later, from code, form text or a script, replaces it); the grid defines
-// "Grid-" and the control type's suffix, which any handler then sees.
+// (the presentation name is what a style book would look up): the switch defines
+// "Switch-style", the grid "Grid-" and the control type's suffix. An OnPresentationNameChoosing
+// handler (from code, form text or a script) sees that name and may answer another; without
+// one, or once it is removed, the wrapper's own name stands.
 class TqvSwitch : public TSwitch, public TQvTagged {
   QV_OBJECT(TqvSwitch)
   explicit TqvSwitch(TComponent* AOwner = nullptr);
-
-private:
-  static void ChoosePresentationName(void* self, TObject* sender, QString& presenterName);
+  QString DefinePresentationName() const override { return QStringLiteral("Switch-style"); }
 };
 
 class TqvStringGrid : public TStringGrid, public TQvTagged {

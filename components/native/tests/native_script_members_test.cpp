@@ -59,7 +59,8 @@ TEST_F(NativeScriptMembers, PresentationNameChosenByAWyxPascalRoutine) {
       "  G := TqvStringGrid(F.AddNewStringGrid(F, 'G1'));\n"
       "  QuorvelLog(Sw.PresentationName + ' ' + G.PresentationName);\n"
       "  G.ControlType := 1;\n"
-      "  QuorvelLog(G.PresentationName);\n"
+      "  Sw.ControlType := 1;\n"
+      "  QuorvelLog(G.PresentationName + ' ' + Sw.PresentationName);\n"
       "  G.ControlType := 0;\n"
       "  G.OnPresentationNameChoosing := 'Choose';\n"
       "  Sw.OnPresentationNameChoosing := 'Choose';\n"
@@ -71,8 +72,8 @@ TEST_F(NativeScriptMembers, PresentationNameChosenByAWyxPascalRoutine) {
       "  QuorvelLog(B.PresentationName);\n"
       "end.").arg(QLatin1String(kChoose)));
   ASSERT_EQ(run.Error, QString());
-  EXPECT_EQ(run.Log, QStringList({"Switch-style Grid-style", "Grid-native", "G1 asks Grid-style", "Custom-Grid-style",
-                                  "Sw1 asks qvSwitch-style", "Custom-qvSwitch-style", "B1 asks Button-style",
+  EXPECT_EQ(run.Log, QStringList({"Switch-style Grid-style", "Grid-native Switch-style", "G1 asks Grid-style", "Custom-Grid-style",
+                                  "Sw1 asks Switch-style", "Custom-Switch-style", "B1 asks Button-style",
                                   "Custom-Button-style"}));
   // The binding stays: the C++ side asks through the same handler.
   auto* grid = dynamic_cast<TqvStringGrid*>(Form->FindComponent(QStringLiteral("G1")));
@@ -80,13 +81,14 @@ TEST_F(NativeScriptMembers, PresentationNameChosenByAWyxPascalRoutine) {
   QString name;
   EXPECT_EQ(LogOf([&] { name = grid->PresentationName(); }), QStringList({"G1 asks Grid-style"}));
   EXPECT_EQ(name, QStringLiteral("Custom-Grid-style"));
-  // Unassigned again, the wrapper's own name is back for the grid (the switch's own answer
-  // was its handler, which the script's replaced).
+  // Unassigned again, each wrapper answers its own name.
   const TScriptRun unset = Scripter.Run(QStringLiteral(
-      "var G: TqvStringGrid;\nbegin\n  G := TqvStringGrid(F.FindComponent('G1'));\n"
-      "  G.OnPresentationNameChoosing := '';\n  QuorvelLog(G.PresentationName);\nend."));
+      "var G: TqvStringGrid; Sw: TqvSwitch;\nbegin\n  G := TqvStringGrid(F.FindComponent('G1'));\n"
+      "  Sw := TqvSwitch(F.FindComponent('Sw1'));\n"
+      "  G.OnPresentationNameChoosing := '';\n  Sw.OnPresentationNameChoosing := '';\n"
+      "  QuorvelLog(G.PresentationName + ' ' + Sw.PresentationName);\nend."));
   EXPECT_EQ(unset.Error, QString());
-  EXPECT_EQ(unset.Log, QStringList({"Grid-style"}));
+  EXPECT_EQ(unset.Log, QStringList({"Grid-style Switch-style"}));
 }
 
 // Bound from a script form's text: the form unit's routine answers.
