@@ -4,6 +4,7 @@
 // over the view.
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/lists.h"
 #include "platform/ui/scrollbox.h"
 
 #include <QImage>
@@ -121,6 +122,28 @@ TEST(ScrollBarsBesideBothAxes, TheCornerChildIsReachable) {
   // The wheel stops at the same end.
   box->MouseWheel(TShiftState{}, -120 * 20);
   EXPECT_EQ(box->ViewportPosition(), TPointF(210, 210));
+}
+
+// A list box is a vertical scroll box: its items stand beside the bar too.
+TEST(ScrollBarsBesideListBox, TheLastItemIsReachableWhole) {
+  TForm form;
+  form.SetBounds(0, 0, 300, 300);
+  form.Show();
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(0, 0, 100, 100);
+  list->SetAutoHide(false);
+  for (int i = 0; i < 10; ++i) {
+    auto* item = new TListBoxItem(&form);
+    item->SetText(QStringLiteral("Item %1").arg(i));
+    item->SetParent(list);
+  }
+  ASSERT_EQ(list->Count(), 10);
+  list->SetViewportPosition(TPointF(0, 1000));
+  const QRectF r = InBox(list, list->ListItems(9));
+  EXPECT_FLOAT_EQ(r.bottom(), 100);
+  EXPECT_FLOAT_EQ(r.right(), 90);
+  EXPECT_FALSE(r.intersects(list->VScrollBar()->BoundsRect()));
 }
 
 // The grid: the last row and column scroll into the cells' room beside the bars.
