@@ -213,7 +213,9 @@ void TListBox::StringsChanged() {
     auto* it = new TListBoxItem(this);
     SetInternalChild(it);
     it->SetText(FItems->Strings(i));
-    it->SetParent(this);
+    // Into the scroll content, where an internal child is not put by itself: the rows
+    // scroll like items added as objects.
+    it->SetParent(Content());
   }
   EndUpdate();
 }
