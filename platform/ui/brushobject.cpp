@@ -7,10 +7,11 @@
 #include <QSet>
 
 namespace {
-// The controls painting with resource brushes (UI thread only).
+// The controls painting with resource brushes (UI thread only). Never destroyed, so brush
+// objects and shapes that outlive the statics at exit still find it.
 QSet<TControl*>& Users() {
-  static QSet<TControl*> users;
-  return users;
+  static auto* users = new QSet<TControl*>;
+  return *users;
 }
 
 bool Going(const TFmxObject* o) {
