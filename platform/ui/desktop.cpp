@@ -1,5 +1,7 @@
 #include "platform/ui/desktop.h"
 
+#include "platform/ui/brushobject.h"
+
 namespace {
 [[noreturn]] void NotHere(const QString& what) {
   throw EInvalidOperation(QStringLiteral("%1 is not available on this platform").arg(what));
@@ -105,6 +107,31 @@ void TStyleBook::SetStyleTextSettings(const QString& styleName, const TTextSetti
 const TTextSettings* TStyleBook::StyleTextSettings(const QString& styleName) const {
   auto it = FTextStyles.find(styleName.toLower());
   return it == FTextStyles.end() ? nullptr : it->second.get();
+}
+
+// ---- brush resources ----
+
+TBrushObject* TStyleBook::FindBrushObject(const QString& styleName) const {
+  if (styleName.isEmpty()) return nullptr;
+  for (int i = 0; i < ChildrenCount(); ++i)
+    if (auto* b = dynamic_cast<TBrushObject*>(Children(i)); b && b->StyleName().compare(styleName, Qt::CaseInsensitive) == 0)
+      return b;
+  return nullptr;
+}
+
+TBrushObject* TStyleBook::SetBrushResource(const QString& styleName, const TBrush* brush) {
+  TBrushObject* b = FindBrushObject(styleName);
+  if (!brush) {
+    if (b && b->Owner() == this) delete b;
+    return nullptr;
+  }
+  if (!b) {
+    b = new TBrushObject(this);
+    b->SetStyleName(styleName);
+    b->SetParent(this);
+  }
+  b->Brush()->Assign(brush);
+  return b;
 }
 
 QV_CLASS(TStyleBook, TFmxObject)

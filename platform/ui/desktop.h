@@ -11,6 +11,9 @@
 #include <map>
 #include <memory>
 
+class TBrush;
+class TBrushObject;
+
 // An action: Execute fires OnExecute.
 class TAction : public TFmxObject {
   QV_OBJECT(TAction)
@@ -168,4 +171,16 @@ private:
   QString FFileName;
   bool FUseStyleManager = false;
   std::map<QString, std::unique_ptr<TTextSettings>> FTextStyles;  // by lower-case style name
+
+  // ---- brush resources ----
+  // The book's brush resources are the TBrushObject children it holds (from form text, or
+  // added here); Resource brushes on a form using the book find them by style name.
+public:
+  // The brush object of that style name among the book's children (the case does not
+  // matter; the first one in child order), or null.
+  TBrushObject* FindBrushObject(const QString& styleName) const;
+  // Copies `brush` into the book's brush object of that style name, made (owned by the book,
+  // so never written to form text) when there is none; null `brush` frees a brush object the
+  // book made. Returns the brush object (null after removing).
+  TBrushObject* SetBrushResource(const QString& styleName, const TBrush* brush);
 };

@@ -3,6 +3,7 @@
 #include "platform/component/weakref.h"
 #include "platform/os/mainqueue.h"
 #include "platform/ui/application.h"
+#include "platform/ui/brushobject.h"
 #include "platform/ui/controlpeer.h"
 
 #include <QApplication>
@@ -49,7 +50,10 @@ protected:
 
 TForm::TForm(TComponent* AOwner)
     : TControl(AOwner, new TFormPeer), FFill(std::make_unique<TBrush>(TBrushKind::None, 0xFFFFFFFF)) {
-  FFill->OnChanged = [this] { Repaint(); };
+  FFill->OnChanged = [this] {
+    SetBrushResourceUser(this, FFill->Kind() == TBrushKind::Resource);
+    Repaint();
+  };
   SetVisible(false);
   SetClipChildren(true);
   SetCanFocus(true);
@@ -58,6 +62,8 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
+  SetBrushResourceUser(this, false);
+  FFill->OnChanged = nullptr;
   if (TScreen* screen = ExistingScreen()) screen->RemoveForm(this);
   if (TApplication* app = ExistingApplication(); app && app->MainForm() == this) app->SetMainForm(nullptr);
 }
@@ -79,7 +85,8 @@ void TForm::UpdatePeerVisibility() {
 void TForm::DoShow() { OnShow.Invoke(this); }
 
 void TForm::Paint(QPainter& painter) {
-  if (FFill->IsVisible()) painter.fillRect(LocalRect(), FFill->ToQBrush(LocalRect()));
+  const TBrush* fill = FFill->Kind() == TBrushKind::Resource ? FindBrushResource(this, FFill->Resource()) : FFill.get();
+  if (fill && fill->IsVisible()) painter.fillRect(LocalRect(), fill->ToQBrush(LocalRect()));
 }
 
 void TForm::Activated() {
@@ -164,11 +171,15 @@ void TForm::SetStyleBook(TComponent* v) {
   if (FStyleBook) FStyleBook->RemoveFreeNotification(this);
   FStyleBook = v;
   if (v) v->FreeNotification(this);
+  BrushResourcesChanged();
 }
 
 void TForm::Notification(TComponent* AComponent, TOperation operation) {
   TControl::Notification(AComponent, operation);
-  if (operation == opRemove && AComponent == FStyleBook) FStyleBook = nullptr;
+  if (operation == opRemove && AComponent == FStyleBook) {
+    FStyleBook = nullptr;
+    BrushResourcesChanged();
+  }
 }
 
 void TForm::ApplyFormPosition() {

@@ -1,5 +1,7 @@
 #include "platform/ui/shapes.h"
 
+#include "platform/ui/brushobject.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,13 +14,22 @@ TShape::TShape(TComponent* AOwner)
     : TControl(AOwner),
       FFill(std::make_unique<TBrush>(TBrushKind::Solid, 0xFFE0E0E0)),
       FStroke(std::make_unique<TStrokeBrush>(TBrushKind::Solid, 0xFF000000)) {
-  FFill->OnChanged = [this] { Repaint(); };
-  FStroke->OnChanged = [this] { Repaint(); };
+  FFill->OnChanged = [this] { BrushChanged(); };
+  FStroke->OnChanged = [this] { BrushChanged(); };
   SetBounds(0, 0, 50, 50);
   Size()->SetPlatformDefault(true);
 }
 
-TShape::~TShape() = default;
+TShape::~TShape() {
+  SetBrushResourceUser(this, false);
+  FFill->OnChanged = nullptr;
+  FStroke->OnChanged = nullptr;
+}
+
+void TShape::BrushChanged() {
+  SetBrushResourceUser(this, FFill->Kind() == TBrushKind::Resource || FStroke->Kind() == TBrushKind::Resource);
+  Repaint();
+}
 
 QRectF TShape::ShapeRect() const {
   const float t = FStroke->Kind() == TBrushKind::None ? 0 : FStroke->Thickness();
@@ -28,8 +39,16 @@ QRectF TShape::ShapeRect() const {
   return r;
 }
 
-QBrush TShape::FillBrush(const QRectF& r) const { return FFill->ToQBrush(r); }
-QPen TShape::StrokePen(const QRectF& r) const { return FStroke->ToQPen(r); }
+QBrush TShape::FillBrush(const QRectF& r) const {
+  if (FFill->Kind() != TBrushKind::Resource) return FFill->ToQBrush(r);
+  const TBrush* resolved = FindBrushResource(this, FFill->Resource());
+  return resolved ? resolved->ToQBrush(r) : QBrush(Qt::NoBrush);
+}
+
+QPen TShape::StrokePen(const QRectF& r) const {
+  if (FStroke->Kind() != TBrushKind::Resource) return FStroke->ToQPen(r);
+  return FStroke->ToQPen(r, 1, FindBrushResource(this, FStroke->Resource()));
+}
 
 // ---- TRectangle ----
 

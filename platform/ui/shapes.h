@@ -21,11 +21,13 @@ class TShape : public TControl {
 protected:
   // The rectangle the figure takes: the bounds less half the stroke on each side.
   QRectF ShapeRect() const;
-  // The painter's fill and pen for the figure in `r`.
+  // The painter's fill and pen for the figure in `r`; a Resource brush paints with the brush
+  // resource of its name (nothing when there is none).
   QBrush FillBrush(const QRectF& r) const;
   QPen StrokePen(const QRectF& r) const;
 
 private:
+  void BrushChanged();
   std::unique_ptr<TBrush> FFill;
   std::unique_ptr<TStrokeBrush> FStroke;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/uiclasses.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/brushobject.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/colorctrls.h"
 #include "platform/ui/comboedit.h"
@@ -50,6 +51,7 @@ QStringList RegisterUiClasses() {
       TBindSourceDB::StaticClass(),    TLinkListControlToField::StaticClass(), TGestureManager::StaticClass(),
       TStyleBook::StaticClass(),       TNumberBox::StaticClass(),      TComboEdit::StaticClass(),
       TDateEdit::StaticClass(),        TCalendar::StaticClass(),
+      TBrushObject::StaticClass(),
   };
   QStringList names;
   for (const TClassInfo* c : classes) names << c->Name();

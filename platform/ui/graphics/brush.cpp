@@ -346,10 +346,45 @@ void TStrokeBrush::SetJoin(TStrokeJoin j) {
   Changed();
 }
 
+void CheckCustomDash(const QList<float>& pattern) {
+  if (pattern.isEmpty()) throw EConvertError(QStringLiteral("A dash pattern needs at least one value"));
+  if (pattern.size() > kMaxCustomDashLength)
+    throw EConvertError(QStringLiteral("A dash pattern has at most %1 values, not %2").arg(kMaxCustomDashLength).arg(pattern.size()));
+  bool any = false;
+  for (float v : pattern) {
+    if (!std::isfinite(v) || v < 0)
+      throw EConvertError(QStringLiteral("'%1' is no dash length (0 or more)").arg(QString::number(double(v))));
+    any = any || v > 0;
+  }
+  if (!any) throw EConvertError(QStringLiteral("A dash pattern needs a length above 0"));
+}
+
+namespace {
+void CheckDashOffset(float v) {
+  if (!std::isfinite(v)) throw EConvertError(QStringLiteral("'%1' is no dash offset").arg(QString::number(double(v))));
+}
+}  // namespace
+
 void TStrokeBrush::SetCustomDash(const QList<float>& pattern, float offset) {
+  CheckCustomDash(pattern);
+  CheckDashOffset(offset);
   FCustomDash = pattern;
   FDashOffset = offset;
   FDash = TStrokeDash::Custom;
+  Changed();
+}
+
+void TStrokeBrush::SetCustomDashPattern(const QList<float>& pattern) {
+  CheckCustomDash(pattern);
+  if (pattern == FCustomDash) return;
+  FCustomDash = pattern;
+  Changed();
+}
+
+void TStrokeBrush::SetDashOffset(float v) {
+  CheckDashOffset(v);
+  if (v == FDashOffset) return;
+  FDashOffset = v;
   Changed();
 }
 
@@ -372,9 +407,10 @@ void TStrokeBrush::Assign(const TPersistent* source) {
   TBrush::Assign(source);
 }
 
-QPen TStrokeBrush::ToQPen(const QRectF& rect, double opacity) const {
-  if (!IsVisible() || FThickness <= 0) return QPen(Qt::NoPen);
-  QPen pen(ToQBrush(rect, opacity), FThickness);
+QPen TStrokeBrush::ToQPen(const QRectF& rect, double opacity, const TBrush* resolved) const {
+  const TBrush* paint = Kind() == TBrushKind::Resource ? resolved : this;
+  if (!paint || !paint->IsVisible() || FThickness <= 0) return QPen(Qt::NoPen);
+  QPen pen(paint->ToQBrush(rect, opacity), FThickness);
   pen.setCapStyle(FCap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap);
   pen.setJoinStyle(FJoin == TStrokeJoin::Round ? Qt::RoundJoin : FJoin == TStrokeJoin::Bevel ? Qt::BevelJoin : Qt::MiterJoin);
   switch (FDash) {
@@ -401,4 +437,5 @@ QV_CLASS(TStrokeBrush, TBrush)
   .Property("Cap", &TStrokeBrush::Cap, &TStrokeBrush::SetCap).Published().Default(int(TStrokeCap::Flat))
   .Property("Dash", &TStrokeBrush::Dash, &TStrokeBrush::SetDash).Published().Default(int(TStrokeDash::Solid))
   .Property("Join", &TStrokeBrush::Join, &TStrokeBrush::SetJoin).Published().Default(int(TStrokeJoin::Miter))
+  .Property("DashOffset", &TStrokeBrush::DashOffset, &TStrokeBrush::SetDashOffset).Published().Default(0.0)
 QV_END_CLASS

@@ -30,6 +30,13 @@ QV_ENUM(TStrokeJoin, "Miter", "Round", "Bevel")
 enum class TStrokeDash { Solid, Dash, Dot, DashDot, DashDotDot, Custom };
 QV_ENUM(TStrokeDash, "Solid", "Dash", "Dot", "DashDot", "DashDotDot", "Custom")
 
+// The most values a custom dash pattern may have.
+inline constexpr int kMaxCustomDashLength = 64;
+
+// EConvertError unless `pattern` is a dash pattern: 1 .. kMaxCustomDashLength finite values,
+// none negative, not all 0.
+void CheckCustomDash(const QList<float>& pattern);
+
 // A point of a gradient: a colour at an offset 0 .. 1 along it.
 class TGradientPoint : public TObjCollectionItem {
   QV_OBJECT(TGradientPoint)
@@ -127,7 +134,8 @@ class TBrush : public TPersistent {
   void SetDefaults(TBrushKind kind, TAlphaColor color) { FDefaultKind = kind; FDefaultColor = color; }
 
   void Assign(const TPersistent* source) override;
-  // The Qt brush painting `rect` at `opacity` (Qt::NoBrush for None and Resource).
+  // The Qt brush painting `rect` at `opacity` (Qt::NoBrush for None and Resource: the owner
+  // resolves a resource and paints with the brush it names).
   QBrush ToQBrush(const QRectF& rect, double opacity = 1) const;
   bool IsVisible() const { return FKind != TBrushKind::None && FKind != TBrushKind::Resource; }
 
@@ -154,13 +162,21 @@ class TStrokeBrush : public TBrush {
   TStrokeJoin Join() const { return FJoin; }
   void SetJoin(TStrokeJoin j);
   // Custom dash pattern in units of the thickness (dash, gap, ...); sets Dash to Custom.
+  // A bad pattern (CheckCustomDash) or a non-finite offset raises EConvertError and changes
+  // nothing.
   void SetCustomDash(const QList<float>& pattern, float offset = 0);
   const QList<float>& CustomDash() const { return FCustomDash; }
+  // Only the pattern (Dash stays as it is): what form text reads; checked as above.
+  void SetCustomDashPattern(const QList<float>& pattern);
+  // Where in the pattern the stroke starts, in units of the thickness.
+  float DashOffset() const { return FDashOffset; }
+  void SetDashOffset(float v);
 
   void Assign(const TPersistent* source) override;
   // The Qt pen stroking within `rect` (for gradient and bitmap strokes) at `opacity`;
-  // Qt::NoPen for None or a zero thickness.
-  QPen ToQPen(const QRectF& rect, double opacity = 1) const;
+  // Qt::NoPen for None or a zero thickness. A Resource stroke paints with `resolved` (the
+  // brush its resource names, null when none: Qt::NoPen) and its own thickness and dashes.
+  QPen ToQPen(const QRectF& rect, double opacity = 1, const TBrush* resolved = nullptr) const;
 
 private:
   float FThickness = 1;

@@ -3,6 +3,7 @@
 #include "platform/objtext/objidents.h"
 #include "platform/ui/graphics/alphacolor.h"
 #include "platform/ui/graphics/bitmap.h"
+#include "platform/ui/graphics/brush.h"
 #include "platform/ui/graphics/cursor.h"
 #include "platform/ui/graphics/multiresbitmap.h"
 
@@ -52,6 +53,36 @@ void EnsureGraphicsStreaming() {
                                                  [](TObject* o, const QByteArray& data) {
                                                    if (auto* it = dynamic_cast<TBitmapItem*>(o)) it->Bitmap()->LoadFromData(data);
                                                  }});
+    // A custom dash pattern: "Stroke.CustomDash = ( 4 2 1 2 )", written while there is one.
+    RegisterObjDefinedProperty(
+        TStrokeBrush::StaticClass(),
+        TObjDefinedProperty{QStringLiteral("CustomDash"),
+                            [](const TObject* o, TObjValue& v) {
+                              auto* s = dynamic_cast<const TStrokeBrush*>(o);
+                              if (!s || s->CustomDash().isEmpty()) return false;
+                              v = TObjValue();
+                              v.Kind = TObjValueKind::List;
+                              for (float d : s->CustomDash()) v.Items.push_back(TObjValue::Float(d, true));
+                              return true;
+                            },
+                            [](TObject* o, const TObjValue& v) {
+                              auto* s = dynamic_cast<TStrokeBrush*>(o);
+                              if (!s) return;
+                              if (v.Kind != TObjValueKind::List)
+                                throw EConvertError(QStringLiteral("A dash pattern is a list of numbers: ( 4 2 )"));
+                              if (v.Items.size() > size_t(kMaxCustomDashLength))
+                                throw EConvertError(QStringLiteral("A dash pattern has at most %1 values, not %2")
+                                                        .arg(kMaxCustomDashLength)
+                                                        .arg(v.Items.size()));
+                              QList<float> pattern;
+                              for (const TObjValue& item : v.Items) {
+                                double d = 0;
+                                if (!item.ToFloat(d))
+                                  throw EConvertError(QStringLiteral("'%1' is no dash length").arg(item.Text));
+                                pattern.append(float(d));
+                              }
+                              s->SetCustomDashPattern(pattern);  // checks the values
+                            }});
     return true;
   }();
   (void)done;

@@ -9,7 +9,8 @@
 #include <memory>
 
 TEST(UiRegistration, ClassesAndPublishedPropertiesAreFoundByName) {
-  for (const char* name : {"TFmxObject", "TControl", "TForm", "TApplication", "TScreen", "TPosition", "TBounds"})
+  for (const char* name : {"TFmxObject", "TControl", "TForm", "TApplication", "TScreen", "TPosition", "TBounds",
+                           "TBrushObject", "TStyleBook"})
     EXPECT_NE(GetClass(QLatin1String(name)), nullptr) << name;
 
   std::unique_ptr<TObject> obj(GetClass(QStringLiteral("TForm"))->CreateInstance(nullptr));
