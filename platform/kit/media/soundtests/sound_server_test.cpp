@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kSkip = 77;
 constexpr int kServerStartMs = 10000;
+constexpr int kRecorderStartMs = 10000;
 const char* const kSinkName = "qvnull";
 
 QString gPulse, gPactl, gParec;
@@ -120,8 +121,11 @@ public:
                             QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
                             QStringLiteral("-d"), QStringLiteral("%1.monitor").arg(QLatin1String(kSinkName))});
     FProcess.waitForStarted(5000);
-    // Its stream takes a moment to start: the recording counts from when the server lists it.
-    WaitFor([] { return Streams("source-outputs") > 0; }, 3000);
+    // Its stream takes a moment to start (longer on a busy machine): the recording counts
+    // from when the server lists it and the first samples (the idle sink's silence) arrive.
+    const QString path = FFile.fileName();
+    WaitFor([] { return Streams("source-outputs") > 0; }, kRecorderStartMs);
+    WaitFor([&path] { return QFileInfo(path).size() > 0; }, kRecorderStartMs);
     WaitFor([] { return false; }, 300);
   }
   // Ends the recording (the recorder flushes what it holds) and gives the largest sample.
