@@ -165,13 +165,17 @@ TEST_F(AutoDragTest, APressWithoutAMoveClicksAndManualControlsNeverDrag) {
   Play();
   EXPECT_EQ(log.Steps(), QStringList({"click Source"}));
 
-  log.Events.clear();
-  source->SetDragMode(dmManual);
-  Post(QEvent::MouseButtonPress, source, QPointF(20, 20));
-  Post(QEvent::MouseMove, source, QPointF(60, 50));
-  Post(QEvent::MouseButtonRelease, source, QPointF(60, 50));
-  Play();
-  EXPECT_EQ(log.Steps(), QStringList({"click Source"}));
+  // Neither a control being designed (the designer drags its own way) nor a manual one drags.
+  for (int round = 0; round < 2; ++round) {
+    log.Events.clear();
+    if (round == 0) source->SetDesigning(true, false);
+    else source->SetDesigning(false, false), source->SetDragMode(dmManual);
+    Post(QEvent::MouseButtonPress, source, QPointF(20, 20));
+    Post(QEvent::MouseMove, source, QPointF(60, 50));
+    Post(QEvent::MouseButtonRelease, source, QPointF(60, 50));
+    Play();
+    EXPECT_EQ(log.Steps(), QStringList({"click Source"})) << round;
+  }
 }
 
 TEST_F(AutoDragTest, LeavingOneControlComesBeforeEnteringTheNextAndEscapeLeavesTheLast) {
