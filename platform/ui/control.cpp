@@ -973,14 +973,20 @@ void TControl::BeginAutoDrag() {
     bool Pressed;
     // The press that became the drag is over: it clicks nothing (its release went to the drag).
     ~TEndPress() {
-      if (TControl* c = Self.Get(); c && Pressed) {
-        c->FPressed = false;
-        c->FAutoDragArmed = false;
+      TControl* c = Self.Get();
+      if (!c || !Pressed) return;
+      c->FAutoDragArmed = false;
+      try {
+        c->PressTakenByDrag();
+      } catch (...) {
+        Application()->HandleException(c, std::current_exception());
       }
     }
   } endPress{self, pressed};
   InternalDrag::Run(this, image);
 }
+
+void TControl::PressTakenByDrag() { FPressed = false; }
 
 void TControl::DragEnter(TObject* data, TPointF point) {
   FIsDragOver = true;

@@ -239,6 +239,10 @@ class TControl : public TFmxObject {
   // The pointer of a drag came over the control, or left it (or the drag ended over it).
   virtual void DragEnter(TObject* data, TPointF point);
   virtual void DragLeave();
+  // The press that is down became a drag, whose end took its release: no MouseUp follows.
+  // Controls that keep their own press state (a button's down look, a thumb being dragged)
+  // drop it here; the base forgets the press, so no OnClick follows either.
+  virtual void PressTakenByDrag();
   virtual void Resize();
 
 protected:

@@ -65,9 +65,23 @@ struct TDragLog {
   }
 };
 
+// A source that keeps its own press state, as buttons and thumbs do.
+struct TPressRect : TRectangle {
+  using TRectangle::TRectangle;
+  int Ups = 0, Taken = 0;
+  void MouseUp(TMouseButton b, TShiftState s, float x, float y) override {
+    ++Ups;
+    TRectangle::MouseUp(b, s, x, y);
+  }
+  void PressTakenByDrag() override {
+    ++Taken;
+    TRectangle::PressTakenByDrag();
+  }
+};
+
 struct AutoDragTest : ::testing::Test {
   TForm form;
-  TRectangle* source = nullptr;
+  TPressRect* source = nullptr;
   TRectangle* target = nullptr;
   TRectangle* other = nullptr;
   TDragLog log;
@@ -78,7 +92,8 @@ struct AutoDragTest : ::testing::Test {
     form.SetClientWidth(400);
     form.SetClientHeight(300);
     form.Show();
-    source = Make(QStringLiteral("Source"), 10, 10);
+    source = new TPressRect(&form);
+    Place(source, QStringLiteral("Source"), 10, 10);
     target = Make(QStringLiteral("Target"), 200, 100);
     other = Make(QStringLiteral("Other"), 10, 200);
     source->SetDragMode(dmAutomatic);
@@ -86,8 +101,8 @@ struct AutoDragTest : ::testing::Test {
                         static_cast<TControl*>(other)})
       log.Watch(c);
   }
-  TRectangle* Make(const QString& name, float x, float y) {
-    auto* r = new TRectangle(&form);
+  TRectangle* Make(const QString& name, float x, float y) { return Place(new TRectangle(&form), name, x, y); }
+  TRectangle* Place(TRectangle* r, const QString& name, float x, float y) {
     r->SetName(name);
     r->SetParent(&form);
     r->SetBounds(x, y, 80, 60);
@@ -149,6 +164,8 @@ TEST_F(AutoDragTest, APressMovedAwayDragsTheControlOntoATargetThatAccepts) {
   EXPECT_TRUE(log.OverSawDragOver);
   EXPECT_FALSE(target->IsDragOver());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(source->Taken, 1);  // the press ended with the drag, without a MouseUp
+  EXPECT_EQ(source->Ups, 0);
 
   // The press is over: a plain click afterwards clicks once, and nothing drags.
   log.Events.clear();
