@@ -1,13 +1,18 @@
 #include "platform/ui/control.h"
 
 #include "platform/ui/animation.h"
+#include "platform/component/weakref.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controlpeer.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/effect.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/bitmap.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 
@@ -32,6 +37,17 @@ thread_local int tPaintingElsewhere = 0;
 thread_local const TControl* tRepaintCover = nullptr;
 
 }  // namespace
+
+// Sits on the peer of a control with dmAutomatic and sees its mouse events before the peer
+// hands them to the control.
+class TAutoDragFilter : public QObject {
+public:
+  explicit TAutoDragFilter(TControl* control) : FControl(control) {}
+  bool eventFilter(QObject*, QEvent* e) override { return FControl->AutoDragEvent(e); }
+
+private:
+  TControl* FControl;
+};
 
 TControl::TControl(TComponent* AOwner) : TFmxObject(AOwner), FPeer(new TControlPeer) { Init(); }
 
@@ -130,6 +146,7 @@ TControl::~TControl() {
   SetParent(nullptr);
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
   FPeer->SetControl(nullptr);
+  delete FAutoDrag;
   delete FPeer;
   delete FPosition;
   delete FSize;
@@ -899,6 +916,91 @@ void TControl::DoMouseLeave() {
   OnMouseLeave.Invoke(this);
   TAnimator::StartTriggerAnimation(this, QStringLiteral("IsMouseOver"));
 }
+
+// ---- automatic drag ----
+
+void TControl::SetDragMode(TDragMode v) {
+  FDragMode = v;
+  if (v == dmAutomatic && !FAutoDrag) {
+    FAutoDrag = new TAutoDragFilter(this);
+    FPeer->installEventFilter(FAutoDrag);
+  } else if (v != dmAutomatic && FAutoDrag) {
+    FPeer->removeEventFilter(FAutoDrag);
+    delete FAutoDrag;
+    FAutoDrag = nullptr;
+    FAutoDragArmed = false;
+  }
+}
+
+bool TControl::AutoDragEvent(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton) {
+        FPressGlobal = m->globalPosition();
+        FAutoDragArmed = true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      FAutoDragArmed = false;
+      return false;
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      // Only a press this control took (not one passed on to another) becomes its drag; the
+      // designer drags design controls its own way.
+      if (!FAutoDragArmed || !FPressed || !(m->buttons() & Qt::LeftButton)) return false;
+      if ((m->globalPosition() - FPressGlobal).manhattanLength() < QApplication::startDragDistance()) return false;
+      FAutoDragArmed = false;
+      if (FDragMode != dmAutomatic || ComponentState().Contains(csDesigning) || InternalDrag::Source()) return false;
+      try {
+        BeginAutoDrag();
+      } catch (...) {
+        Application()->HandleException(this, std::current_exception());
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TControl::BeginAutoDrag() {
+  const QImage image = MakeScreenshot();
+  TWeakRef<TControl> self(this);
+  const bool pressed = FPressed;
+  struct TEndPress {
+    TWeakRef<TControl>& Self;
+    bool Pressed;
+    // The press that became the drag is over: it clicks nothing (its release went to the drag).
+    ~TEndPress() {
+      TControl* c = Self.Get();
+      if (!c || !Pressed) return;
+      c->FAutoDragArmed = false;
+      try {
+        c->PressTakenByDrag();
+      } catch (...) {
+        Application()->HandleException(c, std::current_exception());
+      }
+    }
+  } endPress{self, pressed};
+  InternalDrag::Run(this, image);
+}
+
+void TControl::PressTakenByDrag() { FPressed = false; }
+
+void TControl::DragEnter(TObject* data, TPointF point) {
+  FIsDragOver = true;
+  OnDragEnter.Invoke(this, data, point);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsDragOver"));
+}
+
+void TControl::DragLeave() {
+  FIsDragOver = false;
+  OnDragLeave.Invoke(this);
+  TAnimator::StartTriggerAnimation(this, QStringLiteral("IsDragOver"));
+}
 void TControl::Resize() { OnResize.Invoke(this); }
 
 // ---- tree hooks ----
@@ -1038,11 +1140,14 @@ QV_CLASS(TControl, TFmxObject)
   .Property("AbsoluteOpacity", &TControl::AbsoluteOpacity)
   .Property("IsVisible", &TControl::IsVisible)
   .Property("IsMouseOver", &TControl::IsMouseOver)
+  .Property("IsDragOver", &TControl::IsDragOver)
   .Property("IsFocused", &TControl::IsFocused)
   .Property("OnClick", &TControl::OnClick, &TControl::OnClick).Published()
   .Property("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick).Published()
   .Property("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop).Published()
   .Property("OnDragEnd", &TControl::OnDragEnd, &TControl::OnDragEnd).Published()
+  .Property("OnDragEnter", &TControl::OnDragEnter, &TControl::OnDragEnter).Published()
+  .Property("OnDragLeave", &TControl::OnDragLeave, &TControl::OnDragLeave).Published()
   .Property("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver).Published()
   .Property("OnEnter", &TControl::OnEnter, &TControl::OnEnter).Published()
   .Property("OnExit", &TControl::OnExit, &TControl::OnExit).Published()
@@ -1078,4 +1183,5 @@ QV_CLASS(TControl, TFmxObject)
     b->SetImage(c.MakeScreenshot());
     return b.release();
   })
+  .Method("BeginAutoDrag", &TControl::BeginAutoDrag)
 QV_END_CLASS

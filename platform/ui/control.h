@@ -25,6 +25,8 @@
 #include <QRectF>
 #include <QTransform>
 
+class QEvent;
+class QObject;
 class QPainter;
 class QWidget;
 class TControlPeer;
@@ -174,8 +176,16 @@ class TControl : public TFmxObject {
   void SetShowHint(bool v);
   TComponent* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TComponent* v);
+  // dmAutomatic: a left press that moves further than the platform's drag distance starts the
+  // internal drag of this control, its screenshot under the pointer (no OnClick follows).
   TDragMode DragMode() const { return FDragMode; }
-  void SetDragMode(TDragMode v) { FDragMode = v; }
+  void SetDragMode(TDragMode v);
+  // Runs the internal drag of this control now, as dmAutomatic starts it; returns when it has
+  // ended. A press that is down ends with it (no OnClick, no MouseUp).
+  void BeginAutoDrag();
+  // True while the pointer of a drag is over this control (between OnDragEnter and
+  // OnDragLeave).
+  bool IsDragOver() const { return FIsDragOver; }
 
   // ---- tags and style ----
   QString TagString() const { return FTagString; }
@@ -201,9 +211,10 @@ class TControl : public TFmxObject {
   TTapEvent OnTap;
   TGestureEvent OnGesture;
   TPaintEvent OnPaint;
+  TDragEnterEvent OnDragEnter;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
-  TNotifyEvent OnDragEnd;
+  TNotifyEvent OnDragLeave, OnDragEnd;
 
   // Called by the peer (and by tests that drive a control directly). Paint gets a painter
   // in the control's own coordinates with the absolute opacity set.
@@ -225,6 +236,13 @@ class TControl : public TFmxObject {
   virtual void DoExit();
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
+  // The pointer of a drag came over the control, or left it (or the drag ended over it).
+  virtual void DragEnter(TObject* data, TPointF point);
+  virtual void DragLeave();
+  // The press that is down became a drag, whose end took its release: no MouseUp follows.
+  // Controls that keep their own press state (a button's down look, a thumb being dragged)
+  // drop it here; the base forgets the press, so no OnClick follows either.
+  virtual void PressTakenByDrag();
   virtual void Resize();
 
 protected:
@@ -259,6 +277,7 @@ protected:
   void UpdatePeerGeometry();
 
   friend class TControlPeer;
+  friend class TAutoDragFilter;
 
 private:
   void Init();
@@ -293,6 +312,9 @@ private:
   void ApplyAnchors(TControl* c, float w, float h);
   void PlaceChild(TControl* c, float x, float y, float w, float h);
   void OpacityChanged();
+  // The automatic drag's watch over the peer's mouse events: true when the event started a
+  // drag (it is taken).
+  bool AutoDragEvent(QEvent* e);
 
   TControlPeer* FPeer = nullptr;
   mutable QList<TControl*> FChildControls;
@@ -317,7 +339,7 @@ private:
   float FRotationAngle = 0;
   bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
   bool FCanFocus = false, FTabStop = true, FShowHint = false;
-  bool FPressed = false, FIsMouseOver = false;
+  bool FPressed = false, FIsMouseOver = false, FIsDragOver = false;
   bool FAligning = false;
   bool FPlacing = false;     // set while the parent's layout places this control
   bool FSettingPeer = false;
@@ -336,6 +358,11 @@ private:
   qint32 FTabOrder = -1;
   TCursor FCursor = crDefault;
   TDragMode FDragMode = dmManual;
+  // With dmAutomatic: watches the peer's presses and moves; where the left press went down
+  // (screen), and whether it may still become a drag.
+  QObject* FAutoDrag = nullptr;
+  QPointF FPressGlobal;
+  bool FAutoDragArmed = false;
   TAlignLayout FAlign = TAlignLayout::None;
   TAnchors FAnchors{akLeft, akTop};
   // The distances anchors keep: to the parent's right and bottom, and the centre's share

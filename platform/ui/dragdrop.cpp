@@ -39,18 +39,35 @@ TControl* ControlAt(QPointF global, const TControl* skip) {
   return nullptr;
 }
 
+TPointF LocalPoint(TControl* c, QPointF global) { return TPointF::FromQt(c->ScreenToLocal(global)); }
+
+// Tells the control the pointer was over that it left; handlers may free anything.
+void Leave(TWeakRef<TControl>& target) {
+  TControl* c = target.Get();
+  target = nullptr;
+  if (c) c->DragLeave();
+}
+
 void Over(QPointF global) {
   TDragState& d = *gDrag;
   if (d.Image) d.Image->move(global.toPoint() + QPoint(12, 12));
-  d.Target = nullptr;
   d.Accepted = false;
   TObject* source = d.SourceRef.Get();
   if (!source) return;
-  TControl* target = ControlAt(global, dynamic_cast<TControl*>(source));
-  d.Target = target;
+  TWeakRef<TControl> next(ControlAt(global, dynamic_cast<TControl*>(source)));
+  if (next.Get() != d.Target.Get()) {
+    Leave(d.Target);
+    source = d.SourceRef.Get();
+    if (!source || !next.Get()) return;
+    d.Target = next.Get();
+    next.Get()->DragEnter(source, LocalPoint(next.Get(), global));
+    source = d.SourceRef.Get();
+    if (!source) return;
+  }
+  TControl* target = d.Target.Get();
   if (!target) return;
   bool accept = false;
-  target->OnDragOver.Invoke(target, source, TPointF::FromQt(target->ScreenToLocal(global)), accept);
+  target->OnDragOver.Invoke(target, source, LocalPoint(target, global), accept);
   // The handler may have freed the target.
   d.Accepted = accept && d.Target.Get();
 }
@@ -63,14 +80,18 @@ void Drop(QPointF global) {
   TObject* source = d.SourceRef.Get();
   if (!target || !source || !d.Accepted) return;
   d.Dropped = true;
-  target->OnDragDrop.Invoke(target, source, TPointF::FromQt(target->ScreenToLocal(global)));
+  target->OnDragDrop.Invoke(target, source, LocalPoint(target, global));
 }
 
 // Takes the pointer and the keys while the drag runs.
 class TDragFilter : public QObject {
 public:
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* receiver, QEvent* e) override {
     if (!gDrag || gDrag->Ended) return false;
+    // Mouse events are taken where a widget gets them: the window passes them on first, and
+    // keeps its own account of the pressed button (a release taken from the window itself would
+    // leave the pressed widget holding the pointer afterwards).
+    if (dynamic_cast<QMouseEvent*>(e) && !receiver->isWidgetType()) return false;
     try {
       switch (e->type()) {
         case QEvent::MouseMove:
@@ -145,6 +166,12 @@ bool Run(TObject* source, const QImage& image) {
     app->HandleMessage();
   }
   const bool dropped = state.Dropped;
+  // However it ended, the control last under the pointer hears that the drag left it.
+  try {
+    Leave(state.Target);
+  } catch (...) {
+    app->HandleException(nullptr, std::current_exception());
+  }
   if (TControl* c = sourceControl.Get()) c->OnDragEnd.Invoke(c);
   return dropped;
 }

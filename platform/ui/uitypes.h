@@ -153,6 +153,11 @@ struct TPaintEvent : TEventOf<TObject*, TCanvas*, TRectF> {
 struct TDragDropEvent : TEventOf<TObject*, TObject*, TPointF> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TDragDropEvent")); }
 };
+// procedure(Sender; const Data: TObject; const Point: TPointF): the pointer of a drag came over
+// the control (its leaving is a TNotifyEvent).
+struct TDragEnterEvent : TEventOf<TObject*, TObject*, TPointF> {
+  static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TDragEnterEvent")); }
+};
 // procedure(Sender; const Data: TObject; const Point: TPointF; var Accept: Boolean)
 struct TDragOverEvent : TEventOf<TObject*, TObject*, TPointF, bool&> {
   static const TTypeInfo* MethodTypeInfo() { return MethodType(QStringLiteral("TDragOverEvent")); }
