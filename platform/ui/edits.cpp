@@ -118,15 +118,30 @@ void TNativeControl::ApplyTransparency(bool transparent) {
 }
 
 void TNativeControl::ApplyNativeLook(const QString& transparentName) {
+  FTransparentName = transparentName;
   bool transparent = ResourceName().compare(transparentName, Qt::CaseInsensitive) == 0;
+  TShape* background = nullptr;
   if (HasStyleParts()) {
-    auto* background = dynamic_cast<TShape*>(FindStyleResource(QStringLiteral("background")));
+    background = dynamic_cast<TShape*>(FindStyleResource(QStringLiteral("background")));
     transparent = !background || !background->Visible() || !background->Fill()->IsVisible();
+  }
+  // Framed, the editor's base takes the colour of a solid background part (the built-in
+  // styles give the base colour it has anyway).
+  if (FNative && background && !transparent && background->Fill()->Kind() == TBrushKind::Solid &&
+      background->Fill()->Color() != FBaseSet) {
+    FBaseSet = background->Fill()->Color();
+    QPalette p = FNative->palette();
+    p.setColor(QPalette::Base, ToQColor(FBaseSet));
+    FNative->setPalette(p);
   }
   // Only a change is applied: what a handler set on the editor (palette, fill) stays.
   if (transparent == FTransparent) return;
   FTransparent = transparent;
   ApplyTransparency(transparent);
+}
+
+void TNativeControl::StylePartChanged() {
+  if (!FTransparentName.isEmpty()) ApplyNativeLook(FTransparentName);
 }
 
 void TNativeControl::Paint(QPainter& painter) {

@@ -30,6 +30,8 @@ protected:
   // the editor is transparent over the parts, which the control paints).
   void ApplyNativeLook(const QString& transparentName);
 
+  void StylePartChanged() override;
+
 public:
   void Paint(QPainter& painter) override;
 
@@ -38,6 +40,8 @@ private:
   QWidget* FNative = nullptr;
   QObject* FFilter = nullptr;
   bool FTransparent = false, FNativeAutoFill = false;
+  QString FTransparentName;
+  TAlphaColor FBaseSet = 0;  // the editor's base colour as the background part last set it
   float FBaseFontSize = 0;
 };
 

@@ -45,7 +45,6 @@ QString TStyledControl::PresentationName() const {
 
 TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
   if (name.isEmpty()) return nullptr;
-  const_cast<TStyledControl*>(this)->NeedStyleLookup();
   std::function<TFmxObject*(const TFmxObject*)> find = [&](const TFmxObject* o) -> TFmxObject* {
     for (int i = 0; i < o->ChildrenCount(); ++i) {
       TFmxObject* c = o->Children(i);
@@ -54,6 +53,10 @@ TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
     }
     return nullptr;
   };
+  // A part of that name put there by hand is the answer; else the look's parts are made.
+  if (TFmxObject* found = find(this)) return found;
+  if (HasStyleParts() || FApplying || !PaintsStyleParts()) return nullptr;
+  const_cast<TStyledControl*>(this)->NeedStyleLookup();
   return find(this);
 }
 
@@ -75,7 +78,7 @@ TStyleDescription TStyledControl::ResolveStyle() const {
 }
 
 bool TStyledControl::PartsWanted() const {
-  if (OnApplyStyleLookup.Assigned()) return true;
+  if (OnApplyStyleLookup.Assigned() && PaintsStyleParts()) return true;
   const TStyleBook* book = FormStyleBook(this);
   return book && book->Style(ResourceName());
 }
@@ -130,6 +133,10 @@ void TStyledControl::ParentChanged() {
   if (!HasStyleParts() && !FApplying && Parent() && !ComponentState().Contains(csDestroying) &&
       !ComponentState().Contains(csLoading))
     if (const TStyleBook* book = FormStyleBook(this); book && book->Style(ResourceName())) ApplyStyleLookup();
+}
+
+void NotifyStylePartChanged(TControl* host) {
+  if (auto* s = dynamic_cast<TStyledControl*>(host); s && s->HasStyleParts() && !s->FApplying) s->StylePartChanged();
 }
 
 void TStyledControl::PaintStyleParts(QPainter& painter) const { ::PaintStyleParts(painter, FParts); }

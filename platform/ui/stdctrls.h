@@ -65,6 +65,14 @@ class TStyledControl : public TControl {
   void Notification(TComponent* AComponent, TOperation operation) override;
 
 protected:
+  // True for classes whose painted face the parts take over (label, buttons, check controls,
+  // bars, panel, tool bar): for them an OnApplyStyleLookup handler or FindStyleResource makes
+  // the parts. Other classes (native editors, lists, grids ...) paint themselves; their parts
+  // are made when NeedStyleLookup or ApplyStyleLookup asks for them, or by a style book.
+  virtual bool PaintsStyleParts() const { return false; }
+  // A part's fill, stroke or visibility changed (after the parts were made).
+  virtual void StylePartChanged() {}
+  friend void NotifyStylePartChanged(TControl* host);
   // The look changed (StyleLookup set): descendants switch their own parts.
   virtual void StyleLookupChanged() {}
   // After OnApplyStyleLookup: descendants take what the handler left in the parts.
@@ -131,6 +139,7 @@ class TLabel : public TTextControl {
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("labelstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 
 protected:
@@ -157,6 +166,7 @@ class TCustomButton : public TTextControl {
   void Paint(QPainter& painter) override;
   void DoEnter() override;
   void DoExit() override;
+  bool PaintsStyleParts() const override { return true; }
 
 protected:
   void StylePartsMade() override;
@@ -208,6 +218,7 @@ class TCheckControl : public TTextControl {
   TNotifyEvent OnChange;
 
 protected:
+  bool PaintsStyleParts() const override { return true; }
   virtual void DoChange() { OnChange.Invoke(this); }
 
 private:
@@ -266,6 +277,7 @@ class TRangeControl : public TStyledControl {
   TNotifyEvent OnChange;
   // Value as a share of the range, 0 .. 1.
   float Fraction() const { return FMax > FMin ? (FValue - FMin) / (FMax - FMin) : 0; }
+  bool PaintsStyleParts() const override { return true; }
 
 private:
   float FMin = 0, FMax = 100, FValue = 0;
@@ -305,6 +317,7 @@ class TPanel : public TStyledControl {
   QV_OBJECT(TPanel)
   explicit TPanel(TComponent* AOwner = nullptr);
   QString DefaultStyleLookupName() const override { return QStringLiteral("panelstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 };
 
@@ -313,6 +326,7 @@ class TToolBar : public TStyledControl {
   QV_OBJECT(TToolBar)
   explicit TToolBar(TComponent* AOwner = nullptr);
   QString DefaultStyleLookupName() const override { return QStringLiteral("toolbarstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 };
 

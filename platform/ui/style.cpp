@@ -111,7 +111,11 @@ public:
   }
   const TStylePart& Description() const override { return FDesc; }
   void Repaint() override {
-    if (TControl* p = Base::ParentControl()) p->Repaint();
+    TControl* host = Base::ParentControl();
+    while (host && dynamic_cast<IStylePart*>(host)) host = host->ParentControl();
+    if (!host) return;
+    host->Repaint();
+    NotifyStylePartChanged(host);
   }
 
 protected:
@@ -168,7 +172,7 @@ public:
   TPartLayout(TComponent* owner, const TStylePart& d) : TPartControl(owner, d) {}
 };
 
-TControl* MakePart(TControl* host, TComponent* owner, int index, const TStylePart& d) {
+TControl* MakePart(TControl* host, TComponent* owner, const TStylePart& d) {
   TControl* c = nullptr;
   switch (d.Kind) {
     case TStylePartKind::Text: c = new TPartText(owner, d); break;
@@ -177,8 +181,8 @@ TControl* MakePart(TControl* host, TComponent* owner, int index, const TStylePar
   }
   // Internal before it joins: containers that move children elsewhere leave internal ones.
   SetInternalChild(c);
-  host->InsertObject(index, c);
-  for (int i = 0; i < d.Children.size(); ++i) MakePart(c, owner, i, d.Children[i]);
+  c->SetParent(host);
+  for (const TStylePart& child : d.Children) MakePart(c, owner, child);
   return c;
 }
 
@@ -236,7 +240,7 @@ QRectF QvStyles::PartRect(const TStylePart& p, const QRectF& area) {
 
 QList<TControl*> MakeStyleParts(TControl* host, const TStyleDescription& style) {
   QList<TControl*> made;
-  for (int i = 0; i < style.Parts.size(); ++i) made << MakePart(host, host, i, style.Parts[i]);
+  for (const TStylePart& p : style.Parts) made << MakePart(host, host, p);
   PlaceStyleParts(host, made);
   return made;
 }

@@ -83,8 +83,12 @@ public:
   virtual void ApplyState(bool pressed, bool focused) { (void)pressed, (void)focused; }
 };
 
-// Makes the parts of `style` under `host` (owned by it, internal, below its other children),
-// placed in its bounds; returns the top-level parts made.
+// Tells the styled control `host` that one of its parts changed (defined with the styled control).
+void NotifyStylePartChanged(TControl* host);
+
+// Makes the parts of `style` under `host` (owned by it, internal, after its other children:
+// the host paints them below all of them anyway), placed in its bounds; returns the top-level
+// parts made.
 QList<TControl*> MakeStyleParts(TControl* host, const TStyleDescription& style);
 // Places the parts again (the host resized).
 void PlaceStyleParts(TControl* host, const QList<TControl*>& parts);

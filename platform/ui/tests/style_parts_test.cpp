@@ -137,7 +137,7 @@ TEST(StyleParts, FindStyleResourceMakesInternalPartsTheFormNeverSees) {
   EXPECT_EQ(background->Owner(), b);
   EXPECT_TRUE(IsInternalChild(background));
   EXPECT_TRUE(IsInternalChild(text));
-  EXPECT_EQ(background->Index(), 0);  // below everything else of the button
+  EXPECT_EQ(background->Index(), 0);  // after the button's own children (it has none)
   p->NeedStyleLookup();
   e->NeedStyleLookup();
   EXPECT_EQ(inner->Parent(), p);
@@ -223,10 +223,20 @@ TEST(StyleParts, NativeEditorsFollowTheBackgroundPart) {
   e->ApplyStyleLookup();
   EXPECT_FALSE(e->LineEdit()->hasFrame());
   m->OnApplyStyleLookup = TNotifyEvent::Make(&f, [](void*, TObject* s) {
-    dynamic_cast<TShape*>(static_cast<TStyledControl*>(s)->FindStyleResource(QStringLiteral("background")))->Fill()->SetKind(TBrushKind::None);
+    if (auto* r = dynamic_cast<TShape*>(static_cast<TStyledControl*>(s)->FindStyleResource(QStringLiteral("background"))))
+      r->Fill()->SetKind(TBrushKind::None);
   });
   m->SetStyleLookup(QStringLiteral("memostyle"));
+  EXPECT_FALSE(m->HasStyleParts());  // an editor paints itself: a handler alone makes no parts
+  EXPECT_EQ(m->TextEdit()->frameShape(), QFrame::StyledPanel);
+  m->ApplyStyleLookup();
   EXPECT_EQ(m->TextEdit()->frameShape(), QFrame::NoFrame);
+  // Later changes to the part reach the editor too: its base takes a solid fill's colour.
+  auto* background = dynamic_cast<TShape*>(m->FindStyleResource(QStringLiteral("background")));
+  background->Fill()->SetKind(TBrushKind::Solid);
+  background->Fill()->SetColor(0xFF102030);
+  EXPECT_EQ(m->TextEdit()->frameShape(), QFrame::StyledPanel);
+  EXPECT_EQ(m->TextEdit()->palette().color(QPalette::Base), ToQColor(0xFF102030));
   m->OnApplyStyleLookup = TNotifyEvent{};
   m->ApplyStyleLookup();
   EXPECT_EQ(m->TextEdit()->frameShape(), QFrame::StyledPanel);
@@ -281,8 +291,12 @@ TEST(StyleParts, BuiltinStylesCoverTheNamedLooks) {
   TForm form;
   auto* list = new TListBox(&form);
   list->SetParent(&form);
+  // A class that paints itself makes its parts only when asked for them.
+  EXPECT_EQ(list->FindStyleResource(QStringLiteral("background")), nullptr);
+  list->NeedStyleLookup();
   TFmxObject* part = list->FindStyleResource(QStringLiteral("background"));
   ASSERT_TRUE(part);
   EXPECT_EQ(part->Parent(), list);  // not moved into the list's content
   EXPECT_EQ(list->ResourceName(), QStringLiteral("listboxstyle"));
 }
+
