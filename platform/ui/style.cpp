@@ -182,7 +182,8 @@ TControl* MakePart(TControl* host, TComponent* owner, const TStylePart& d) {
   // Internal before it joins: containers that move children elsewhere leave internal ones.
   SetInternalChild(c);
   c->SetParent(host);
-  for (const TStylePart& child : d.Children) MakePart(c, owner, child);
+  // A part owns the parts below it: freeing it frees them.
+  for (const TStylePart& child : d.Children) MakePart(c, c, child);
   return c;
 }
 

@@ -300,3 +300,33 @@ TEST(StyleParts, BuiltinStylesCoverTheNamedLooks) {
   EXPECT_EQ(list->ResourceName(), QStringLiteral("listboxstyle"));
 }
 
+
+TEST(StyleParts, NestedPartsArePlacedPaintedAndFreedWithTheirParent) {
+  Form f;
+  auto* book = new TStyleBook(&f.form);
+  TStylePart frame;
+  frame.StyleName = QStringLiteral("background");
+  frame.Fill(0xFF000080).Margins(2, 2, 2, 2);
+  TStylePart glyph;
+  glyph.StyleName = QStringLiteral("glyph");
+  glyph.Fill(0xFF00FF00).Place(TAlignLayout::Center, 10, 10);
+  frame.Children << glyph;
+  book->SetStyle(TStyleDescription{QStringLiteral("nestedstyle"), {frame}});
+  f.form.SetStyleBook(book);
+  auto* b = f.Add<TButton>(10, 10, 60, 30, "B");
+  b->SetStyleLookup(QStringLiteral("nestedstyle"));
+  auto* g = dynamic_cast<TControl*>(b->FindStyleResource(QStringLiteral("glyph")));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Owner(), g->Parent());
+  EXPECT_EQ(g->LocalToAbsolute(QPointF(0, 0)), QPointF(10 + 25, 10 + 10));
+  const QImage shot = f.Shot(b);
+  EXPECT_EQ(shot.pixel(30, 15), 0xFF00FF00u);
+  EXPECT_EQ(shot.pixel(5, 5), 0xFF000080u);
+  EXPECT_EQ(shot.pixel(1, 1), kFormColor);  // the margin
+  b->SetBounds(10, 10, 80, 30);              // placed again with the host
+  EXPECT_EQ(g->LocalToAbsolute(QPointF(0, 0)), QPointF(10 + 35, 10 + 10));
+  const int components = b->ComponentCount();
+  b->SetStyleLookup(QString());  // the book has no buttonstyle: the built-in one, nothing left over
+  EXPECT_EQ(b->FindStyleResource(QStringLiteral("glyph")), nullptr);
+  EXPECT_EQ(b->ComponentCount(), components + 1);  // background and text in place of the frame
+}
