@@ -8,6 +8,7 @@
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -106,6 +107,18 @@ TEST(StyleParts, FocusAndPressReachTheButtonParts) {
   EXPECT_EQ(bg->Fill()->Color(), QvLook::kFacePressed);
   b->SetIsPressed(false);
   EXPECT_EQ(bg->Fill()->Color(), QvLook::kFace);
+  // The focus: the accent stroke on both paths, pixel for pixel.
+  QApplication::setActiveWindow(f.form.Peer());
+  auto* direct = f.Add<TButton>(10, 50, 90, 26, "D");
+  direct->SetFocus();
+  ASSERT_TRUE(direct->IsFocused());
+  const QImage focusedDirect = f.Shot(direct);
+  b->SetFocus();
+  ASSERT_TRUE(b->IsFocused());
+  EXPECT_EQ(bg->Stroke()->Color(), QvLook::kAccent);
+  EXPECT_EQ(DifferentPixels(f.Shot(b), focusedDirect), 0);
+  direct->SetFocus();
+  EXPECT_EQ(bg->Stroke()->Color(), QvLook::kBorder);
   // A colour a handler chose stays.
   bg->Fill()->SetColor(0xFFFF0000);
   b->SetIsPressed(true);
