@@ -134,6 +134,20 @@ TBrushObject* TStyleBook::SetBrushResource(const QString& styleName, const TBrus
   return b;
 }
 
+void TStyleBook::SetStyle(const TStyleDescription& style) {
+  TStyleDescription copy = style;
+  copy.Name = style.Name.toLower();
+  FStyles[copy.Name] = std::move(copy);
+}
+
+void TStyleBook::RemoveStyle(const QString& styleName) { FStyles.erase(styleName.toLower()); }
+
+const TStyleDescription* TStyleBook::Style(const QString& styleName) const {
+  if (FStyles.empty()) return nullptr;
+  auto it = FStyles.find(styleName.toLower());
+  return it == FStyles.end() ? nullptr : &it->second;
+}
+
 QV_CLASS(TStyleBook, TFmxObject)
   .Factory(ComponentFactory<TStyleBook>())
   .Constructor("Create", [](TComponent* AOwner) { return new TStyleBook(AOwner); }).Params({"AOwner"})

@@ -7,6 +7,7 @@
 #include "platform/ui/fmxobject.h"
 #include "platform/ui/uitypes.h"
 #include "platform/ui/graphics/textsettings.h"
+#include "platform/ui/style.h"
 
 #include <map>
 #include <memory>
@@ -151,7 +152,9 @@ private:
 // style data: the text settings a look gives its text, by style name ("buttonstyle",
 // "labelstyle", a StyleLookup of one's own; the case does not matter). A text control on a
 // form whose StyleBook this is takes them where its StyledSettings leaves them to the style.
-// The data is set by code and never written to form text.
+// It also defines styles of its own, by name, with their parts: a styled control of such a
+// form takes the book's style before the built-in one of that name, and makes its parts as
+// soon as it joins the form. The data is set by code and never written to form text.
 class TStyleBook : public TFmxObject {
   QV_OBJECT(TStyleBook)
   explicit TStyleBook(TComponent* AOwner = nullptr);
@@ -164,11 +167,17 @@ class TStyleBook : public TFmxObject {
   void SetStyleTextSettings(const QString& styleName, const TTextSettings* settings);
   // The style's text settings, or null when the book has none for it.
   const TTextSettings* StyleTextSettings(const QString& styleName) const;
+  // Defines (or replaces) the style `style.Name` (any case) with its parts.
+  void SetStyle(const TStyleDescription& style);
+  void RemoveStyle(const QString& styleName);
+  // The book's style of that name, or null.
+  const TStyleDescription* Style(const QString& styleName) const;
   // Removes every style's data.
-  void ClearStyles() { FTextStyles.clear(); }
+  void ClearStyles() { FTextStyles.clear(), FStyles.clear(); }
 
 private:
   QString FFileName;
+  std::map<QString, TStyleDescription> FStyles;  // by lower-case style name
   bool FUseStyleManager = false;
   std::map<QString, std::unique_ptr<TTextSettings>> FTextStyles;  // by lower-case style name
 

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controlpeer.h"
 #include "platform/ui/form.h"
+#include "platform/ui/shapes.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -78,6 +79,7 @@ void TNativeControl::AdoptNative(QWidget* native) {
   SetCanFocus(true);
   Peer()->setFocusProxy(native);
   FBaseFontSize = float(native->font().pointSizeF());
+  FNativeAutoFill = native->autoFillBackground();
   native->show();
   PlaceNative();
 }
@@ -110,8 +112,41 @@ void TNativeControl::ApplyTransparency(bool transparent) {
   if (auto* e = qobject_cast<QLineEdit*>(FNative)) e->setFrame(!transparent);
   if (auto* e = qobject_cast<QFrame*>(FNative)) e->setFrameShape(transparent ? QFrame::NoFrame : QFrame::StyledPanel);
   FNative->setAttribute(Qt::WA_TranslucentBackground, transparent);
-  FNative->setAutoFillBackground(!transparent);
+  // Back from transparent, the editor fills its background as it did when it came.
+  FNative->setAutoFillBackground(transparent ? false : FNativeAutoFill);
   FNative->setStyleSheet(transparent ? QStringLiteral("background: transparent;") : QString());
+}
+
+void TNativeControl::ApplyNativeLook(const QString& transparentName) {
+  FTransparentName = transparentName;
+  bool transparent = ResourceName().compare(transparentName, Qt::CaseInsensitive) == 0;
+  TShape* background = nullptr;
+  if (HasStyleParts()) {
+    background = dynamic_cast<TShape*>(FindStyleResource(QStringLiteral("background")));
+    transparent = !background || !background->Visible() || !background->Fill()->IsVisible();
+  }
+  // Framed, the editor's base takes the colour of a solid background part (the built-in
+  // styles give the base colour it has anyway).
+  if (FNative && background && !transparent && background->Fill()->Kind() == TBrushKind::Solid &&
+      background->Fill()->Color() != FBaseSet) {
+    FBaseSet = background->Fill()->Color();
+    QPalette p = FNative->palette();
+    p.setColor(QPalette::Base, ToQColor(FBaseSet));
+    FNative->setPalette(p);
+  }
+  // Only a change is applied: what a handler set on the editor (palette, fill) stays.
+  if (transparent == FTransparent) return;
+  FTransparent = transparent;
+  ApplyTransparency(transparent);
+}
+
+void TNativeControl::StylePartChanged() {
+  if (!FTransparentName.isEmpty()) ApplyNativeLook(FTransparentName);
+}
+
+void TNativeControl::Paint(QPainter& painter) {
+  // A framed editor covers the control; a transparent one shows the parts below it.
+  if (FTransparent) PaintStyleParts(painter);
 }
 
 // ---- TEdit ----
@@ -173,7 +208,7 @@ void TEdit::SetFontSize(float v) {
 
 void TEdit::SelectAll() { LineEdit()->selectAll(); }
 
-void TEdit::StyleLookupChanged() { ApplyTransparency(ResourceName() == QLatin1String("transparentedit")); }
+void TEdit::StyleLookupChanged() { ApplyNativeLook(QStringLiteral("transparentedit")); }
 
 void TEdit::FinishEditing() {
   if (Text() == FTextAtStart) return;
@@ -299,7 +334,7 @@ void TMemo::AppendLine(const QString& ALine, int AMaxLines) {
   OnChangeTracking.Invoke(this);
 }
 
-void TMemo::StyleLookupChanged() { ApplyTransparency(ResourceName() == QLatin1String("transparentmemo")); }
+void TMemo::StyleLookupChanged() { ApplyNativeLook(QStringLiteral("transparentmemo")); }
 
 void TMemo::DoEnter() {
   FTextAtStart = Text();

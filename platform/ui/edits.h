@@ -25,11 +25,23 @@ protected:
   void Resize() override;
   // The transparent look ("transparentedit" ...): no frame, no background.
   void ApplyTransparency(bool transparent);
+  // The frame and background follow the look: without parts, they show unless the look is
+  // `transparentName`; with parts, while the "background" part is visible with a fill (else
+  // the editor is transparent over the parts, which the control paints).
+  void ApplyNativeLook(const QString& transparentName);
+
+  void StylePartChanged() override;
+
+public:
+  void Paint(QPainter& painter) override;
 
 private:
   void PlaceNative();
   QWidget* FNative = nullptr;
   QObject* FFilter = nullptr;
+  bool FTransparent = false, FNativeAutoFill = false;
+  QString FTransparentName;
+  TAlphaColor FBaseSet = 0;  // the editor's base colour as the background part last set it
   float FBaseFontSize = 0;
 };
 
@@ -71,6 +83,7 @@ protected:
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
 
   void StyleLookupChanged() override;
+  void StyleApplied() override { StyleLookupChanged(); }
 
 private:
   QString FTextAtStart;
@@ -113,6 +126,7 @@ protected:
   void DoEnter() override;
   void DoExit() override;
   void StyleLookupChanged() override;
+  void StyleApplied() override { StyleLookupChanged(); }
 
 private:
   void LinesChanged();

@@ -3,6 +3,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics/canvas.h"
+#include "platform/ui/shapes.h"
 
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -10,27 +11,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <cmath>
 
-namespace {
-// The colours of the light desktop look.
-constexpr TAlphaColor kFace = 0xFFE1E1E1, kFacePressed = 0xFFCCE4F7, kBorder = 0xFFADADAD, kAccent = 0xFF1F61B0,
-                      kTrack = 0xFFD0D0D0, kPanel = 0xFFF5F5F5, kDisabledText = 0xFF9A9A9A;
-
-void FillRound(QPainter& p, const QRectF& r, float radius, TAlphaColor fill, TAlphaColor border) {
-  QPainterPath path;
-  path.addRoundedRect(r, radius, radius);
-  p.fillPath(path, ToQColor(fill));
-  if (border) p.strokePath(path, QPen(ToQColor(border), 1));
-}
-}  // namespace
+using namespace QvLook;
 
 // ---- TStyledControl ----
 
 void TStyledControl::SetStyleLookup(const QString& v) {
   if (v == FStyleLookup) return;
   FStyleLookup = v;
-  ApplyStyleLookup();
+  // A look that had its parts keeps having them.
+  Relook(HasStyleParts() || PartsWanted());
 }
 
 QString TStyledControl::DefaultStyleLookupName() const {
@@ -61,19 +53,109 @@ TFmxObject* TStyledControl::FindStyleResource(const QString& name) const {
     }
     return nullptr;
   };
+  // A part of that name put there by hand is the answer; else the look's parts are made.
+  if (TFmxObject* found = find(this)) return found;
+  if (HasStyleParts() || FApplying || !PaintsStyleParts()) return nullptr;
+  const_cast<TStyledControl*>(this)->NeedStyleLookup();
   return find(this);
 }
 
+namespace {
+const TStyleBook* FormStyleBook(const TControl* c) {
+  const TForm* form = c->ParentForm();
+  return form ? dynamic_cast<const TStyleBook*>(form->StyleBook()) : nullptr;
+}
+}  // namespace
+
+TStyleDescription TStyledControl::ResolveStyle() const {
+  const TStyleBook* book = FormStyleBook(this);
+  for (const QString& name : {ResourceName(), DefaultStyleLookupName()}) {
+    if (book)
+      if (const TStyleDescription* d = book->Style(name)) return *d;
+    if (const TStyleDescription* d = QvStyles::Builtin(name)) return *d;
+  }
+  return QvStyles::PlainStyle(DefaultStyleLookupName());
+}
+
+bool TStyledControl::PartsWanted() const {
+  if (OnApplyStyleLookup.Assigned() && PaintsStyleParts()) return true;
+  const TStyleBook* book = FormStyleBook(this);
+  return book && book->Style(ResourceName());
+}
+
+void TStyledControl::NeedStyleLookup() {
+  if (!HasStyleParts() && !FApplying) Relook(true);
+}
+
 void TStyledControl::ApplyStyleLookup() {
+  if (!FApplying) Relook(true);
+}
+
+void TStyledControl::Relook(bool makeParts) {
+  QScopedValueRollback<bool> guard(FApplying, true);
+  FreeStyleParts();
+  if (makeParts && !ComponentState().Contains(csDestroying)) {
+    FParts = MakeStyleParts(this, ResolveStyle());
+    StylePartsMade();
+  }
   StyleLookupChanged();
   OnApplyStyleLookup.Invoke(this);
+  StyleApplied();
   Repaint();
+}
+
+void TStyledControl::FreeStyleParts() {
+  // Taken out of the list first: freeing one tells Notification, which forgets it.
+  const QList<TControl*> parts = std::exchange(FParts, {});
+  for (TControl* c : parts) delete c;
+}
+
+void TStyledControl::Notification(TComponent* AComponent, TOperation operation) {
+  // Compared as components: the part may be half destroyed already.
+  if (operation == opRemove && !FParts.isEmpty())
+    FParts.removeIf([AComponent](TControl* c) { return static_cast<TComponent*>(c) == AComponent; });
+  TControl::Notification(AComponent, operation);
+}
+
+void TStyledControl::Resize() {
+  if (HasStyleParts()) PlaceStyleParts(this, FParts);
+  TControl::Resize();
+}
+
+void TStyledControl::Loaded() {
+  TControl::Loaded();
+  if (!HasStyleParts() && PartsWanted()) ApplyStyleLookup();
+}
+
+void TStyledControl::ParentChanged() {
+  TControl::ParentChanged();
+  // Joining a form whose style book defines the look.
+  if (!HasStyleParts() && !FApplying && Parent() && !ComponentState().Contains(csDestroying) &&
+      !ComponentState().Contains(csLoading))
+    if (const TStyleBook* book = FormStyleBook(this); book && book->Style(ResourceName())) ApplyStyleLookup();
+}
+
+void NotifyStylePartChanged(TControl* host) {
+  if (auto* s = dynamic_cast<TStyledControl*>(host); s && s->HasStyleParts() && !s->FApplying) s->StylePartChanged();
+}
+
+void TStyledControl::PaintStyleParts(QPainter& painter) const { ::PaintStyleParts(painter, FParts); }
+
+void TStyledControl::ApplyPartsState(bool pressed, bool focused) {
+  std::function<void(TControl*)> apply = [&](TControl* c) {
+    if (auto* p = dynamic_cast<IStylePart*>(c)) p->ApplyState(pressed, focused);
+    for (TControl* child : c->ChildControls()) apply(child);
+  };
+  for (TControl* c : FParts) apply(c);
 }
 
 // ---- TTextControl ----
 
 TTextControl::TTextControl(TComponent* AOwner) : TStyledControl(AOwner), FTextSettings(std::make_unique<TTextSettings>()) {
-  FTextSettings->OnChanged = [this] { TextChanged(); };
+  FTextSettings->OnChanged = [this] {
+    SyncTextPart();
+    TextChanged();
+  };
 }
 
 TTextControl::~TTextControl() = default;
@@ -81,12 +163,32 @@ TTextControl::~TTextControl() = default;
 void TTextControl::SetText(const QString& v) {
   if (v == FText) return;
   FText = v;
+  SyncTextPart();
   TextChanged();
 }
 
 void TTextControl::SetStyledSettings(TStyledSettings v) {
   FStyledSettings = v;
+  SyncTextPart();
   TextChanged();
+}
+
+void TTextControl::SyncTextPart() {
+  if (!HasStyleParts()) return;
+  TText* part = nullptr;
+  std::function<void(TControl*)> find = [&](TControl* c) {
+    if (part) return;
+    if (auto* t = dynamic_cast<TText*>(c); t && dynamic_cast<IStylePart*>(c) &&
+                                           t->StyleName().compare(QLatin1String("text"), Qt::CaseInsensitive) == 0)
+      part = t;
+    for (TControl* child : c->ChildControls()) find(child);
+  };
+  for (TControl* c : StyleParts()) find(c);
+  if (!part) return;
+  const auto s = ResultingTextSettings();
+  if (!AbsoluteEnabled()) s->SetFontColor(kDisabledText);
+  if (!part->TextSettings()->Equals(*s)) part->TextSettings()->Assign(s.get());
+  part->SetText(FText);
 }
 
 std::unique_ptr<TTextSettings> TTextControl::ResultingTextSettings() const {
@@ -134,7 +236,14 @@ void TLabel::TextChanged() {
   Repaint();
 }
 
-void TLabel::Paint(QPainter& painter) { PaintText(painter, LocalRect()); }
+void TLabel::Paint(QPainter& painter) {
+  if (HasStyleParts()) {
+    SyncTextPart();
+    PaintStyleParts(painter);
+    return;
+  }
+  PaintText(painter, LocalRect());
+}
 
 // ---- buttons ----
 
@@ -146,7 +255,27 @@ TCustomButton::TCustomButton(TComponent* AOwner) : TTextControl(AOwner) {
 
 void TCustomButton::SetIsPressed(bool v) {
   FIsPressed = v;
+  SyncState();
   Repaint();
+}
+
+void TCustomButton::SyncState() {
+  if (HasStyleParts()) ApplyPartsState(FDown || FIsPressed, IsFocused());
+}
+
+void TCustomButton::StylePartsMade() {
+  TTextControl::StylePartsMade();
+  SyncState();
+}
+
+void TCustomButton::DoEnter() {
+  TTextControl::DoEnter();
+  SyncState();
+}
+
+void TCustomButton::DoExit() {
+  TTextControl::DoExit();
+  SyncState();
 }
 
 void TCustomButton::Click() {
@@ -158,12 +287,12 @@ void TCustomButton::Click() {
 }
 
 void TCustomButton::MouseDown(TMouseButton b, TShiftState s, float x, float y) {
-  if (b == mbLeft) FDown = true, Repaint();
+  if (b == mbLeft) FDown = true, SyncState(), Repaint();
   TTextControl::MouseDown(b, s, x, y);
 }
 
 void TCustomButton::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
-  if (b == mbLeft) FDown = false, Repaint();
+  if (b == mbLeft) FDown = false, SyncState(), Repaint();
   TTextControl::MouseUp(b, s, x, y);
 }
 
@@ -177,6 +306,11 @@ void TCustomButton::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
 }
 
 void TCustomButton::Paint(QPainter& painter) {
+  if (HasStyleParts()) {
+    SyncTextPart();
+    PaintStyleParts(painter);
+    return;
+  }
   const bool down = FDown || FIsPressed;
   if (ResourceName() != QLatin1String("transparentstyle"))
     FillRound(painter, LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 3, down ? kFacePressed : kFace,
@@ -238,6 +372,8 @@ void TCheckControl::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
 TCheckBox::TCheckBox(TComponent* AOwner) : TCheckControl(AOwner) {}
 
 void TCheckBox::Paint(QPainter& painter) {
+  const bool parts = HasStyleParts();
+  if (parts) SyncTextPart(), PaintStyleParts(painter);
   const float s = 16, y = (Height() - s) / 2;
   const QRectF box(1.5, y + 0.5, s - 1, s - 1);
   FillRound(painter, box, 2, IsChecked() ? kAccent : 0xFFFFFFFF, IsChecked() ? kAccent : kBorder);
@@ -248,7 +384,7 @@ void TCheckBox::Paint(QPainter& painter) {
     tick.lineTo(box.right() - 3, box.top() + 4);
     painter.strokePath(tick, QPen(Qt::white, 2));
   }
-  PaintText(painter, LocalRect().adjusted(s + 6, 0, 0, 0));
+  if (!parts) PaintText(painter, LocalRect().adjusted(s + 6, 0, 0, 0));
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TCheckControl(AOwner) {}
@@ -279,6 +415,8 @@ void TRadioButton::Click() {
 }
 
 void TRadioButton::Paint(QPainter& painter) {
+  const bool parts = HasStyleParts();
+  if (parts) SyncTextPart(), PaintStyleParts(painter);
   const float s = 16, y = (Height() - s) / 2;
   const QRectF box(1.5, y + 0.5, s - 1, s - 1);
   QPainterPath ring;
@@ -290,7 +428,7 @@ void TRadioButton::Paint(QPainter& painter) {
     dot.addEllipse(box.adjusted(4, 4, -4, -4));
     painter.fillPath(dot, ToQColor(kAccent));
   }
-  PaintText(painter, LocalRect().adjusted(s + 6, 0, 0, 0));
+  if (!parts) PaintText(painter, LocalRect().adjusted(s + 6, 0, 0, 0));
 }
 
 TSwitch::TSwitch(TComponent* AOwner) : TCheckControl(AOwner) {
@@ -304,6 +442,7 @@ void TSwitch::DoChange() {
 }
 
 void TSwitch::Paint(QPainter& painter) {
+  PaintStyleParts(painter);
   const QRectF track = LocalRect().adjusted(1, 1, -1, -1);
   const float radius = float(track.height() / 2);
   FillRound(painter, track, radius, IsChecked() ? kAccent : kTrack, 0);
@@ -350,6 +489,7 @@ TProgressBar::TProgressBar(TComponent* AOwner) : TRangeControl(AOwner) {
 }
 
 void TProgressBar::Paint(QPainter& painter) {
+  PaintStyleParts(painter);
   const QRectF r = LocalRect();
   FillRound(painter, r.adjusted(0.5, 0.5, -0.5, -0.5), 2, kTrack, 0);
   QRectF done = r;
@@ -388,6 +528,7 @@ void TTrackBar::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
 }
 
 void TTrackBar::Paint(QPainter& painter) {
+  PaintStyleParts(painter);
   const QRectF r = LocalRect();
   const bool h = Orientation() == TOrientation::Horizontal;
   const QRectF track = h ? QRectF(0, r.center().y() - 2, r.width(), 4) : QRectF(r.center().x() - 2, 0, 4, r.height());
@@ -413,6 +554,10 @@ TPanel::TPanel(TComponent* AOwner) : TStyledControl(AOwner) {
 }
 
 void TPanel::Paint(QPainter& painter) {
+  if (HasStyleParts()) {
+    PaintStyleParts(painter);
+    return;
+  }
   FillRound(painter, LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), 0, kPanel, kBorder);
 }
 
@@ -423,8 +568,12 @@ TToolBar::TToolBar(TComponent* AOwner) : TStyledControl(AOwner) {
 }
 
 void TToolBar::Paint(QPainter& painter) {
-  painter.fillRect(LocalRect(), ToQColor(kPanel));
-  painter.fillRect(QRectF(0, Height() - 1, Width(), 1), ToQColor(kBorder));
+  if (HasStyleParts()) {
+    PaintStyleParts(painter);
+    return;
+  }
+  FillRound(painter, LocalRect(), 0, kPanel, 0);
+  FillRound(painter, QRectF(0, Height() - 1, Width(), 1), 0, kBorder, 0);
 }
 
 TFrame::TFrame(TComponent* AOwner) : TControl(AOwner) {
@@ -515,6 +664,8 @@ QV_CLASS(TStyledControl, TControl)
   .Method("FindStyleResource", &TStyledControl::FindStyleResource).Params({"AStyleLookup"})
   .Property("PresentationName", &TStyledControl::PresentationName)
   .Property("OnPresentationNameChoosing", &TStyledControl::OnPresentationNameChoosing, &TStyledControl::OnPresentationNameChoosing).Published()
+  .Method("NeedStyleLookup", &TStyledControl::NeedStyleLookup)
+  .Method("ApplyStyleLookup", &TStyledControl::ApplyStyleLookup)
 QV_END_CLASS
 
 QV_CLASS(TTextControl, TStyledControl)

@@ -7,6 +7,7 @@
 #include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/graphics/multiresbitmap.h"
 #include "platform/ui/graphics/textsettings.h"
+#include "platform/ui/style.h"
 
 #include <memory>
 
@@ -20,11 +21,16 @@ struct TPresenterNameChoosingEvent : TEventOf<TObject*, QString&> {
 };
 
 // A control with a style: StyleLookup names it, StyledSettings says which text settings the
-// style decides. Our styles are code; the names are kept so forms and style books stream.
+// style decides. Styles are our code (style.h): the control paints its face directly until
+// something needs the style's parts (an OnApplyStyleLookup handler, FindStyleResource,
+// NeedStyleLookup or ApplyStyleLookup, or a style book of its form that defines the style);
+// then it makes them as internal children and leaves the painting they take over to them.
 class TStyledControl : public TControl {
   QV_OBJECT(TStyledControl)
   explicit TStyledControl(TComponent* AOwner = nullptr) : TControl(AOwner) {}
   QString StyleLookup() const { return FStyleLookup; }
+  // Frees the parts of the old look; makes the new one's when they are needed; then
+  // OnApplyStyleLookup.
   void SetStyleLookup(const QString& v);
   // The name of the look in use: StyleLookup, else the class's default ("buttonstyle" ...).
   QString ResourceName() const { return FStyleLookup.isEmpty() ? DefaultStyleLookupName() : FStyleLookup; }
@@ -33,9 +39,20 @@ class TStyledControl : public TControl {
   TControlType ControlType() const { return FControlType; }
   void SetControlType(TControlType v) { FControlType = v; }
   // The part of the look named `name` (a child, at any depth, whose StyleName it is), or null.
+  // Makes the style's parts first when there are none.
   TFmxObject* FindStyleResource(const QString& name) const;
-  // Called when the look has been applied (at creation and after StyleLookup changes).
+  // Called when the look has been applied (when StyleLookup changes, and when the parts are made).
   TNotifyEvent OnApplyStyleLookup;
+  // Makes the style's parts when there are none (and then applies the look).
+  void NeedStyleLookup();
+  // Frees the parts, makes them anew from the style, then OnApplyStyleLookup.
+  void ApplyStyleLookup();
+  // The parts made (top level, child order), empty while the control paints directly.
+  const QList<TControl*>& StyleParts() const { return FParts; }
+  bool HasStyleParts() const { return !FParts.isEmpty(); }
+  // The style the look comes from: the form's style book first, then the built-ins (the class's
+  // default when StyleLookup names none of them).
+  TStyleDescription ResolveStyle() const;
   // The name the control's presentation is chosen by: DefinePresentationName, then
   // OnPresentationNameChoosing may change it (a subclass keeps the standard presentation so).
   QString PresentationName() const;
@@ -43,15 +60,40 @@ class TStyledControl : public TControl {
   // "Switch-style", "StringGrid-native".
   virtual QString DefinePresentationName() const;
   TPresenterNameChoosingEvent OnPresentationNameChoosing;
+  void Resize() override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation operation) override;
 
 protected:
-  void ApplyStyleLookup();
+  // True for classes whose painted face the parts take over (label, buttons, check controls,
+  // bars, panel, tool bar): for them an OnApplyStyleLookup handler or FindStyleResource makes
+  // the parts. Other classes (native editors, lists, grids ...) paint themselves; their parts
+  // are made when NeedStyleLookup or ApplyStyleLookup asks for them, or by a style book.
+  virtual bool PaintsStyleParts() const { return false; }
+  // A part's fill, stroke or visibility changed (after the parts were made).
+  virtual void StylePartChanged() {}
+  friend void NotifyStylePartChanged(TControl* host);
   // The look changed (StyleLookup set): descendants switch their own parts.
   virtual void StyleLookupChanged() {}
+  // After OnApplyStyleLookup: descendants take what the handler left in the parts.
+  virtual void StyleApplied() {}
+  // The parts were just made: descendants fill them (text, state colours).
+  virtual void StylePartsMade() {}
+  void ParentChanged() override;
+  // Paints the visible parts (in the control's painting, below its own content).
+  void PaintStyleParts(QPainter& painter) const;
+  // Sets the state colours of the parts (pressed fill, focused stroke).
+  void ApplyPartsState(bool pressed, bool focused);
 
 private:
+  // True when the look's parts are wanted although nobody asked for them yet.
+  bool PartsWanted() const;
+  void Relook(bool makeParts);
+  void FreeStyleParts();
   QString FStyleLookup;
   TControlType FControlType = TControlType::Styled;
+  QList<TControl*> FParts;
+  bool FApplying = false;
 };
 
 // A styled control with a text drawn by TextSettings.
@@ -80,6 +122,9 @@ protected:
   virtual void TextChanged() { Repaint(); }
   // The style's text settings (the defaults of the look).
   virtual void StyleTextSettings(TTextSettings& s) const { (void)s; }
+  void StylePartsMade() override { SyncTextPart(); }
+  // The "text" part mirrors the text and the resulting text settings (no part: nothing).
+  void SyncTextPart();
 
 private:
   QString FText;
@@ -94,6 +139,7 @@ class TLabel : public TTextControl {
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
   QString DefaultStyleLookupName() const override { return QStringLiteral("labelstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 
 protected:
@@ -118,8 +164,14 @@ class TCustomButton : public TTextControl {
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
   void Paint(QPainter& painter) override;
+  void DoEnter() override;
+  void DoExit() override;
+  bool PaintsStyleParts() const override { return true; }
 
 protected:
+  void StylePartsMade() override;
+  // Pressed and focused reach the parts' colours.
+  void SyncState();
   bool FDown = false;
 
 private:
@@ -166,6 +218,7 @@ class TCheckControl : public TTextControl {
   TNotifyEvent OnChange;
 
 protected:
+  bool PaintsStyleParts() const override { return true; }
   virtual void DoChange() { OnChange.Invoke(this); }
 
 private:
@@ -224,6 +277,7 @@ class TRangeControl : public TStyledControl {
   TNotifyEvent OnChange;
   // Value as a share of the range, 0 .. 1.
   float Fraction() const { return FMax > FMin ? (FValue - FMin) / (FMax - FMin) : 0; }
+  bool PaintsStyleParts() const override { return true; }
 
 private:
   float FMin = 0, FMax = 100, FValue = 0;
@@ -263,6 +317,7 @@ class TPanel : public TStyledControl {
   QV_OBJECT(TPanel)
   explicit TPanel(TComponent* AOwner = nullptr);
   QString DefaultStyleLookupName() const override { return QStringLiteral("panelstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 };
 
@@ -271,6 +326,7 @@ class TToolBar : public TStyledControl {
   QV_OBJECT(TToolBar)
   explicit TToolBar(TComponent* AOwner = nullptr);
   QString DefaultStyleLookupName() const override { return QStringLiteral("toolbarstyle"); }
+  bool PaintsStyleParts() const override { return true; }
   void Paint(QPainter& painter) override;
 };
 

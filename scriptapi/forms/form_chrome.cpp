@@ -64,7 +64,9 @@ void ApplyButtonChrome(TButton* button, bool isBack) {
   else
     QvFormChromeIcons::MakeMoreIcon(icon->Bitmap(), TQvFormChrome::kIconColor);
   icon->BringToFront();
-  // Looks the style up again so the handler strips it.
+  // Looks the style up again: the look's parts are made anew (the handler is set, so they are
+  // wanted) and the handler strips them, so the button shows no face of its own, only the
+  // plate and the icon.
   button->SetStyleLookup(QString());
   button->SetStyleLookup(QStringLiteral("buttonstyle"));
 }

@@ -190,7 +190,7 @@ TEST(Controls, StyleResourcesAreFoundByStyleName) {
   glyph->SetStyleName(QStringLiteral("glyph"));
   glyph->SetParent(&button);
   EXPECT_EQ(button.FindStyleResource(QStringLiteral("Glyph")), glyph);
-  EXPECT_EQ(button.FindStyleResource(QStringLiteral("text")), nullptr);
+  EXPECT_EQ(button.FindStyleResource(QStringLiteral("nothing")), nullptr);
   int applied = 0;
   button.OnApplyStyleLookup = TNotifyEvent::Make(&applied, [](void* d, TObject*) { ++*static_cast<int*>(d); });
   button.SetStyleLookup(QStringLiteral("transparentstyle"));

@@ -16,8 +16,29 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 constexpr TAlphaColor kIcon = 0xFF0F172A, kBack = 0xFFF3F4F6;
+
+// The chrome buttons' apply-style handler, as the runtime sets it: every part of the look
+// (and all below it) loses its fill and stroke and hides; the plate and the icon stay.
+void StripChromeButton(void*, TObject* sender) {
+  std::function<void(TFmxObject*, bool)> strip = [&](TFmxObject* parent, bool top) {
+    for (int i = 0; i < parent->ChildrenCount(); ++i) {
+      TFmxObject* child = parent->Children(i);
+      const bool keep = child->Name() == QLatin1String("ChromeIcon") || child->Name() == QLatin1String("ChromePlate");
+      if (top && keep) continue;
+      if (auto* shape = dynamic_cast<TShape*>(child)) {
+        shape->Fill()->SetKind(TBrushKind::None);
+        shape->Stroke()->SetKind(TBrushKind::None);
+      }
+      if (auto* control = dynamic_cast<TControl*>(child); control && !keep) control->SetVisible(false);
+      strip(child, false);
+    }
+  };
+  strip(static_cast<TFmxObject*>(static_cast<TComponent*>(sender)), true);
+}
 
 template <class T>
 T* Make(TForm& form, TFmxObject* parent, const char* name) {
@@ -84,6 +105,7 @@ struct ScriptForm {
     back->SetAlign(TAlignLayout::Left);
     back->SetWidth(52);
     back->Margins()->SetAll(0, 7, 0, 7);
+    back->OnApplyStyleLookup = TNotifyEvent::Make(this, &StripChromeButton);
     back->SetStyleLookup(QStringLiteral("buttonstyle"));
     back->OnClick = TNotifyEvent::Make(this, [](void* d, TObject*) { ++static_cast<ScriptForm*>(d)->backClicks; });
     plate = Make<TCircle>(form, back, "ChromePlate");
@@ -143,6 +165,8 @@ TEST(ScriptForm, BuildsItsBoxesAndPaintsTheChrome) {
   const QImage shot = f.form.Peer()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shot.size(), QSize(707, 760));
   EXPECT_EQ(shot.pixel(26, 26), kIcon | 0xFF000000u);  // the icon in the middle of the back button
+  // Inside the back button, outside its 40 x 40 plate: the handler took the button's face off.
+  for (QPoint p : {QPoint(2, 26), QPoint(49, 26), QPoint(26, 9), QPoint(1, 8)}) EXPECT_EQ(shot.pixel(p), kBack) << p.x() << "," << p.y();
   EXPECT_EQ(shot.pixel(400, 26), kBack);               // the transparent bar shows the form
   EXPECT_EQ(shot.pixel(400, 240), kBack);              // beside the switch
   EXPECT_EQ(shot.pixel(60, 238) != kBack, true);       // the switch's track

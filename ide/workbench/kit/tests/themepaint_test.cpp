@@ -155,20 +155,30 @@ TEST_F(ButtonFixture, PaintingAgainKeepsOneFillAndOneAnimationPerAxis) {
   PaintButton(&Theme, Btn, true);
   Btn->DoMouseEnter();
   Btn->DoMouseLeave();
-  EXPECT_EQ(CountFills(Btn), 1);
+  // The button's look has a "background" rectangle: it is the fill, so no fill of the
+  // theme's own is made, however often the button is painted.
+  EXPECT_EQ(Fill(), Btn->FindStyleResource(QStringLiteral("background")));
+  EXPECT_EQ(CountFills(Btn), 0);
   EXPECT_EQ(CountAnimations(Btn), 2);
   EXPECT_NEAR(Btn->TagFloat(), 1.0, 1e-9);
 }
 
-TEST_F(ButtonFixture, AButtonThatOutlivesItsThemeKeepsItsColours) {
+TEST_F(ButtonFixture, AButtonThatOutlivesItsThemeKeepsItsColoursUntilItsLookIsReplaced) {
   auto* theme = new TIDETheme;
   PaintButton(theme, Btn, false);
   delete theme;
   Btn->DoMouseEnter();
   Btn->MouseDown(mbLeft, {}, 1, 1);
+  const TAlphaColor themed = Fill()->Fill()->Color();
+  EXPECT_EQ(themed, 0xFFFFFFFFu);
   Btn->SetStyleLookup(QStringLiteral("otherbutton"));
   EXPECT_NEAR(Btn->TagFloat(), 0.0, 1e-9);
-  EXPECT_EQ(Fill()->Fill()->Color(), 0xFFFFFFFFu);
+  // The new look's parts come with the look's own (pressed) colours: no theme is left to
+  // colour them, and nothing reaches the freed one.
+  TFmxObject* fresh = Btn->FindStyleResource(QStringLiteral("background"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(Fill(), fresh);
+  EXPECT_NE(Fill()->Fill()->Color(), themed);
 }
 
 TEST(ThemePaintTest, NullThemeOrControlChangesNothing) {
@@ -183,7 +193,11 @@ TEST(ThemePaintTest, NullThemeOrControlChangesNothing) {
   TButton plain(&form);
   PaintButton(nullptr, &plain, true);
   EXPECT_EQ(plain.TagFloat(), 0.0);
-  EXPECT_EQ(FindFillRect(&plain, false), nullptr);
+  // A plain button's fill is its look's own "background" rectangle, in the look's colour.
+  TRectangle* plainFill = FindFillRect(&plain, false);
+  ASSERT_NE(plainFill, nullptr);
+  EXPECT_EQ(plainFill, plain.FindStyleResource(QStringLiteral("background")));
+  EXPECT_EQ(CountFills(&plain), 0);
 }
 
 TEST(ThemePaintTest, EditMemoAndListTakeTheirColoursAgainOnEveryStyleApplication) {
