@@ -18,6 +18,8 @@
 using namespace rtcloudtest;
 
 namespace {
+// Polls (25 ms apart) with a request in flight and none ended: the held query is at the service.
+constexpr int kQuietPolls = 12;
 
 bool gFormOpen = true;
 
@@ -310,9 +312,17 @@ TEST_F(ProjectRunnerTest, CloseWhileTheEntryScriptRunsCompletesOnceAfterItReturn
   std::atomic<bool> stopWatching{false};
   std::thread watcher([&] {
     // Once the query waits at the service: two closes in the wait, then the service answers.
-    for (int i = 0; i < 400 && !stopWatching; ++i) {
+    // The requests of the opening are in flight for a moment too (long on a busy machine), so
+    // the held query is the one still in flight while no request has ended for a while.
+    qint64 ended = -1;
+    int quietPolls = 0;
+    for (int i = 0; i < 800 && !stopWatching; ++i) {
       auto l = cloud->Requests();
-      if (l && l->GetInteger(QStringLiteral("inFlight")) >= 1) {
+      const JsonArray* done = l ? l->GetArray(QStringLiteral("requests")) : nullptr;
+      const qint64 endedNow = done ? done->Count() : -1;
+      quietPolls = (l && l->GetInteger(QStringLiteral("inFlight")) >= 1 && endedNow == ended) ? quietPolls + 1 : 0;
+      ended = endedNow;
+      if (quietPolls >= kQuietPolls) {
         MainQueue::Queue([this, &events] {
           ProjectRunner().CloseProject();
           ProjectRunner().CloseProject();
