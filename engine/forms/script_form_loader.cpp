@@ -6,6 +6,7 @@
 #include "platform/objtext/objreader.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/fmxobject.h"
 #include "platform/typeinfo/classinfo.h"
 #include "platform/typeinfo/members.h"
 #include "platform/typeinfo/typeinfo.h"
@@ -61,6 +62,12 @@ void TScriptFormLoader::LoadFormResource(const QString& formRes, bool loadEvents
       handled = true;
     };
   }
+  // Each nested object block is a visual child of the block around it, as in the designer.
+  reader.OnSetParent = [](TComponent* child, TComponent* parent) {
+    auto* c = dynamic_cast<TFmxObject*>(child);
+    auto* p = dynamic_cast<TFmxObject*>(parent);
+    if (c && p) c->SetParent(p);
+  };
   reader.ReadRootComponent(formRes, root);
   ApplySavedProps(*FForm, true);
 }

@@ -148,6 +148,8 @@ TEST(ScriptForms, AFormTextLoadsWithItsEventsBoundToTheRunUnit) {
   EXPECT_FALSE(form->Visible());  // hidden until the script shows it
   auto* button = dynamic_cast<TTestButton*>(form->FindComponent("Button1"));
   ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Parent(), form);  // on the form, not only owned by it
+  EXPECT_EQ(button->ParentControl(), form);
   ASSERT_EQ(form->SaveEvents().Count(), 1);
   EXPECT_EQ(form->SaveEvents().Strings(0), "Button1.OnClick=Button1Click");
   TwsScript* run = form->GetRunScript();
