@@ -1,6 +1,12 @@
 #include "platform/ui/desktop.h"
 
+#include "platform/component/weakref.h"
 #include "platform/ui/brushobject.h"
+#include "platform/ui/form.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/stdctrls.h"
+
+#include <functional>
 
 namespace {
 [[noreturn]] void NotHere(const QString& what) {
@@ -91,17 +97,106 @@ QV_END_CLASS
 
 TStyleBook::TStyleBook(TComponent* AOwner) : TFmxObject(AOwner) {}
 
-TStyleBook::~TStyleBook() = default;
+TStyleBook::~TStyleBook() {
+  // Taken off its forms while its styles are still whole, so their controls leave its looks
+  // for the built-ins.
+  if (TScreen* screen = ExistingScreen())
+    for (int i = screen->FormCount() - 1; i >= 0; --i)
+      if (i < screen->FormCount())
+        if (TForm* form = screen->Forms(i); form->StyleBook() == this) form->SetStyleBook(nullptr);
+}
+
+namespace {
+bool Names(const QStringList& names, const TStyledControl* c) {
+  return names.contains(c->ResourceName().toLower()) || names.contains(c->DefaultStyleLookupName().toLower());
+}
+
+bool Going(const TFmxObject* o) {
+  for (; o; o = o->Parent())
+    if (o->ComponentState().Contains(csDestroying)) return true;
+  return false;
+}
+}  // namespace
+
+void RelookStyledControls(TForm* form, const QStringList& styleNames, const QStringList& textStyleNames) {
+  // While a form text is read, Loaded applies each look once everything is in place.
+  if (!form || form->ComponentState().Contains(csDestroying) || form->ComponentState().Contains(csLoading) ||
+      (styleNames.isEmpty() && textStyleNames.isEmpty()))
+    return;
+  const auto* book = dynamic_cast<const TStyleBook*>(form->StyleBook());
+  // Weak: a handler of OnApplyStyleLookup may free controls meanwhile.
+  QList<TWeakRef<TStyledControl>> looks, texts;
+  std::function<void(TFmxObject*)> walk = [&](TFmxObject* o) {
+    for (int i = 0; i < o->ChildrenCount(); ++i) {
+      TFmxObject* child = o->Children(i);
+      if (dynamic_cast<IStylePart*>(child)) continue;  // a look's own parts go with it
+      if (auto* s = dynamic_cast<TStyledControl*>(child); s && !s->ComponentState().Contains(csDestroying) && !s->ComponentState().Contains(csLoading)) {
+        const bool restyled = s->HasStyleParts() ? Names(styleNames, s) : book && book->Style(s->ResourceName());
+        if (restyled)
+          looks << s;
+        else if (Names(textStyleNames, s))
+          texts << s;
+      }
+      walk(child);
+    }
+  };
+  walk(form);
+  // Re-applying remakes the parts, text settings included.
+  for (const auto& ref : looks)
+    if (TStyledControl* s = ref.Get(); s && !Going(s)) s->ApplyStyleLookup();
+  for (const auto& ref : texts) {
+    TStyledControl* s = ref.Get();
+    if (!s || Going(s)) continue;
+    // Setting StyledSettings again hands the text settings to the text part (and sizes an
+    // auto-sized label); a control painting directly reads them when it paints.
+    if (auto* t = dynamic_cast<TTextControl*>(s)) t->SetStyledSettings(t->StyledSettings());
+    s->Repaint();
+  }
+}
+
+QStringList TStyleBook::StyleNames() const {
+  QStringList names;
+  for (const auto& [name, style] : FStyles) names << name;
+  return names;
+}
+
+QStringList TStyleBook::TextStyleNames() const {
+  QStringList names;
+  for (const auto& [name, settings] : FTextStyles) names << name;
+  return names;
+}
+
+void TStyleBook::LooksChanged(const QStringList& styleNames, const QStringList& textStyleNames) const {
+  TScreen* screen = ExistingScreen();
+  if (!screen || ComponentState().Contains(csDestroying)) return;
+  QList<TWeakRef<TForm>> forms;  // a handler may free a form meanwhile
+  for (int i = 0; i < screen->FormCount(); ++i)
+    if (screen->Forms(i)->StyleBook() == this) forms << screen->Forms(i);
+  for (const auto& form : forms)
+    if (TForm* f = form.Get(); f && f->StyleBook() == this) RelookStyledControls(f, styleNames, textStyleNames);
+}
+
+void TStyleBook::ClearStyles() {
+  const QStringList styles = StyleNames(), texts = TextStyleNames();
+  FTextStyles.clear();
+  FStyles.clear();
+  // The book's own brush objects, last first; those of form text are the form's components.
+  for (int i = ChildrenCount() - 1; i >= 0; --i)
+    if (i < ChildrenCount())
+      if (auto* b = dynamic_cast<TBrushObject*>(Children(i)); b && b->Owner() == this) delete b;
+  LooksChanged(styles, texts);
+}
 
 void TStyleBook::SetStyleTextSettings(const QString& styleName, const TTextSettings* settings) {
   const QString key = styleName.toLower();
   if (!settings) {
-    FTextStyles.erase(key);
+    if (FTextStyles.erase(key)) LooksChanged({}, {key});
     return;
   }
   auto copy = std::make_unique<TTextSettings>();
   copy->Assign(settings);
   FTextStyles[key] = std::move(copy);
+  LooksChanged({}, {key});
 }
 
 const TTextSettings* TStyleBook::StyleTextSettings(const QString& styleName) const {
@@ -137,10 +232,15 @@ TBrushObject* TStyleBook::SetBrushResource(const QString& styleName, const TBrus
 void TStyleBook::SetStyle(const TStyleDescription& style) {
   TStyleDescription copy = style;
   copy.Name = style.Name.toLower();
-  FStyles[copy.Name] = std::move(copy);
+  const QString key = copy.Name;
+  FStyles[key] = std::move(copy);
+  LooksChanged({key}, {});
 }
 
-void TStyleBook::RemoveStyle(const QString& styleName) { FStyles.erase(styleName.toLower()); }
+void TStyleBook::RemoveStyle(const QString& styleName) {
+  const QString key = styleName.toLower();
+  if (FStyles.erase(key)) LooksChanged({key}, {});
+}
 
 const TStyleDescription* TStyleBook::Style(const QString& styleName) const {
   if (FStyles.empty()) return nullptr;

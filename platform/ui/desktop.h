@@ -154,7 +154,8 @@ private:
 // form whose StyleBook this is takes them where its StyledSettings leaves them to the style.
 // It also defines styles of its own, by name, with their parts: a styled control of such a
 // form takes the book's style before the built-in one of that name, and makes its parts as
-// soon as it joins the form. The data is set by code and never written to form text.
+// soon as it joins the form. The data is set by code and never written to form text. A change
+// to it (and the book's end) re-applies the looks it touches on every form using the book.
 class TStyleBook : public TFmxObject {
   QV_OBJECT(TStyleBook)
   explicit TStyleBook(TComponent* AOwner = nullptr);
@@ -172,10 +173,17 @@ class TStyleBook : public TFmxObject {
   void RemoveStyle(const QString& styleName);
   // The book's style of that name, or null.
   const TStyleDescription* Style(const QString& styleName) const;
-  // Removes every style's data.
-  void ClearStyles() { FTextStyles.clear(), FStyles.clear(); }
+  // Removes every style's data set by code: text settings, styles and the brush resources
+  // SetBrushResource made. Brush objects the book holds as children from form text stay (they
+  // belong to the form's text, like any other component of it).
+  void ClearStyles();
+  // The lower-case names of the styles (`Style`) and of the text settings the book defines.
+  QStringList StyleNames() const;
+  QStringList TextStyleNames() const;
 
 private:
+  // Re-applies, on every form using the book, the looks named (lower case).
+  void LooksChanged(const QStringList& styleNames, const QStringList& textStyleNames) const;
   QString FFileName;
   std::map<QString, TStyleDescription> FStyles;  // by lower-case style name
   bool FUseStyleManager = false;
@@ -193,3 +201,12 @@ public:
   // book made. Returns the brush object (null after removing).
   TBrushObject* SetBrushResource(const QString& styleName, const TBrush* brush);
 };
+
+class TForm;
+
+// Re-applies the looks of the styled controls of `form` that the named styles (lower case)
+// decide: a control whose look (StyleLookup or its class's default) is one of `styleNames`
+// makes its parts anew from the style it resolves now (the form's StyleBook, else the
+// built-ins), as does one the StyleBook now defines a look for; a text control whose look is one
+// of `textStyleNames` takes the text settings anew. Nothing happens on a form being destroyed.
+void RelookStyledControls(TForm* form, const QStringList& styleNames, const QStringList& textStyleNames);

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/brushobject.h"
 #include "platform/ui/controlpeer.h"
+#include "platform/ui/desktop.h"
 
 #include <QApplication>
 #include "platform/ui/screen.h"
@@ -168,14 +169,24 @@ void TForm::UpdateWindowFlags() {
 
 void TForm::SetStyleBook(TComponent* v) {
   if (v == FStyleBook) return;
+  // The looks either book defines are re-applied: the old book's go back to the built-ins,
+  // the new book's take its styles.
+  QStringList styles, texts;
+  for (TComponent* b : {FStyleBook, v})
+    if (const auto* book = dynamic_cast<const TStyleBook*>(b)) styles << book->StyleNames(), texts << book->TextStyleNames();
   if (FStyleBook) FStyleBook->RemoveFreeNotification(this);
   FStyleBook = v;
   if (v) v->FreeNotification(this);
   BrushResourcesChanged();
+  styles.removeDuplicates();
+  texts.removeDuplicates();
+  RelookStyledControls(this, styles, texts);
 }
 
 void TForm::Notification(TComponent* AComponent, TOperation operation) {
   TControl::Notification(AComponent, operation);
+  // A style book takes itself off its forms while it is whole (its destructor); this is for
+  // the one that is not.
   if (operation == opRemove && AComponent == FStyleBook) {
     FStyleBook = nullptr;
     BrushResourcesChanged();

@@ -28,7 +28,7 @@ constexpr const char* kControls[] = {
 constexpr const char* kData[] = {"TStream",        "TBytesStream",         "TFileStream",   "TMemoryStream",
                                  "TDataSource",    "TDataSet",             "TField",        "TBlobField",
                                  "TBindingsList",  "TBindSourceDB",        "TLinkGridToDataSource",
-                                 "TIdHTTPRequest", "TApplication",         "TStyleBook",    "TOrientationSensor",
+                                 "TIdHTTPRequest", "TApplication",         "TStyleBook",    "TBrushObject",  "TOrientationSensor",
                                  "TCustomOrientationSensor", "TJSONArray", "TJSONObject",   "TJSONValue"};
 
 TwsClass* Define(TwsCustomScripter& s, const char* className, const char* scriptName) {

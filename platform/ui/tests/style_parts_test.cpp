@@ -280,13 +280,11 @@ TEST(StyleParts, AStyleBookDefinesLooksAndMayGoFirst) {
   EXPECT_EQ(f.Shot(panel).pixel(2, 20), 0xFF00FF00u);
   EXPECT_EQ(f.Shot(panel).pixel(20, 20), kFormColor);
 
-  // The book goes first; freed, the built-ins are left, and the parts it gave stay whole.
+  // The book goes first; freed, the looks it gave are re-applied from the built-ins.
   TObject::Free(book);
   EXPECT_EQ(f.form.StyleBook(), nullptr);
-  EXPECT_EQ(f.Shot(b).pixel(45, 13), 0xFFFF0000u);
-  b->ApplyStyleLookup();
   EXPECT_EQ(f.Shot(b).pixel(45, 13), QvLook::kFace);
-  panel->ApplyStyleLookup();  // a name no style has any more: the class's default
+  // A name no style has any more: the class's default.
   EXPECT_EQ(f.Shot(panel).pixel(20, 20), QvLook::kPanel);
 }
 
