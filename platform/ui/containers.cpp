@@ -329,6 +329,11 @@ void TSplitter::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TStyledControl::MouseUp(b, s, x, y);
 }
 
+void TSplitter::PressTakenByDrag() {
+  TStyledControl::PressTakenByDrag();
+  FDragging = false;
+}
+
 void TSplitter::Paint(QPainter& painter) { painter.fillRect(LocalRect(), QColor(0xE5, 0xE7, 0xEB)); }
 
 // ---- registration ----

@@ -141,6 +141,8 @@ class TSplitter : public TStyledControl {
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseMove(TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag stops resizing: later moves leave the target's size.
+  void PressTakenByDrag() override;
   void Paint(QPainter& painter) override;
 
 private:

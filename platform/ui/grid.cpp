@@ -545,6 +545,11 @@ void TGrid::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (b == TMouseButton::mbLeft && same) OnCellClick.Invoke(this, Columns(col), row);
 }
 
+void TGrid::PressTakenByDrag() {
+  TStyledControl::PressTakenByDrag();
+  FPressCol = FPressRow = FSizingCol = -1;
+}
+
 void TGrid::DblClick() {
   TStyledControl::DblClick();
   if (FCol < 0 || FRow < 0) return;

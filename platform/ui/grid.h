@@ -186,6 +186,8 @@ class TGrid : public TStyledControl {
   void Paint(QPainter& painter) override;
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag clicks no cell and resizes no column afterwards.
+  void PressTakenByDrag() override;
   void MouseMove(TShiftState s, float x, float y) override;
   void DblClick() override;
   bool MouseWheel(TShiftState shift, qint32 delta) override;

@@ -613,6 +613,15 @@ void TListView::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   if (row >= 0 && row < items.size()) ClickItem(items[row]);
 }
 
+void TListView::PressTakenByDrag() {
+  TStyledControl::PressTakenByDrag();
+  FPressing = FPulled = false;
+  if (FPull > 0) {
+    FPull = 0;
+    Repaint();
+  }
+}
+
 bool TListView::MouseWheel(TShiftState shift, qint32 delta) {
   if (TStyledControl::MouseWheel(shift, delta)) return true;
   const float before = FScroll;

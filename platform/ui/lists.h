@@ -243,6 +243,8 @@ class TListView : public TStyledControl {
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseMove(TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag ends its pull (the rows go back, nothing refreshes).
+  void PressTakenByDrag() override;
   bool MouseWheel(TShiftState shift, qint32 delta) override;
   // Clicks an item as the user does: in edit mode its check first, then the hook, then
   // OnItemClick.

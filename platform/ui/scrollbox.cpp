@@ -69,6 +69,11 @@ void TScrollBar::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TRangeControl::MouseUp(b, s, x, y);
 }
 
+void TScrollBar::PressTakenByDrag() {
+  TRangeControl::PressTakenByDrag();
+  FDragging = false;
+}
+
 bool TScrollBar::MouseWheel(TShiftState shift, qint32 delta) {
   if (TRangeControl::MouseWheel(shift, delta)) return true;
   const float step = FSmallChange > 0 ? FSmallChange : 40;

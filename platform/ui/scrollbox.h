@@ -33,6 +33,8 @@ class TScrollBar : public TRangeControl {
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseMove(TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag lets the thumb go: later moves leave the value.
+  void PressTakenByDrag() override;
   bool MouseWheel(TShiftState shift, qint32 delta) override;
 
   static constexpr float kMinThumb = 16;  // the thumb never gets shorter

@@ -296,6 +296,13 @@ void TCustomButton::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   TTextControl::MouseUp(b, s, x, y);
 }
 
+void TCustomButton::PressTakenByDrag() {
+  TTextControl::PressTakenByDrag();
+  FDown = false;
+  SyncState();
+  Repaint();
+}
+
 void TCustomButton::KeyDown(quint16& key, QChar& keyChar, TShiftState shift) {
   TTextControl::KeyDown(key, keyChar, shift);
   if (key == VirtualKeys::vkReturn || key == VirtualKeys::vkSpace || keyChar == QLatin1Char(' ')) {
@@ -525,6 +532,11 @@ void TTrackBar::MouseMove(TShiftState s, float x, float y) {
 void TTrackBar::MouseUp(TMouseButton b, TShiftState s, float x, float y) {
   FTracking = false;
   TRangeControl::MouseUp(b, s, x, y);
+}
+
+void TTrackBar::PressTakenByDrag() {
+  TRangeControl::PressTakenByDrag();
+  FTracking = false;
 }
 
 void TTrackBar::Paint(QPainter& painter) {

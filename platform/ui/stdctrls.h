@@ -162,6 +162,8 @@ class TCustomButton : public TTextControl {
   void Click() override;
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag leaves the button drawn up.
+  void PressTakenByDrag() override;
   void KeyDown(quint16& key, QChar& keyChar, TShiftState shift) override;
   void Paint(QPainter& painter) override;
   void DoEnter() override;
@@ -300,6 +302,8 @@ class TTrackBar : public TRangeControl {
   void MouseDown(TMouseButton b, TShiftState s, float x, float y) override;
   void MouseMove(TShiftState s, float x, float y) override;
   void MouseUp(TMouseButton b, TShiftState s, float x, float y) override;
+  // A press that became a drag stops tracking: later moves leave the value.
+  void PressTakenByDrag() override;
 
 private:
   void SetFromPoint(float x, float y);

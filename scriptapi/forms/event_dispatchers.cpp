@@ -1,6 +1,8 @@
 #include "scriptapi/forms/event_dispatchers.h"
 
+#include "engine/scripter/scripter.h"
 #include "engine/values/conversions.h"
+#include "engine/vm/machine.h"
 #include "engine/values/reflected_objects.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/stdctrls.h"
@@ -93,6 +95,53 @@ void TQvPresenterNameChoosingEventDispatcher::__TPresenterNameChoosingEvent(void
   CallHandler<TObject*, QString&>(TMethod(self->AfterCall()), sender, presenterName);
 }
 
+void TQvDragEventDispatcher::RunDragRoutine(TObject* sender, TObject* source, TPointF point, bool* accept) {
+  if (!Scripter() || RoutineName().isEmpty()) return;
+  // The point is a record of the machine that runs the routine, which frees it once its run
+  // no longer refers to it.
+  QString name = RoutineName();
+  TwsVirtualMachine* machine = nullptr;
+  Scripter()->GetInfoFromRoutineName(name, machine);
+  if (!machine) return;
+  const auto* pointType = static_cast<const TRecordTypeInfo*>(TTypeOf<TPointF>::Get());
+  QList<Variant> args{HostObjectToVar(sender), HostObjectToVar(source),
+                      machine->ReflectionValueToVar(TValue::FromRecord(pointType, &point))};
+  if (accept) args << Variant(*accept);
+  ExecuteRoutine(args);
+  if (accept && args.size() > 3 && !VarIsNull(args[3]) && !VarIsEmpty(args[3])) *accept = VarToBooleanValue(args[3]);
+}
+
+void TQvDragEventDispatcher::__TDragEnterEvent(void* data, TObject* sender, TObject* source, TPointF point) {
+  auto* self = Self<TQvDragEventDispatcher>(data);
+  const std::shared_ptr<const bool> alive = self->Alive();
+  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->BeforeCall()), sender, source, point);
+  if (!*alive) return;
+  self->RunDragRoutine(sender, source, point, nullptr);
+  if (!*alive) return;
+  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->AfterCall()), sender, source, point);
+}
+
+void TQvDragEventDispatcher::__TDragOverEvent(void* data, TObject* sender, TObject* source, TPointF point,
+                                              bool& accept) {
+  auto* self = Self<TQvDragEventDispatcher>(data);
+  const std::shared_ptr<const bool> alive = self->Alive();
+  CallHandler<TObject*, TObject*, TPointF, bool&>(TMethod(self->BeforeCall()), sender, source, point, accept);
+  if (!*alive) return;
+  self->RunDragRoutine(sender, source, point, &accept);
+  if (!*alive) return;
+  CallHandler<TObject*, TObject*, TPointF, bool&>(TMethod(self->AfterCall()), sender, source, point, accept);
+}
+
+void TQvDragEventDispatcher::__TDragDropEvent(void* data, TObject* sender, TObject* source, TPointF point) {
+  auto* self = Self<TQvDragEventDispatcher>(data);
+  const std::shared_ptr<const bool> alive = self->Alive();
+  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->BeforeCall()), sender, source, point);
+  if (!*alive) return;
+  self->RunDragRoutine(sender, source, point, nullptr);
+  if (!*alive) return;
+  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->AfterCall()), sender, source, point);
+}
+
 void TQvEventDispatchers::Register() {
   DefineEventAdapter(TNotifyEvent::MethodTypeInfo(), TQvNotifyEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvNotifyEventDispatcher::__TNotifyEvent), true);
@@ -104,4 +153,10 @@ void TQvEventDispatchers::Register() {
                      HandlerCode(&TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent), true);
   DefineEventAdapter(TPresenterNameChoosingEvent::MethodTypeInfo(), TQvPresenterNameChoosingEventDispatcher::DispatcherClass(),
                      HandlerCode(&TQvPresenterNameChoosingEventDispatcher::__TPresenterNameChoosingEvent), true);
+  DefineEventAdapter(TDragEnterEvent::MethodTypeInfo(), TQvDragEventDispatcher::DispatcherClass(),
+                     HandlerCode(&TQvDragEventDispatcher::__TDragEnterEvent), true);
+  DefineEventAdapter(TDragOverEvent::MethodTypeInfo(), TQvDragEventDispatcher::DispatcherClass(),
+                     HandlerCode(&TQvDragEventDispatcher::__TDragOverEvent), true);
+  DefineEventAdapter(TDragDropEvent::MethodTypeInfo(), TQvDragEventDispatcher::DispatcherClass(),
+                     HandlerCode(&TQvDragEventDispatcher::__TDragDropEvent), true);
 }

@@ -1,6 +1,7 @@
 // The dispatchers behind event properties that scripts assign a routine to
 // ("Button1.OnClick := 'Button1Click'"), for the event types forms use most: the notify event,
-// the two mouse events, a sensor's choosing event and a control's presentation-name choosing. The script registry registers their
+// the two mouse events, a sensor's choosing event, a control's presentation-name choosing and
+// the drag events. The script registry registers their
 // adapters once per process; every scripter's event broker shares them.
 #pragma once
 
@@ -58,8 +59,31 @@ public:
   static void __TPresenterNameChoosingEvent(void* data, TObject* sender, QString& presenterName);
 };
 
+// The drag events of a control under a drag of the program's own ("R.OnDragOver := 'Over'"):
+// enter and drop run the routine with (Sender, Data, Point), over with (Sender, Data, Point,
+// var Accept), and what the over routine leaves in Accept is the answer (a routine that could
+// not run leaves it as it was). Data is the dragged object; Point, in the control's own
+// coordinates, is a TPointF record. They do not ask the broker's execute check: the drag has
+// already taken the pointer, and its end must reach the routines that heard its start.
+class TQvDragEventDispatcher : public TwsEventDispatcher {
+public:
+  using TwsEventDispatcher::TwsEventDispatcher;
+  QString ClassName() const override { return QStringLiteral("TQvDragEventDispatcher"); }
+  static TDispatcherClass DispatcherClass() {
+    return DispatcherClassOf<TQvDragEventDispatcher>("TQvDragEventDispatcher");
+  }
+  static void __TDragEnterEvent(void* data, TObject* sender, TObject* source, TPointF point);
+  static void __TDragOverEvent(void* data, TObject* sender, TObject* source, TPointF point, bool& accept);
+  static void __TDragDropEvent(void* data, TObject* sender, TObject* source, TPointF point);
+
+private:
+  // Runs the routine with (Sender, Data, Point[, Accept]); the point as a record of the
+  // routine's machine.
+  void RunDragRoutine(TObject* sender, TObject* source, TPointF point, bool* accept);
+};
+
 namespace TQvEventDispatchers {
-// Registers the five adapters in the process-wide list, each replacing one registered earlier
+// Registers the adapters in the process-wide list, each replacing one registered earlier
 // for the same event type.
 void Register();
 }  // namespace TQvEventDispatchers
