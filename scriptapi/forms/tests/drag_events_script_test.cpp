@@ -98,10 +98,9 @@ struct DragEventsScript : ::testing::Test {
     source = dynamic_cast<TRectangle*>(form->FindComponent("Source"));
     target = dynamic_cast<TRectangle*>(form->FindComponent("Target"));
     ASSERT_TRUE(source && target);
-    // The script form loader reads the children without giving them a visual parent; the
-    // form's own controls sit directly on it.
-    for (TControl* c : {source, target})
-      if (!c->ParentControl()) c->SetParent(form);
+    // Loaded from the form text, the form's own controls sit directly on it.
+    ASSERT_EQ(source->ParentControl(), form);
+    ASSERT_EQ(target->ParentControl(), form);
     SetGlobal("L", Variant(QString()));
     SetGlobal("Yes", Variant(true));
     SetGlobal("P", VarArrayOf({Variant(), Variant(), Variant(), Variant(), Variant(), Variant()}));
