@@ -14,85 +14,74 @@ D* Self(void* data) {
   return static_cast<D*>(static_cast<TwsEventDispatcher*>(data));
 }
 
+// The handler that was there before, the script's routine (`run`), then the handler after;
+// a binding removed by any of them ends the call there.
+template <class... Args, class Run>
+void CallAround(TwsEventDispatcher* self, const Run& run, Args... args) {
+  const std::shared_ptr<const bool> alive = self->Alive();
+  TwsEventDispatcher::CallHandler<Args...>(TMethod(self->BeforeCall()), args...);
+  if (!*alive) return;
+  run();
+  if (!*alive) return;
+  TwsEventDispatcher::CallHandler<Args...>(TMethod(self->AfterCall()), args...);
+}
+
 }  // namespace
 
 void TQvNotifyEventDispatcher::__TNotifyEvent(void* data, TObject* sender) {
   auto* self = Self<TQvNotifyEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*>(TMethod(self->BeforeCall()), sender);
-  if (!*alive) return;
-  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+  CallAround<TObject*>(self, [&] {
+    if (!self->Scripter() || self->RoutineName().isEmpty()) return;
     QList<Variant> args{HostObjectToVar(sender)};
     self->ExecuteRoutine(args);
-    // The routine may have removed this binding.
-    if (!*alive) return;
-  }
-  CallHandler<TObject*>(TMethod(self->AfterCall()), sender);
+  }, sender);
 }
 
 void TQvMouseEventDispatcher::__TMouseEvent(void* data, TObject* sender, TMouseButton button, TShiftState shift,
                                             float x, float y) {
   auto* self = Self<TQvMouseEventDispatcher>(data);
   if (!self->CanExecute()) return;
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, TMouseButton, TShiftState, float, float>(TMethod(self->BeforeCall()), sender, button, shift,
-                                                                 x, y);
-  if (!*alive) return;
-  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+  CallAround<TObject*, TMouseButton, TShiftState, float, float>(self, [&] {
+    if (!self->Scripter() || self->RoutineName().isEmpty()) return;
     QList<Variant> args{HostObjectToVar(sender), Variant(qint32(button)), Variant(qint32(shift.Mask())),
                         Variant(double(x)), Variant(double(y))};
     self->ExecuteRoutine(args);
-    if (!*alive) return;
-  }
-  CallHandler<TObject*, TMouseButton, TShiftState, float, float>(TMethod(self->AfterCall()), sender, button, shift,
-                                                                 x, y);
+  }, sender, button, shift, x, y);
 }
 
 void TQvMouseEventDispatcher::__TMouseMoveEvent(void* data, TObject* sender, TShiftState shift, float x, float y) {
   auto* self = Self<TQvMouseEventDispatcher>(data);
   if (!self->CanExecute()) return;
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, TShiftState, float, float>(TMethod(self->BeforeCall()), sender, shift, x, y);
-  if (!*alive) return;
-  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+  CallAround<TObject*, TShiftState, float, float>(self, [&] {
+    if (!self->Scripter() || self->RoutineName().isEmpty()) return;
     QList<Variant> args{HostObjectToVar(sender), Variant(qint32(shift.Mask())), Variant(double(x)),
                         Variant(double(y))};
     self->ExecuteRoutine(args);
-    if (!*alive) return;
-  }
-  CallHandler<TObject*, TShiftState, float, float>(TMethod(self->AfterCall()), sender, shift, x, y);
+  }, sender, shift, x, y);
 }
 
 void TQvSensorChoosingEventDispatcher::__TSensorChoosingEvent(void* data, TObject* sender, qint32 sensorCount,
                                                               qint32& chosenIndex) {
   auto* self = Self<TQvSensorChoosingEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, qint32, qint32&>(TMethod(self->BeforeCall()), sender, sensorCount, chosenIndex);
-  if (!*alive) return;
-  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+  CallAround<TObject*, qint32, qint32&>(self, [&] {
+    if (!self->Scripter() || self->RoutineName().isEmpty()) return;
     QList<Variant> args{HostObjectToVar(sender), Variant(sensorCount), Variant(chosenIndex)};
     self->ExecuteRoutine(args);
     // The routine's ChosenIndex comes back in its argument; a routine that could not run
     // leaves the choice as it was.
     if (args.size() > 2 && !VarIsNull(args[2]) && !VarIsEmpty(args[2])) chosenIndex = VarToInt32(args[2]);
-    if (!*alive) return;
-  }
-  CallHandler<TObject*, qint32, qint32&>(TMethod(self->AfterCall()), sender, sensorCount, chosenIndex);
+  }, sender, sensorCount, chosenIndex);
 }
 
 void TQvPresenterNameChoosingEventDispatcher::__TPresenterNameChoosingEvent(void* data, TObject* sender,
                                                                             QString& presenterName) {
   auto* self = Self<TQvPresenterNameChoosingEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, QString&>(TMethod(self->BeforeCall()), sender, presenterName);
-  if (!*alive) return;
-  if (self->Scripter() && !self->RoutineName().isEmpty()) {
+  CallAround<TObject*, QString&>(self, [&] {
+    if (!self->Scripter() || self->RoutineName().isEmpty()) return;
     QList<Variant> args{HostObjectToVar(sender), Variant(presenterName)};
     self->ExecuteRoutine(args);
     if (args.size() > 1 && !VarIsNull(args[1]) && !VarIsEmpty(args[1])) presenterName = VarToStr(args[1]);
-    if (!*alive) return;
-  }
-  CallHandler<TObject*, QString&>(TMethod(self->AfterCall()), sender, presenterName);
+  }, sender, presenterName);
 }
 
 void TQvDragEventDispatcher::RunDragRoutine(TObject* sender, TObject* source, TPointF point, bool* accept) {
@@ -113,33 +102,21 @@ void TQvDragEventDispatcher::RunDragRoutine(TObject* sender, TObject* source, TP
 
 void TQvDragEventDispatcher::__TDragEnterEvent(void* data, TObject* sender, TObject* source, TPointF point) {
   auto* self = Self<TQvDragEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->BeforeCall()), sender, source, point);
-  if (!*alive) return;
-  self->RunDragRoutine(sender, source, point, nullptr);
-  if (!*alive) return;
-  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->AfterCall()), sender, source, point);
+  CallAround<TObject*, TObject*, TPointF>(self, [&] { self->RunDragRoutine(sender, source, point, nullptr); }, sender,
+                                          source, point);
 }
 
 void TQvDragEventDispatcher::__TDragOverEvent(void* data, TObject* sender, TObject* source, TPointF point,
                                               bool& accept) {
   auto* self = Self<TQvDragEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, TObject*, TPointF, bool&>(TMethod(self->BeforeCall()), sender, source, point, accept);
-  if (!*alive) return;
-  self->RunDragRoutine(sender, source, point, &accept);
-  if (!*alive) return;
-  CallHandler<TObject*, TObject*, TPointF, bool&>(TMethod(self->AfterCall()), sender, source, point, accept);
+  CallAround<TObject*, TObject*, TPointF, bool&>(self, [&] { self->RunDragRoutine(sender, source, point, &accept); },
+                                                 sender, source, point, accept);
 }
 
 void TQvDragEventDispatcher::__TDragDropEvent(void* data, TObject* sender, TObject* source, TPointF point) {
   auto* self = Self<TQvDragEventDispatcher>(data);
-  const std::shared_ptr<const bool> alive = self->Alive();
-  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->BeforeCall()), sender, source, point);
-  if (!*alive) return;
-  self->RunDragRoutine(sender, source, point, nullptr);
-  if (!*alive) return;
-  CallHandler<TObject*, TObject*, TPointF>(TMethod(self->AfterCall()), sender, source, point);
+  CallAround<TObject*, TObject*, TPointF>(self, [&] { self->RunDragRoutine(sender, source, point, nullptr); }, sender,
+                                          source, point);
 }
 
 void TQvEventDispatchers::Register() {

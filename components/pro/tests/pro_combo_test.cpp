@@ -3,6 +3,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,16 +13,7 @@
 
 namespace {
 
-void ClickAt(TForm& form, QPoint pt) {
-  QWidget* w = form.Peer()->childAt(pt);
-  if (!w) w = form.Peer();
-  const QPointF local = w->mapFrom(form.Peer(), QPointF(pt));
-  const QPointF global = form.Peer()->mapToGlobal(QPointF(pt));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using uitest::ClickAt;
 
 struct ComboForm {
   TForm form;

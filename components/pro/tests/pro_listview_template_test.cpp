@@ -8,6 +8,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -17,16 +18,7 @@
 
 namespace {
 
-void ClickAt(TForm& form, QPoint pt) {
-  QWidget* w = form.Peer()->childAt(pt);
-  if (!w) w = form.Peer();
-  const QPointF local = w->mapFrom(form.Peer(), QPointF(pt));
-  const QPointF global = form.Peer()->mapToGlobal(QPointF(pt));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using uitest::ClickAt;
 
 // A form with a list view (the scroll box inside it 624 × 224: 600 × 200 to lay out) and a
 // template panel 300 × 64 holding a caption label (binding 0), a detail label (binding 2),

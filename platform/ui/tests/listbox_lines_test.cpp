@@ -4,6 +4,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,16 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-void ClickAt(TForm& form, QPoint pt) {
-  QWidget* w = form.Peer()->childAt(pt);
-  if (!w) w = form.Peer();
-  const QPointF local = w->mapFrom(form.Peer(), QPointF(pt));
-  const QPointF global = form.Peer()->mapToGlobal(QPointF(pt));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using uitest::ClickAt;
 }  // namespace
 
 TEST(ListBoxLines, TheLastLineScrollsIntoViewAndTakesAClick) {

@@ -8,6 +8,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QFont>
@@ -48,16 +49,7 @@ T* Make(TForm& form, TFmxObject* parent, const char* name) {
   return c;
 }
 
-void ClickAt(TForm& form, QPoint pt) {
-  QWidget* w = form.Peer()->childAt(pt);
-  if (!w) w = form.Peer();
-  const QPointF local = w->mapFrom(form.Peer(), QPointF(pt));
-  const QPointF global = form.Peer()->mapToGlobal(QPointF(pt));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using uitest::ClickAt;
 
 struct ScriptForm {
   TForm form;

@@ -3,6 +3,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,17 +23,7 @@ public:
   int Clicks = 0;
 };
 
-// A click as Qt delivers it: to the top-most widget under the point of the window.
-void ClickAt(TForm& form, QPoint pt) {
-  QWidget* w = form.Peer()->childAt(pt);
-  if (!w) w = form.Peer();
-  const QPointF local = w->mapFrom(form.Peer(), QPointF(pt));
-  const QPointF global = form.Peer()->mapToGlobal(QPointF(pt));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using uitest::ClickAt;
 
 QColor PixelAt(TForm& form, QPoint pt) {
   return form.Peer()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(pt);
