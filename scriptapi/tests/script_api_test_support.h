@@ -25,6 +25,17 @@ struct TScriptRun {
   QString Error;  // the message the run raised; empty when it ran through
 };
 
+// What scripts log (QuorvelLog lines) while `raise` runs: routines that events call after a run.
+template <class F>
+QStringList ScriptLogOf(F raise) {
+  QStringList log;
+  const int installer = 0;
+  GScriptLogHook.Install(&installer, [&log](const QString& m) { log << m; });
+  raise();
+  GScriptLogHook.Clear(&installer);
+  return log;
+}
+
 // A scripter with the whole script API registered.
 class TRegisteredScripter {
 public:

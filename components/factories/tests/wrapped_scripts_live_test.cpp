@@ -31,16 +31,6 @@ protected:
   TScriptRun Run(const QString& body, const QString& decls = QString()) {
     return Scripter.Run(decls + QLatin1String(kYes) + QStringLiteral("begin\n") + body + QStringLiteral("\nend."));
   }
-  // What the script logs while `raise` runs (routines called by events after the run).
-  template <class F>
-  QStringList LogOf(F raise) {
-    QStringList log;
-    const int installer = 0;
-    GScriptLogHook.Install(&installer, [&log](const QString& m) { log << m; });
-    raise();
-    GScriptLogHook.Clear(&installer);
-    return log;
-  }
 
   // The scripter outlives the form's events (declared first, freed last).
   TRegisteredScripter Scripter;
@@ -68,9 +58,9 @@ TEST_F(WrappedScriptsLive, SensorEventsAssignedByRoutineName) {
   auto* sensor = dynamic_cast<TCustomSensor*>(Form->FindComponent(QStringLiteral("S1")));
   ASSERT_NE(sensor, nullptr);
   qint32 chosen = -1;
-  EXPECT_EQ(LogOf([&] { chosen = sensor->ChooseSensorForTest(3); }), QStringList({"S1 of 3 at 0"}));
+  EXPECT_EQ(ScriptLogOf([&] { chosen = sensor->ChooseSensorForTest(3); }), QStringList({"S1 of 3 at 0"}));
   EXPECT_EQ(chosen, 2);
-  EXPECT_EQ(LogOf([&] { sensor->StateChangedForTest(); }), QStringList({"changed S1"}));
+  EXPECT_EQ(ScriptLogOf([&] { sensor->StateChangedForTest(); }), QStringList({"changed S1"}));
 }
 
 // "qvGetItem": 0 the text object, 1 the detail object, anything else nil; what the script

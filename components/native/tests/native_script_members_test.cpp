@@ -27,15 +27,6 @@ protected:
   }
   void TearDown() override { Form.reset(); }
 
-  template <class F>
-  QStringList LogOf(F raise) {
-    QStringList log;
-    const int installer = 0;
-    GScriptLogHook.Install(&installer, [&log](const QString& m) { log << m; });
-    raise();
-    GScriptLogHook.Clear(&installer);
-    return log;
-  }
 
   // The scripter outlives the form's events (declared first, freed last).
   TRegisteredScripter Scripter;
@@ -79,7 +70,7 @@ TEST_F(NativeScriptMembers, PresentationNameChosenByAWyxPascalRoutine) {
   auto* grid = dynamic_cast<TqvStringGrid*>(Form->FindComponent(QStringLiteral("G1")));
   ASSERT_NE(grid, nullptr);
   QString name;
-  EXPECT_EQ(LogOf([&] { name = grid->PresentationName(); }), QStringList({"G1 asks Grid-style"}));
+  EXPECT_EQ(ScriptLogOf([&] { name = grid->PresentationName(); }), QStringList({"G1 asks Grid-style"}));
   EXPECT_EQ(name, QStringLiteral("Custom-Grid-style"));
   // Unassigned again, each wrapper answers its own name.
   const TScriptRun unset = Scripter.Run(QStringLiteral(
