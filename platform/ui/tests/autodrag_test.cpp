@@ -6,6 +6,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -85,7 +86,6 @@ struct AutoDragTest : ::testing::Test {
   TRectangle* target = nullptr;
   TRectangle* other = nullptr;
   TDragLog log;
-  bool done = false;
 
   void SetUp() override {
     form.SetName(QStringLiteral("Form1"));
@@ -108,27 +108,13 @@ struct AutoDragTest : ::testing::Test {
     r->SetBounds(x, y, 80, 60);
     return r;
   }
-  // A mouse event at a point of `over`, sent to the window when its turn comes.
+  // A mouse event at a point of `over` (the left button held until the release).
   void Post(QEvent::Type type, TControl* over, QPointF local) {
-    const QPointF global = over->LocalToScreen(local);
-    QWindow* window = form.Peer()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    QTimer::singleShot(0, window, [window, type, global] {
-      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
-      QMouseEvent e(type, window->mapFromGlobal(global), global, button, held, Qt::NoModifier);
-      QApplication::sendEvent(window, &e);
-    });
+    ASSERT_NE(form.Peer()->windowHandle(), nullptr);
+    uitest::PostMouse(form, type, over, local, type != QEvent::MouseButtonRelease);
   }
   // A move without a button held (after the release).
-  void PostHover(TControl* over, QPointF local) {
-    const QPointF global = over->LocalToScreen(local);
-    QWindow* window = form.Peer()->windowHandle();
-    QTimer::singleShot(0, window, [window, global] {
-      QMouseEvent e(QEvent::MouseMove, window->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(window, &e);
-    });
-  }
+  void PostHover(TControl* over, QPointF local) { uitest::PostMouse(form, QEvent::MouseMove, over, local, false); }
   void PostEscape() {
     QWidget* peer = form.Peer();
     QTimer::singleShot(0, peer, [peer] {
@@ -138,10 +124,7 @@ struct AutoDragTest : ::testing::Test {
   }
   // Runs everything posted so far (a drag started by it runs to its end inside).
   void Play() {
-    done = false;
-    QTimer::singleShot(0, form.Peer(), [this] { done = true; });
-    for (int i = 0; i < 100 && !done; ++i) QApplication::processEvents();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(uitest::PlayPosted(form));
     EXPECT_EQ(InternalDrag::Source(), nullptr);
   }
   // Press on the source and move far enough to start its drag.

@@ -6,6 +6,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/testing/ui_test_formtext.h"
 
 #include <QImage>
 #include <QWidget>
@@ -14,19 +15,8 @@
 #include <memory>
 
 namespace {
-QString Lines(std::initializer_list<const char*> lines) {
-  QString s;
-  for (const char* l : lines) s += QString::fromUtf8(l) + QStringLiteral("\r\n");
-  return s;
-}
-
-QString RoundTrip(const QString& text, QStringList* errors = nullptr) {
-  TForm form;
-  TFormText ft;
-  ft.Read(text, &form);
-  if (errors) *errors = ft.Errors;
-  return ft.Write(&form);
-}
+using uitest::Lines;
+using uitest::RoundTrip;
 
 QImage Grab(TForm& form) { return form.Peer()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/scrollbox.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/testing/ui_test_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -121,7 +122,6 @@ struct DragPressState : ::testing::TestWithParam<PressCase> {
   TForm form;
   TRectangle* target = nullptr;
   int drops = 0;
-  bool done = false;
 
   void SetUp() override {
     form.SetClientWidth(500);
@@ -138,21 +138,11 @@ struct DragPressState : ::testing::TestWithParam<PressCase> {
   // A mouse event at a point of `over`, sent to the window when its turn comes (a drag started
   // by one runs inside it, taking the ones queued after it).
   void Post(QEvent::Type type, TControl* over, QPointF local, bool held) {
-    const QPointF global = over->LocalToScreen(local);
-    QWindow* window = form.Peer()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    QTimer::singleShot(0, window, [window, type, global, held] {
-      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-      const Qt::MouseButtons buttons = held ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
-      QMouseEvent e(type, window->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
-      QApplication::sendEvent(window, &e);
-    });
+    ASSERT_NE(form.Peer()->windowHandle(), nullptr);
+    uitest::PostMouse(form, type, over, local, held);
   }
   void Play() {
-    done = false;
-    QTimer::singleShot(0, form.Peer(), [this] { done = true; });
-    for (int i = 0; i < 100 && !done; ++i) QApplication::processEvents();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(uitest::PlayPosted(form));
     EXPECT_EQ(InternalDrag::Source(), nullptr);
   }
 };

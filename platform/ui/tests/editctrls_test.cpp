@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/formtext.h"
 #include "platform/ui/numberbox.h"
+#include "platform/ui/testing/ui_test_formtext.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -24,11 +25,7 @@ struct Counter {
   TNotifyEvent Event() { return TNotifyEvent::Make(this, &Counter::Hit); }
 };
 
-QString Lines(std::initializer_list<const char*> lines) {
-  QString s;
-  for (const char* l : lines) s += QString::fromUtf8(l) + QStringLiteral("\r\n");
-  return s;
-}
+using uitest::Lines;
 
 void Type(QWidget* w, Qt::Key key, const QString& text) {
   QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -10,23 +10,13 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/treeview.h"
+#include "platform/ui/testing/ui_test_formtext.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString Lines(std::initializer_list<const char*> lines) {
-  QString s;
-  for (const char* l : lines) s += QString::fromUtf8(l) + QStringLiteral("\r\n");
-  return s;
-}
-
-QString RoundTrip(const QString& text, QStringList* errors = nullptr) {
-  TForm form;
-  TFormText ft;
-  ft.Read(text, &form);
-  if (errors) *errors = ft.Errors;
-  return ft.Write(&form);
-}
+using uitest::Lines;
+using uitest::RoundTrip;
 }  // namespace
 
 // A form with one of each class and values that are not their defaults.
